@@ -33,7 +33,7 @@ cmake --build build/asan -j "$jobs"
 # The sample kits come from the build's kit cache, for the test scripts' own
 # makes as well as for the test programs (CTest hands those the same folder).
 export VQ_KIT_CACHE="$PWD/build/asan/kit-cache"
-ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
+ctest --test-dir build/asan -j "$jobs" -LE window --output-on-failure --timeout 600
 
 # The crash reports of what players run: the crash-report tests against the
 # optimised programs of build/bin.
@@ -41,3 +41,5 @@ VQ_PROGRAM_DIR="$PWD/build/bin" ctest --test-dir build/asan -L crash -j "$jobs" 
 
 # The game as a player meets it: the optimised programs in a real X window.
 tests/window/RealWindowCheck.sh "$PWD/build/bin"
+# A new user's drive there, from the title to a drop worn and the close.
+VQ_PROGRAM_DIR="$PWD/build/bin" ctest --test-dir build/asan -L window --output-on-failure --timeout 900

@@ -4,10 +4,12 @@
 # Single Player, a character of the first class made and named, the town's
 # NPC talked to, the gate into the maze, a fight with the attack (left) and
 # the skill (right) aimed at the foes' drawn boxes (VQ_LOG_UNIT_POINTS=1),
-# the drops clicked up, the inventory opened and an item worn from it by two
-# clicks, the close. A picture of the window at each step goes to SHOTS.
-# A fight in real time is not the same twice: this is a drive to watch, not
-# a check; it says what it saw and ends non-zero at the first step that fails.
+# the drops clicked up, the inventory opened and a picked-up item worn from
+# its cells by two clicks, the close. A picture of the window at each step
+# goes to SHOTS. A fight in real time is not the same twice: every wait is
+# bounded, every place in the game is found by its logged box, and the fight
+# goes on until enough foes died and something to wear dropped; it says what
+# it saw and ends non-zero at the first step that fails.
 # usage: NewUserDrive.sh BINDIR SHOTS
 set -eu
 bin="$1"
@@ -57,6 +59,14 @@ nearest() {
     }' | sort -n | head -n 1 | cut -d' ' -f2-
 }
 count() { log; grep -c "$1" "$d/log" || true; }
+# Waits up to two seconds until more lines than N match the pattern.
+await_more() {
+  i=0
+  while [ "$(count "$1")" -le "$2" ]; do
+    i=$((i + 1)); [ $i -lt 20 ] || return 1
+    sleep 0.1
+  done
+}
 
 # ---- the launcher ------------------------------------------------------------------
 VHARUNE2_ROOT="$root" VHARUNE2_INSTALL_DIR="$d/kit" VQ_LOG_UNIT_POINTS=1 "$bin/Game" -w >"$d/out" 2>&1 &
@@ -144,6 +154,7 @@ say "the gate by a click: level 21"
 # The nearest living foe: far ones get the skill's missile (right button),
 # near ones the attack (left); when none comes into view the figure walks
 # toward one.
+wearable='Unit points: item [0-9]* class [0-9]* drawn .* code \([^g]\|g[^l]\|gl[^d]\)'
 skip=" "
 strikes=0; casts=0; shown_missile=""; shown_foe=""; deaths=0; idle=0; calm=0
 for round in $(seq 1 400); do
@@ -158,8 +169,10 @@ for round in $(seq 1 400); do
     sleep 1.5; to_maze; skip=" "; continue
   fi
   set -- $(nearest foe)
-  # Done once enough have died and none is left in view.
-  if [ "$(count 'Unit points: foe [0-9]* dead')" -ge "${KILLS:-3}" ] && { [ $# -ne 5 ] || ! inside "$2" "$3" "$4" "$5"; }; then
+  # Done once enough have died, something to wear has dropped (gold heaps
+  # aside) and no foe is left in view.
+  if [ "$(count 'Unit points: foe [0-9]* dead')" -ge "${KILLS:-3}" ] && [ "$(count "$wearable")" -gt 0 ] &&
+     { [ $# -ne 5 ] || ! inside "$2" "$3" "$4" "$5"; }; then
     calm=$((calm + 1)); [ $calm -lt 4 ] || break; sleep 0.5; continue
   fi
   calm=0
@@ -189,6 +202,7 @@ kills=$(count 'Unit points: foe [0-9]* dead')
 shot 12-after-fight
 say "the fight: $kills foes dead, $strikes attacks, $casts missiles cast"
 [ "$kills" -ge 3 ] || fail "only $kills foes died"
+[ "$(count "$wearable")" -gt 0 ] || fail "the $kills foes dropped nothing but gold"
 
 # ---- the drops -------------------------------------------------------------------------
 sleep 1
@@ -215,41 +229,47 @@ shot 14-after-pickup
 point 320 300
 
 # ---- the inventory ---------------------------------------------------------------------
-# The panel's grid (10 x 4 cells of 29, from 336 257) and the gloves' place
-# (341-399 across, 207-265 down) as the first class's layout row sets them.
-# Each cell is clicked in turn: one that holds a picked-up item takes it onto
-# the cursor, a click on the gloves' place puts it on; an item that is not
-# worn there goes back to its cell.
+# With the inventory open the game logs its grid's items and its body places
+# as drawn. An item clicked up from the ground is taken from its cells by a
+# click at its middle and worn by a click on the gloves' place (body place
+# 10, what the maze drops); one that is not worn there goes back by a click
+# at the same middle, where it lands in the same cells.
 xdotool key i
+await "Unit points: body place 10 drawn" 50 || fail "the open inventory logged no gloves' place"
 sleep 1; shot 15-inventory
 say "the inventory opened by I"
+# The last logged box of a grid item: LEFT TOP RIGHT BOTTOM.
+cell_box() { log; grep "Unit points: grid item $1 class [0-9]* drawn" "$d/log" | tail -n 1 | awk '{ print $10, $11, $12, $13 }'; }
+set -- $(grep "Unit points: body place 10 drawn" "$d/log" | tail -n 1 | awk '{ print $8, $9, $10, $11 }')
+gx=$(( ($1 + $3) / 2 )); gy=$(( ($2 + $4) / 2 ))
 worn=""
-for row in 0 1 2 3; do
-  for col in 0 1 2 3 4 5 6 7 8 9; do
-    x=$((336 + 29 * col + 14)); y=$((257 + 29 * row + 14))
-    held=$(count "Unit points: cursor holds")
-    click "$x" "$y"
-    i=0
-    while [ "$(count "Unit points: cursor holds")" -eq "$held" ] && [ $i -lt 5 ]; do sleep 0.1; i=$((i + 1)); done
-    [ "$(count "Unit points: cursor holds")" -gt "$held" ] || continue
-    log; item=$(grep "Unit points: cursor holds" "$d/log" | tail -n 1 | awk '{ print $7 }')
-    sleep 0.3; shot "16-held-$item"
-    empty=$(count "Unit points: cursor empty")
-    click 370 236
-    await "Unit points: cursor empty" 1 >/dev/null
-    i=0
-    while [ "$(count "Unit points: cursor empty")" -eq "$empty" ] && [ $i -lt 10 ]; do sleep 0.1; i=$((i + 1)); done
-    log
-    if [ "$(count "Unit points: cursor empty")" -gt "$empty" ]; then
-      worn=$item; break 2
+for item in $(grep "Unit points: item [0-9]* taken" "$d/log" | awk '{ print $5 }'); do
+  set -- $(cell_box "$item")
+  [ $# -eq 4 ] || continue
+  x=$(( ($1 + $3) / 2 )); y=$(( ($2 + $4) / 2 ))
+  click "$x" "$y"
+  await "Unit points: cursor holds item $item " 20 || fail "a click on item $item's cells did not take it"
+  sleep 0.3; shot "16-held-$item"
+  empty=$(count "Unit points: cursor empty")
+  click "$gx" "$gy"
+  if await "Unit points: body place 10 wears item $item\$" 20; then
+    worn=$item
+    # The gloves worn before come onto the cursor: they go to the cells
+    # the new ones left.
+    sleep 0.5
+    if [ "$(count "Unit points: cursor empty")" -eq "$empty" ]; then
+      click "$x" "$y"
+      await_more "Unit points: cursor empty" "$empty" || fail "the gloves worn before did not go to the grid"
     fi
-    # Not gloves, or the place was taken: it goes back.
-    click "$x" "$y"; sleep 0.5
-  done
+    break
+  fi
+  # Not gloves, or the place was taken: it goes back.
+  click "$x" "$y"
+  await_more "Unit points: cursor empty" "$empty" || fail "item $item did not go back to its cells"
 done
 sleep 0.5; point 200 200; sleep 0.5; shot 17-worn
-[ -n "$worn" ] || fail "no item in the grid went onto the gloves' place"
-say "item $worn taken from the grid by a click and worn by a click on the gloves' place"
+[ -n "$worn" ] || fail "no item clicked up from the ground was worn on the gloves' place"
+say "item $worn taken from its cells by a click and worn by a click on the gloves' place"
 xdotool key i
 sleep 1; shot 18-figure-worn
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Corbel/Src/LogManager.h"
@@ -11,6 +12,8 @@
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/GAME/View.h"
+#include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/inv.h"
 #include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -21,6 +24,9 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Monsters/Monsters.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
@@ -303,8 +309,16 @@ void ClientLogUnitPoints() {
       if (!ScannedBox(u, &box, true)) continue;
       box = HoverRect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy};
       if (!BoxMoved(&loggedItems, u->dwUnitId, box)) continue;
-      LogPrintf("Unit points: item %u class %d drawn %d %d %d %d", u->dwUnitId, u->dwClassId, box.left, box.top,
-                box.right, box.bottom);
+      // The code tells a gold heap from an item a figure may wear.
+      const u32 code = ITEMSGetCode(u);
+      char name[5] = {};
+      for (i32 i = 0; i < 4; ++i) {
+        const char c = static_cast<char>(code >> (8 * i));
+        name[i] = c > ' ' && c < 127 ? c : '\0';
+        if (!name[i]) break;
+      }
+      LogPrintf("Unit points: item %u class %d drawn %d %d %d %d code %s", u->dwUnitId, u->dwClassId, box.left,
+                box.top, box.right, box.bottom, name);
     }
   }
   for (auto it = loggedItems.begin(); it != loggedItems.end();) {
@@ -314,6 +328,52 @@ void ClientLogUnitPoints() {
     }
     LogPrintf("Unit points: item %u taken", it->id);
     it = loggedItems.erase(it);
+  }
+  // While the inventory is open: its grid's items and the body places as
+  // drawn, and what each place wears, for a real pointer to move an item from
+  // its cells onto the figure.
+  static std::vector<LoggedBox> loggedCells, loggedPlaces;
+  static std::vector<std::pair<i32, u32>> loggedWorn;
+  Unit* owner = GetPlayerUnit();
+  if (GetUIStateUnchecked(UIStateInventory) && owner && owner->pInventory) {
+    InvLayoutRefresh();
+    const InvLayoutRow& layout = InvGetLayout(INV_LAYOUT_PLAYER);
+    const InvGridInfo& g = layout.grid;
+    std::vector<std::pair<i32, u32>> worn;
+    for (Unit* it = INVENTORYGetFirstItem(owner->pInventory); it; it = INVENTORYGetNextItem(it)) {
+      const i8 placement = INVENTORYGetItemNodePage(it);
+      if (placement == INV_PLACE_BODY) {
+        worn.emplace_back(INVENTORYGetItemBodyLoc(owner->pInventory, it), it->dwUnitId);
+        continue;
+      }
+      if (placement != INV_PLACE_PAGE || ITEMSDataGetPage(it) != INV_PAGE_INVENTORY) continue;
+      u8 w = 1, h = 1;
+      ITEMSGetItemDimensions(it, &w, &h);
+      const i32 l = g.left + g.boxWidth * INVENTORYItemStaticX(it), t = g.top + g.boxHeight * INVENTORYItemStaticY(it);
+      const HoverRect box{l, t, l + g.boxWidth * w - 1, t + g.boxHeight * h - 1};
+      if (BoxMoved(&loggedCells, it->dwUnitId, box))
+        LogPrintf("Unit points: grid item %u class %d drawn %d %d %d %d", it->dwUnitId, it->dwClassId, box.left,
+                  box.top, box.right, box.bottom);
+    }
+    for (i32 loc = 1; loc < INV_BODY_LOCS; ++loc) {
+      const InvBodyLocRect& s = layout.body[loc];
+      if (s.left == 0 && s.right == 0) continue;
+      const HoverRect box{s.left, s.top, s.right, s.bottom};
+      if (BoxMoved(&loggedPlaces, static_cast<u32>(loc), box))
+        LogPrintf("Unit points: body place %d drawn %d %d %d %d", loc, box.left, box.top, box.right, box.bottom);
+    }
+    std::sort(worn.begin(), worn.end());
+    if (worn != loggedWorn) {
+      for (const auto& [loc, id] : worn)
+        if (std::find(loggedWorn.begin(), loggedWorn.end(), std::pair{loc, id}) == loggedWorn.end())
+          LogPrintf("Unit points: body place %d wears item %u", loc, id);
+      loggedWorn = worn;
+    }
+  } else {
+    // Logged again at the next opening.
+    loggedCells.clear();
+    loggedPlaces.clear();
+    loggedWorn.clear();
   }
   // What the cursor holds, for a real pointer to move items in the panels.
   static u32 cursorItem = ~0u;
