@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,7 +17,8 @@
 
 namespace {
 
-constexpr int kStep = 1400;
+// The run's walk reaches the maze well before this step.
+constexpr int kFirstStep = 900;
 
 struct PlayRun {
   std::string dir;
@@ -24,7 +26,7 @@ struct PlayRun {
 };
 
 PlayRun Play(const vqtest::TempRoot& root, const std::string& data, const std::string& name, bool monsters,
-         bool recorded) {
+         bool recorded, int step = 0) {
   PlayRun run{root.Path() + "/" + name, {}};
   std::vector<std::string> argv = {vqtest::BinDir() + "/vqplay", data, "run", "--seed", "4242", "--script",
                                    vqtest::SourceDir() + "/tests/scripts/m1-walk.txt", "--frames", "1500",
@@ -33,29 +35,32 @@ PlayRun Play(const vqtest::TempRoot& root, const std::string& data, const std::s
     argv.insert(argv.end(), {"--renderer", "rec", "--draw-log", run.dir + ".draw"});
   } else {
     argv.insert(argv.end(), {"--trace", run.dir + ".tsv", "--check-sync", "--png-at",
-                             std::to_string(kStep) + ":" + run.dir + ".png"});
+                             std::to_string(step) + ":" + run.dir + ".png"});
   }
   if (!monsters) argv.insert(argv.end(), {"--", "-nm"});
   run.result = vqtest::RunProgram(argv);
   return run;
 }
 
-// The images drawn at the step, as "x y" of each DrawImage call.
-std::multiset<std::pair<int, int>> ImagesAt(const std::string& drawLog) {
+using Images = std::multiset<std::pair<int, int>>;
+
+// The images drawn at each step from the first one on, as "x y" of each
+// DrawImage call.
+std::map<int, Images> ImagesByStep(const std::string& drawLog) {
   std::istringstream in(vqtest::ReadText(drawLog));
-  std::multiset<std::pair<int, int>> images;
-  bool inStep = false;
+  std::map<int, Images> steps;
+  int step = -1;
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("frame ", 0) == 0) {
-      inStep = std::stoi(line.substr(6)) == kStep;
+      step = std::stoi(line.substr(6));
       continue;
     }
     std::istringstream words(line);
     std::string call, ptr;
     int x = 0, y = 0;
-    if (inStep && words >> call >> ptr >> x >> y && call == "DrawImage") images.insert({x, y});
+    if (step >= kFirstStep && words >> call >> ptr >> x >> y && call == "DrawImage") steps[step].insert({x, y});
   }
-  return images;
+  return steps;
 }
 
 struct Picture {
@@ -74,7 +79,34 @@ TEST(MonsterFrames, MazeWalkWithMonstersKeepsInStepAndDrawsThem) {
   vqtest::TempRoot root;
   const std::string data = root.Path() + "/data";
   ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", data}).exitCode, 0);
-  const PlayRun with = Play(root, data, "with", true, false);
+
+  // The monsters' images: what the run with monsters draws at a step and the
+  // run without does not. The step is the first with a monster standing well
+  // inside the view, since the monsters notice the figure only close by.
+  const PlayRun recWith = Play(root, data, "rec-with", true, true);
+  const PlayRun recWithout = Play(root, data, "rec-without", false, true);
+  ASSERT_EQ(recWith.result.exitCode, 0) << recWith.result.err;
+  ASSERT_EQ(recWithout.result.exitCode, 0) << recWithout.result.err;
+  const std::map<int, Images> withSteps = ImagesByStep(recWith.dir + ".draw");
+  std::map<int, Images> withoutSteps = ImagesByStep(recWithout.dir + ".draw");
+  int step = 0;
+  Images monsters;
+  for (const auto& [at, images] : withSteps) {
+    Images left = images;
+    for (const auto& image : withoutSteps[at]) {
+      auto found = left.find(image);
+      if (found != left.end()) left.erase(found);
+    }
+    for (const auto& [x, y] : left)
+      if (x >= 24 && x < 616 && y >= 72 && y < 420) monsters.insert({x, y});
+    if (!monsters.empty()) {
+      step = at;
+      break;
+    }
+  }
+  ASSERT_NE(step, 0) << "no monster drawn inside the view from step " << kFirstStep;
+
+  const PlayRun with = Play(root, data, "with", true, false, step);
   ASSERT_EQ(with.result.exitCode, 0) << with.result.err;
   EXPECT_NE(vqtest::ReadText(with.dir + ".log").find(" sync_mismatch=0\n"), std::string::npos);
 
@@ -95,19 +127,7 @@ TEST(MonsterFrames, MazeWalkWithMonstersKeepsInStepAndDrawsThem) {
   EXPECT_EQ(beforeMaze, 0);
   EXPECT_GT(inMaze, 0);
 
-  // The monsters' images: drawn in the run with monsters and not without.
-  const PlayRun recWith = Play(root, data, "rec-with", true, true);
-  const PlayRun recWithout = Play(root, data, "rec-without", false, true);
-  ASSERT_EQ(recWith.result.exitCode, 0) << recWith.result.err;
-  ASSERT_EQ(recWithout.result.exitCode, 0) << recWithout.result.err;
-  std::multiset<std::pair<int, int>> monsters = ImagesAt(recWith.dir + ".draw");
-  for (const auto& image : ImagesAt(recWithout.dir + ".draw")) {
-    auto at = monsters.find(image);
-    if (at != monsters.end()) monsters.erase(at);
-  }
-  ASSERT_FALSE(monsters.empty()) << "no monster drawn at step " << kStep;
-
-  const PlayRun without = Play(root, data, "without", false, false);
+  const PlayRun without = Play(root, data, "without", false, false, step);
   ASSERT_EQ(without.result.exitCode, 0) << without.result.err;
   const Picture a = Load(with.dir + ".png"), b = Load(without.dir + ".png");
   ASSERT_EQ(a.width, 640u);
@@ -124,7 +144,7 @@ TEST(MonsterFrames, MazeWalkWithMonstersKeepsInStepAndDrawsThem) {
         const std::size_t at = (static_cast<std::size_t>(py) * a.width + px) * 3;
         if (!std::equal(&a.rgb[at], &a.rgb[at] + 3, &b.rgb[at])) ++differ;
       }
-    EXPECT_GT(differ, 100u) << "the monster at " << x << " " << y;
+    EXPECT_GT(differ, 100u) << "the monster at " << x << " " << y << " of step " << step;
   }
 }
 
