@@ -255,7 +255,8 @@ u32 NoteDrawn(CelContext* cel, i32 x, i32 y, u32, u32, const u8*) {
 
 // The shield ring's state arriving from the server puts the kit's ring on the
 // figure: drawn before the figure's layers, a band round the feet with
-// nothing in its middle, so the figure stays seen; gone with the state.
+// nothing in its middle, so the figure stays seen; or the row's other
+// picture; gone with the state.
 TEST_F(ClientOverlayKit, TheShieldRingsStateDrawsARingRoundTheFeetUnderTheFigure) {
   i32 ring = -1, state = -1;
   for (i32 i = 0; const OverlayRecord* row = DataTablesGetOverlayRecord(i); ++i)
@@ -300,9 +301,20 @@ TEST_F(ClientOverlayKit, TheShieldRingsStateDrawsARingRoundTheFeetUnderTheFigure
     for (i32 x = w / 3; x < w - w / 3; ++x) middle += at(x, y);
   EXPECT_EQ(middle, 0u) << "the ring's middle is clear";
   EXPECT_TRUE(at(w / 2, 0) && at(w / 2, h - 1) && at(0, h / 2) && at(w - 1, h / 2)) << "a band all round";
+  // The row's other picture (the portal's swirl) is drawn from the kit too.
+  const u32 other = static_cast<u32>(ring) + 1;
+  for (int i = 0; i < 64 && !GfxUnitHasOverlay(m_player, other); ++i) {
+    send(0xA9);
+    send(0xA7);
+  }
+  ASSERT_EQ(GfxUnitHasOverlay(m_player, other), 1u);
+  gDrawn.clear();
+  ASSERT_EQ(GfxDrawUnit(m_player, 255, UnitGetPixelX(m_player), UnitGetPixelY(m_player), 0, 1), 1u);
+  EXPECT_TRUE(std::any_of(gDrawn.begin(), gDrawn.end(),
+                          [&](const Drawn& e) { return e.overlay && e.row == other && e.cel.pFrame; }));
   send(0xA9);
   EXPECT_FALSE(UnitHasState(m_player, state));
-  EXPECT_EQ(GfxUnitHasOverlay(m_player, static_cast<u32>(ring)), 0u);
+  EXPECT_EQ(GfxUnitHasOverlay(m_player, static_cast<u32>(ring)) + GfxUnitHasOverlay(m_player, other), 0u);
 }
 
 // A monster's palette transform, chosen from its rows at its creation, is
@@ -698,22 +710,21 @@ TEST_F(ClientGfxKit, TheHelpersReadTheTopSizeAndScreenPlaceOfAUnitsImages) {
 
 // Every file a real run of the first class asked the kit for, by the path the
 // game's log named: the class's attacks with its start weapon class, the bolt
-// skill's missile, the portal's swirl on the joining figure and the grid and
-// ground pictures of the start items and the drops; each path formed by the
-// game's own builders and read by its own loaders.
+// skill's missile and the grid and ground pictures of the start items and the
+// drops; each path formed by the game's own builders and read by its own
+// loaders.
 TEST_F(ClientKitUnits, EveryFileARealRunAsksForLoadsFromTheKit) {
-  enum Kind { kCof, kItem, kOverlay, kMissile };
+  enum Kind { kCof, kItem, kMissile };
   const struct {
     const char* path;
     Kind kind;
     const char* name;  // the mode token, the item code
-    i32 number;        // the item's mode (4 grid, 3 ground), the overlay or missile row
+    i32 number;        // the item's mode (4 grid, 3 ground), the missile row
   } asked[] = {
       {"DATA\\GLOBAL\\CHARS\\AM\\COF\\AMA1hth.COF", kCof, "A1", 0},
       {"DATA\\GLOBAL\\CHARS\\AM\\COF\\AMA2hth.COF", kCof, "A2", 0},
       {"DATA\\GLOBAL\\CHARS\\AM\\COF\\AMKKhth.COF", kCof, "KK", 0},
       {"DATA\\GLOBAL\\MISSILES\\bolt.vcc", kMissile, "", 1},
-      {"DATA\\GLOBAL\\OVERLAYS\\portal.vcc", kOverlay, "", 7},
       {"DATA\\GLOBAL\\items\\invspr.vc6", kItem, "spr", 4},
       {"DATA\\GLOBAL\\items\\invhp1.vc6", kItem, "hp1", 4},
       {"DATA\\GLOBAL\\items\\flphp1.vc6", kItem, "hp1", 3},
@@ -750,14 +761,12 @@ TEST_F(ClientKitUnits, EveryFileARealRunAsksForLoadsFromTheKit) {
       ASSERT_NE(DataTablesGetItemsRecordFromCode(token(a.name), &row), nullptr);
       unit.eType = UNIT_ITEM;
       unit.dwClassId = static_cast<u32>(row);
-    } else if (a.kind == kMissile) {
+    } else {
       unit.eType = UNIT_MISSILE;
       unit.dwClassId = static_cast<u32>(a.number);
-    } else {
-      cel.tUnitInfo.nOverlayId = static_cast<u32>(a.number);
     }
     const i32 mode = a.kind == kItem ? a.number : 0;
-    ASSERT_EQ(GfxSetupUnitCel(&cel, a.kind == kOverlay ? nullptr : &unit, nullptr, 0, 0, nullptr, 0, mode), 1u);
+    ASSERT_EQ(GfxSetupUnitCel(&cel, &unit, nullptr, 0, 0, nullptr, 0, mode), 1u);
     char name[260] = "";
     ASSERT_EQ(VqCMPBuildSpriteName(&cel, name), 1u);
     ASSERT_EQ(VqCMPBuildSpritePath(&cel, name, path), 1u);
