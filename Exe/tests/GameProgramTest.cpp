@@ -325,7 +325,8 @@ TEST(EscapeAndClose, ATerminationSignalEndsAGameAfterEscape) {
 // software one shows each frame a present later, through its flip chain). A
 // plain start draws through the Direct3D renderer on the offscreen driver,
 // after its device detection, and falls back with its line on the dummy
-// one; the frames of both agree with the Glide ones in the same way.
+// one; its frames agree with the software run's, and the fallback's with
+// the Glide ones, in the same way.
 // The width and height of a written frame, {0, 0} when it cannot be read.
 std::pair<u32, u32> PngSize(const std::string& path) {
   std::vector<u8> rgb;
@@ -418,17 +419,26 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
     ASSERT_LE(glideTown, softTown) << dir;
     ASSERT_LT(softTown + 20, frames) << dir << ": the software run reached the town at frame " << softTown;
     for (u32 i = softTown; i <= frames; ++i) EXPECT_EQ(PngSize(name(dir, i)), town) << dir << " frame " << i;
-    // From each run's first town frame on; the software chain shows the game's
-    // first, black frame one present late.
-    const u32 lag = softTown - glideTown + (dir == d3d ? 0 : 1);
+  }
+  // A GPU run's frame against a software run's: the compare moves only the
+  // first onto the palette, and a translucent overlay blends to colours
+  // between its entries in either GPU run. From each run's first town frame
+  // on; the software chain shows the game's first, black frame one present late.
+  const struct {
+    std::string gpu, software;
+  } pairs[] = {{glide, soft}, {d3d, soft}, {glide, plain}};
+  for (const auto& p : pairs) {
+    const u32 gpuTown = townStart(p.gpu), lag = townStart(p.software) + 1 - gpuTown;
+    ASSERT_LE(gpuTown, townStart(p.software)) << p.gpu << " and " << p.software;
     std::vector<u32> disagree;
-    for (u32 i = glideTown; i + lag <= frames; ++i) {
+    for (u32 i = gpuTown; i + lag <= frames; ++i) {
       // The panel's rows: the tile blitters leave them, the Glide floors not.
-      vqtest::RunResult cmp = vqtest::RunProgram({vqtest::BinDir() + "/vqscene", "compare", name(glide, i),
-                                                  name(dir, i + lag), "--palette", idx, "--mask", "0,433,640,47"});
+      vqtest::RunResult cmp = vqtest::RunProgram({vqtest::BinDir() + "/vqscene", "compare", name(p.gpu, i),
+                                                  name(p.software, i + lag), "--palette", idx, "--mask", "0,433,640,47"});
       if (cmp.exitCode != 0) disagree.push_back(i);
     }
-    EXPECT_LE(disagree.size(), 1u) << dir << ": frames " << testing::PrintToString(disagree);
+    EXPECT_LE(disagree.size(), 1u) << p.gpu << " against " << p.software << ": frames "
+                                   << testing::PrintToString(disagree);
   }
 }
 

@@ -64,7 +64,7 @@ IN
   rec 0 130 130 0
   printf 'ok\nok\n'
   rec 0 1536 1536 1024
-  printf '%s\n' 'error: mode: a mode is 0-19' 'unit N life 1024 max 2560 mana 0 stam 0 exp 15 level 1 mode 1 corpses 0 states 13'
+  printf '%s\n' 'error: mode: a mode is 0-19' 'unit N life 1024 max 2560 mana 0 stam 0 exp 15 level 1 mode 1 corpses 0 states 174'
 } >"$work/want"
 check hand-worked
 

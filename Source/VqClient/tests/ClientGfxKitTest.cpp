@@ -3,10 +3,12 @@
 // class changes, drawn in its file's layer order; monster modes a class
 // lacks; objects whose row does not draw them. And the kit's units as a real
 // run meets them: a figure and a monster hovered where their pictures are, a
-// server's overlay and a monster's palette on the unit the drawing draws.
+// server's overlay, a state's ring and a monster's palette on the unit the
+// drawing draws.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqClient/UNIT/Gfx.h"
 #include "VqClient/GAME/View.h"
@@ -55,6 +60,7 @@
 #include "media/VqCMPCel.h"
 #include "media/VqCMPSprite.h"
 #include "media/VqGfx.h"
+#include "media/VqGfxGpu.h"
 #include "media/testing/VqGfxTestRenderers.h"
 #include "TownSquares.h"
 
@@ -229,6 +235,86 @@ TEST_F(ClientOverlayKit, AServersOverlayReachesTheDrawnUnit) {
   // A unit the client does not know takes nothing.
   const std::vector<u8> unknown = {0x11, UNIT_MONSTER, 99, 0, 0, 0, static_cast<u8>(overlay), 0};
   DispatchServerMessages(unknown.data(), static_cast<i32>(unknown.size()));
+}
+
+// What the drawing hands the renderer, in order: the unit's layers, and each
+// overlay image with its point and its frame as loaded.
+struct Drawn {
+  bool overlay;
+  u32 row;
+  i32 x, y;
+  CelContext cel;
+};
+std::vector<Drawn> gDrawn;
+u32 NoteDrawn(CelContext* cel, i32 x, i32 y, u32, u32, const u8*) {
+  const bool overlay = cel->tUnitInfo.pszFileName && !cel->hCel;
+  if (overlay && !VqCMPLoadCelContext(cel, 0, 1)) return 0;
+  gDrawn.push_back({overlay, cel->tUnitInfo.nOverlayId, x, y, *cel});
+  return 1;
+}
+
+// The shield ring's state arriving from the server puts the kit's ring on the
+// figure: drawn before the figure's layers, a band round the feet with
+// nothing in its middle, so the figure stays seen; or the row's other
+// picture; gone with the state.
+TEST_F(ClientOverlayKit, TheShieldRingsStateDrawsARingRoundTheFeetUnderTheFigure) {
+  i32 ring = -1, state = -1;
+  for (i32 i = 0; const OverlayRecord* row = DataTablesGetOverlayRecord(i); ++i)
+    if (std::strcmp(row->szFilename, "shieldring") == 0) ring = i;
+  ASSERT_GE(ring, 0);
+  for (i32 s = 0; s < sgtDataTables.nNumStates && state < 0; ++s)
+    if (sgtDataTables.ptStates[s].wOverlay[0] == ring) state = s;
+  ASSERT_GE(state, 0) << "no state wears the ring";
+  const auto send = [&](u8 id) {
+    const std::vector<u8> m = {id, UNIT_PLAYER, static_cast<u8>(m_player->dwUnitId), 0, 0, 0, static_cast<u8>(state)};
+    DispatchServerMessages(m.data(), static_cast<i32>(m.size()));
+  };
+  // The ring is one of the row's two pictures, rolled at each arrival.
+  send(0xA7);
+  for (int i = 0; i < 64 && !GfxUnitHasOverlay(m_player, static_cast<u32>(ring)); ++i) {
+    send(0xA9);
+    send(0xA7);
+  }
+  ASSERT_TRUE(UnitHasState(m_player, state));
+  ASSERT_EQ(GfxUnitHasOverlay(m_player, static_cast<u32>(ring)), 1u);
+  m_table.DrawImage = NoteDrawn;
+  gDrawn.clear();
+  ASSERT_EQ(GfxDrawUnit(m_player, 255, UnitGetPixelX(m_player), UnitGetPixelY(m_player), 0, 1), 1u);
+  ASSERT_GE(gDrawn.size(), 2u);
+  const Drawn& d = gDrawn[0];
+  ASSERT_TRUE(d.overlay) << "the ring is drawn before the figure";
+  EXPECT_EQ(d.row, static_cast<u32>(ring));
+  EXPECT_TRUE(std::none_of(gDrawn.begin() + 1, gDrawn.end(), [](const Drawn& e) { return e.overlay; }));
+  ASSERT_NE(d.cel.pFrame, nullptr) << "the kit holds the ring's picture";
+  const i32 w = static_cast<i32>(VqCMPCelGetWidth(d.cel.pFrame)), h = static_cast<i32>(VqCMPCelGetHeight(d.cel.pFrame));
+  // Its middle on the feet: the frame's bottom row lies at y + offset y.
+  const i32 left = d.x + VqCMPCelGetOffsetX(d.cel.pFrame), bottom = d.y + VqCMPCelGetOffsetY(d.cel.pFrame);
+  const i32 feetX = UnitGetPixelX(m_player) - ViewGetOriginX(), feetY = UnitGetPixelY(m_player) - ViewGetOriginY();
+  EXPECT_LE(std::abs(left + w / 2 - feetX), 1) << left << " + " << w;
+  EXPECT_LE(std::abs(bottom - h / 2 - feetY), 1) << bottom << " - " << h;
+  std::vector<u8> px(static_cast<size_t>(w) * h);
+  GfxDecodeSpriteTexture(&gDrawn[0].cel, {VqCMPCelGetOffsetX(d.cel.pFrame), VqCMPCelGetOffsetY(d.cel.pFrame), w, h}, 1,
+                         nullptr, 0, nullptr, px.data(), nullptr);
+  const auto at = [&](i32 x, i32 y) { return px[static_cast<size_t>(y) * w + x] != 0; };
+  u32 middle = 0;
+  for (i32 y = h / 3; y < h - h / 3; ++y)
+    for (i32 x = w / 3; x < w - w / 3; ++x) middle += at(x, y);
+  EXPECT_EQ(middle, 0u) << "the ring's middle is clear";
+  EXPECT_TRUE(at(w / 2, 0) && at(w / 2, h - 1) && at(0, h / 2) && at(w - 1, h / 2)) << "a band all round";
+  // The row's other picture (the portal's swirl) is drawn from the kit too.
+  const u32 other = static_cast<u32>(ring) + 1;
+  for (int i = 0; i < 64 && !GfxUnitHasOverlay(m_player, other); ++i) {
+    send(0xA9);
+    send(0xA7);
+  }
+  ASSERT_EQ(GfxUnitHasOverlay(m_player, other), 1u);
+  gDrawn.clear();
+  ASSERT_EQ(GfxDrawUnit(m_player, 255, UnitGetPixelX(m_player), UnitGetPixelY(m_player), 0, 1), 1u);
+  EXPECT_TRUE(std::any_of(gDrawn.begin(), gDrawn.end(),
+                          [&](const Drawn& e) { return e.overlay && e.row == other && e.cel.pFrame; }));
+  send(0xA9);
+  EXPECT_FALSE(UnitHasState(m_player, state));
+  EXPECT_EQ(GfxUnitHasOverlay(m_player, static_cast<u32>(ring)) + GfxUnitHasOverlay(m_player, other), 0u);
 }
 
 // A monster's palette transform, chosen from its rows at its creation, is
@@ -626,7 +712,7 @@ TEST_F(ClientGfxKit, TheHelpersReadTheTopSizeAndScreenPlaceOfAUnitsImages) {
 // game's log named: the class's attacks with its start weapon class, the bolt
 // skill's missile and the grid and ground pictures of the start items and the
 // drops; each path formed by the game's own builders and read by its own
-// loaders. (The shield ring and portal overlays have no pictures yet.)
+// loaders.
 TEST_F(ClientKitUnits, EveryFileARealRunAsksForLoadsFromTheKit) {
   enum Kind { kCof, kItem, kMissile };
   const struct {

@@ -23,7 +23,7 @@ namespace {
 
 constexpr i32 kKick = 1;
 constexpr i32 kAmaMastery = 7;
-constexpr i32 kShieldState = 13;
+constexpr i32 kMasteryState = 174;  // the masteries' own, without an overlay
 
 class SkillCalc : public itemtest::ItemKit {
  protected:
@@ -376,7 +376,7 @@ TEST_F(SkillCalc, PassiveListHoldsItsPassivecalcValues) {
   const i32 passive = Id("Passive Stats");
   SkillsAddSkill(p, passive);
   SkillsAddSkill(p, passive);  // level 2
-  StatList* list = StatsGetListWithState(p, kShieldState);
+  StatList* list = StatsGetListWithState(p, kMasteryState);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(StatsListGetStat(list, 342, 0), 6 + 2);
   EXPECT_EQ(StatsListGetStat(list, 345, 0), 2 * 3);
@@ -390,7 +390,7 @@ TEST_F(SkillCalc, PassiveListHoldsItsPassivecalcValues) {
   // The kit's mastery: to-hit ln12 and strength / 10 as minimum damage percent.
   Unit* q = Player();
   SkillsAddSkill(q, kAmaMastery);
-  StatList* mastery = StatsGetListWithState(q, kShieldState);
+  StatList* mastery = StatsGetListWithState(q, kMasteryState);
   ASSERT_NE(mastery, nullptr);
   // Its values stand under its passive item type (wpn).
   EXPECT_EQ(StatsListGetStat(mastery, 19, 45), 8);

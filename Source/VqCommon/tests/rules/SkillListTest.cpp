@@ -17,11 +17,11 @@ namespace {
 constexpr i32 kAttack = 0;          // maxlvl 1
 constexpr i32 kSummonWolf = 5;      // a monster sequence slot of the skeleton
 constexpr i32 kAmaStrike = 6;       // Amazon class skill
-constexpr i32 kAmaMastery = 7;      // passive state 13
+constexpr i32 kAmaMastery = 7;      // passive state 174
 constexpr i32 kSorStrike = 10;      // Sorceress class skill
 constexpr i32 kSequenceStrike = 38;  // seqnum 1
 constexpr i32 kFiller = 199;
-constexpr i32 kShieldState = 13;
+constexpr i32 kMasteryState = 174;  // the masteries' own, without an overlay
 
 class SkillListKit : public itemtest::ItemKit {
  protected:
@@ -127,20 +127,20 @@ TEST_F(SkillListKit, LoweringTheLastLevelRemovesTheSkillItsHandAndItsPassiveList
   ASSERT_NE(SkillsGetUnitSkill(p, kAmaMastery), nullptr);  // the Amazon's Skill 5
   SkillsAddSkill(p, kAmaMastery);                           // level 2
   SkillsSetLeftSkill(p, kAmaMastery, -1);
-  EXPECT_TRUE(UnitHasState(p, kShieldState));
-  ASSERT_NE(StatsGetListWithState(p, kShieldState), nullptr);
+  EXPECT_TRUE(UnitHasState(p, kMasteryState));
+  ASSERT_NE(StatsGetListWithState(p, kMasteryState), nullptr);
 
   SkillsLowerSkillLevel(p, kAmaMastery, 0, 0);
   EXPECT_EQ(SkillsGetOwnBaseLevel(p, kAmaMastery), 1);
-  EXPECT_TRUE(UnitHasState(p, kShieldState)) << "a skill still known keeps its passive state";
-  EXPECT_EQ(StatsListGetStat(StatsGetListWithState(p, kShieldState), STATS_PASSIVE_LEVEL, 0), 1);
+  EXPECT_TRUE(UnitHasState(p, kMasteryState)) << "a skill still known keeps its passive state";
+  EXPECT_EQ(StatsListGetStat(StatsGetListWithState(p, kMasteryState), STATS_PASSIVE_LEVEL, 0), 1);
 
   SkillsSetLeftSkill(p, kAmaMastery, -1);
   SkillsLowerSkillLevel(p, kAmaMastery, 0, 0);
   EXPECT_EQ(SkillsGetUnitSkill(p, kAmaMastery), nullptr);
   EXPECT_EQ(UnitGetLeftSkill(p), attack);
-  EXPECT_FALSE(UnitHasState(p, kShieldState));
-  EXPECT_EQ(StatsGetListWithState(p, kShieldState), nullptr);
+  EXPECT_FALSE(UnitHasState(p, kMasteryState));
+  EXPECT_EQ(StatsGetListWithState(p, kMasteryState), nullptr);
 
   // Removing the attack itself leaves no hand on a freed record.
   SkillsRemoveSkill(p, kAttack, 0);
@@ -151,7 +151,7 @@ TEST_F(SkillListKit, LoweringTheLastLevelRemovesTheSkillItsHandAndItsPassiveList
 TEST_F(SkillListKit, PassiveListIsRebuiltOnlyForANewLevel) {
   Unit* p = Player(0);
   SkillsAddSkill(p, kAmaMastery);
-  StatList* list = StatsGetListWithState(p, kShieldState);
+  StatList* list = StatsGetListWithState(p, kMasteryState);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(StatsListGetStat(list, STATS_PASSIVE_SKILL, 0), kAmaMastery);
   EXPECT_EQ(StatsListGetStat(list, STATS_PASSIVE_LEVEL, 0), 1);
@@ -159,12 +159,12 @@ TEST_F(SkillListKit, PassiveListIsRebuiltOnlyForANewLevel) {
   SkillsRefreshPassiveList(p, kAmaMastery);
   EXPECT_EQ(StatsListGetStat(list, STATS_PASSIVE_SKILL, 0), 999) << "same level: untouched";
   SkillsAddSkill(p, kAmaMastery);
-  EXPECT_EQ(StatsGetListWithState(p, kShieldState), list);
+  EXPECT_EQ(StatsGetListWithState(p, kMasteryState), list);
   EXPECT_EQ(StatsListGetStat(list, STATS_PASSIVE_SKILL, 0), kAmaMastery);
   EXPECT_EQ(StatsListGetStat(list, STATS_PASSIVE_LEVEL, 0), 2);
   // A level of 0 drops the list.
   SkillsSetLevel(p, kAmaMastery, 0, 0, 0, 0);
-  EXPECT_EQ(StatsGetListWithState(p, kShieldState), nullptr);
+  EXPECT_EQ(StatsGetListWithState(p, kMasteryState), nullptr);
 }
 
 TEST_F(SkillListKit, HandsTakeOnlyRecordsThatExist) {
@@ -248,7 +248,7 @@ TEST_F(SkillListKit, TableAnswersForGoodAndBadIds) {
     i32 cls;
     i32 passive;
   };
-  const Case cases[] = {{kAttack, 1, 7, 0},        {kAmaStrike, 20, 0, 0}, {kAmaMastery, 20, 0, kShieldState},
+  const Case cases[] = {{kAttack, 1, 7, 0},        {kAmaStrike, 20, 0, 0}, {kAmaMastery, 20, 0, kMasteryState},
                         {kSorStrike, 20, 1, 0},    {-1, 20, 7, 0},         {100000, 20, 7, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(SkillsGetMaxLevel(c.id), c.maxLevel) << c.id;
