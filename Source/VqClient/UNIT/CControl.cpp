@@ -222,8 +222,7 @@ LightRecord* ClientUnitGetLight(Unit* unit) { return unit ? static_cast<LightRec
 
 void ClientUnitFreeLight(Unit* unit) {
   if (!unit || !unit->pLight) return;
-  LightFree(static_cast<LightRecord*>(unit->pLight));
-  unit->pLight = nullptr;
+  LightFree(static_cast<LightRecord*>(UnitDetachLight(unit)));
 }
 
 u16 ClientPlayerGetPartyId(Unit* unit) {

@@ -168,10 +168,10 @@ PlayerData* UnitGetPlayerData(Unit* unit) {
   return static_cast<PlayerData*>(unit->uTypeData);
 }
 
-u32 UnitDetachLight(Unit* unit) {
+void* UnitDetachLight(Unit* unit) {
   if (!unit) ERROR_HALT(__LINE__);
-  u32 light = unit->dwInteractId;
-  unit->dwInteractId = 0;
+  void* light = unit->pLight;
+  unit->pLight = nullptr;
   return light;
 }
 

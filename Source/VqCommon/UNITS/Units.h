@@ -67,7 +67,7 @@ struct Unit {
   u32 dwClientValue;       // client only
   StatList* pStatList;
   Inventory* pInventory;
-  u32 dwInteractId;        // server: target id; client: the unit's light
+  u32 dwInteractId;        // server: the id of the unit it operates or talks to
   u32 dwInteractType;
   u8 bInteract;
   u16 wPendingEvent;
@@ -83,7 +83,8 @@ struct Unit {
   u32 dwLastAttackerId;
   ChatMessage* pOverheadMsg;
   SkillList* pSkills;
-  void* pLight;            // client: the unit's own light in the light map
+  void* pLight;            // client: the unit's own light in the light map (a
+                           // handle does not fit the id word the server uses)
   u32 adwReserved2[6];
   u32 dwFlags;
   u32 dwFlagsEx;
@@ -253,7 +254,7 @@ i32 UnitTestFlagEx(const Unit* unit, u32 mask);
 void UnitSetFlagEx(Unit* unit, u32 mask, i32 set);
 void UnitSetUpdateFlags(Unit* unit, i32 set);
 PlayerData* UnitGetPlayerData(Unit* unit);   // fatal for null or a non-player
-u32 UnitDetachLight(Unit* unit);
+void* UnitDetachLight(Unit* unit);  // the client unit's light, cleared; fatal for null
 void ObjectSetServerData(Unit* unit, void* data);
 void* ObjectGetServerData(Unit* unit);
 i32 UnitGetInventoryRecordIndex(Unit* unit, u8 page, i32 expansion);
