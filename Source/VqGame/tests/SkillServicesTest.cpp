@@ -11,6 +11,7 @@
 #include "PlayerClientKit.h"
 #include "SkillScript.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Stats/Stats.h"
@@ -26,6 +27,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/UNIT/SUnitMode.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
@@ -368,6 +370,68 @@ TEST_F(SkillPets, OnlyAPlayersPetTypeChangesAndALimitOfNoneEndsThePet) {
   SkillsRefreshPetMax(Game(), q, m_skeleton);
   EXPECT_EQ(PlayerPetsGetMax(q, kSkeletons), 0);
   EXPECT_EQ(SUnitFindUnit(Game(), UNIT_MONSTER, id), nullptr);
+}
+
+TEST_F(SkillPets, ALinkedSummonTakesThePlaceOfTheOneBeforeForPlayersAndMonsters) {
+  constexpr i32 kWolfClass = 1;
+  constexpr u32 kEnded = 0x4000000, kRemoveAtOnce = 0x100;
+  // Spawn collision 3 lets every square take the pet.
+  auto* look = const_cast<MonStats2Record*>(DataTablesGetMonStats2Record(kWolfClass));
+  ASSERT_NE(look, nullptr);
+  struct PutBack {
+    MonStats2Record* row;
+    u8 spawnCol;
+    ~PutBack() { row->nSpawnCol = spawnCol; }
+  } putBack{look, look->nSpawnCol};
+  look->nSpawnCol = 3;
+  const struct {
+    const char* name;
+    bool player;
+    bool removeAtOnce;
+  } cases[] = {
+      {"a player's summon is killed", true, false},
+      {"a player's summon marked for removal goes at once", true, true},
+      {"a monster's summon is killed", false, false},
+      {"a monster's summon marked for removal goes at once", false, true},
+  };
+  for (const auto& c : cases) {
+    Open({});
+    Unit* owner = c.player ? Player("O") : Monster("O");
+    auto linked = [&] { return c.player ? PlayerPetsGetLinkedSummon(owner) : SUnitGetLinkedMonsterId(owner); };
+    PetCreateParams params{PET_CREATE_AT_POINT | PET_CREATE_REPLACE_LINKED,
+                           owner,
+                           kWolfClass,
+                           0,
+                           static_cast<i32>(MONMODE_NEUTRAL),
+                           UnitGetX(owner) + 3,
+                           UnitGetY(owner),
+                           kSingle,
+                           1};
+    Unit* first = SkillsCreatePet(Game(), &params);
+    ASSERT_NE(first, nullptr) << c.name;
+    const u32 firstId = first->dwUnitId;
+    EXPECT_EQ(linked(), firstId) << c.name;
+    if (c.removeAtOnce) first->dwFlagsEx |= kRemoveAtOnce;
+    params.nX = UnitGetX(owner) - 3;
+    Unit* second = SkillsCreatePet(Game(), &params);
+    ASSERT_NE(second, nullptr) << c.name;
+    const u32 secondId = second->dwUnitId;
+    EXPECT_EQ(linked(), secondId) << c.name;
+    Unit* old = SUnitFindUnit(Game(), UNIT_MONSTER, firstId);
+    if (c.removeAtOnce) {
+      EXPECT_EQ(old, nullptr) << c.name;
+    } else {
+      ASSERT_NE(old, nullptr) << c.name << ": killed, not removed";
+      EXPECT_TRUE(old->dwFlags & kEnded) << c.name;
+      EXPECT_TRUE(old->dwMode == MONMODE_DEATH || old->dwMode == MONMODE_DEAD) << c.name << ": " << old->dwMode;
+    }
+    if (c.player) EXPECT_EQ(PlayerPetsGetPetType(owner, second), kSingle) << c.name;
+    // A summon that does not ask for the link leaves it alone.
+    params.dwFlags = PET_CREATE_AT_POINT;
+    params.nY = UnitGetY(owner) + 3;
+    ASSERT_NE(SkillsCreatePet(Game(), &params), nullptr) << c.name;
+    EXPECT_EQ(linked(), secondId) << c.name;
+  }
 }
 
 }  // namespace
