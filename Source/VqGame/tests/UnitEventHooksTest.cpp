@@ -289,6 +289,9 @@ TEST_F(UnitEventHooks, ACorpseRisesAsThePlayersAndPlaysItsSequenceWhereItsClassR
     if (c.mode == kSequence) {
       ASSERT_NE(risen->hPath, nullptr);
       EXPECT_EQ(PathGetStepLimit(static_cast<UnitPath*>(risen->hPath)), 1) << "one step toward the corpse";
+      // Without the rising skill the sequence plays out all the same.
+      Lines({"frames 200"});
+      EXPECT_NE(UnitGetMode(risen), kSequence);
     }
     EXPECT_TRUE(UnitHasState(corpse, 173)) << c.name << ": the corpse is used";
     EXPECT_EQ(SrvEventSpawnFromCorpse(Game(), 13, corpse, nullptr, nullptr, kClass, 0), 0) << "no such player";
