@@ -37,6 +37,8 @@ Unit* MonsterRestoreSpecial(KGAMEDATA*, GameRoom*, i32, i32, i32, u32, u16, BOOL
 Unit* MonsterRestoreMinion(KGAMEDATA*, GameRoom*, i32, i32, i32, u32, const u8*) { return nullptr; }
 // stand-in (monster modifiers): no modifier is added.
 void MonsterUniqueAddModifier(KGAMEDATA*, Unit*, i32, i32) {}
+// stand-in (monster groups): no AI is shared; a player leader has none to share.
+void MonsterAiInheritLeader(Unit*, Unit*) {}
 
 void MonsterRegionOnRestore(KGAMEDATA* game, i32 homeRegion, i32 levelId, i32 alignment, BOOL corpse, BOOL flagged,
                             Unit* monster) {

@@ -116,6 +116,8 @@ Unit* MonsterRestoreSpecial(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 c
 Unit* MonsterRestoreMinion(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 classId, u32 unitId,
                            const u8* modifiers);
 void MonsterUniqueAddModifier(KGAMEDATA* game, Unit* monster, i32 modifier, i32 zero);
+// The follower shares its leader's AI; a null leader takes the share away.
+void MonsterAiInheritLeader(Unit* follower, Unit* leader);
 // The attacker monster's modifiers act on a hit it deals (nothing for other
 // attackers or a monster without modifiers).
 void MonsterModifiersOnHit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);

@@ -9,6 +9,7 @@
 #include "VqGame/ITEMS/ItemBelt.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnitMode.h"
 
@@ -21,12 +22,11 @@ constexpr u32 kItemFlagTakenByMonster = 0x2000;
 using OnHitFn = void (*)(KGAMEDATA* game, Unit* monster, Unit* defender, DamageRecord* record, BOOL unique);
 
 // Modifier 7: a curse on the one hit, three times in four.
-void CurseOnHit(KGAMEDATA*, Unit* monster, Unit*, DamageRecord*, BOOL unique) {
+void CurseOnHit(KGAMEDATA* game, Unit* monster, Unit* defender, DamageRecord*, BOOL unique) {
   if (!unique) return;
   SeedStep(&monster->tSeed);
   if ((SeedGetLow(&monster->tSeed) & 0x3) == 0) return;
-  // stand-in (the skill services' curse laying): the curse of skill 66 is
-  // not laid yet.
+  SkillsCurseUnitFromModifier(game, monster, defender);
 }
 
 // Modifier 24: the player it fights loses the first item of its belt to the

@@ -22,6 +22,7 @@ struct PlayerPetTable {
   u32 dwAddedId;  // by id: a placed pet may be removed by others
   i32 nAddedType;  // 0: none
   i32 anMax[kPetTypes];
+  u32 dwLinkedSummonId;  // 0: none
 };
 
 namespace {
@@ -166,6 +167,17 @@ i32 PlayerPetsGetMax(Unit* player, i32 type) {
   return t && type > 0 && type < kPetTypes ? t->anMax[type] : 0;
 }
 
+// stand-in (pets and mercenaries): the link lives in the stand-in's table
+// until the player's pet roster holds it.
+u32 PlayerPetsGetLinkedSummon(Unit* player) {
+  PlayerPetTable* t = Table(player, false);
+  return t ? t->dwLinkedSummonId : 0;
+}
+
+void PlayerPetsSetLinkedSummon(Unit* player, u32 id) {
+  if (PlayerPetTable* t = Table(player, true)) t->dwLinkedSummonId = id;
+}
+
 void HirelingSetDead(Unit* mercenary) {
   if (!mercenary) return;
   mercenary->dwFlags |= SUNIT_FLAG_DEAD;
@@ -182,9 +194,15 @@ void HirelingSetExperienceShown(Unit* mercenary, u32 experience) {
 
 void PetsFollowOnEnter(KGAMEDATA*, Unit*) {}
 
-// stand-in (pets and mercenaries): no pet reacts to deaths, and no pet is
-// known to take a share of experience.
-void PlayerPetsOnPetDied(KGAMEDATA*, Unit*, Unit*) {}
+// A dead added pet leaves the table but stays in the world, so its death
+// plays out and the next pet added does not remove its corpse.
+void PlayerPetsOnPetDied(KGAMEDATA*, Unit* player, Unit* pet) {
+  PlayerPetTable* t = Table(player, false);
+  if (t && IsAdded(t, pet)) t->nAddedType = 0;
+}
+
+// stand-in (pets and mercenaries): the mercenary and the golem do not react
+// to their deaths, and no pet is known to take a share of experience.
 void PlayerPetsOnOwnerDied(KGAMEDATA*, Unit*) {}
 PetRecord* PlayerPetsGetPetData(Unit*, Unit*) { return nullptr; }
 void PlayerPetsSendPartyUpdates(KGAMEDATA*, Unit*) {}

@@ -44,6 +44,10 @@ void PlayerPetsAddPet(KGAMEDATA* game, Unit* player, Unit* pet, i32 type, i32 li
 // the oldest first, but never the mercenary. Get: 0 until one is set.
 void PlayerPetsSetMax(KGAMEDATA* game, Unit* player, i32 type, i32 most);
 i32 PlayerPetsGetMax(Unit* player, i32 type);
+// The unit id of the player's single linked summon, the one a summon that
+// replaces its predecessor took the place of (0: none).
+u32 PlayerPetsGetLinkedSummon(Unit* player);
+void PlayerPetsSetLinkedSummon(Unit* player, u32 id);
 void HirelingSetDead(Unit* mercenary);
 void HirelingSetLevel(Unit* mercenary, i32 level);
 void HirelingSetExperienceShown(Unit* mercenary, u32 experience);

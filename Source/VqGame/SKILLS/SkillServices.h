@@ -172,6 +172,42 @@ void SkillsForEachUnitInSkillRange(KGAMEDATA* game, u32 flags, i32 x, i32 y, Uni
 // The first usable corpse within 10 squares of the unit, or null.
 Unit* SkillsFindCorpseNear(KGAMEDATA* game, Unit* unit, i32 n);
 
+// ---- curses on single units ----
+inline constexpr i32 CURSE_STATS = 6;
+inline constexpr i32 CURSE_EVENTS = 3;
+struct CurseContext {
+  KGAMEDATA* pGame;
+  Unit* pCaster;
+  BOOL bAiCurse;      // the curse takes the victim's AI
+  BOOL bRefreshAnim;  // a stat changes the animation rate
+  i32 nSkill;
+  i32 nLevel;
+  i32 nDuration;  // frames
+  i32 anStats[CURSE_STATS];  // -1 after the last
+  i32 anValues[CURSE_STATS];
+  i32 nState;
+  i32 anEvents[CURSE_EVENTS];  // -1: none
+  i32 anEventFuncs[CURSE_EVENTS];
+};
+// The skill's curse stats (their values for the caster), target state and
+// hooks; no AI curse, no duration.
+void SkillsFillCurseContext(CurseContext* context, KGAMEDATA* game, Unit* caster, i32 skillId, i32 level);
+// A resistance cut of 0 or below against a non-special monster whose own
+// value of it is 100 or more counts a fifth.
+i32 SkillsAdjustCurseResist(Unit* victim, i32 stat, i32 value);
+// A living player or monster with unit flags 0x2, 0x4 and 0x8, hostile to
+// the caster; a monster must walk and not be of an uncursable type.
+BOOL SkillsCanCurseUnit(KGAMEDATA* game, Unit* caster, Unit* victim);
+// The context's curse on the unit (a callback of the searches around the
+// target); 1 when laid.
+i32 SkillsCurseUnit(Unit* unit, void* context);
+// An AI curse's end: its hooks go, a monster gets AI row 0 back, then the
+// default end.
+void SkillsEndAiCurse(Unit* unit, i32 state, StatList* list);
+// A monster modifier's curse on the unit it hits: skill 66 at a fifth of the
+// monster's level plus 1, for 1 to 40 frames.
+i32 SkillsCurseUnitFromModifier(KGAMEDATA* game, Unit* monster, Unit* target);
+
 // ---- pets and monsters ----
 enum : u32 {
   PET_CREATE_AT_POINT = 0x1,

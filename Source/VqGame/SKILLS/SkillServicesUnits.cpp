@@ -255,6 +255,30 @@ Unit* SkillsFindCorpseNear(KGAMEDATA* game, Unit* unit, i32 n) {
 
 // ---- pets ----
 
+namespace {
+
+// The one summon an owner keeps linked: a monster keeps it in its own data,
+// a player beside its pets. The one before is ended as the new one comes.
+void ReplaceLinkedSummon(KGAMEDATA* game, Unit* owner, Unit* pet) {
+  const bool player = owner->eType == UNIT_PLAYER;
+  if (!player && owner->eType != UNIT_MONSTER) return;
+  const u32 id = player ? PlayerPetsGetLinkedSummon(owner) : SUnitGetLinkedMonsterId(owner);
+  if (Unit* old = id && id != pet->dwUnitId ? SUnitFindUnit(game, UNIT_MONSTER, id) : nullptr) {
+    if (old->dwFlagsEx & kFlagExRemoveAtOnce) {
+      SUnitRemove(game, old);
+    } else {
+      old->dwFlags |= kFlagKilledAsReplaced;
+      SUnitDmgKillUnit(game, old, owner, 1);
+    }
+  }
+  if (player)
+    PlayerPetsSetLinkedSummon(owner, pet->dwUnitId);
+  else
+    SUnitSetLinkedMonsterId(owner, pet->dwUnitId);
+}
+
+}  // namespace
+
 Unit* SkillsCreatePet(KGAMEDATA* game, PetCreateParams* p) {
   if (!game || !p || !p->hOwner) return nullptr;
   Unit* owner = p->hOwner;
@@ -268,20 +292,7 @@ Unit* SkillsCreatePet(KGAMEDATA* game, PetCreateParams* p) {
   if (!pet && !(p->dwFlags & PET_CREATE_NO_RETRY)) pet = MonsterSpawnAt(game, room, x, y, p->nMonster, mode, 4, kPetSpawnFlags);
   if (!pet || pet == MONSTER_SPAWN_FITS) return nullptr;
   if (!(p->dwFlags & PET_CREATE_UNMARKED)) pet->dwFlags |= kFlagSummoned;
-  if ((p->dwFlags & PET_CREATE_REPLACE_LINKED) && owner->eType == UNIT_MONSTER) {
-    auto* d = static_cast<MonsterData*>(owner->uTypeData);
-    if (d) {
-      if (Unit* old = d->dwLinkedMonsterId ? SUnitFindUnit(game, UNIT_MONSTER, d->dwLinkedMonsterId) : nullptr) {
-        if (old->dwFlagsEx & kFlagExRemoveAtOnce) {
-          SUnitRemove(game, old);
-        } else {
-          old->dwFlags |= kFlagKilledAsReplaced;
-          SUnitDmgKillUnit(game, old, owner, 1);
-        }
-      }
-      d->dwLinkedMonsterId = pet->dwUnitId;
-    }
-  }
+  if (p->dwFlags & PET_CREATE_REPLACE_LINKED) ReplaceLinkedSummon(game, owner, pet);
   if (owner->eType == UNIT_PLAYER) PlayerPetsAddPet(game, owner, pet, p->nPetType, std::max(p->nPetMax, 1));
   pet->dwFlags |= kFlagPet;
   AiGeneralSetOwner(game, pet, owner->dwUnitId, owner->eType, 0, 0);

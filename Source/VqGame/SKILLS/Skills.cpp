@@ -66,9 +66,6 @@ void ItemAuraStop(KGAMEDATA*, Unit*, u32, i32) {}
 void SkillsStateHook(Unit*, i32, BOOL) {}
 void SkillsRefreshSkill(KGAMEDATA*, Unit*, i32) {}
 
-// stand-in (necromancer skills).
-i32 SkillsCurseUnitFromItem(KGAMEDATA*, Unit*, Unit*, i32, i32) { return 0; }
-
 BOOL MonsterTestTypeFlag(Unit* monster, u32 mask) {
   MonsterData* d = DataOf(monster);
   return d && (d->dwTypeFlags & mask) ? 1 : 0;

@@ -121,8 +121,9 @@ StatList* SkillsSetUnitStateStats(TimedStateParams* params);
 // 2 or 7 when the skill cannot be selected (stand-in: every skill can).
 i32 SkillsRefreshInGameSkill(Unit* unit, Skill* skill);
 
-// stand-in (necromancer skills): the curse of an item property is not laid
-// yet; 0.
+// An item property's curse: skill 71 at the level, an AI curse laid by the
+// caster (the item's owner) on the target; 1 when laid. The skill id passed
+// is not read.
 i32 SkillsCurseUnitFromItem(KGAMEDATA* game, Unit* caster, Unit* target, i32 skillId, i32 level);
 
 // ---- monster data read by the server ----

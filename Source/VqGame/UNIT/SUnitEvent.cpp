@@ -14,6 +14,7 @@
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
+#include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitMode.h"
@@ -429,11 +430,28 @@ i32 SrvEventReanimateOnDeath(KGAMEDATA* game, i32, Unit* unit, Unit* other, Dama
              : 0;
 }
 
+namespace {
+
+constexpr u32 kModeSequence = 14;
+constexpr i32 kRiseSkill = 158;
+
+// A class whose rising is a sequence plays it toward the corpse's square with
+// its own rising skill (the sequence plays without one), one path step long.
+void RiseInSequence(KGAMEDATA* game, Unit* risen, i32 x, i32 y) {
+  MonsterModeRequest request;
+  MonsterModeFillRequest(&request, kModeSequence, risen, nullptr, x, y);
+  if (Skill* skill = SkillsGetUnitSkill(risen, kRiseSkill)) UnitSetUsedSkill(risen, skill);
+  if (auto* path = static_cast<UnitPath*>(risen->hPath)) PathSetStepLimit(path, 1);
+  MonsterModeSet(game, &request);
+}
+
+}  // namespace
+
 i32 SrvEventSpawnFromCorpse(KGAMEDATA* game, i32, Unit* unit, Unit*, DamageRecord*, i32 arg1, i32 arg2) {
   constexpr u32 kRisenFlags = 0x0402000E;
   constexpr i32 kRisenAlignment = 2;
   constexpr i32 kStateRisen = 96, kStateRisenShown = 118, kStateCorpseUsed = 173;
-  constexpr i32 kRisenModifier = 21, kRisenEnd = 1500, kRisenFootprint = 0x8000;
+  constexpr i32 kRisenModifier = 21, kRisenEnd = 1500, kRisenFootprint = 0x8000, kStateHeld = 54;
   if (!game || !IsMonster(unit) || !sgptDataTables) return 0;
   Unit* player = SUnitFindUnit(game, UNIT_PLAYER, static_cast<u32>(arg2));
   if (!player || !MonsterCorpseCanBeTargeted(unit, 0) || arg1 < 0 || arg1 >= sgptDataTables->nNumMonStats) return 0;
@@ -444,8 +462,12 @@ i32 SrvEventSpawnFromCorpse(KGAMEDATA* game, i32, Unit* unit, Unit*, DamageRecor
   Unit* risen = MonsterSpawnAt(game, room, x, y, arg1, 1, -1, 74);
   if (!risen || risen == MONSTER_SPAWN_FITS) return 0;
   risen->dwFlags |= kRisenFlags;
-  AiGeneralSetOwner(game, risen, player->dwUnitId, UNIT_PLAYER, 0, 0);
+  // Its own AI row again, from its own record: the spawn's steps may have moved it.
+  if (auto* d = static_cast<MonsterData*>(risen->uTypeData); d && d->pAiControl && !UnitHasState(risen, kStateHeld))
+    MonsterAIAssign(game, risen, d->pAiControl, static_cast<MonsterAiControl*>(d->pAiControl)->nState);
   MonsterRescheduleEvents(game, risen);
+  AiGeneralSetOwner(game, risen, player->dwUnitId, UNIT_PLAYER, 0, 0);
+  MonsterAiInheritLeader(risen, player);
   EventRemoveUnitEventsOfType(game, risen, 2, 0);
   EventAddToUnit(game, risen, 2, game->nFrame + 25, 0, 0);
   SUnitSetAlignment(risen, kRisenAlignment, 0);
@@ -454,6 +476,9 @@ i32 SrvEventSpawnFromCorpse(KGAMEDATA* game, i32, Unit* unit, Unit*, DamageRecor
   MonsterUniqueAddModifier(game, risen, kRisenModifier, 0);
   EventAddToUnit(game, risen, 7, game->nFrame + kRisenEnd, 0, 0);
   TargetsAddUnitToList(game, risen, 0, static_cast<i32>(player->dwTargetList));
+  PathRecalcUnitFootprint(risen);
+  const MonStats2Record* look = DataTablesGetMonStats2Record(arg1);
+  if (look && look->nResurrectMode == kModeSequence) RiseInSequence(game, risen, x, y);
   UnitSetState(risen, kStateRisenShown, 1);
   UnitSetState(unit, kStateCorpseUsed, 1);
   return 1;

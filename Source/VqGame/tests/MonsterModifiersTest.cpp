@@ -6,7 +6,13 @@
 #include "ItemModeKit.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/PATH/Path.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/RANDOM/Seed.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Stats/UnitState.h"
 #include "VqGame/ITEMS/ItemBelt.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/MONSTER/Monster.h"
@@ -123,6 +129,67 @@ TEST_F(MonsterModifiers, AHitThroughTheSkillServicesReachesTheModifiers) {
     SkillsApplyDamageToUnit(m_game, m, m_player, &copy);
   }
   EXPECT_EQ(potion->dwMode, ITEM_MODE_ON_GROUND);
+}
+
+TEST_F(MonsterModifiers, TheCursersHitLaysItsCurseAtAFifthOfItsLevelForOneTo40Frames) {
+  constexpr u8 kCurser = 7;
+  constexpr i32 kCurseSkill = 66;
+  i32 curse = -1;
+  for (i32 s = 1; s < StatesGetNumStates() && curse < 0; ++s)
+    if (DataTablesStateHasFlag(s, STATE_FLAG_CURSE)) curse = s;
+  ASSERT_GT(curse, 0) << "the kit holds a curse";
+  auto* row = const_cast<SkillsRecord*>(DataTablesGetSkillsRecord(kCurseSkill));
+  const SkillsRecord* timed = DataTablesGetSkillsRecord(8);  // its "auralencalc" is 1000
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(timed, nullptr);
+  struct Kept {
+    SkillsRecord* row;
+    SkillsRecord kept;
+    ~Kept() { *row = kept; }
+  } kept{row, *row};
+  row->nAuratargetstate = static_cast<i16>(curse);
+  row->nAurastat1 = -1;
+  row->nAuraevent1 = -1;
+  // A seed whose next step has its low two bits set (lands) or clear.
+  auto seed = [](bool lands) {
+    for (u32 v = 1;; ++v) {
+      SeedRecord s{};
+      SeedInit(&s, v);
+      SeedRecord probe = s;
+      SeedStep(&probe);
+      if (((SeedGetLow(&probe) & 0x3) != 0) == lands) return s;
+    }
+  };
+  const struct {
+    const char* name;
+    bool unique, lands, longFormula;
+    i32 frames;  // 0: not laid
+  } cases[] = {
+      {"a long curse is cut to 40 frames", true, true, true, 40},
+      {"a curse without a length lasts a frame", true, true, false, 1},
+      {"the one roll in four that spares", true, false, true, 0},
+      {"a minion without the unique flag", false, true, true, 0},
+  };
+  for (const auto& c : cases) {
+    row->nAuralencalc = c.longFormula ? timed->nAuralencalc : kept.kept.nAuralencalc;
+    if (!c.longFormula) ASSERT_EQ(SkillsEvalCalc(m_player, row->nAuralencalc, kCurseSkill, 1), 0) << c.name;
+    Unit* m = Monster({kCurser}, c.unique);
+    ASSERT_NE(m, nullptr);
+    StatsSetUnitStat(m, 12, 14, 0);
+    m->tSeed = seed(c.lands);
+    DamageRecord record{};
+    MonsterModifiersOnHit(m_game, m, m_player, &record);
+    StatList* list = StatsGetListWithState(m_player, curse);
+    EXPECT_EQ(list != nullptr, c.frames > 0) << c.name;
+    if (list) {
+      EXPECT_EQ(StatsListGetExpireFrame(list), m_game->nFrame + c.frames) << c.name;
+      EXPECT_EQ(StatsListGetSourceId(list), 3u) << c.name << ": level 14 / 5 + 1";
+      StatsRemoveListFromUnit(m_player, list);
+      StatsFreeNonUnitList(list);
+      UnitSetState(m_player, curse, 0);
+    }
+    SUnitRemove(m_game, m);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "PlayerClientKit.h"
 #include "SkillScript.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Stats/Stats.h"
@@ -20,12 +22,15 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/UNIT/SUnitMode.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
@@ -368,6 +373,157 @@ TEST_F(SkillPets, OnlyAPlayersPetTypeChangesAndALimitOfNoneEndsThePet) {
   SkillsRefreshPetMax(Game(), q, m_skeleton);
   EXPECT_EQ(PlayerPetsGetMax(q, kSkeletons), 0);
   EXPECT_EQ(SUnitFindUnit(Game(), UNIT_MONSTER, id), nullptr);
+}
+
+TEST_F(SkillPets, ALinkedSummonTakesThePlaceOfTheOneBeforeForPlayersAndMonsters) {
+  constexpr i32 kWolfClass = 1;
+  constexpr u32 kEnded = 0x4000000, kRemoveAtOnce = 0x100;
+  // Spawn collision 3 lets every square take the pet.
+  auto* look = const_cast<MonStats2Record*>(DataTablesGetMonStats2Record(kWolfClass));
+  ASSERT_NE(look, nullptr);
+  struct PutBack {
+    MonStats2Record* row;
+    u8 spawnCol;
+    ~PutBack() { row->nSpawnCol = spawnCol; }
+  } putBack{look, look->nSpawnCol};
+  look->nSpawnCol = 3;
+  const struct {
+    const char* name;
+    bool player;
+    bool removeAtOnce;
+  } cases[] = {
+      {"a player's summon is killed", true, false},
+      {"a player's summon marked for removal goes at once", true, true},
+      {"a monster's summon is killed", false, false},
+      {"a monster's summon marked for removal goes at once", false, true},
+  };
+  for (const auto& c : cases) {
+    Open({});
+    Unit* owner = c.player ? Player("O") : Monster("O");
+    auto linked = [&] { return c.player ? PlayerPetsGetLinkedSummon(owner) : SUnitGetLinkedMonsterId(owner); };
+    PetCreateParams params{PET_CREATE_AT_POINT | PET_CREATE_REPLACE_LINKED,
+                           owner,
+                           kWolfClass,
+                           0,
+                           static_cast<i32>(MONMODE_NEUTRAL),
+                           UnitGetX(owner) + 3,
+                           UnitGetY(owner),
+                           kSingle,
+                           1};
+    Unit* first = SkillsCreatePet(Game(), &params);
+    ASSERT_NE(first, nullptr) << c.name;
+    const u32 firstId = first->dwUnitId;
+    EXPECT_EQ(linked(), firstId) << c.name;
+    if (c.removeAtOnce) first->dwFlagsEx |= kRemoveAtOnce;
+    params.nX = UnitGetX(owner) - 3;
+    Unit* second = SkillsCreatePet(Game(), &params);
+    ASSERT_NE(second, nullptr) << c.name;
+    const u32 secondId = second->dwUnitId;
+    EXPECT_EQ(linked(), secondId) << c.name;
+    Unit* old = SUnitFindUnit(Game(), UNIT_MONSTER, firstId);
+    if (c.removeAtOnce) {
+      EXPECT_EQ(old, nullptr) << c.name;
+    } else {
+      ASSERT_NE(old, nullptr) << c.name << ": killed, not removed";
+      EXPECT_TRUE(old->dwFlags & kEnded) << c.name;
+      EXPECT_TRUE(old->dwMode == MONMODE_DEATH || old->dwMode == MONMODE_DEAD) << c.name << ": " << old->dwMode;
+    }
+    if (c.player) EXPECT_EQ(PlayerPetsGetPetType(owner, second), kSingle) << c.name;
+    // A summon that does not ask for the link leaves it alone.
+    params.dwFlags = PET_CREATE_AT_POINT;
+    params.nY = UnitGetY(owner) + 3;
+    ASSERT_NE(SkillsCreatePet(Game(), &params), nullptr) << c.name;
+    EXPECT_EQ(linked(), secondId) << c.name;
+  }
+}
+
+// ---- curses laid on one unit ----
+
+// A skill row set aside for a test and put back after it.
+struct RowKept {
+  explicit RowKept(i32 skill) : row(const_cast<SkillsRecord*>(DataTablesGetSkillsRecord(skill))) {
+    if (row) kept = *row;
+  }
+  ~RowKept() {
+    if (row) *row = kept;
+  }
+  SkillsRecord* row;
+  SkillsRecord kept{};
+};
+
+TEST_F(SkillStates, AnItemsCurseTakesAMonstersAiForItsLengthAndGivesItBack) {
+  constexpr i32 kItemCurse = 71, kTakeOver = 23, kOverrideRow = 10, kOtherState = 24;
+  RowKept curse(kItemCurse);
+  const SkillsRecord* timed = DataTablesGetSkillsRecord(8);  // its "auralencalc" is 1000
+  ASSERT_NE(curse.row, nullptr);
+  ASSERT_NE(timed, nullptr);
+  curse.row->nAuralencalc = timed->nAuralencalc;
+  curse.row->nAurastat1 = -1;
+  curse.row->nAuraevent1 = -1;
+  // The kit's classes keep their own AI; the test's class lets a curse take it.
+  auto* monster = const_cast<MonStatsRecord*>(DataTablesGetMonStatsRecord(0));
+  ASSERT_NE(monster, nullptr);
+  struct FlagKept {
+    MonStatsRecord* row;
+    u32 flags;
+    ~FlagKept() { row->dwFlags = flags; }
+  } flagKept{monster, monster->dwFlags};
+  monster->dwFlags |= 1u << MONSTATS_FLAG_SWITCHAI;
+  const DifficultyLevelsRecord* difficulty = DataTablesGetDifficultyLevelsRecord(Game()->bDifficulty);
+  ASSERT_NE(difficulty, nullptr);
+  const i32 frames = difficulty->nAiCurseDivisor ? 1000 / difficulty->nAiCurseDivisor : 1000;
+  const struct {
+    const char* name;
+    const char* target;  // "monster", "player" or "friend" (a monster on the player's side)
+    i32 state;
+    bool laid;
+  } cases[] = {
+      {"a hostile monster", "monster", kTakeOver, true},
+      {"a player has no AI to take", "player", kTakeOver, false},
+      {"a monster on the caster's side", "friend", kTakeOver, false},
+      {"a state that takes no AI", "monster", kOtherState, false},
+  };
+  for (const auto& c : cases) {
+    Open({});
+    curse.row->nAuratargetstate = static_cast<i16>(c.state);
+    Unit* p = Player("P");
+    Unit* t = std::string(c.target) == "player" ? Player("T") : Monster("T");
+    if (std::string(c.target) == "friend") SUnitSetAlignment(t, 1, 0);
+    EXPECT_EQ(SkillsCurseUnitFromItem(Game(), p, t, kItemCurse, 3), c.laid ? 1 : 0) << c.name;
+    EXPECT_EQ(UnitHasState(t, c.state) != 0, c.laid) << c.name;
+    if (!c.laid) continue;
+    StatList* list = StatsGetListWithState(t, c.state);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(StatsListGetExpireFrame(list), Game()->nFrame + frames) << "the length over the difficulty's divisor";
+    EXPECT_EQ(StatsListGetSourceId(list), 3u) << "at the level asked";
+    auto* control = static_cast<MonsterAiControl*>(static_cast<MonsterData*>(t->uTypeData)->pAiControl);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->nState, kOverrideRow) << "the curse's AI row";
+    SkillsEndAiCurse(t, c.state, list);
+    EXPECT_EQ(control->nState, 0) << "its own AI back";
+    EXPECT_FALSE(UnitHasState(t, c.state));
+  }
+}
+
+TEST_F(SkillStates, OnlyAStrongMonsterCountsAFifthOfAResistanceCut) {
+  Unit* strong = Monster("S");
+  Unit* weak = Monster("W");
+  Unit* player = Player("P");
+  for (Unit* u : {strong, player}) Set(u, 39, 100);
+  Set(weak, 39, 99);
+  const struct {
+    const char* name;
+    Unit* victim;
+    i32 stat, value, want;
+  } cases[] = {
+      {"a monster resisting fully", strong, 39, -20, -4},
+      {"toward zero", strong, 39, -7, -1},
+      {"a monster resisting less", weak, 39, -20, -20},
+      {"a player", player, 39, -20, -20},
+      {"a gain", strong, 39, 20, 20},
+      {"no resistance stat", strong, 7, -20, -20},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SkillsAdjustCurseResist(c.victim, c.stat, c.value), c.want) << c.name;
 }
 
 }  // namespace

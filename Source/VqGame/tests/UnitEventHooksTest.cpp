@@ -7,6 +7,14 @@
 #include "Corbel/Src/ExcelIndex.h"
 #include "DamageKit.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/MONSTER/Monster.h"
 #include "SkillScript.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
@@ -236,6 +244,58 @@ TEST_F(TargetLists, MonsterListsTakeOnlyMonstersAndPlayersAtTheHead) {
   EXPECT_EQ(Members(Game(), 8), (std::vector<Unit*>{m}));
   TargetsAddUnitToList(Game(), n, 0, 5);
   EXPECT_EQ(n->dwTargetList, SUNIT_NO_TARGET_LIST) << "list 5 has no head";
+}
+
+// ---- a corpse that rises for a player ----
+
+TEST_F(UnitEventHooks, ACorpseRisesAsThePlayersAndPlaysItsSequenceWhereItsClassRisesSo) {
+  constexpr i32 kClass = 0;
+  constexpr u32 kSequence = 14;
+  auto* look = const_cast<MonStats2Record*>(DataTablesGetMonStats2Record(kClass));
+  ASSERT_NE(look, nullptr);
+  const u8 kept = look->nResurrectMode;
+  // Spawn collision 3 lets every square take the risen.
+  struct PutBack {
+    MonStats2Record* row;
+    MonStats2Record kept;
+    ~PutBack() { *row = kept; }
+  } putBack{look, *look};
+  look->nSpawnCol = 3;
+  const struct {
+    const char* name;
+    u8 riseMode;
+    u32 mode;
+  } cases[] = {{"its own rising", kept, MONMODE_NEUTRAL}, {"a sequence", kSequence, kSequence}};
+  for (const auto& c : cases) {
+    Open({});
+    look->nResurrectMode = c.riseMode;
+    Unit* p = Player("P");
+    Unit* corpse = Monster("M", kClass);
+    Lines({"mode M 12"});
+    ASSERT_TRUE(MonsterCorpseCanBeTargeted(corpse, 0)) << c.name;
+    const u32 list = p->dwTargetList;
+    ASSERT_EQ(SrvEventSpawnFromCorpse(Game(), 13, corpse, nullptr, nullptr, kClass, static_cast<i32>(p->dwUnitId)), 1)
+        << c.name;
+    const std::vector<Unit*> members = Members(Game(), static_cast<i32>(list));
+    ASSERT_EQ(members.size(), 2u) << c.name;
+    Unit* risen = members[1];
+    EXPECT_NE(risen, corpse);
+    u32 ownerId = 0, ownerType = 0;
+    AiGeneralGetOwnerRef(risen, &ownerId, &ownerType);
+    EXPECT_EQ(ownerId, p->dwUnitId) << c.name;
+    EXPECT_EQ(ownerType, static_cast<u32>(UNIT_PLAYER)) << c.name;
+    EXPECT_NE(AiGeneralGetControl(risen), nullptr) << c.name;
+    EXPECT_EQ(UnitGetMode(risen), c.mode) << c.name;
+    if (c.mode == kSequence) {
+      ASSERT_NE(risen->hPath, nullptr);
+      EXPECT_EQ(PathGetStepLimit(static_cast<UnitPath*>(risen->hPath)), 1) << "one step toward the corpse";
+      // Without the rising skill the sequence plays out all the same.
+      Lines({"frames 200"});
+      EXPECT_NE(UnitGetMode(risen), kSequence);
+    }
+    EXPECT_TRUE(UnitHasState(corpse, 173)) << c.name << ": the corpse is used";
+    EXPECT_EQ(SrvEventSpawnFromCorpse(Game(), 13, corpse, nullptr, nullptr, kClass, 0), 0) << "no such player";
+  }
 }
 
 }  // namespace
