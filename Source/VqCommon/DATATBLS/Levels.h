@@ -7,6 +7,7 @@
 
 #include "Platform/PlatTypes.h"
 #include "Tessel/KFile.h"
+#include "VqCommon/WayPoint/WayPoint.h"  // MAX_WAYPOINT_FIELDS
 
 inline constexpr i32 MAX_LEVELS = 1024;  // rows allowed: fewer, the placeholder row 0 included
 inline constexpr i32 NUM_LEVEL_MONSTERS = 25;
@@ -14,7 +15,6 @@ inline constexpr i32 NUM_LEVEL_AMBIENT = 4;
 inline constexpr i32 NUM_LEVEL_OBJGROUPS = 8;
 inline constexpr i32 NUM_LEVEL_LINKS = 8;
 inline constexpr i32 LEVEL_NAME_CHARS = 40;
-inline constexpr i32 MAX_WAYPOINT_FIELDS = 112;
 inline constexpr u8 LEVEL_NO_WAYPOINT = 255;
 
 // levels, 544 bytes a row. Monster columns are monstats rows (0xFFFF none);

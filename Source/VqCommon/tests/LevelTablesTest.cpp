@@ -203,7 +203,7 @@ TEST_F(LevelTablesTest, WaypointNumbersAndFlagWords) {
   EXPECT_EQ(entries, MAX_WAYPOINT_FIELDS);
   u16 history[8] = {};
   EXPECT_EXIT(WaypointActivate(history, 112), testing::ExitedWithCode(255), "Waypoint 112");
-  EXPECT_EXIT(WaypointIsActivated(nullptr, 3), testing::ExitedWithCode(255), "Waypoint 3");
+  EXPECT_EXIT(WaypointIsActivated(static_cast<const u16*>(nullptr), 3), testing::ExitedWithCode(255), "Waypoint 3");
 }
 
 TEST_F(LevelTablesTest, LevelRowsBeyondTheirLimitsAreFatal) {

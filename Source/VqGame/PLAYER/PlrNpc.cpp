@@ -11,8 +11,10 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
+#include "VqCommon/DATATBLS/UniqueItems.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemBase.h"
@@ -24,6 +26,7 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqCommon/WayPoint/WayPoint.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Level.h"
 #include "VqGame/GAME/SCmdPlayers.h"
@@ -32,8 +35,12 @@
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/PLAYER/PlrLevel.h"
 #include "VqGame/QUESTS/QuestServices.h"
+#include "VqGame/QUESTS/Quests.h"
+#include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitProxy.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
@@ -49,6 +56,7 @@ constexpr u32 kItemHoldsSocketed = 0x1;
 constexpr i32 kQualityLow = 1, kQualityNormal = 2, kQualityMagic = 4, kQualitySet = 5, kQualityRare = 6,
               kQualityUnique = 7;
 constexpr u8 kServiceDone = 6, kServiceFailed = 7;
+constexpr u16 kEventReset = 2;
 
 constexpr i32 kStoreClasses[] = {147, 148, 154, 177, 178, 199, 202, 252, 253, 254, 255, 257, 405, 511, 512, 513, 514};
 constexpr i32 kGambleClasses[] = {147, 199, 254, 405, 512, 514};
@@ -172,6 +180,7 @@ void Imbue(KGAMEDATA* game, Unit* player, Unit* npc, u32 itemId) {
     return;
   }
   GiveServiceItem(game, player, made);
+  QuestsNotifyNpcService(game, player, npc);
   SendService(game, player, npc, kServiceDone);
 }
 
@@ -206,17 +215,38 @@ void ChangeCopy(KGAMEDATA* game, Unit* player, Unit* npc, u32 itemId, bool socke
     ITEMSDataSetPlayerName(copy, UnitGetPlayerData(player)->szName);
   }
   GiveServiceItem(game, player, copy);
+  QuestsNotifyNpcService(game, player, npc);
   SendService(game, player, npc, kServiceDone);
 }
 
 void Travel(KGAMEDATA* game, Unit* player, i32 level) { LevelWarpPlayer(game, player, level, 0); }
 
-// The act travels the quests hear of: they close the act left for the player.
+// The act travels the quests hear of: they close the act left for the
+// player, whose waypoint of the level reached is then his.
 void ActTravel(KGAMEDATA* game, Unit* player, Unit* npc, i32 level) {
   GameRoom* room = UnitGetRoom(player);
   const i32 left = room ? DungeonGetLevelId(room) : 0;
   Travel(game, player, level);
   QuestsNpcTravel(game, player, npc, left, level);
+  PlayerData* d = UnitGetPlayerData(player);
+  WaypointRecord* record = d ? d->pWaypointData[game->bDifficulty % NUM_DIFFICULTIES] : nullptr;
+  u16 field = 0;
+  // The field comes from the levels table: one past the record is ignored.
+  if (record && WaypointGetIndexFromLevel(level, &field) && field < MAX_WAYPOINT_FIELDS)
+    WaypointActivate(record, field);
+}
+
+// The act-1 vendor's quest services: the prologue's notice in the hardest
+// difficulty, and the reset of skills and attributes its quest grants.
+void ResetService(KGAMEDATA* game, Unit* player, Unit* npc) {
+  if (game->bDifficulty == 2 && QuestBit(game, player, 1, 0) && !QuestBit(game, player, 41, 1) &&
+      !QuestBit(game, player, 41, 0))
+    QuestsNotifyNpcService(game, player, npc);
+  if (!QuestBit(game, player, 41, 1)) return;
+  SkillsResetAllSkills(game, player);
+  PlrResetStatPoints(game, player);
+  SUnitSetEventId(player, kEventReset, 0);
+  QuestsNotifyNpcService(game, player, npc);
 }
 
 }  // namespace
@@ -225,6 +255,12 @@ BOOL NpcIsCrackedItem(Unit* item) {
   if (!item || ITEMSGetQuality(item) != kQualityLow) return 0;
   const LowQualityItemsRecord* r = DataTablesGetLowQualityItemsRecord(ITEMSGetFileIndex(item));
   return r && strncasecmp(r->szName, "Cracked", sizeof(r->szName)) == 0 ? 1 : 0;
+}
+
+BOOL NpcItemIsCarryOneUnique(Unit* item) {
+  if (!item || ITEMSGetQuality(item) != kQualityUnique) return 0;
+  const UniqueItemsRecord* row = DataTablesGetUniqueItemsRecord(ITEMSGetFileIndex(item));
+  return row && (row->dwFlags & UNIQUE_CARRY1) ? 1 : 0;
 }
 
 i32 NpcCapStoreLevel(KGAMEDATA* game, Unit* npc, i32 level) {
@@ -276,11 +312,14 @@ void NpcOnActionRequest(KGAMEDATA* game, Unit* player, u32 action, u32 npcId, u3
   const i32 cls = static_cast<i32>(npc->dwClassId);
   switch (action) {
     case 1:
-      if (Listed(kStoreClasses, cls)) NpcOpenStore(game, player, npc, sole, 0);
+    case 2: {
+      const bool gamble = action == 2;
+      if (!(gamble ? Listed(kGambleClasses, cls) : Listed(kStoreClasses, cls))) return;
+      // The NPC's AI hears first: the talk is now a transaction done.
+      MonsterAIAdvanceInteraction(npc, player);
+      NpcOpenStore(game, player, npc, sole, gamble ? 1 : 0);
       return;
-    case 2:
-      if (Listed(kGambleClasses, cls)) NpcOpenStore(game, player, npc, sole, 1);
-      return;
+    }
     case 3:
       NpcSendHireList(game, SUnitGetClient(player), npc);
       return;
@@ -290,6 +329,9 @@ void NpcOnActionRequest(KGAMEDATA* game, Unit* player, u32 action, u32 npcId, u3
   switch (cls) {
     case 154:
       Imbue(game, player, npc, argument);
+      break;
+    case 148:
+      ResetService(game, player, npc);
       break;
     case 511:
       ChangeCopy(game, player, npc, argument, true);

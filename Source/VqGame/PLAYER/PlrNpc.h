@@ -55,6 +55,8 @@ BOOL NpcCanSeeStoreItem(KGAMEDATA* game, Unit* player, Unit* npc, Unit* item, i3
 
 // A low-quality item named "Cracked" (in any case).
 BOOL NpcIsCrackedItem(Unit* item);
+// A unique item whose row allows one to be carried ("carry1").
+BOOL NpcItemIsCarryOneUnique(Unit* item);
 
 // ---- actions and stores ----
 // Message 0x38's action at the NPC of that id; nothing is sent back unless

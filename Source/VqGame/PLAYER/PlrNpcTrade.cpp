@@ -394,7 +394,8 @@ void NpcOnSellRequest(KGAMEDATA* game, Unit* player, u32 npcId, u32 itemId, u32 
   const u32 flags = ITEMSDataGetFlags(item);
   const bool keep = !NpcIsCrackedItem(item) &&
                     !(flags & (ITEMFLAG_BROKEN | ITEMFLAG_PERSONALIZED | ITEMFLAG_ETHEREAL)) &&
-                    !ITEMSIsA(item, kTypeSeven) && !ItemModeHasSocketedItems(item) && !(node && node->bGambling) &&
+                    !ITEMSIsA(item, kTypeSeven) && !ItemModeHasSocketedItems(item) &&
+                    !NpcItemIsCarryOneUnique(item) && !(node && node->bGambling) &&
                     !NpcIsPermanentStoreItem(game, npc, item);
   Unit* resale = nullptr;
   if (keep) {

@@ -750,3 +750,7 @@ void QuestsOnTokenUsed(KGAMEDATA*, Unit*) {}
 void QuestsSendSpecialEffect(Unit*, i32) {}
 u32 QuestsGetQuestWord(KGAMEDATA*) { return 0; }
 
+// stand-in (quest scripts): the scripts of acts 1 and 5 that hear of NPC
+// services are not built yet.
+void QuestsNotifyNpcService(KGAMEDATA*, Unit*, Unit*) {}
+

@@ -223,3 +223,6 @@ void QuestsActCreated(KGAMEDATA* game, i32 act);
 void QuestsOnTokenUsed(KGAMEDATA* game, Unit* player);
 void QuestsSendSpecialEffect(Unit* player, i32 effect);
 u32 QuestsGetQuestWord(KGAMEDATA* game);
+// An NPC's service given to the player (the act-1 prologue and reset, imbue;
+// the act-5 sockets and names): its quest script hears of it.
+void QuestsNotifyNpcService(KGAMEDATA* game, Unit* player, Unit* npc);

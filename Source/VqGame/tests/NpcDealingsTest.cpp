@@ -1,8 +1,9 @@
 // A vendor store's rules: the item level the NPC's act allows, the quality
 // roll's thresholds, which goods stay in the store, which store items a
 // player may be shown in the store and while gambling; stores and gamble
-// stocks opened, filled and renewed through the client's 0x38, and the
-// smith's service on the cursor item.
+// stocks opened, filled and renewed through the client's 0x38 (the NPC's AI
+// hearing of it), the smith's service on the cursor item, the act-1 vendor's
+// reset and the act travels' waypoints.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,10 @@
 
 #include "ItemKit.h"
 #include "NpcKit.h"
+#include "VqCommon/DATATBLS/CharStats.h"
+#include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqGame/SKILLS/SkillServices.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
 #include "VqGame/ITEMS/ItemPlace.h"
@@ -292,6 +297,85 @@ TEST_F(NpcServices, TheSmithImbuesTheCursorItemOnceItsQuestIsDone) {
   ASSERT_NE(rare, nullptr);
   EXPECT_EQ(ITEMSGetQuality(rare), 6);
   EXPECT_EQ(rare->dwMode, ITEM_MODE_STORED);
+}
+
+TEST_F(NpcServices, OpeningAStoreOrGambleScreenEndsTheTalksTransactionStage) {
+  Unit* vendor = Npc(148);
+  Unit* gambler = Npc(147);
+  struct Case {
+    Unit* npc;
+    u32 action;
+    bool opened;
+  } cases[] = {{vendor, 1, true}, {gambler, 2, true}, {vendor, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.npc->dwClassId << " action " << c.action);
+    Talk(c.npc);
+    ASSERT_EQ(Send(0x2F, {1, c.npc->dwUnitId}), 0);
+    ASSERT_TRUE(MonsterAIIsInteractionActive(c.npc, m_player));
+    EXPECT_FALSE(MonsterAIIsInteractionDone(c.npc, m_player));
+    ASSERT_EQ(Send(0x38, {c.action, c.npc->dwUnitId, 0}), 0);
+    EXPECT_EQ(MonsterAIIsInteractionDone(c.npc, m_player), c.opened ? 1 : 0);
+  }
+}
+
+TEST_F(NpcServices, TheActOneVendorResetsSkillsAndAttributesWhileItsQuestAllows) {
+  const CharStatsRecord* row = DataTablesGetCharStatsRecord(static_cast<i32>(m_player->dwClassId));
+  ASSERT_NE(row, nullptr);
+  const i32 skill = SkillsGetClassSkillByIndex(static_cast<i32>(m_player->dwClassId), 0);
+  ASSERT_GE(skill, 0);
+  Unit* vendor = Npc(148);
+  Talk(vendor);
+  struct Case {
+    u8 difficulty;
+    bool prologue;  // quest 1, bit 0: the hardest difficulty's notice alone changes nothing
+    bool granted;   // quest 41, bit 1
+  } cases[] = {{0, false, false}, {2, true, false}, {0, false, true}, {2, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "difficulty " << int{c.difficulty} << " prologue " << c.prologue
+                                    << " granted " << c.granted);
+    Change<u8>(&m_game->bDifficulty, c.difficulty);
+    QuestRecord* q = UnitGetPlayerData(m_player)->pQuestData[c.difficulty];
+    ASSERT_NE(q, nullptr);
+    if (c.prologue) QUESTRECORDSetQuestState(q, 1, 0);
+    if (c.granted) QUESTRECORDSetQuestState(q, 41, 1);
+    StatsSetUnitStat(m_player, STATS_STRENGTH, row->nStr + 7, 0);
+    StatsSetUnitStat(m_player, STATS_DEXTERITY, row->nDex, 0);
+    StatsSetUnitStat(m_player, STATS_ENERGY, row->nInt, 0);
+    StatsSetUnitStat(m_player, STATS_VITALITY, row->nVit, 0);
+    StatsSetUnitStat(m_player, 4, 0, 0);
+    StatsSetUnitStat(m_player, 5, 1, 0);
+    SkillsAddSkillToUnit(m_player, skill, 3, 1);
+    m_player->wPendingEvent = 0;
+    i32 levels = 0;  // of every class skill, the one given among them
+    for (i32 i = 0, n = SkillsGetCountByClass(static_cast<i32>(m_player->dwClassId)); i < n; ++i)
+      levels += SkillsGetOwnBaseLevel(m_player, SkillsGetClassSkillByIndex(static_cast<i32>(m_player->dwClassId), i));
+    ASSERT_EQ(Send(0x38, {0, vendor->dwUnitId, 0}), 0);
+    EXPECT_EQ(Stat(m_player, STATS_STRENGTH), c.granted ? row->nStr : row->nStr + 7);
+    EXPECT_EQ(Stat(m_player, 4), c.granted ? 7 : 0);
+    EXPECT_EQ(SkillsGetOwnBaseLevel(m_player, skill), c.granted ? 0 : 3);
+    EXPECT_EQ(Stat(m_player, 5), c.granted ? 1 + levels : 1);
+    EXPECT_EQ(m_player->wPendingEvent, c.granted ? 2 : 0);
+    QUESTRECORDClearQuestState(q, 1, 0);
+    QUESTRECORDClearQuestState(q, 41, 1);
+  }
+}
+
+TEST_F(NpcServices, AnActTravelOpensTheWaypointOfTheLevelReached) {
+  constexpr i32 kDestination = 75;  // where class 210 takes a player whose act is done
+  u16 field = 0;
+  ASSERT_TRUE(WaypointGetIndexFromLevel(kDestination, &field)) << "the kit gives the level a waypoint";
+  ASSERT_NE(field, 0);
+  WaypointRecord* waypoints = UnitGetPlayerData(m_player)->pWaypointData[0];
+  QuestRecord* q = UnitGetPlayerData(m_player)->pQuestData[0];
+  Unit* guide = Npc(210);
+  Talk(guide);
+  // Without the quest, and with an action other than 0: no travel, no waypoint.
+  ASSERT_EQ(Send(0x38, {0, guide->dwUnitId, 0}), 0);
+  QUESTRECORDSetQuestState(q, 14, 0);
+  ASSERT_EQ(Send(0x38, {5, guide->dwUnitId, 0}), 0);
+  EXPECT_FALSE(WaypointIsActivated(waypoints, field));
+  ASSERT_EQ(Send(0x38, {0, guide->dwUnitId, 0}), 0);
+  EXPECT_TRUE(WaypointIsActivated(waypoints, field));
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 // What a player buys, sells, repairs and identifies at a town NPC, each sent
 // as the client's message and answered with 0x2A: prices taken from the
 // carried gold first, refusals that change nothing, permanent potions filled
-// into the belt, goods the vendor keeps for resale, partial repairs, and
-// healing when the talk starts.
+// into the belt, goods the vendor keeps for resale (and the lower price of a
+// restored copy), partial repairs, and healing when the talk starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "NpcKit.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/UniqueItems.h"
 #include "VqCommon/ITEMS/ItemPrice.h"
 #include "VqCommon/ITEMS/ItemRules.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqGame/ITEMS/ItemBelt.h"
 #include "VqGame/ITEMS/ItemEquip.h"
 
@@ -183,28 +190,55 @@ TEST_F(NpcTransactions, ABoughtItemIsWornAtOnceWhereItMayGo) {
 
 TEST_F(NpcTransactions, SellingPaysAndTheVendorKeepsOnlyWhatItMayResell) {
   Unit* npc = OpenVendor(148);
+  auto uniqueRow = [](const char* name) {
+    for (i32 i = 0; i < sgptDataTables->nNumUniqueItems; ++i)
+      if (std::strcmp(sgptDataTables->ptUniqueItems[i].szIndex, name) == 0) return i;
+    return -1;
+  };
   struct Case {
     const char* code;
     bool ethereal;
+    const char* unique;  // the unique row it is made, unidentified
     bool kept;
-  } cases[] = {{"shd", false, true}, {"shd", true, false}};
+    bool cheaperCopy;  // the vendor's restored copy is worth less, and that is paid
+  } cases[] = {{"shd", false, nullptr, true, false},
+               {"shd", true, nullptr, false, false},
+               {"rin", false, "GlacierBand", false, false},  // one may be carried
+               {"amu", false, "EmberHeart", true, false},
+               {"swd", false, "Dullblade", true, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.code << (c.ethereal ? " ethereal" : ""));
+    SCOPED_TRACE(testing::Message() << c.code << (c.ethereal ? " ethereal" : "") << (c.unique ? c.unique : ""));
     Unit* item = Carry(c.code);
     ASSERT_NE(item, nullptr);
     if (c.ethereal) ITEMSDataSetFlags(item, ITEMFLAG_ETHEREAL, 1);
-    const i32 pay = Price(npc, item, ITEM_PRICE_SELL);
+    if (c.unique) {
+      const i32 row = uniqueRow(c.unique);
+      ASSERT_GE(row, 0);
+      ITEMSSetQuality(item, ITEM_QUALITY_UNIQUE);
+      ITEMSSetFileIndex(item, row);
+      ITEMSDataSetFlags(item, ITEMFLAG_IDENTIFIED, 0);
+      EXPECT_EQ(NpcItemIsCarryOneUnique(item), c.kept ? 0 : 1);
+    }
+    const i32 price = Price(npc, item, ITEM_PRICE_SELL);
     const u32 id = item->dwUnitId;
-    const size_t stock = Items(npc->pInventory).size();
+    const std::vector<Unit*> before = Items(npc->pInventory);
     Gold(10, 0);
     ASSERT_EQ(Sell(npc, item), 0);
     NpcAnswer a = Only();
     EXPECT_EQ(a.kind, 3);
     EXPECT_EQ(a.result, 1);
     EXPECT_EQ(a.id, id);
-    EXPECT_EQ(Carried(), 10 + pay);
     EXPECT_EQ(Held(id), nullptr);
-    EXPECT_EQ(Items(npc->pInventory).size(), stock + (c.kept ? 1 : 0));
+    const std::vector<Unit*> after = Items(npc->pInventory);
+    ASSERT_EQ(after.size(), before.size() + (c.kept ? 1 : 0));
+    i32 pay = price;
+    for (Unit* copy : after)
+      if (std::find(before.begin(), before.end(), copy) == before.end()) {
+        const i32 restored = Price(npc, copy, ITEM_PRICE_SELL);
+        EXPECT_EQ(restored < price, c.cheaperCopy) << restored << " against " << price;
+        pay = std::min(pay, restored);
+      }
+    EXPECT_EQ(Carried(), 10 + pay);
   }
   // An item the player does not hold, and a mode other than its own.
   Unit* sword = FindCode(npc->pInventory, "swd");
