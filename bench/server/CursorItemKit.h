@@ -8,7 +8,10 @@
 
 #include "BenchKit.h"
 #include "ItemScript.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/ITEMS/ItemPlace.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -32,5 +35,15 @@ struct CursorItemKit {
     if (!player || !item) return false;
     ITEMSDataSetFlags(item, ITEMFLAG_IDENTIFIED, 1);
     return ItemModePutOnCursor(game, player, item) == 1;
+  }
+
+  // A new character may lack the item's strength (the helm needs more than
+  // the first class has): the holder gets at least what the item asks.
+  bool MeetStrength() {
+    const ItemsRecord* row = ITEMSGetItemsRecord(item);
+    if (!row) return false;
+    if (StatsGetUnitStat(player, STATS_STRENGTH, 0) < row->nReqstr)
+      StatsSetUnitStat(player, STATS_STRENGTH, row->nReqstr, 0);
+    return true;
   }
 };

@@ -23,7 +23,7 @@ constexpr i32 kHelmLocation = 1;
 
 void BM_ItemModeCycle(benchmark::State& state) {
   CursorItemKit c;
-  if (!c.Start("hlm")) return state.SkipWithError("no sample data");
+  if (!c.Start("hlm") || !c.MeetStrength()) return state.SkipWithError("no sample data");
   const u32 id = c.item->dwUnitId;
   BOOL out = 0;
   for (auto _ : state) {
@@ -46,7 +46,7 @@ BENCHMARK(BM_ItemModeCycle);
 // The same six moves as the inventory rules alone make them.
 void BM_ItemModeCycleRulesOnly(benchmark::State& state) {
   CursorItemKit c;
-  if (!c.Start("hlm")) return state.SkipWithError("no sample data");
+  if (!c.Start("hlm") || !c.MeetStrength()) return state.SkipWithError("no sample data");
   Inventory* inv = c.player->pInventory;
   const i32 layout = UnitGetInventoryRecordIndex(c.player, 0, c.game->bExpansion != 0);
   for (auto _ : state) {

@@ -328,6 +328,11 @@ Unit* INVENTORYGetItemFromBodyLoc(Inventory* inventory, i32 location) {
   return g ? g->cells[location] : nullptr;
 }
 
+Unit* const* INVENTORYGetBodyCells(Inventory* inventory) {
+  InventoryGrid* g = INVENTORYGetGrid(inventory, INV_GRID_BODY, &kBodyDesc);
+  return g ? g->cells : nullptr;
+}
+
 Unit* INVENTORYGetBeltItem(Inventory* inventory, i32 slot) {
   if (slot < 0 || slot >= INV_BELT_CELLS) return nullptr;
   InventoryGrid* g = INVENTORYGetGrid(inventory, INV_GRID_BELT, &kBeltDesc);

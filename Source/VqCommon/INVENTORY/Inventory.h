@@ -102,6 +102,9 @@ void INVENTORYSetCursorItem(Inventory* inventory, Unit* item);
 // Index 0..257; null beyond it.
 InventoryGrid* INVENTORYGetGrid(Inventory* inventory, i32 index, const InventoryGridDesc* descriptor);
 Unit* INVENTORYGetItemFromBodyLoc(Inventory* inventory, i32 location);
+// The body places as one array (made when missing; null when it cannot be), read
+// live: a pass over every place reads it in place of a lookup per place.
+Unit* const* INVENTORYGetBodyCells(Inventory* inventory);
 Unit* INVENTORYGetBeltItem(Inventory* inventory, i32 slot);
 Unit* INVENTORYGetItemAtCell(Inventory* inventory, i32 x, i32 y, i32* outX, i32* outY, i32 layoutRow, u8 page);
 // The page grid's size under a layout row (0..15, screen mode 0); false for

@@ -195,6 +195,10 @@ void ItemModeRefreshItems(KGAMEDATA* game, Unit* unit, BOOL send) {
   if (unit->eType != UNIT_PLAYER && !(unit->dwFlags & kUnitRefreshesItems)) return;
   Inventory* inv = unit->pInventory;
   const Hand left = HandOf(unit, true), right = HandOf(unit, false);
+  // Read in place at each step, as a lookup would: the passes look at every
+  // place several times.
+  Unit* const* cells = INVENTORYGetBodyCells(inv);
+  auto worn = [cells](i32 loc) { return cells ? cells[loc] : nullptr; };
 
   for (Unit* it = INVENTORYGetFirstItem(inv); it; it = INVENTORYGetNextItem(it)) {
     if (!WorksFromGrid(unit, it) || LinkedTo(unit, it) || !ItemModeRequirementsMet(unit, it)) continue;
@@ -202,7 +206,7 @@ void ItemModeRefreshItems(KGAMEDATA* game, Unit* unit, BOOL send) {
     ItemModeWieldItem(unit, it);
   }
   for (i32 loc = kBodyFirst; loc <= kBodyLast; ++loc) {
-    Unit* it = INVENTORYGetItemFromBodyLoc(inv, loc);
+    Unit* it = worn(loc);
     if (!it) continue;
     const bool linked = LinkedTo(unit, it);
     if (ITEMSDataTestFlags(it, ITEM_MODE_FLAG_DISABLED) && !linked) continue;
@@ -215,7 +219,7 @@ void ItemModeRefreshItems(KGAMEDATA* game, Unit* unit, BOOL send) {
   for (bool changed = true; changed;) {
     changed = false;
     for (i32 loc = kBodyFirst; loc <= kBodyLast; ++loc) {
-      Unit* it = INVENTORYGetItemFromBodyLoc(inv, loc);
+      Unit* it = worn(loc);
       if (!it || ITEMSDataTestFlags(it, ITEM_MODE_FLAG_DISABLED)) continue;
       if (!ITEMSDataTestFlags(it, ITEM_MODE_FLAG_UNMET) && LinkedTo(unit, it)) continue;
       if (!ItemModeRequirementsMet(unit, it)) continue;
@@ -228,7 +232,7 @@ void ItemModeRefreshItems(KGAMEDATA* game, Unit* unit, BOOL send) {
     }
   }
   for (i32 loc = kBodyFirst; loc <= kBodyLast; ++loc) {
-    Unit* it = INVENTORYGetItemFromBodyLoc(inv, loc);
+    Unit* it = worn(loc);
     if (!it || ITEMSGetQuality(it) != kQualitySocketed ||
         ITEMSDataTestFlags(it, ITEM_MODE_FLAG_DISABLED | ITEM_MODE_FLAG_UNMET))
       continue;

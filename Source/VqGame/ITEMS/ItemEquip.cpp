@@ -146,11 +146,9 @@ i32 ItemModeEquipItem(KGAMEDATA* game, Unit* unit, u32 itemId, i32 location, BOO
   ItemModeCancelItemTargeting(unit);
   Unit* item = CursorItemOf(game, unit, itemId, out);
   if (!item || !ValidLocation(location)) return 0;
+  // Unless ignoring, the placement code has checked the requirements with the
+  // same call, so a code of 1 means they are met: no second check.
   if (INVENTORYCanEquipAt(unit, item, location, ignore) != kCodeFree) return 0;
-  if (!ignore && !Requirements(unit, item)) {
-    SetOut(out, 1);
-    return 0;
-  }
   if (!IsSwapLocation(location)) RememberWield(unit);
   if (!INVENTORYPlaceItemAtBodyLoc(unit->pInventory, item, location)) ERROR_HALT(__LINE__);
   if (!INVENTORYStoreItem(unit->pInventory, item)) {
