@@ -94,6 +94,19 @@ got 6 | grep -q '^at 2 page 255 x 2 ' || fail "belted: $(got 6)"
 [ "$(got 15)" = ok ] && [ "$(got 16)" = none ] || fail "the belt potion used: $(got 15) $(got 16)"
 [ "$(got 18)" = "refused out 1" ] || fail "a missing id used: $(got 18)"
 
+# The hireling's potions from the belt: the kit's types 80 and 81 are taken
+# with the hireling asked for (the player drinks them, having none), a
+# mana potion is refused so, by the command and by 0x26, and drunk without.
+# Each step's announcements go out before the next, as frames between would.
+printf '%s\n' 'player 0' 'create hs1 quality 2' 'create hn1 quality 2' 'create mp1 quality 2' 'ground 1' \
+  'ground 2' 'ground 3' 'sent' 'pick 1 cursor' 'sent' 'belt 1 0' 'pick 2 cursor' 'sent' 'belt 2 1' \
+  'pick 3 cursor' 'sent' 'belt 3 2' 'sent' 'usebelt 1 merc' 'usebelt 2 merc' 'usebelt 3 merc' \
+  'msg 26030000000100000000000000' 'where 3' 'msg 26030000000000000000000000' 'where 3' 'check' >"$work/in"
+run s
+answers=$(grep -E '^(ok|refused|result|at |none)' "$work/got" | tail -9 | cut -d' ' -f1-6 | tr '\n' ',')
+[ "$answers" = "ok,ok,ok,refused out 0,result 0,at 2 page 255 x 2,result 0,none,ok," ] ||
+  fail "hireling potions: $answers"
+
 # Every item message at every length but its own answers 3 and moves
 # nothing: a stored ring (item 1) and a potion on the cursor (item 2).
 printf '%s\n' 'player 0' 'create rin quality 2' 'create hp1 quality 2' 'ground 1' 'pick 1' 'ground 2' \

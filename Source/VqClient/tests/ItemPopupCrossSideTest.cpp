@@ -103,24 +103,28 @@ TEST_F(ItemPopupCrossSide, TheClientsCopyShowsTheServersPopup) {
   // sample holds does not hang on the number of the kit's rows.
   const i32 rows = items->nSize;
   for (i32 tries = 0; tries < 9 * rows; ++tries) {
+    // Level, format and seeds follow the row and quality alone, so rows added
+    // at the table's end leave the others' items as they were.
+    const i32 row = tries % rows, quality = 1 + tries / rows;
+    const u32 key = static_cast<u32>(row) * 13u + static_cast<u32>(quality);
     ItemCreateParams p{};
     p.hGame = m_game;
     p.hSource = m_player;
-    p.nClassId = tries % rows;
+    p.nClassId = row;
     p.nMode = ITEM_MODE_CURSOR;
     p.wCreateFlags = SUNIT_CREATE_PLACE;
-    p.wItemFormat = tries % 2 ? 101 : 2;
-    p.nQuality = 1 + tries / rows;
-    p.nItemLevel = 1 + (tries * 7) % 90;
-    p.nUnitSeed = static_cast<u32>(tries) * 2654435761u + 3;
-    p.nItemSeed = static_cast<u32>(tries) * 2246822519u + 11;
+    p.wItemFormat = key % 2 ? 101 : 2;
+    p.nQuality = quality;
+    p.nItemLevel = 1 + static_cast<i32>((key * 7) % 90);
+    p.nUnitSeed = key * 2654435761u + 3;
+    p.nItemSeed = key * 2246822519u + 11;
     Unit* item = ItemsCreateItem(m_game, &p, 1);
     if (!item) continue;
     ++made;
     ++byQuality[ITEMSGetQuality(item)];
     if (made % 5 != 0) ITEMSDataSetFlags(item, ITEMFLAG_IDENTIFIED, 1);
     // Only an identified host takes fillers.
-    if (const i32 filled = Fill(item, static_cast<u32>(tries)); filled > 0) {
+    if (const i32 filled = Fill(item, key); filled > 0) {
       ++filledHosts;
       partlyFilled += filled < (ITEMSGetSocketCount(item) & 0xFF);
       words += ITEMSDataTestFlags(item, ITEMFLAG_RUNEWORD) != 0;

@@ -6,6 +6,7 @@
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemMods.h"
+#include "VqCommon/ITEMS/ItemSets.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
@@ -76,6 +77,8 @@ void ItemModeBreakItem(KGAMEDATA* game, Unit* holder, Unit* item) {
   ItemModeAnnounce(holder, item, 0);
   StatsSetUnitStat(item, kStatDurability, 0, 0);
   SendStat(holder, item, kStatDurability, 0);
+  // A broken set piece stops counting: its partner mods off, its set's list gone.
+  ITEMMODSUpdateSetItem(holder, item, 1, 1);
   SUnitSetEventId(holder, kEventBroken, 0);
 }
 
@@ -94,6 +97,7 @@ void ItemModeRestoreItem(KGAMEDATA* game, Unit* holder, Unit* item) {
     StatsSetUnitStat(item, kStatDurability, maximum, 0);
     SendStat(holder, item, kStatDurability, static_cast<u32>(maximum));
   }
+  ITEMMODSUpdateSetItem(holder, item, 0, 0);
   if (holds) ItemModeCheckHandSkills(holder);
 }
 

@@ -14,6 +14,7 @@
 #include "VqCommon/ITEMS/ItemMods.h"
 #include "VqCommon/ITEMS/ItemRequirements.h"
 #include "VqCommon/ITEMS/ItemRules.h"
+#include "VqCommon/ITEMS/ItemSets.h"
 #include "VqCommon/ITEMS/ItemTypesIsA.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Monsters/Monsters.h"
@@ -38,7 +39,7 @@ namespace {
 constexpr i32 kStateNoItemEffects = 7;
 constexpr i32 kTypeWeapon = 45;
 constexpr i32 kTypeSocketFiller = 20, kTypeSocketFillerAlt = 74;
-constexpr i32 kQualitySocketed = 5;
+constexpr i32 kQualitySet = 5;
 constexpr i32 kEventItemTimed = 9;
 constexpr i32 kSkillLeftDefault = 2, kSkillRightDefault = 4;
 constexpr i32 kTypeThrown = 48, kTypeMelee = 46;
@@ -138,14 +139,15 @@ void ItemModeApplyItem(Unit* holder, Unit* item, BOOL force) {
   // A filler in a host gets its gems row's modifiers for the host's kind;
   // a row naming no gems row adds nothing (the table is data).
   const bool gem = ITEMSIsA(item, kTypeSocketFiller) != 0, rune = !gem && ITEMSIsA(item, kTypeSocketFillerAlt) != 0;
-  if ((gem || rune) && holder->eType == UNIT_ITEM) {
-    const ItemsRecord* row = ITEMSGetItemsRecord(item);
+  if (gem || rune) {
+    const ItemsRecord* row = holder->eType == UNIT_ITEM ? ITEMSGetItemsRecord(item) : nullptr;
     if (const GemsRecord* g = row ? DataTablesGetGemsRecord(row->nGemoffset) : nullptr)
       ITEMMODSApplyQualityMods(gem ? 2 : 5, gem ? nullptr : holder, item, g, ITEMSGemApplyType(holder), 0);
+  } else if (ITEMSGetQuality(item) == kQualitySet) {
+    // A set item switches its partner mods and the set's bonus list on the
+    // holder by the other pieces worn.
+    ITEMMODSUpdateSetItem(holder, item, 0, 0);
   }
-  // Stand-in: a set item's own fillers (quality 5) are not re-applied here
-  // until the shared socket-filling rule exists.
-  (void)kQualitySocketed;
   if (holder->eType == UNIT_PLAYER) ItemModeGainBookCharges(holder, item);
   i32 applied = 1;
   if (UnitCanDualWield(holder) && ITEMSIsA(item, kTypeWeapon) && WieldedItem(holder) != item) applied = 0;
@@ -159,6 +161,7 @@ void ItemModeWithdrawItem(Unit* holder, Unit* item, BOOL force, BOOL clampVitals
   if (!holder || !IsItem(item) || EffectsFrozen(holder)) return;
   EventRemoveUnitEventsOfType(holder->pGame, holder, kEventItemTimed, item->dwUnitId);
   if (!LinkedTo(holder, item)) return;
+  if (ITEMSGetQuality(item) == kQualitySet) ITEMMODSUpdateSetItem(holder, item, 1, 0);
   const bool enabled = !ITEMSDataTestFlags(item, ITEM_MODE_FLAG_DISABLED) || force;
   if (enabled) StatsRemoveItemStats(holder, item);
   if (UnitCanDualWield(holder) && ITEMSIsA(item, kTypeWeapon) && holder->eType == UNIT_PLAYER) {
@@ -233,7 +236,7 @@ void ItemModeRefreshItems(KGAMEDATA* game, Unit* unit, BOOL send) {
   }
   for (i32 loc = kBodyFirst; loc <= kBodyLast; ++loc) {
     Unit* it = worn(loc);
-    if (!it || ITEMSGetQuality(it) != kQualitySocketed ||
+    if (!it || ITEMSGetQuality(it) != kQualitySet ||
         ITEMSDataTestFlags(it, ITEM_MODE_FLAG_DISABLED | ITEM_MODE_FLAG_UNMET))
       continue;
     ItemModeWithdrawItem(unit, it, 1, 1);

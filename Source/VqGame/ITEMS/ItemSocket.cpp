@@ -7,6 +7,7 @@
 #include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemSets.h"
 #include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/ItemEffects.h"
@@ -48,6 +49,10 @@ i32 ItemModeInsertIntoSocket(KGAMEDATA* game, Unit* player, u32 fillerId, u32 ho
   ITEMSDataSetNodePos(filler, kNodeGrid);
   filler->dwFlags &= ~ITEM_UNIT_ON_GROUND;
   ItemModeApplyItem(host, filler, 0);
+  // The filler's time-of-day stats (ops 6 and 7) recomputed on the host;
+  // only a player or monster holder keeps such totals, so an item host keeps
+  // what the link gave it.
+  StatsRefreshTimeOfDayStats(host, filler);
   filler->dwMode = ITEM_MODE_SOCKETED;
   if (const RunesRecord* word = ITEMSGetRuneWord(host); word && (!word->nServer || game->bLadder)) {
     ITEMSApplyRuneWord(host, filler, 0);

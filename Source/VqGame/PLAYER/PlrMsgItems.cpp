@@ -43,7 +43,9 @@ bool Holds(Unit* player, Unit* item) {
 }
 
 // A failed mode that reported the request wrong gives 3, anything else 0.
-i32 Result(i32 done, BOOL out) { return !done && out ? 3 : 0; }
+// out is taken by reference so that it is read after the item mode, the
+// other argument, has set it.
+i32 Result(i32 done, const BOOL& out) { return !done && out ? 3 : 0; }
 
 bool ValidLocation(i32 location) { return location >= 1 && location <= 10; }
 

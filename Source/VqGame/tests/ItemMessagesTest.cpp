@@ -7,6 +7,7 @@
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/SKILLS/SkillList.h"
+#include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 
 namespace srvtest {
@@ -68,6 +69,20 @@ TEST_F(ItemMessages, TheStashNeedsATown) {
   EXPECT_EQ(Send(0x18, {{cap->dwUnitId}, {0}, {0}, {4}}), 0);
   EXPECT_EQ(ITEMSDataGetPage(cap), 4);
   EXPECT_EQ(cap->dwMode, ITEM_MODE_STORED);
+  // Picked from the stash by a player who is not busy (nothing held, no
+  // interaction): he may take only from page 0, and the mode's report of a
+  // wrong request gives 3.
+  ASSERT_EQ(Cursor(), nullptr);
+  ASSERT_FALSE(PlayerIsBusy(m_player));
+  EXPECT_EQ(Send(0x19, {{cap->dwUnitId}}), 3);
+  EXPECT_EQ(cap->dwMode, ITEM_MODE_STORED);
+  EXPECT_EQ(Cursor(), nullptr);
+  // So does a stored item that cannot be used.
+  Unit* ring = Stored("rin");
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(Send(0x20, {{ring->dwUnitId}, {static_cast<u32>(UnitGetX(m_player))}, {static_cast<u32>(UnitGetY(m_player))}}),
+            3);
+  EXPECT_EQ(ring->dwMode, ITEM_MODE_STORED);
   // The same room counted as a level outside town.
   Change(&UnitGetRoom(m_player)->ptDrlgRoom->ptDrlgLevel->eLevelId, i32{2});
   Unit* helm = OnCursor("cap");

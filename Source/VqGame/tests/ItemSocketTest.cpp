@@ -5,9 +5,12 @@
 #include <string>
 
 #include "ItemModeKit.h"
+#include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemRules.h"
+#include "VqCommon/ITEMS/ItemSets.h"
 #include "VqGame/PLAYER/PlrMsg.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "Tessel/KBytes.h"
 
 namespace srvtest {
@@ -167,6 +170,68 @@ TEST_F(ItemSocket, ABrokenWornHostTakesItsFillersEffectsUntilRestored) {
   EXPECT_EQ(MaxLife(), kWithGem);
   EXPECT_EQ(Filled(host), 1);
   EXPECT_EQ(StatsGetUnitStat(host, 72, 0), StatsGetUnitMaxDurability(host));
+}
+
+// A set helm holding a gem, worn beside its set's shield: the gem counts
+// once, the helm's partner life and the set's bonus list come with the
+// shield, a break takes them all away and the restore gives them back.
+TEST_F(ItemSocket, ASetHelmsGemAndSetBonusesFollowItsPartnerAndABreak) {
+  constexpr i32 kPoint = 256, kArmorPercent = 16;
+  StatsSetUnitStat(m_player, STATS_MAXHP, 200 * kPoint, 0);
+  StatsSetUnitStat(m_player, STATS_HITPOINTS, 200 * kPoint, 0);
+  StatsSetUnitStat(m_player, kStatStrength, 60, 0);
+  StatsSetUnitStat(m_player, kStatLevel, 10, 0);
+  // The named set piece as creation makes it (a seed that picks that row),
+  // put on where it goes.
+  auto wear = [&](const char* code, const char* name) -> Unit* {
+    Unit* piece = nullptr;
+    for (u32 seed = 1; seed < 200 && !piece; ++seed) {
+      Unit* made = Make(code, ITEM_QUALITY_SET, 10, 1, seed);
+      const SetItemsRecord* row = made ? ITEMSGetSetItemsRecord(made) : nullptr;
+      if (row && std::string(row->szIndex) == name) piece = made;
+      else if (made) SUnitRemove(m_game, made);
+    }
+    if (!piece) return nullptr;
+    ITEMSDataSetFlags(piece, ITEMFLAG_IDENTIFIED, 1);
+    ItemModePutOnCursor(m_game, m_player, piece);
+    u8 first = 0, second = 0;
+    ITEMSGetBodyLocs(piece, &first, &second);
+    return ItemModeEquipItem(m_game, m_player, piece->dwUnitId, first, 1, nullptr) ? piece : nullptr;
+  };
+  // The set's bonus list on the player: its armor percent, -1 without one.
+  auto setBonus = [&](Unit* piece) {
+    const i32 set = ITEMSGetSetItemsRecord(piece)->nSet;
+    for (i32 k = 0; k < SET_STATE_COUNT; ++k)
+      if (StatList* l = StatsGetListWithState(m_player, SET_STATE_FIRST + k))
+        if (StatsListGetBaseStatEx(l, STATS_SET_ID, 0) == set) return StatsListGetBaseStatEx(l, kArmorPercent, 0);
+    return -1;
+  };
+  Unit* shield = wear("shd", "WardenShield");
+  ASSERT_NE(shield, nullptr);
+  EXPECT_EQ(setBonus(shield), 0);  // one piece earns nothing yet
+  Unit* helm = wear("hlm", "WardenHelm");
+  ASSERT_NE(helm, nullptr);
+  ITEMSDataSetFlags(helm, ITEMFLAG_SOCKETED, 1);
+  ITEMSSetSocketCount(helm, 1);
+  Unit* gem = OnCursor("gms");
+  BOOL out = 0;
+  ASSERT_EQ(ItemModeInsertIntoSocket(m_game, m_player, gem->dwUnitId, helm->dwUnitId, &out, 1, 1, 1, 1), 1);
+  constexpr i32 kPartner = 10, kGem = 20;  // the helm's first partner pair, the gem's helm modifier
+  EXPECT_EQ(MaxLife(), (200 + kPartner + kGem) * kPoint);
+  EXPECT_EQ(setBonus(helm), 10);
+
+  ItemModeBreakItem(m_game, m_player, helm);
+  EXPECT_EQ(MaxLife(), 200 * kPoint);
+  EXPECT_EQ(setBonus(helm), -1);
+  ItemModeRestoreItem(m_game, m_player, helm);
+  EXPECT_EQ(MaxLife(), (200 + kPartner + kGem) * kPoint);
+  EXPECT_EQ(setBonus(helm), 10);
+  EXPECT_EQ(Filled(helm), 1);
+
+  // The shield taken off: the helm alone keeps its gem but no partner life.
+  ASSERT_EQ(ItemModeUnequipItem(m_game, m_player, ITEMSDataGetBodyLocation(shield), 0, &out), 1);
+  EXPECT_EQ(MaxLife(), (200 + kGem) * kPoint);
+  EXPECT_EQ(setBonus(helm), 0);
 }
 
 }  // namespace

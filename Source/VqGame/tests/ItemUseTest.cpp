@@ -3,13 +3,18 @@
 // value from a save file) does: nothing; the quest items without a use
 // function, an object's key and an item transmogrified.
 #include <set>
+#include <string>
 
 #include "ItemModeKit.h"
+#include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/CharStats.h"
+#include "VqCommon/DATATBLS/Hireling.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqGame/ITEMS/ItemUse.h"
+#include "VqGame/PLAYER/Pets.h"
+#include "VqGame/PLAYER/PlrMsg.h"
 
 namespace srvtest {
 namespace {
@@ -71,6 +76,44 @@ TEST_F(ItemUse, OnlyTheHirelingsPotionTypesAreUsedOnTheHireling) {
     EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, id) == nullptr, c.used == 1) << c.code;
     if (!c.used) ItemModeUseBeltItem(m_game, m_player, id, 0, 0, &out, 0);  // the player drinks it
     ASSERT_EQ(InBeltAt(0), nullptr) << c.code;
+  }
+}
+
+// The belt request (0x26) of a player with a hireling: its u32 at 5 asks for
+// the hireling, who takes the kit's potions of his types 76, 80 and 81 and
+// no other; without the ask, or in a game without the expansion, the player
+// drinks any potion himself.
+TEST_F(ItemUse, TheBeltRequestGivesTheHirelingOnlyHisPotionTypes) {
+  const HirelingRecord* row = DataTablesGetHirelingRecord(0, 0, 1);
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(HirelingCreate(m_game, m_player, 0, 1, 0, row->nClass, 0), nullptr);
+  ASSERT_NE(PlayerPetsGetMercenary(m_game, m_player, PET_KIND_MERCENARY, 0), nullptr);
+  const struct {
+    const char* code;
+    u32 hireling, expansion;
+    bool used;
+  } cases[] = {{"hp1", 1, 1, true},  {"hs1", 1, 1, true},  {"hn1", 1, 1, true}, {"mp1", 1, 1, false},
+               {"rvs", 1, 1, false}, {"mp1", 0, 1, true},  {"mp1", 1, 0, true}, {"hs1", 0, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " hireling " + std::to_string(c.hireling) + " expansion " +
+                 std::to_string(c.expansion));
+    m_game->bExpansion = c.expansion;
+    Unit* potion = InBelt(c.code, 1);
+    ASSERT_NE(potion, nullptr);
+    Unit* below = InBelt("hp1", 5);
+    const u32 id = potion->dwUnitId;
+    u8 m[13] = {0x26};
+    KStore32(m + 1, id);
+    KStore32(m + 5, c.hireling);
+    EXPECT_EQ(PlrMsgDispatch(m_game, m_player, m, sizeof m), 0);
+    EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, id) == nullptr, c.used);
+    EXPECT_EQ(InBeltAt(1), c.used ? below : potion);  // a used one's column packs
+    EXPECT_EQ(Has(Ids(), 0x9C), c.used);
+    // Empty the column for the next case.
+    BOOL out = 0;
+    for (Unit* left : {InBeltAt(1), InBeltAt(5)})
+      if (left) ItemModeUseBeltItem(m_game, m_player, left->dwUnitId, 0, 0, &out, 0);
+    ASSERT_EQ(InBeltAt(1), nullptr);
   }
 }
 
