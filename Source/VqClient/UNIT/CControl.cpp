@@ -1,6 +1,7 @@
 // The controlled unit and the small rules the client asks about any unit:
 // dead, lying flat, free to act, facing.
 #include "Corbel/Src/ErrorManager.h"
+#include "VqClient/DRAW/dLightMap.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/Sound/ClientSound.h"
@@ -212,9 +213,17 @@ u8 ClientUnitGetPaletteTransform2(Unit* unit) {
   return record ? static_cast<u8>(GfxGetPaletteTransform2(record)) : 0;
 }
 
+void ClientUnitSetLight(Unit* unit, LightRecord* light) {
+  if (!unit) ERROR_HALT(__LINE__);
+  unit->pLight = light;
+}
+
+LightRecord* ClientUnitGetLight(Unit* unit) { return unit ? static_cast<LightRecord*>(unit->pLight) : nullptr; }
+
 void ClientUnitFreeLight(Unit* unit) {
-  // The light map comes with the view; the word is the unit's light there.
-  if (unit) unit->dwInteractId = 0;
+  if (!unit || !unit->pLight) return;
+  LightFree(static_cast<LightRecord*>(unit->pLight));
+  unit->pLight = nullptr;
 }
 
 u16 ClientPlayerGetPartyId(Unit* unit) {

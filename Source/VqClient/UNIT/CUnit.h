@@ -10,6 +10,7 @@
 struct Unit;
 struct GameRoom;
 struct UnitMessageQueue;
+struct LightRecord;
 
 // Flag-word bits of client units.
 enum : u32 {
@@ -136,6 +137,9 @@ void ClientUnitSetPaletteTransform(Unit* unit, u8 value);
 u8 ClientUnitGetPaletteTransform(Unit* unit);
 void ClientUnitSetPaletteTransform2(Unit* unit, u8 value);
 u8 ClientUnitGetPaletteTransform2(Unit* unit);
+// The unit's own light; freeing it also clears the handle.
+void ClientUnitSetLight(Unit* unit, LightRecord* light);
+LightRecord* ClientUnitGetLight(Unit* unit);
 void ClientUnitFreeLight(Unit* unit);
 u16 ClientPlayerGetPartyId(Unit* unit);
 void RosterPetSetState(Unit* owner, Unit* unit, u32 value);

@@ -6,6 +6,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
+#include "VqClient/DRAW/dLightMap.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
@@ -40,7 +41,6 @@ const PlayerModeRow PlayerClientModeTable[20] = {
 namespace {
 
 constexpr i32 kPlayerLightRadius = 13;
-constexpr i32 kLightRadiusMax = 18;
 // Skill flag 1: the skill moves; flag 2: its client action has run.
 constexpr u32 kSkillMoving = 0x1;
 constexpr u32 kSkillDone = 0x2;
@@ -59,11 +59,6 @@ PlayerData* DataOf(Unit* unit) {
 }
 
 bool SkillRowHas(const SkillsRecord* row, i32 flag) { return row && ((row->abFlags[flag / 8] >> (flag % 8)) & 1); }
-
-// The light radius a stat asks for, kept to what the light map draws.
-void SetLightRadius(Unit* unit, i32 radius) {
-  ClientUnitSetLightRadius(unit, static_cast<u32>(std::clamp(radius, 0, kLightRadiusMax)));
-}
 
 void Report(Unit* unit, i32 x, i32 y, i32 kind) {
   ClientUnitSetModeFromServer(unit, x & 0xFFFF, y & 0xFFFF, kind, 0, 0);
@@ -186,8 +181,12 @@ void PlayerClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 mode) {
     PathSetUnitSize(unit, 5);
     PathChangeFootprintFlag(PathOf(unit), 0x8000);
   }
-  // The light itself comes with the light map; its radius is the unit's.
-  SetLightRadius(unit, kPlayerLightRadius);
+  // The controlled figure's light casts shadows; other players' lights do not.
+  const u32 kind = unit == GetPlayerUnit() || !GetPlayerUnit() ? LIGHT_KIND_DYNAMIC : LIGHT_KIND_PLAIN;
+  ClientUnitFreeLight(unit);
+  LightRecord* light = LightCreate(unit, kind, kPlayerLightRadius, 255, 255, 255, 255);
+  ClientUnitSetLight(unit, light);
+  ClientUnitSetLightRadius(unit, light ? static_cast<u32>(LightGetRadius(light)) : 0);
   if (!unit->uTypeData) PlayerDataAlloc(unit, __FILE__, __LINE__);
   if (unit != GetPlayerUnit() && GetPlayerUnit()) {
     const u64 next = static_cast<u64>(unit->tSeed.dwLow) * 0x6AC690C5ull + unit->tSeed.dwHigh;
@@ -213,6 +212,7 @@ void PlayerClientFree(Unit* unit) {
     INVENTORYFree(unit->pInventory);
     unit->pInventory = nullptr;
   }
+  ClientSkillFreeCastLight(unit);
   ClientUnitFreeLight(unit);
   if (unit == GetPlayerUnit()) SetPlayerUnit(nullptr);
   if (unit->uTypeData) PlayerDataFree(nullptr, unit, __FILE__, __LINE__);
@@ -225,10 +225,16 @@ void PlayerClientStatCallback(Unit* unit, u32 statWord, i32 value) {
   switch (stat) {
     case STATS_LIGHT_RADIUS:
       // Monsters' light comes with the client monsters.
-      if (unit->eType == UNIT_PLAYER) SetLightRadius(unit, std::max(0, kPlayerLightRadius + value));
+      if (LightRecord* light = ClientUnitGetLight(unit); light && unit->eType == UNIT_PLAYER) {
+        LightSetRadius(light, std::max(0, kPlayerLightRadius + value));
+        ClientUnitSetLightRadius(unit, static_cast<u32>(LightGetRadius(light)));
+      }
       return;
     case STATS_LIGHT_COLOUR:
-      // The colour goes to the light with the light map.
+      if (LightRecord* light = ClientUnitGetLight(unit)) {
+        const u32 c = value ? static_cast<u32>(value) : 0xFFFFFFu;
+        LightSetColor(light, static_cast<u8>(c >> 16), static_cast<u8>(c >> 8), static_cast<u8>(c));
+      }
       return;
     case STATS_ITEM_SKILL:
     case STATS_ITEM_SINGLESKILL: {

@@ -15,6 +15,7 @@
 #include "Tessel/KBytes.h"
 #include "TownSquares.h"
 #include "VqClient/CORE/ClientModule.h"
+#include "VqClient/DRAW/dLightMap.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/MsgUnits.h"
@@ -240,10 +241,63 @@ TEST_F(ClientPlayer, CommandsPlayersDoNotTakeAreRefusedIntoTheNeutralMode) {
 }
 
 TEST_F(ClientPlayer, TheLightRadiusOfStat89StaysWithinTheLightMap) {
+  LightRecord* light = ClientUnitGetLight(m_player);
+  ASSERT_NE(light, nullptr);
   for (auto [value, radius] : {std::pair{0, 13}, std::pair{3, 16}, std::pair{100, 18}, std::pair{-50, 0}}) {
     PlayerClientStatCallback(m_player, 89u << 16, value);
+    EXPECT_EQ(LightGetRadius(light), radius) << value;
     EXPECT_EQ(ClientUnitGetLightRadius(m_player), static_cast<u32>(radius)) << value;
   }
+}
+
+bool LightListed(const LightRecord* light) {
+  for (const LightRecord* l = LightGetFirst(); l; l = l->next)
+    if (l == light) return true;
+  return false;
+}
+
+TEST_F(ClientPlayer, EveryPlayerCarriesAWhiteLightOfItsOwnTillItIsFreed) {
+  // The fixture's player was made before any unit was controlled.
+  Unit* other = ClientCreatePlayer(2, 1, m_x + 2, m_y, "Other");
+  ASSERT_NE(other, nullptr);
+  struct Case {
+    Unit* unit;
+    u32 kind;
+  };
+  for (const Case& c : {Case{m_player, LIGHT_KIND_DYNAMIC}, Case{other, LIGHT_KIND_PLAIN}}) {
+    const LightRecord* light = ClientUnitGetLight(c.unit);
+    ASSERT_NE(light, nullptr) << c.unit->dwUnitId;
+    EXPECT_TRUE(LightListed(light)) << c.unit->dwUnitId;
+    EXPECT_EQ(light->kind, c.kind) << c.unit->dwUnitId;
+    EXPECT_EQ(light->unitType, UNIT_PLAYER);
+    EXPECT_EQ(light->unitId, c.unit->dwUnitId);
+    EXPECT_EQ(LightGetRadius(light), 13) << c.unit->dwUnitId;
+    EXPECT_EQ(ClientUnitGetLightRadius(c.unit), 13u) << c.unit->dwUnitId;
+    EXPECT_EQ(std::vector<u8>({light->intensity, light->red, light->green, light->blue}),
+              std::vector<u8>({255, 255, 255, 255}))
+        << c.unit->dwUnitId;
+  }
+
+  const LightRecord* otherLight = ClientUnitGetLight(other);
+  RemoveClientUnit(2, UNIT_PLAYER);
+  EXPECT_FALSE(LightListed(otherLight));
+  EXPECT_TRUE(LightListed(ClientUnitGetLight(m_player)));
+}
+
+TEST_F(ClientPlayer, Stat90ColoursThePlayersLightAndZeroMakesItWhite) {
+  LightRecord* light = ClientUnitGetLight(m_player);
+  ASSERT_NE(light, nullptr);
+  struct Case {
+    i32 value;
+    u8 red, green, blue;
+  };
+  for (const Case& c : {Case{0x102030, 0x10, 0x20, 0x30}, Case{0x7F00FF, 0x7F, 0x00, 0xFF}, Case{0, 255, 255, 255},
+                        Case{0x01FF0000, 0xFF, 0x00, 0x00}}) {
+    PlayerClientStatCallback(m_player, 90u << 16, c.value);
+    EXPECT_EQ(std::vector<u8>({light->red, light->green, light->blue}), std::vector<u8>({c.red, c.green, c.blue}))
+        << std::hex << c.value;
+  }
+  EXPECT_EQ(light->intensity, 255);
 }
 
 TEST_F(ClientPlayer, AnItemSkillOfAnotherClassComesOnlyThroughStat97) {

@@ -83,6 +83,7 @@ struct Unit {
   u32 dwLastAttackerId;
   ChatMessage* pOverheadMsg;
   SkillList* pSkills;
+  void* pLight;            // client: the unit's own light in the light map
   u32 adwReserved2[6];
   u32 dwFlags;
   u32 dwFlagsEx;

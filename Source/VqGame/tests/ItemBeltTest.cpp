@@ -9,16 +9,6 @@ namespace {
 
 class ItemBelt : public ItemModeKit {
  protected:
-  Unit* InBelt(const char* code, i32 position) {
-    Unit* item = OnCursor(code);
-    if (!item) return nullptr;
-    BOOL out = 0;
-    EXPECT_EQ(ItemModePutInBelt(m_game, m_player, item->dwUnitId, position, 0, &out), 1) << position;
-    InvModeClearUnitItemUpdates(m_player);
-    Sent();
-    return item;
-  }
-  Unit* At(i32 position) { return INVENTORYGetBeltItem(m_player->pInventory, position); }
   // (item id, extra flag 0x20 in its record) of each 0x9C action 15 sent.
   std::vector<std::pair<u32, bool>> Discards() {
     std::vector<std::pair<u32, bool>> out;
@@ -42,17 +32,17 @@ TEST_F(ItemBelt, TakingAnItemPacksItsColumn) {
   ASSERT_EQ(ItemModeTakeFromBelt(m_game, m_player, top->dwUnitId, &out), 1);
   EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), top);
   EXPECT_EQ(top->dwMode, ITEM_MODE_CURSOR);
-  EXPECT_EQ(At(1), mid);
-  EXPECT_EQ(At(5), low);
-  EXPECT_EQ(At(9), nullptr);
-  EXPECT_EQ(At(13), nullptr);
+  EXPECT_EQ(InBeltAt(1), mid);
+  EXPECT_EQ(InBeltAt(5), low);
+  EXPECT_EQ(InBeltAt(9), nullptr);
+  EXPECT_EQ(InBeltAt(13), nullptr);
   EXPECT_EQ(INVENTORYItemStaticX(mid), 1);
   EXPECT_TRUE(ITEMSDataTestFlags(low, ITEM_MODE_FLAG_BELT_DOWN));
 
   // With a cursor item nothing more comes out of the belt.
   EXPECT_EQ(ItemModeTakeFromBelt(m_game, m_player, mid->dwUnitId, &out), 0);
   EXPECT_EQ(out, 0);
-  EXPECT_EQ(At(1), mid);
+  EXPECT_EQ(InBeltAt(1), mid);
 }
 
 TEST_F(ItemBelt, RefusalsChangeNothing) {
@@ -81,7 +71,7 @@ TEST_F(ItemBelt, RefusalsChangeNothing) {
     BOOL out = 7;
     EXPECT_EQ(c.call(m_game, m_player, ring, potion, &out), c.result) << c.what;
     EXPECT_EQ(out, c.out) << c.what;
-    EXPECT_EQ(At(0), potion) << c.what;
+    EXPECT_EQ(InBeltAt(0), potion) << c.what;
     EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), ring) << c.what;
   }
 }
@@ -92,7 +82,7 @@ TEST_F(ItemBelt, SwappingExchangesAtTheBeltPosition) {
   ASSERT_TRUE(belted && held);
   BOOL out = 0;
   ASSERT_EQ(ItemModeSwapBeltItem(m_game, m_player, held->dwUnitId, belted->dwUnitId, &out), 1);
-  EXPECT_EQ(At(6), held);
+  EXPECT_EQ(InBeltAt(6), held);
   EXPECT_EQ(held->dwMode, ITEM_MODE_BELT);
   EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), belted);
   EXPECT_EQ(belted->dwMode, ITEM_MODE_CURSOR);
@@ -142,8 +132,8 @@ TEST_F(ItemBelt, ASmallerBeltMovesLostPositionsToTheGridThenTheGround) {
   std::vector<std::pair<u32, bool>> want;
   for (Unit* it : lost) want.emplace_back(it->dwUnitId, true);
   EXPECT_EQ(Discards(), want);
-  for (i32 p = 0; p < plain; ++p) EXPECT_EQ(At(p), kept[p]) << p;
-  for (i32 p = plain; p < wide; ++p) EXPECT_EQ(At(p), nullptr) << p;
+  for (i32 p = 0; p < plain; ++p) EXPECT_EQ(InBeltAt(p), kept[p]) << p;
+  for (i32 p = plain; p < wide; ++p) EXPECT_EQ(InBeltAt(p), nullptr) << p;
   EXPECT_EQ(lost[0]->dwMode, ITEM_MODE_STORED);
   EXPECT_EQ(ITEMSDataGetPage(lost[0]), 0);
   for (size_t i = 1; i < lost.size(); ++i) EXPECT_EQ(lost[i]->dwMode, ITEM_MODE_ON_GROUND) << i;

@@ -80,6 +80,18 @@ class ItemModeKit : public ItemKit {
     Sent();
     return item;
   }
+  // A new item of the code put into the belt at the position; its
+  // announcements and messages taken.
+  Unit* InBelt(const char* code, i32 position) {
+    Unit* item = OnCursor(code);
+    if (!item) return nullptr;
+    BOOL out = 0;
+    EXPECT_EQ(ItemModePutInBelt(m_game, m_player, item->dwUnitId, position, 0, &out), 1) << position;
+    InvModeClearUnitItemUpdates(m_player);
+    Sent();
+    return item;
+  }
+  Unit* InBeltAt(i32 position) const { return INVENTORYGetBeltItem(m_player->pInventory, position); }
   // A new item of the code on the ground at a free square by the player.
   Unit* OnGround(const char* code) {
     Unit* item = Make(code, 2, 10, 1, 2);

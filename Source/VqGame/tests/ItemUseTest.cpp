@@ -16,14 +16,6 @@ namespace {
 
 class ItemUse : public ItemModeKit {
  protected:
-  Unit* InBelt(const char* code, i32 position) {
-    Unit* item = OnCursor(code);
-    if (!item) return nullptr;
-    EXPECT_EQ(ItemModePutInBelt(m_game, m_player, item->dwUnitId, position, 0, nullptr), 1) << position;
-    InvModeClearUnitItemUpdates(m_player);
-    return item;
-  }
-  Unit* At(i32 position) { return INVENTORYGetBeltItem(m_player->pInventory, position); }
   i32 Quantity(Unit* item) { return StatsGetUnitStat(item, kStatQuantity, 0); }
   i32 Charges(Unit* item) {
     Skill* s = SkillsGetSkillByIdAndOwner(m_player, ItemModeGetBookSkill(item), -1);
@@ -49,17 +41,17 @@ TEST_F(ItemUse, ABeltPotionUsedPacksItsColumn) {
   BOOL out = 0;
   ASSERT_EQ(ItemModeUseBeltItem(m_game, m_player, usedId, 0, 0, &out, 0), 1);
   EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, usedId), nullptr);
-  EXPECT_EQ(At(2), a);
-  EXPECT_EQ(At(6), b);
-  EXPECT_EQ(At(10), c);
-  EXPECT_EQ(At(14), nullptr);
+  EXPECT_EQ(InBeltAt(2), a);
+  EXPECT_EQ(InBeltAt(6), b);
+  EXPECT_EQ(InBeltAt(10), c);
+  EXPECT_EQ(InBeltAt(14), nullptr);
   EXPECT_TRUE(Has(Ids(), 0x9C));
 
   // With the hireling option in a game without the expansion the player
   // himself drinks it.
   m_game->bExpansion = 0;
   EXPECT_EQ(ItemModeUseBeltItem(m_game, m_player, a->dwUnitId, 0, 0, &out, 1), 1);
-  EXPECT_EQ(At(2), b);
+  EXPECT_EQ(InBeltAt(2), b);
 }
 
 // In an expansion game a belt potion goes to the hireling only when it is
@@ -78,7 +70,7 @@ TEST_F(ItemUse, OnlyTheHirelingsPotionTypesAreUsedOnTheHireling) {
     EXPECT_EQ(ItemModeUseBeltItem(m_game, m_player, id, 0, 0, &out, 1), c.used) << c.code;
     EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, id) == nullptr, c.used == 1) << c.code;
     if (!c.used) ItemModeUseBeltItem(m_game, m_player, id, 0, 0, &out, 0);  // the player drinks it
-    ASSERT_EQ(At(0), nullptr) << c.code;
+    ASSERT_EQ(InBeltAt(0), nullptr) << c.code;
   }
 }
 

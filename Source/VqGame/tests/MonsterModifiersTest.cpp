@@ -22,14 +22,6 @@ constexpr u32 kTakenFlag = 0x2000;
 
 class MonsterModifiers : public ItemModeKit {
  protected:
-  Unit* InBelt(const char* code, i32 position) {
-    Unit* item = OnCursor(code);
-    if (!item) return nullptr;
-    BOOL out = 0;
-    EXPECT_EQ(ItemModePutInBelt(m_game, m_player, item->dwUnitId, position, 0, &out), 1) << position;
-    return item;
-  }
-  Unit* At(i32 position) { return INVENTORYGetBeltItem(m_player->pInventory, position); }
   // A monster beside the player with the modifier list, aiming at the player.
   Unit* Monster(std::array<u8, MONSTER_MODIFIER_SLOTS> list, bool unique) {
     Unit* m = New(UNIT_MONSTER, MonsterClass(), SUNIT_CREATE_PLACE, 1, 0, true);
@@ -72,8 +64,8 @@ TEST_F(MonsterModifiers, TheBeltThiefDropsTheFirstBeltItemNearThePlayer) {
   MonsterModifiersOnHit(m_game, m, m_player, &record);
   EXPECT_EQ(first->dwMode, ITEM_MODE_ON_GROUND);
   EXPECT_NE(ITEMSDataTestFlags(first, kTakenFlag), 0u);
-  EXPECT_EQ(At(1), below) << "its column packs";
-  EXPECT_EQ(At(2), other);
+  EXPECT_EQ(InBeltAt(1), below) << "its column packs";
+  EXPECT_EQ(InBeltAt(2), other);
   EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), nullptr);
   bool told = false;
   for (const auto& msg : Sent()) told |= msg[0] == 0x9C && msg[NetMsgItemAction::kAction] == 15;
@@ -104,7 +96,7 @@ TEST_F(MonsterModifiers, ThePlayerIsSparedUnlessEveryConditionHolds) {
     if (!c.aims) PathSetTargetUnit(static_cast<UnitPath*>(m->hPath), nullptr);
     DamageRecord record{};
     MonsterModifiersOnHit(m_game, m, m_player, &record);
-    EXPECT_EQ(At(0), potion) << c.name;
+    EXPECT_EQ(InBeltAt(0), potion) << c.name;
     EXPECT_EQ(potion->dwMode, ITEM_MODE_BELT) << c.name;
     if (held) ItemModeDropCursorItem(m_game, m_player, held);
     ItemModeRemoveItem(m_game, m_player, potion, 0);
