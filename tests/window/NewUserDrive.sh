@@ -25,18 +25,19 @@ shot() { [ -n "${window:-}" ] && python3 "$here/WindowShot.py" "$window" "$shots
 point() { xdotool mousemove --window "$window" "$1" "$2"; }
 click() { point "$1" "$2"; sleep 0.2; xdotool click "${3:-1}"; }
 # Pointer moves over the box LEFT TOP RIGHT BOTTOM until one hovers unit ID
-# of TYPE; prints that point.
+# of TYPE; prints that point. The box's middle first, then its sides and
+# its foot: a foe in front of the maze's way out hovers only where the
+# gate's picture does not cover it.
 hover_in() {
-  for row in 2 3 4 5 6; do
-    y=$(( $2 + ($4 - $2) * row / 8 ))
-    for col in 2 3 4; do
-      x=$(( $1 + ($3 - $1) * col / 6 ))
-      point "$x" "$y"
-      if await "Unit points: pointer $x $y " 30 &&
-         grep "Unit points: pointer $x $y " "$d/log" | tail -n 1 | grep -q "hover $6 $5\$"; then
-        echo "$x $y"; return 0
-      fi
-    done
+  for spot in 2,2 2,3 2,4 3,2 3,3 3,4 4,2 4,3 4,4 5,2 5,3 5,4 6,2 6,3 6,4 \
+              7,3 7,2 7,4 7,1 7,5 6,1 6,5 5,1 5,5 4,1 4,5 3,1 3,5; do
+    y=$(( $2 + ($4 - $2) * ${spot%,*} / 8 ))
+    x=$(( $1 + ($3 - $1) * ${spot#*,} / 6 ))
+    point "$x" "$y"
+    if await "Unit points: pointer $x $y " 30 &&
+       grep "Unit points: pointer $x $y " "$d/log" | tail -n 1 | grep -q "hover $6 $5\$"; then
+      echo "$x $y"; return 0
+    fi
   done
   return 1
 }
@@ -44,11 +45,12 @@ hover_in() {
 npc_box() { log; grep "Unit points: monster [0-9]* class [0-9]* drawn" "$d/log" | tail -n 1 | awk '{ print $9, $10, $11, $12, $5 }'; }
 gate_box() { log; grep "Unit points: room tile [0-9]* class 1 drawn" "$d/log" | tail -n 1 | awk '{ print $10, $11, $12, $13, $6 }'; }
 # The living unit of a kind (foe, item) whose last box lies nearest the
-# figure, skipping the ids in $skip: ID LEFT TOP RIGHT BOTTOM.
+# figure, skipping the ids in $skip: ID LEFT TOP RIGHT BOTTOM. One drawn
+# again after it died is back (a foe that stands up as another).
 nearest() {
   log
   grep "Unit points: $1 [0-9]* " "$d/log" | awk -v skip="$skip" '
-    $8 == "drawn" { l[$5] = $9; t[$5] = $10; r[$5] = $11; b[$5] = $12 }
+    $8 == "drawn" { l[$5] = $9; t[$5] = $10; r[$5] = $11; b[$5] = $12; delete gone[$5] }
     $6 == "dead" || $6 == "taken" { gone[$5] = 1 }
     END {
       for (i in l) {
@@ -59,6 +61,28 @@ nearest() {
     }' | sort -n | head -n 1 | cut -d' ' -f2-
 }
 count() { log; grep -c "$1" "$d/log" || true; }
+# The level the figure is in now.
+level_now() { log; grep "Unit points: controlled unit at .* in level " "$d/log" | tail -n 1 | awk '{ print $NF }'; }
+# A click on the floor toward the box LEFT TOP RIGHT BOTTOM, as walk_toward
+# aims it, but only where the pointer hovers nothing: by the maze's way out
+# a click on the gate leaves the maze, and one on a unit is no walk. Points
+# nearer the figure and beside the line come next; false when all hover
+# something.
+walk_clear() {
+  cx=$(( ($1 + $3) / 2 )); cy=$(( $4 - 10 ))
+  for part in 3 4 2; do
+    for side in 0 48 -48; do
+      x=$(( 320 + (cx - 320) / part + side )); y=$(( 220 + (cy - 220) / part ))
+      [ $x -ge 40 ] || x=40; [ $x -le 600 ] || x=600; [ $y -ge 40 ] || y=40; [ $y -le 400 ] || y=400
+      point "$x" "$y"
+      await "Unit points: pointer $x $y " 30 || continue
+      sleep 0.1; log
+      grep "Unit points: pointer $x $y " "$d/log" | tail -n 1 | grep -q "hover none\$" || continue
+      xdotool click 1; return 0
+    done
+  done
+  return 1
+}
 # Waits up to two seconds until more lines than N match the pattern.
 await_more() {
   i=0
@@ -156,7 +180,7 @@ say "the gate by a click: level 21"
 # toward one.
 wearable='Unit points: item [0-9]* class [0-9]* drawn .* code \([^g]\|g[^l]\|gl[^d]\)'
 skip=" "
-strikes=0; casts=0; shown_missile=""; shown_foe=""; deaths=0; idle=0; calm=0
+strikes=0; casts=0; shown_missile=""; shown_foe=""; deaths=0; idle=0; calm=0; left=0; skipped=0
 for round in $(seq 1 400); do
   if [ "$(count 'Unit points: controlled unit dead')" -gt "$deaths" ]; then
     # Beaten down: Escape, as the screen says, brings the figure back in the
@@ -168,6 +192,15 @@ for round in $(seq 1 400); do
     await "Unit points: controlled unit alive" 100 || fail "Escape did not bring the figure back"
     sleep 1.5; to_maze; skip=" "; continue
   fi
+  # Out of the maze alive (its way out stands by the arrival): back in
+  # through the town's gate.
+  if [ "$(level_now)" != 21 ]; then
+    left=$((left + 1))
+    [ "$(level_now)" = 1 ] || fail "the figure left the maze for level $(level_now)"
+    [ $left -le 3 ] || fail "the figure left the maze a fourth time"
+    say "the figure left the maze by its way out; back in through the town's gate"
+    sleep 1; to_maze; skip=" "; continue
+  fi
   set -- $(nearest foe)
   # Done once enough have died, something to wear has dropped (gold heaps
   # aside) and no foe is left in view.
@@ -176,17 +209,21 @@ for round in $(seq 1 400); do
     calm=$((calm + 1)); [ $calm -lt 4 ] || break; sleep 0.5; continue
   fi
   calm=0
-  if [ $# -ne 5 ]; then skip=" "; sleep 0.5; continue; fi
+  # A foe no point of its box hovers (one behind the maze's way out) is
+  # passed over for ten rounds, so that the figure turns to the next one or
+  # walks toward it, and is tried again from where the figure then stands.
+  [ $((round - skipped)) -lt 10 ] || skip=" "
+  if [ $# -ne 5 ]; then sleep 0.5; continue; fi
   id=$1; shift
   # Foes come to the figure: it waits a while before it walks toward one.
   if ! inside "$1" "$2" "$3" "$4"; then
-    idle=$((idle + 1)); skip=" "
-    if [ $idle -ge 6 ]; then walk_toward "$1" "$2" "$3" "$4"; idle=0; fi
+    idle=$((idle + 1))
+    if [ $idle -ge 6 ]; then walk_clear "$1" "$2" "$3" "$4" || true; idle=0; fi
     sleep 0.5; continue
   fi
   idle=0
   # Whichever foe the pointer hovers there is struck.
-  if ! p=$(hover_in "$1" "$2" "$3" "$4" "[0-9]*" 1); then skip="$skip$id "; continue; fi
+  if ! p=$(hover_in "$1" "$2" "$3" "$4" "[0-9]*" 1); then skip="$skip$id "; skipped=$round; continue; fi
   skip=" "
   [ -n "$shown_foe" ] || { shot 10-foe; shown_foe=yes; }
   cx=$(( ($1 + $3) / 2 - 320 )); cy=$(( ($2 + $4) / 2 - 220 ))
@@ -214,7 +251,7 @@ for round in $(seq 1 40); do
   [ $# -eq 5 ] || break
   id=$1; shift
   [ $taken -gt 0 ] || shot 13-item-on-ground
-  if ! inside "$1" "$2" "$3" "$4"; then walk_toward "$1" "$2" "$3" "$4"; sleep 0.8; continue; fi
+  if ! inside "$1" "$2" "$3" "$4"; then walk_clear "$1" "$2" "$3" "$4" || true; sleep 0.8; continue; fi
   # Whichever item the pointer hovers there is clicked up.
   if ! p=$(hover_in "$1" "$2" "$3" "$4" "[0-9]*" 4); then skip="$skip$id "; continue; fi
   before=$(count "Unit points: item [0-9]* taken")

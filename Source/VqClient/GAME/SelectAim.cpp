@@ -219,6 +219,34 @@ struct LoggedBox {
   HoverRect drawn;
 };
 
+// A ground item's scanned box, relative to its point, for the picture it
+// showed then: items lie still, and a scan of every item every frame stalls
+// the game once a fight has strewn dozens.
+struct ItemScan {
+  u32 id, mode, classId;
+  i32 frame;
+  bool found;
+  HoverRect relative;
+};
+
+bool ItemBox(std::vector<ItemScan>* scans, Unit* u, HoverRect* out) {
+  const Point p = ViewPointOf(u);
+  const i32 frame = u->nAnimFrame >> 8;
+  auto it = std::find_if(scans->begin(), scans->end(), [&](const ItemScan& s) { return s.id == u->dwUnitId; });
+  if (it == scans->end() || it->mode != u->dwMode || it->classId != u->dwClassId || it->frame != frame) {
+    if (it == scans->end()) it = scans->insert(scans->end(), ItemScan{u->dwUnitId, 0, 0, 0, false, {}});
+    HoverRect box{};
+    it->found = ScannedBox(u, &box, true);
+    it->mode = u->dwMode;
+    it->classId = u->dwClassId;
+    it->frame = frame;
+    it->relative = HoverRect{box.left - p.x, box.top - p.y, box.right - p.x, box.bottom - p.y};
+  }
+  if (!it->found) return false;
+  *out = HoverRect{it->relative.left + p.x, it->relative.top + p.y, it->relative.right + p.x, it->relative.bottom + p.y};
+  return true;
+}
+
 bool UnitPointsWanted() {
   static const bool wanted = [] {
     const char* v = std::getenv("VQ_LOG_UNIT_POINTS");
@@ -300,13 +328,14 @@ void ClientLogUnitPoints() {
   }
   // An item logged on the ground and no longer lying there was taken up.
   static std::vector<LoggedBox> loggedItems;
+  static std::vector<ItemScan> itemScans;
   std::vector<u32> onGround;
   for (Unit* head : ClientUnitTableRow(UNIT_ITEM)) {
     for (Unit* u = head; u; u = u->pHashNext) {
       if (u->dwMode != kItemModeOnGround) continue;
       onGround.push_back(u->dwUnitId);
       HoverRect box{};
-      if (!ScannedBox(u, &box, true)) continue;
+      if (!ItemBox(&itemScans, u, &box)) continue;
       box = HoverRect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy};
       if (!BoxMoved(&loggedItems, u->dwUnitId, box)) continue;
       // The code tells a gold heap from an item a figure may wear.
@@ -329,6 +358,11 @@ void ClientLogUnitPoints() {
     LogPrintf("Unit points: item %u taken", it->id);
     it = loggedItems.erase(it);
   }
+  itemScans.erase(std::remove_if(itemScans.begin(), itemScans.end(),
+                                 [&](const ItemScan& s) {
+                                   return std::find(onGround.begin(), onGround.end(), s.id) == onGround.end();
+                                 }),
+                  itemScans.end());
   // While the inventory is open: its grid's items and the body places as
   // drawn, and what each place wears, for a real pointer to move an item from
   // its cells onto the figure.

@@ -187,14 +187,31 @@ void Centre(Unit* unit) {
 // The mode of a command, the moving rule of its row.
 i32 CommandMode(u32 command) { return command < NUM_MONSTER_COMMANDS ? MonsterModeCommandTable[command].mode : -1; }
 
+// The class a split-death class carries on as, or -1.
+i32 SplitMinion(const MonStatsRecord* row) {
+  const i32 minion = row->wMinion[0];
+  if (row->nSplEndDeath != 1 || minion == static_cast<i32>(kNoRow) || !DataTablesGetMonStatsRecord(minion) ||
+      !DataTablesGetMonStats2Record(minion))
+    return -1;
+  return minion;
+}
+
+void BecomeClass(Unit* unit, i32 classId) {
+  unit->dwClassId = classId;
+  if (MonsterData* d = Data(unit)) d->pMonStatsTxt = DataTablesGetMonStatsRecord(classId);
+  if (const MonStats2Record* r2 = DataTablesGetMonStats2Record(classId)) {
+    unit->dwFlags &= ~(UNIT_FLAG_SELECTABLE | UNIT_FLAG_NO_SHADOW | UNIT_FLAG_ATTACKABLE);
+    ApplyFlags(unit, r2);
+  }
+  unit->dwFlagsEx &= ~UNIT_FLAGEX_HIDDEN;
+}
+
 void Death(Unit* unit, const i32* p, const MonStatsRecord* row, const MonStats2Record* row2) {
   ClientPath(unit, false);
   ClientUnitSetHitClass(unit, static_cast<u32>(p[6]));
   StatsSetUnitStat(unit, kStatLife, 0, 0);
   if (!(row2->dwFlags & MONSTATS2_DEADCOL)) PathSetUnitCorpseCollision(unit, 0);
-  const i32 minion = row->wMinion[0];
-  if (row->nSplEndDeath == 1 && minion != static_cast<i32>(kNoRow) && DataTablesGetMonStatsRecord(minion) &&
-      DataTablesGetMonStats2Record(minion)) {
+  if (const i32 minion = SplitMinion(row); minion >= 0) {
     i32 x, y;
     ClientUnitGetSquare(unit, &x, &y);
     // The copy plays the old class's death while the unit lives on as the minion.
@@ -203,13 +220,7 @@ void Death(Unit* unit, const i32* p, const MonStatsRecord* row, const MonStats2R
       ClientUnitSetHitClass(copy, static_cast<u32>(p[6]));
       SetModeNoOverlay(copy, MONMODE_DEATH);
     }
-    unit->dwClassId = minion;
-    if (MonsterData* d = Data(unit)) d->pMonStatsTxt = DataTablesGetMonStatsRecord(minion);
-    if (const MonStats2Record* r2 = DataTablesGetMonStats2Record(minion)) {
-      unit->dwFlags &= ~(UNIT_FLAG_SELECTABLE | UNIT_FLAG_NO_SHADOW | UNIT_FLAG_ATTACKABLE);
-      ApplyFlags(unit, r2);
-    }
-    unit->dwFlagsEx &= ~UNIT_FLAGEX_HIDDEN;
+    BecomeClass(unit, minion);
     SetModeNoOverlay(unit, MONMODE_NEUTRAL);
     RandomStartFrame(unit);
   } else {
@@ -316,6 +327,12 @@ void Stand(Unit* unit, const i32* p, const MonStats2Record* row2) {
       SetModeNoOverlay(unit, MONMODE_WALK);
       return;
     }
+  }
+  // A stand revives: the return to neutral leaves a death mode alone.
+  if (unit->dwMode == MONMODE_DEATH || unit->dwMode == MONMODE_DEAD) {
+    if (PathOf(unit)) PathCenterOnSquare(PathOf(unit));
+    SetModeNoOverlay(unit, MONMODE_NEUTRAL);
+    return;
   }
   MonsterClientReturnToNeutral(unit);
 }
@@ -533,6 +550,15 @@ i32 MonsterClientSetMode(Unit* unit, u32 command, ClientModeParams* params) {
       GetHit(unit, p);
       break;
     case 7:
+      // A split-death class the client saw only while it died (shown as it
+      // fell, its death command never came) stands up on the server as its
+      // minion.
+      if (MonsterIsDeadOrDying(unit)) {
+        if (const i32 minion = SplitMinion(row); minion >= 0) {
+          BecomeClass(unit, minion);
+          row2 = Second(unit);
+        }
+      }
       Stand(unit, given ? p : nullptr, row2);
       break;
     case 8:

@@ -119,7 +119,15 @@ TEST_F(ClientMonsterMode, TheSetUpFollowsTheTables) {
   EXPECT_EQ(ClientUnitGetLightRadius(thrall), 0u);
   Unit* gnawer = Make(12, kGnawer);
   ASSERT_NE(gnawer, nullptr);
-  EXPECT_EQ(gnawer->dwFlags & UNIT_FLAG_SELECTABLE, 0u);
+  EXPECT_NE(gnawer->dwFlags & UNIT_FLAG_SELECTABLE, 0u);
+  // A row without "isSel" makes a monster the pointer cannot pick.
+  auto* row2 = const_cast<MonStats2Record*>(DataTablesGetMonStats2Record(kGnawer));
+  const u32 kept = row2->dwFlags;
+  row2->dwFlags &= ~static_cast<u32>(MONSTATS2_ISSEL);
+  Unit* unpicked = Make(14, kGnawer);
+  row2->dwFlags = kept;
+  ASSERT_NE(unpicked, nullptr);
+  EXPECT_EQ(unpicked->dwFlags & UNIT_FLAG_SELECTABLE, 0u);
 
   // A difficulty the tables do not have makes no monster.
   ClientSetDifficulty(3);

@@ -52,6 +52,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
+#include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/InProc.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/MONSTER/Monster.h"
@@ -60,6 +61,7 @@
 #include "VqGame/PLAYER/PlrIntro.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitMove.h"
 #include "VqGame/UNIT/SUnitMsg.h"
@@ -1001,6 +1003,56 @@ TEST_F(ClientMonsterCrossSide, TimedModesEndOnTheClientWithinAFrameOfTheServersE
   const u32 kept[] = {MONMODE_GETHIT, 4, 5};
   for (const u32 mode : kept) {
     EXPECT_TRUE(modesSeen.count(mode)) << "the server timed mode " << mode << " for no class";
+  }
+}
+
+// A killed thrall stands up as a husk: through the server's whole death, its
+// class change and its stand, the client's unit turns into the husk once and
+// can be picked again when it stands, also when the client first sees it (or
+// sees it again) while it dies.
+TEST_F(ClientMonsterCrossSide, AThrallThatStandsUpAsAHuskIsAHuskThatCanBePicked) {
+  const i32 kThrall = 691, kHusk = 690;
+  ASSERT_EQ(DataTablesGetMonStatsRecord(kThrall)->nSplEndDeath, 1);
+  ASSERT_EQ(DataTablesGetMonStatsRecord(kThrall)->wMinion[0], kHusk);
+  struct Case {
+    const char* name;
+    i32 shownAgainAt;  // server frames after the blow; -1 never
+  };
+  const Case cases[] = {{"seen throughout", -1}, {"shown again as it falls", 2}, {"shown again late in its death", 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Unit* server = Near(UNIT_MONSTER, kThrall, -2, 0, MONMODE_NEUTRAL);
+    ASSERT_NE(server, nullptr);
+    const u32 id = UnitGetId(server);
+    ASSERT_NE(Introduce(server), nullptr);
+    SUnitDmgKillUnit(m_game, server, m_player, 0);
+    std::vector<i32> classes;
+    // Frames of both sides until the server's unit has stood as a husk for a few.
+    i32 after = -1;
+    for (i32 frame = 0; frame < 200 && after < 5; ++frame) {
+      Deliver();
+      Unit* m = FindClientUnit(id, UNIT_MONSTER);
+      ASSERT_NE(m, nullptr) << "frame " << frame;
+      UnitMessageQueueReplay(m);
+      if (classes.empty() || classes.back() != static_cast<i32>(m->dwClassId)) classes.push_back(m->dwClassId);
+      PlatTestClockAdvanceTo(PlatTestClockNow() + 40);
+      MonsterClientUpdate(m);
+      if (after >= 0 || (server->dwClassId == static_cast<u32>(kHusk) && server->dwMode == MONMODE_NEUTRAL)) ++after;
+      SrvGameFrame(m_game);
+      if (frame == c.shownAgainAt) SUnitSendToClient(m_game, server, m_client);
+    }
+    ASSERT_GE(after, 5) << "the server's thrall never stood up";
+    Unit* m = FindClientUnit(id, UNIT_MONSTER);
+    ASSERT_NE(m, nullptr);
+    // Shown again while it dies, it is the server's thrall until it stands.
+    EXPECT_EQ(classes.front(), kThrall);
+    EXPECT_EQ(classes.back(), kHusk);
+    if (c.shownAgainAt < 0) EXPECT_EQ(classes.size(), 2u);
+    EXPECT_FALSE(ClientUnitIsDead(m));
+    EXPECT_EQ(m->dwMode, static_cast<u32>(MONMODE_NEUTRAL));
+    EXPECT_TRUE(m->dwFlags & UNIT_FLAG_SELECTABLE);
+    EXPECT_TRUE(m->dwFlags & UNIT_FLAG_ATTACKABLE);
+    Forget(server);
   }
 }
 
