@@ -44,6 +44,15 @@ enum : u32 {
   GAME_FLAG_LADDER = 1u << 21,
 };
 
+// The store's units of one type by id, beside its buckets: open addressing
+// over a table that grows and shrinks with the live units (ids only grow),
+// so a lookup walks no chain. Each id holds the unit its chain finds first.
+struct UnitIdIndex {
+  Unit** apSlots;  // null, or nCapacity slots
+  u32 nCapacity;   // 0 or a power of two
+  u32 nCount;
+};
+
 // One running game. The export table owns its memory; the header's hash
 // value is the handle (hGame).
 struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
@@ -88,6 +97,7 @@ struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
   struct TargetListNode* apTargetLists[10];
   Unit* aUnitTables[GAME_UNIT_TABLES][GAME_UNIT_BUCKETS];
   Unit* ptRoomTileUnits;
+  UnitIdIndex aUnitIndex[GAME_UNIT_TYPES];  // per unit type, kept with the chains
   u32 dwUniqueDropped[GAME_UNIQUE_FLAG_WORDS];
   void* pNpcProxies;
   GameArena* pArena;

@@ -53,18 +53,105 @@ Unit** Bucket(KGAMEDATA* game, u32 type, u32 id) {
   return &game->aUnitTables[kTableOfType[type]][id & (GAME_UNIT_BUCKETS - 1)];
 }
 
+// The id index: linear probing, at most half full, at least an eighth full
+// above its smallest size, and no table at all while the type has no unit.
+constexpr u32 kIndexSmallest = 16;
+
+u32 IndexHome(u32 id, u32 capacity) {
+  u32 h = id * 0x9E3779B1u;
+  h ^= h >> 15;
+  return h & (capacity - 1);
+}
+
+// The slot holding id, or the empty slot where it would go.
+Unit** IndexSlot(const UnitIdIndex& index, u32 id) {
+  const u32 mask = index.nCapacity - 1;
+  for (u32 i = IndexHome(id, index.nCapacity);; i = (i + 1) & mask) {
+    Unit** slot = &index.apSlots[i];
+    if (!*slot || (*slot)->dwUnitId == id) return slot;
+  }
+}
+
+void IndexResize(KGAMEDATA* game, UnitIdIndex& index, u32 capacity) {
+  Unit** old = index.apSlots;
+  const u32 oldCapacity = index.nCapacity;
+  index.apSlots = capacity ? static_cast<Unit**>(MEM_POOL_ALLOC_ZERO(game->pMemPool, capacity * sizeof(Unit*)))
+                           : nullptr;
+  index.nCapacity = capacity;
+  if (capacity == 0) index.nCount = 0;
+  else
+    for (u32 i = 0; i < oldCapacity; ++i)
+      if (old[i]) *IndexSlot(index, old[i]->dwUnitId) = old[i];
+  if (old) MEM_POOL_FREE(game->pMemPool, old);
+}
+
+// A unit of an id already held takes its place only when it goes first.
+void IndexPut(KGAMEDATA* game, UnitIdIndex& index, Unit* unit, bool first) {
+  if ((index.nCount + 1) * 2 > index.nCapacity)
+    IndexResize(game, index, index.nCapacity ? index.nCapacity * 2 : kIndexSmallest);
+  Unit** slot = IndexSlot(index, unit->dwUnitId);
+  if (!*slot) ++index.nCount;
+  else if (!first) return;
+  *slot = unit;
+}
+
+// Takes the unit out when it is the one its id finds; `next` (the next unit
+// of that id down its chain, or null) is found instead.
+void IndexDrop(KGAMEDATA* game, UnitIdIndex& index, Unit* unit, Unit* next) {
+  if (!index.nCapacity) return;
+  Unit** slot = IndexSlot(index, unit->dwUnitId);
+  if (*slot != unit) return;
+  if (next) {
+    *slot = next;
+    return;
+  }
+  // Close the gap: later units of the probe run move up unless their home
+  // lies between the gap and them.
+  const u32 mask = index.nCapacity - 1;
+  u32 gap = static_cast<u32>(slot - index.apSlots);
+  for (u32 j = (gap + 1) & mask; index.apSlots[j]; j = (j + 1) & mask) {
+    const u32 home = IndexHome(index.apSlots[j]->dwUnitId, index.nCapacity);
+    const bool stays = gap < j ? (home > gap && home <= j) : (home > gap || home <= j);
+    if (stays) continue;
+    index.apSlots[gap] = index.apSlots[j];
+    gap = j;
+  }
+  index.apSlots[gap] = nullptr;
+  --index.nCount;
+  if (index.nCount == 0) IndexResize(game, index, 0);
+  else if (index.nCapacity > kIndexSmallest && index.nCount * 8 < index.nCapacity)
+    IndexResize(game, index, index.nCapacity / 2);
+}
+
+// Every index again from the chains as they stand: each id holds the first
+// unit of its own bucket's chain with that id.
+void IndexRebuild(KGAMEDATA* game) {
+  for (u32 type = 0; type < GAME_UNIT_TYPES; ++type) {
+    UnitIdIndex& index = game->aUnitIndex[type];
+    IndexResize(game, index, 0);
+    const u32 buckets = type == UNIT_ROOMTILE ? 1 : GAME_UNIT_BUCKETS;
+    for (u32 b = 0; b < buckets; ++b)
+      for (Unit* u = *Bucket(game, type, b); u; u = u->pHashNext)
+        if (type == UNIT_ROOMTILE || (u->dwUnitId & (GAME_UNIT_BUCKETS - 1)) == b) IndexPut(game, index, u, false);
+  }
+}
+
 void HashInsert(KGAMEDATA* game, Unit* unit) {
   Unit** link = Bucket(game, unit->eType, unit->dwUnitId);
   while (*link && (*link)->dwUnitId > unit->dwUnitId) link = &(*link)->pHashNext;
   if (*link && (*link)->dwUnitId == unit->dwUnitId) ERROR_HALT(__LINE__);
   unit->pHashNext = *link;
   *link = unit;
+  IndexPut(game, game->aUnitIndex[unit->eType], unit, true);
 }
 
 void HashRemove(KGAMEDATA* game, Unit* unit) {
   for (Unit** link = Bucket(game, unit->eType, unit->dwUnitId); *link; link = &(*link)->pHashNext) {
     if (*link == unit) {
       *link = unit->pHashNext;
+      Unit* next = unit->pHashNext;
+      while (next && next->dwUnitId != unit->dwUnitId) next = next->pHashNext;
+      IndexDrop(game, game->aUnitIndex[unit->eType], unit, next);
       unit->pHashNext = nullptr;
       return;
     }
@@ -217,9 +304,8 @@ Unit* SUnitCreate(KGAMEDATA* game, u32 type, i32 classId, i32 x, i32 y, GameRoom
 Unit* SUnitFindUnit(KGAMEDATA* game, u32 type, u32 id) {
   if (!game) ERROR_HALT(__LINE__);
   if (type >= UNIT_NONE) return nullptr;
-  for (Unit* u = *Bucket(game, type, id); u; u = u->pHashNext)
-    if (u->dwUnitId == id) return u;
-  return nullptr;
+  const UnitIdIndex& index = game->aUnitIndex[type];
+  return index.nCapacity ? *IndexSlot(index, id) : nullptr;
 }
 
 Unit* SUnitGetNextInHash(Unit* unit) {
@@ -230,6 +316,8 @@ Unit* SUnitGetNextInHash(Unit* unit) {
 void SUnitSetNextInHash(Unit* unit, Unit* next) {
   if (!unit) ERROR_HALT(__LINE__);
   unit->pHashNext = next;
+  // A rewired chain may gain or lose units anywhere: the index follows it.
+  if (unit->pGame) IndexRebuild(unit->pGame);
 }
 
 u32 SUnitAllocId(KGAMEDATA* game, u32 type) {

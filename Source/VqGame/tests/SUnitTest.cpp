@@ -2,6 +2,9 @@
 // the world, the seeds new units draw, the walks, and freeing a full game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 #include "Platform/PlatSanitizer.h"
 
@@ -332,6 +335,209 @@ TEST_F(SUnit, FreeingAGameWithThousandsOfUnitsLeavesTheHeapAsItWas) {
     EXPECT_EQ(after, before);
   }
   PoolSystemSetDirect(nullptr, 0);
+}
+
+// The chains' own answer: the first unit with the id down its bucket.
+Unit* ChainFind(KGAMEDATA* game, u32 type, u32 id) {
+  Unit* u = type == UNIT_ROOMTILE ? game->ptRoomTileUnits : SUnitGetTable(game, type)[id & (GAME_UNIT_BUCKETS - 1)];
+  while (u && u->dwUnitId != id) u = SUnitGetNextInHash(u);
+  return u;
+}
+
+class SUnitIndex : public srvtest::UnitKit {
+ protected:
+  // A unit of the type whose id the counter hands out next; monsters take
+  // theirs as given. Unplaced ones stay out of the store.
+  Unit* WithId(u32 type, u32 id, bool place = true) {
+    const u32 flags = place ? kPlace : 0u;
+    if (type == UNIT_MONSTER) return New(type, MonsterClass(), flags | SUNIT_CREATE_GIVEN_ID, 0, id);
+    m_game->nUnitIdCounter[type] = id - 1;
+    return New(type, 0, flags, 0);
+  }
+  // A second unit of the id put into the chain ahead of the first or right
+  // behind it, by the store's own link call.
+  Unit* Twin(u32 type, u32 id, bool ahead) {
+    // Past a wrap the counter would step over the taken id.
+    const u8 wrapped = m_game->abUnitIdWrapped[type];
+    m_game->abUnitIdWrapped[type] = 0;
+    Unit* twin = WithId(type, id, false);
+    m_game->abUnitIdWrapped[type] = wrapped;
+    Unit* first = ChainFind(m_game, type, id);
+    if (!twin || !first || twin->dwUnitId != id) return nullptr;
+    if (ahead) {
+      Unit** head = type == UNIT_ROOMTILE ? &m_game->ptRoomTileUnits
+                                          : &SUnitGetTable(m_game, type)[id & (GAME_UNIT_BUCKETS - 1)];
+      Unit* old = *head;
+      *head = twin;
+      SUnitSetNextInHash(twin, old);
+    } else {
+      SUnitSetNextInHash(twin, SUnitGetNextInHash(first));
+      SUnitSetNextInHash(first, twin);
+    }
+    return twin;
+  }
+  // Every index answer agrees with its chain, and no index holds more than
+  // its live units need.
+  void ExpectSameAsChains(const std::vector<u32>& ids, const char* what) {
+    for (u32 type = 0; type < UNIT_NONE; ++type) {
+      for (u32 id : ids)
+        EXPECT_EQ(SUnitFindUnit(m_game, type, id), ChainFind(m_game, type, id)) << what << ": type " << type << " id " << id;
+      const UnitIdIndex& index = m_game->aUnitIndex[type];
+      EXPECT_LE(index.nCapacity, std::max(16u, 8 * index.nCount)) << what << ": type " << type;
+      EXPECT_EQ(index.apSlots == nullptr, index.nCount == 0) << what << ": type " << type;
+    }
+  }
+};
+
+TEST_F(SUnitIndex, TheIndexFindsWhatTheChainFindsFirst) {
+  enum Op { kMake, kAlloc, kAhead, kBehind, kRemove, kCounter };
+  struct Step {
+    Op op;
+    u32 type, id;
+    u32 found;  // the id the step's unit has (make, alloc) or 1 when (type, id) is found after it
+  } steps[] = {
+      {kMake, UNIT_ITEM, 1, 1},
+      {kMake, UNIT_ITEM, 129, 129},  // bucket 1 as well
+      {kMake, UNIT_ITEM, 257, 257},
+      {kMake, UNIT_MISSILE, 1, 1},  // types count apart
+      {kMake, UNIT_MONSTER, 129, 129},
+      {kMake, UNIT_ROOMTILE, 129, 129},
+      {kAhead, UNIT_ITEM, 129, 1},
+      {kBehind, UNIT_ITEM, 1, 1},
+      {kAhead, UNIT_ROOMTILE, 129, 1},
+      {kRemove, UNIT_ITEM, 129, 1},  // the twin goes: the first made is next
+      {kRemove, UNIT_ITEM, 129, 0},
+      {kRemove, UNIT_ITEM, 1, 1},  // the one behind it is found now
+      {kRemove, UNIT_ITEM, 1, 0},
+      {kRemove, UNIT_ROOMTILE, 129, 1},
+      {kCounter, UNIT_ITEM, 0xFFFFFFFDu, 0},
+      {kAlloc, UNIT_ITEM, 0, 0xFFFFFFFEu},
+      {kAlloc, UNIT_ITEM, 0, 1},  // past the wrap
+      {kAlloc, UNIT_ITEM, 0, 2},
+      {kCounter, UNIT_ITEM, 256, 0},
+      {kAlloc, UNIT_ITEM, 0, 258},  // 257 is still taken
+      {kBehind, UNIT_ITEM, 0xFFFFFFFEu, 1},
+      {kRemove, UNIT_ITEM, 0xFFFFFFFEu, 1},
+      {kRemove, UNIT_ITEM, 0xFFFFFFFEu, 0},
+      {kRemove, UNIT_MISSILE, 1, 0},
+      {kRemove, UNIT_MONSTER, 129, 0},
+  };
+  const std::vector<u32> ids = {1, 2, 129, 257, 258, 0x7FFFFFFFu, 0xFFFFFFFEu};
+  int n = 0;
+  for (const Step& s : steps) {
+    const std::string what = "step " + std::to_string(n++);
+    Unit* before = SUnitFindUnit(m_game, s.type, s.id);
+    switch (s.op) {
+      case kMake:
+      case kAlloc: {
+        Unit* u = s.op == kMake ? WithId(s.type, s.id) : New(s.type, 0, kPlace, 0);
+        ASSERT_NE(u, nullptr) << what;
+        EXPECT_EQ(u->dwUnitId, s.found) << what;
+        EXPECT_EQ(SUnitFindUnit(m_game, s.type, u->dwUnitId), u) << what;
+        break;
+      }
+      case kAhead:
+      case kBehind: {
+        Unit* twin = Twin(s.type, s.id, s.op == kAhead);
+        ASSERT_NE(twin, nullptr) << what;
+        EXPECT_EQ(SUnitFindUnit(m_game, s.type, s.id), s.op == kAhead ? twin : before) << what;
+        break;
+      }
+      case kRemove:
+        ASSERT_NE(before, nullptr) << what;
+        SUnitRemove(m_game, before);
+        EXPECT_EQ(SUnitFindUnit(m_game, s.type, s.id) != nullptr, s.found == 1) << what;
+        break;
+      case kCounter:
+        m_game->nUnitIdCounter[s.type] = s.id;
+        break;
+    }
+    ExpectSameAsChains(ids, what.c_str());
+  }
+}
+
+TEST_F(SUnitIndex, ThousandsOfRandomMovesKeepTheIndexAndTheChainsAlike) {
+  std::mt19937 rng(88);
+  std::vector<Unit*> live;
+  std::vector<u32> touched;
+  auto pick = [&](u32 n) { return static_cast<u32>(rng() % n); };
+  // Ids from a small range, from one bucket and from below the last id.
+  auto anyId = [&]() -> u32 {
+    switch (pick(3)) {
+      case 0: return 1 + pick(600);
+      case 1: return 5 + 128 * pick(40);
+      default: return 0xFFFFFFFEu - pick(300);
+    }
+  };
+  const u32 types[] = {UNIT_ITEM, UNIT_MISSILE};
+  // As after a first wrap: the counters step over ids still in use.
+  for (u32 type : types) m_game->abUnitIdWrapped[type] = 1;
+  for (int step = 0; step < 4000; ++step) {
+    const u32 type = types[pick(2)];
+    const u32 roll = pick(100);
+    if (roll < 50 || live.empty()) {
+      u32 id = anyId();
+      if (ChainFind(m_game, type, id)) continue;
+      Unit* u = WithId(type, id);
+      ASSERT_NE(u, nullptr);
+      live.push_back(u);
+      touched.push_back(id);
+    } else if (roll < 88) {
+      const u32 at = pick(static_cast<u32>(live.size()));
+      Unit* u = live[at];
+      touched.push_back(u->dwUnitId);
+      live.erase(live.begin() + at);
+      SUnitRemove(m_game, u);
+    } else if (roll < 94) {
+      Unit* first = live[pick(static_cast<u32>(live.size()))];
+      if (first->eType != UNIT_ITEM) continue;
+      Unit* twin = Twin(UNIT_ITEM, first->dwUnitId, pick(2) == 0);
+      ASSERT_NE(twin, nullptr);
+      live.push_back(twin);
+    } else {
+      // Counters that wrap now and then, skipping ids in use.
+      if (pick(4) == 0) m_game->nUnitIdCounter[type] = 0xFFFFFFFEu - pick(4);
+      Unit* u = New(type, 0, kPlace, 0);
+      ASSERT_NE(u, nullptr);
+      live.push_back(u);
+      touched.push_back(u->dwUnitId);
+    }
+    std::vector<u32> ids(touched.end() - std::min<size_t>(touched.size(), 4), touched.end());
+    for (int i = 0; i < 4 && !live.empty(); ++i) ids.push_back(live[pick(static_cast<u32>(live.size()))]->dwUnitId);
+    ids.push_back(anyId());
+    ExpectSameAsChains(ids, ("step " + std::to_string(step)).c_str());
+    if (HasFailure()) return;
+  }
+  std::vector<u32> all;
+  for (Unit* u : live) all.push_back(u->dwUnitId);
+  ExpectSameAsChains(all, "at the end");
+  for (Unit* u : live) SUnitRemove(m_game, u);
+  ExpectSameAsChains(all, "all removed");
+  for (u32 type : types) EXPECT_EQ(m_game->aUnitIndex[type].apSlots, nullptr) << type;
+}
+
+TEST_F(SUnitIndex, ItsSizeFollowsTheLiveUnitsWhileIdsGrow) {
+  std::vector<Unit*> live;
+  for (u32 i = 0; i < 20000; ++i) {
+    live.push_back(New(UNIT_MISSILE, 0, kPlace, 0));
+    if (live.size() > 3) {
+      SUnitRemove(m_game, live.front());
+      live.erase(live.begin());
+    }
+  }
+  EXPECT_EQ(live.back()->dwUnitId, 20000u);
+  EXPECT_EQ(m_game->aUnitIndex[UNIT_MISSILE].nCapacity, 16u);
+  for (u32 i = 0; i < 3000; ++i) live.push_back(New(UNIT_MISSILE, 0, kPlace, 0));
+  for (Unit* u : live) EXPECT_EQ(SUnitFindUnit(m_game, UNIT_MISSILE, u->dwUnitId), u);
+  while (live.size() > 10) {
+    SUnitRemove(m_game, live.back());
+    live.pop_back();
+  }
+  EXPECT_LE(m_game->aUnitIndex[UNIT_MISSILE].nCapacity, 128u);
+  for (Unit* u : live) EXPECT_EQ(SUnitFindUnit(m_game, UNIT_MISSILE, u->dwUnitId), u);
+  for (Unit* u : live) SUnitRemove(m_game, u);
+  EXPECT_EQ(m_game->aUnitIndex[UNIT_MISSILE].apSlots, nullptr);
+  EXPECT_EQ(SUnitFindUnit(m_game, UNIT_MISSILE, 20000), nullptr);
 }
 
 }  // namespace
