@@ -164,7 +164,7 @@ class Busy {
       if (minFps < 0 || fps < minFps) minFps = fps;
     }
     out->minGameFps = std::max(0.0, minFps);
-    out->monsters = Monsters();
+    out->monsters = Monsters(&out->monsterHits);
   }
 
  private:
@@ -258,11 +258,14 @@ class Busy {
       }
   }
 
-  u64 Monsters() {
+  // The monsters in the games; their hits on players so far into *hits.
+  u64 Monsters(u64* hits) {
     u64 n = 0;
+    *hits = 0;
     for (u32 handle : m_handles) {
       KGAMEDATA* game = SrvLockGame(handle);
       if (!game) continue;
+      *hits += game->dwMonsterHits;
       Unit** table = SUnitGetTable(game, UNIT_MONSTER);
       for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)
         for (Unit* u = table[b]; u; u = u->pHashNext) ++n;

@@ -27,6 +27,7 @@ struct BusyResult {
   double wallSeconds = 0;
   double minGameFps = 0;     // the slowest game's frames per wall second
   u64 monsters = 0;          // monsters in the games at the end, summed
+  u64 monsterHits = 0;       // monsters' hits landed on the players, summed
 };
 
 // Builds the games (not measured), runs them, and closes them. False with why

@@ -196,7 +196,8 @@ const char kUsageTail[] =
     "      realtime_ok (every game ran at 24.5 frames a second or more); with\n"
     "      workers the same games run by the frame pass first for as long, and\n"
     "      the line adds serial_frames_per_core_second and workers_vs_serial;\n"
-    "      last monsters, the monsters in the games at the end\n"
+    "      last monsters, the monsters in the games at the end, and\n"
+    "      monster_hits, the monsters' hits landed on players\n"
     "\n"
     "Exit status 0 when done (soak, item-soak, item-mode-soak and store-soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
@@ -402,7 +403,8 @@ int Bench(const std::vector<std::string>& args) {
   if (o.threads)
     std::printf(", \"serial_frames_per_core_second\": %.1f, \"workers_vs_serial\": %.3f", perCore(serial),
                 perCore(serial) > 0 ? perCore(r) / perCore(serial) : 0.0);
-  std::printf(", \"monsters\": %llu}\n", static_cast<unsigned long long>(r.monsters));
+  std::printf(", \"monsters\": %llu, \"monster_hits\": %llu}\n", static_cast<unsigned long long>(r.monsters),
+              static_cast<unsigned long long>(r.monsterHits));
   std::fflush(stdout);
   return 0;
 }

@@ -504,7 +504,8 @@ BOOL AiNpcQuestDeathStep(KGAMEDATA* game, Unit* npc) {
   }
   walk->adwParams[2] = 1;
   walk->adwParams[3] = 0;
-  AiTaticsIdle(game, npc, 1);
+  // Not for the corpse it just made: the idle's neutral mode would stand it up.
+  if (npc->dwMode != 0 && npc->dwMode != kModeDead) AiTaticsIdle(game, npc, 1);
   return 1;
 }
 

@@ -116,6 +116,7 @@ struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
   u32 dwPathSearchTotal;                         // those that kept a path type
   u32 dwNpcScriptSteps;  // the town NPCs' scripted walk steps so far
   u32 dwAiThinks;        // monster thinks begun (their rows found)
+  u32 dwMonsterHits;     // monsters' hits that landed on players
   u32 dwUnused;
   u32 adwHostWords[8];
 };

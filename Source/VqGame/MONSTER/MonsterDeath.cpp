@@ -198,7 +198,9 @@ void MonsterDeathEnd(KGAMEDATA* game, Unit* unit) {
 
 i32 MonsterDeadStart(KGAMEDATA* game, MonsterModeRequest* r) {
   Unit* unit = r->pUnit;
-  if (unit->dwMode != 0) MonsterDeathCleanUp(game, unit, r->nDirection);
+  // A corpse asked to lie dead again is not cleaned up twice: each clean-up
+  // would promote its group's leader again and copy the followers anew.
+  if (unit->dwMode != 0 && unit->dwMode != 12) MonsterDeathCleanUp(game, unit, r->nDirection);
   SUnitSetMode(game, unit, 12);
   EventRemoveUnitEventsOfType(game, unit, kEventSkillA, 0);
   EventRemoveUnitEventsOfType(game, unit, kEventSkillB, 0);

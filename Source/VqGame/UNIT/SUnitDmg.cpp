@@ -669,6 +669,7 @@ void SUnitDmgResolvePendingHit(KGAMEDATA* game, Unit* attacker, Unit* defender, 
   if (lands) {
     record.dwHitFlags = DMG_HIT_ROLLED;
     SUnitDmgApplyDamage(game, attacker, defender, 0, &record);
+    if (game && IsMonster(attacker) && IsPlayer(defender) && (record.wResultFlags & DMG_RESULT_HIT)) ++game->dwMonsterHits;
     if (record.nHitOverlay > 0) UnitSetOverlay(defender, record.nHitOverlay, 0);
     if (!record.bHitClassSet) record.dwHitClass |= static_cast<u32>(UnitGetHitClass(attacker));
     WearItems(attacker, game, defender);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MonsterKit.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/SKILLS/SkillServices.h"
@@ -178,6 +179,27 @@ TEST_F(AiGroups, TheGnawerLeadsTwoThrallsAndOneLeadsAfterItsKill) {
   EXPECT_EQ(leads.rfind("group " + a + " owner 1 " + a + " flags 0x3 followers 2 " + b + "," + Id(gnawer), 0), 0u)
       << leads;
   EXPECT_EQ(Run("group " + b).rfind("group " + b + " owner 1 " + a + " ", 0), 0u);
+}
+
+TEST_F(AiGroups, ACorpseLaidDeadAgainPromotesNoOneAnew) {
+  // Each death promotes the next, so in the end a corpse leads the corpses.
+  std::vector<Unit*> g = Group(2, true);
+  for (Unit* m : g) Run("kill " + Id(m));
+  Lines("frames 40");
+  auto lists = [&] {
+    std::vector<std::vector<u32>> all;
+    for (Unit* m : g) all.push_back(Followers(m));
+    return all;
+  };
+  const std::vector<std::vector<u32>> before = lists();
+  for (i32 n = 0; n < 4; ++n)
+    for (Unit* m : g) {
+      ASSERT_EQ(m->dwMode, 12u);
+      MonsterModeRequest r;
+      MonsterModeFillRequest(&r, 12, m, nullptr, UnitGetX(m), UnitGetY(m));
+      MonsterModeSet(Game(), &r);
+    }
+  EXPECT_EQ(lists(), before);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "VqGame/Ai/AiNpc.h"
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/Event.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/UNIT/SUnitTarget.h"
@@ -229,6 +230,15 @@ TEST_F(AiNpc, HomeIsTheFirstSquareAndAFarNpcHeadsBack) {
   ASSERT_NE(walk, nullptr);
   EXPECT_EQ(walk->adwParams[0], home->adwParams[0]);
   EXPECT_EQ(walk->adwParams[2], 12u);
+}
+
+TEST_F(AiNpc, AQuestWalkerLaidDeadStaysACorpseWithoutThinks) {
+  // The quest test answers "no", so the first think lays the walker dead.
+  AiThinkNpcQuestWalker(Game(), npc, nullptr);
+  EXPECT_EQ(npc->dwMode, 12u);
+  EXPECT_EQ(EventGetNextFrameOfType(npc, 2), 0) << "a think left for the corpse";
+  Lines("frames 10");
+  EXPECT_EQ(npc->dwMode, 12u) << "the corpse stood up";
 }
 
 TEST_F(AiNpc, AGreeterWhoseCountdownIsSpentGreetsAfterSixtyThinks) {

@@ -408,4 +408,21 @@ TEST_F(DamageApply, AHitResolvesOnceAndNewestFirst) {
   EXPECT_EQ(Run("resolve A D"), "none");
 }
 
+TEST_F(DamageApply, OnlyAMonstersLandedHitsOnAPlayerAreCounted) {
+  Lines({"new M monster 0", "new P player 0", "new N monster 0"});
+  struct Case {
+    const char* attacker;
+    const char* defender;
+    const char* result;
+    u32 counted;
+  } cases[] = {{"M", "P", "1", 1}, {"M", "P", "0", 0}, {"P", "N", "1", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.attacker) + c.defender + c.result);
+    const u32 before = Game()->dwMonsterHits;
+    Lines({std::string("prepare ") + c.attacker + " " + c.defender + " dam=256 hitflags=2 result=" + c.result});
+    Run(std::string("resolve ") + c.attacker + " " + c.defender);
+    EXPECT_EQ(Game()->dwMonsterHits - before, c.counted);
+  }
+}
+
 }  // namespace

@@ -307,6 +307,28 @@ TEST(MonsterPopulateCells, ARoomIsCutIntoCellsOfThreeSquares) {
   for (const auto& c : cases) EXPECT_EQ(MonsterPopulateCells(c[0], c[1]), c[2]) << c[0] << "x" << c[1];
 }
 
+TEST_F(MonsterPopulate, ADensityPast10000PopulatesAs10000) {
+  // Each density in a fresh game of the same seed: the monsters its first
+  // maze room gets.
+  auto populate = [&](i32 density) {
+    m_world.reset();
+    m_world = std::make_unique<vqsrv::UnitWorld>();
+    m_game = m_world->Game();
+    i32 cx = 0, cy = 0;
+    GameRoom* maze = m_world->BuildLevel(21, &cx, &cy) > 0 ? m_world->FirstRoomOfLevel(21) : nullptr;
+    MonsterRegion* r = maze ? MonsterRegionOfRoom(m_game, maze) : nullptr;
+    if (!r) return -1;
+    r->nMonDen = density;
+    const i32 living = r->nLiving;
+    MonsterPopulateRoom(m_game, maze);
+    return r->nLiving - living;
+  };
+  const i32 most = populate(10000);
+  EXPECT_GT(most, 0);
+  EXPECT_EQ(populate(100000), most);
+  EXPECT_LE(populate(1500), most);
+}
+
 TEST_F(MonsterPopulate, ALevelWithoutDensityStaysEmpty) {
   MonsterRegion* r = Region();
   ASSERT_NE(r, nullptr);
