@@ -101,6 +101,13 @@ std::string ItemModeCheckHolder(KGAMEDATA* game, Unit* player) {
       return "location " + std::to_string(loc) + " holds item " + std::to_string(worn->dwUnitId) + " in mode " +
              std::to_string(worn->dwMode);
   }
+  // A belt item's static X is its position: a use and a take pack that column.
+  for (i32 pos = 0; pos < 16; ++pos) {
+    Unit* belted = INVENTORYGetBeltItem(inv, pos);
+    if (belted && (belted->dwMode != ITEM_MODE_BELT || INVENTORYItemStaticX(belted) != pos))
+      return "belt position " + std::to_string(pos) + " holds item " + std::to_string(belted->dwUnitId) + " in mode " +
+             std::to_string(belted->dwMode) + " x " + std::to_string(INVENTORYItemStaticX(belted));
+  }
   // An item of the game in the player's modes must be held by him.
   Unit** table = SUnitGetTable(game, UNIT_ITEM);
   for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)

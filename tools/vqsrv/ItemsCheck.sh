@@ -107,6 +107,16 @@ answers=$(grep -E '^(ok|refused|result|at |none)' "$work/got" | tail -9 | cut -d
 [ "$answers" = "ok,ok,ok,refused out 0,result 0,at 2 page 255 x 2,result 0,none,ok," ] ||
   fail "hireling potions: $answers"
 
+# Picked up and belted before one update: announced as belted (0x9C action
+# 14), its position kept.
+printf '%s\n' 'player 0' 'create hp1 quality 2' 'ground 1' 'sent' 'pick 1 cursor' 'belt 1 6' 'sent' 'where 1' \
+  'check' >"$work/in"
+run s
+grep -q '^s2c 9c0e' "$work/got" && ! grep -q '^s2c 9c01' "$work/got" ||
+  fail "belted in one update: $(grep '^s2c' "$work/got")"
+grep -q '^at 2 page 255 x 6 y 0 ' "$work/got" || fail "belt position: $(grep '^at ' "$work/got")"
+[ "$(tail -1 "$work/got")" = ok ] || fail "check after belting: $(tail -1 "$work/got")"
+
 # Every item message at every length but its own answers 3 and moves
 # nothing: a stored ring (item 1) and a potion on the cursor (item 2).
 printf '%s\n' 'player 0' 'create rin quality 2' 'create hp1 quality 2' 'ground 1' 'pick 1' 'ground 2' \

@@ -111,7 +111,12 @@ bool InvModeSendItemAction(ClientRecord* client, Unit* owner, Unit* item) {
     SCmdSendItemByKind(client, item, gamble ? 57 : 0);
     return true;
   }
-  const u32 cmd = ITEMSDataGetCmdFlags(item);
+  u32 cmd = ITEMSDataGetCmdFlags(item);
+  // A pick-up that a later move of the same frame carried off the cursor is
+  // announced by that move: its message would put the item on the client's
+  // cursor and zero the place it now holds (a belt position, a cell, a
+  // square on the ground).
+  if (item->dwMode != ITEM_MODE_CURSOR) cmd &= ~static_cast<u32>(ITEM_CMD_PICKED_UP);
   for (const Row& r : kRows) {
     if (!(cmd & r.cmd) || (r.ownerOnly && !isOwner)) continue;
     r.send(client, owner, item, 0);

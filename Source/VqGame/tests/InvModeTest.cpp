@@ -2,6 +2,7 @@
 // marks, the marks cleared after the update, an item freed once announced,
 // and the two monster senders.
 #include <cstring>
+#include <functional>
 
 #include "ItemModeKit.h"
 #include "Tessel/KBytes.h"
@@ -27,7 +28,8 @@ TEST_F(InvMode, TheOwnerAndTheOthersGetTheirOwnMessage) {
     u32 cmd, itemFlags;
     std::vector<std::pair<u8, u8>> owner, others;
   } cases[] = {
-      {ITEM_CMD_PICKED_UP | ITEM_CMD_EQUIPPED, 0, {{0x9C, 1}}, {{0x9D, 6}}},
+      // The item is stored: the pick-up's cursor message is passed over.
+      {ITEM_CMD_PICKED_UP | ITEM_CMD_EQUIPPED, 0, {{0x9D, 6}}, {{0x9D, 6}}},
       {ITEM_CMD_PLACED, 0, {{0x9C, 4}}, {}},
       {ITEM_CMD_SWITCHED, 0, {{0x9D, 23}}, {{0x9D, 23}}},
       {ITEM_CMD_ON_CURSOR | ITEM_CMD_HAND_TO_PAGE, 0, {{0x9C, 18}}, {{0x9D, 17}}},
@@ -130,6 +132,53 @@ TEST_F(InvMode, AnItemMarkedToBeFreedGoesAfterItsMessage) {
   InvModeClearUnitItemUpdates(m_player);
   EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, id), nullptr);
   EXPECT_FALSE(InvModeUnitHasPendingItems(m_player));
+}
+
+TEST_F(InvMode, APickUpMovedOnBeforeTheUpdateIsAnnouncedWhereTheItemIs) {
+  // Each case picks a potion up onto the cursor, then makes its second move
+  // (or none) before the update; the place the item holds must survive it.
+  struct Case {
+    const char* what;
+    std::function<bool(Unit*)> move;
+    std::vector<std::pair<u8, u8>> owner;
+    i32 mode, x, y;  // x, y: belt position or cell; -1: the ground square before the update
+  } cases[] = {
+      {"kept on the cursor", [](Unit*) { return true; }, {{0x9C, 1}}, ITEM_MODE_CURSOR, 0, 0},
+      {"belted", [&](Unit* i) { return ItemModePutInBelt(m_game, m_player, i->dwUnitId, 5, 0, nullptr) == 1; },
+       {{0x9C, 14}}, ITEM_MODE_BELT, 5, 0},
+      {"placed in the grid",
+       [&](Unit* i) {
+         ITEMSDataSetPage(i, 0);
+         return ItemModePlaceItemInInventory(__FILE__, __LINE__, m_game, m_player, i->dwUnitId, 2, 1, 0, 1,
+                                             nullptr) == 1;
+       },
+       {{0x9C, 4}}, ITEM_MODE_STORED, 2, 1},
+      {"dropped again", [&](Unit* i) { ItemModeDropToGround(m_game, m_player, i->dwUnitId); return true; }, {},
+       ITEM_MODE_ON_GROUND, -1, -1},
+  };
+  for (const Case& c : cases) {
+    Unit* item = OnGround("hp1");
+    ASSERT_NE(item, nullptr);
+    BOOL out = 0;
+    ItemModePickUpToCursor(m_game, m_player, item->dwUnitId, &out);
+    ASSERT_EQ(item->dwMode, ITEM_MODE_CURSOR) << c.what;
+    ASSERT_TRUE(c.move(item)) << c.what;
+    ASSERT_EQ(static_cast<i32>(item->dwMode), c.mode) << c.what;
+    const i32 x = c.x < 0 ? UnitGetX(item) : c.x, y = c.y < 0 ? UnitGetY(item) : c.y;
+    EXPECT_EQ(Announced(), c.owner) << c.what;
+    if (c.mode == ITEM_MODE_ON_GROUND) {
+      EXPECT_EQ(UnitGetX(item), x) << c.what;
+      EXPECT_EQ(UnitGetY(item), y) << c.what;
+      continue;
+    }
+    EXPECT_EQ(INVENTORYItemStaticX(item), x) << c.what;
+    EXPECT_EQ(INVENTORYItemStaticY(item), y) << c.what;
+    // Out of the way of the next case.
+    if (item->dwMode == ITEM_MODE_BELT) ItemModeRemoveBeltItem(m_game, m_player, item);
+    else ItemModeRemoveAnyItem(m_game, m_player, item);
+    InvModeClearUnitItemUpdates(m_player);
+    Sent();
+  }
 }
 
 TEST_F(InvMode, AMonstersLifeIsSentAsAFractionOf128) {

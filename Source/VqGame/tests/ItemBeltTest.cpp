@@ -98,6 +98,30 @@ TEST_F(ItemBelt, SwappingExchangesAtTheBeltPosition) {
   EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), held);
 }
 
+TEST_F(ItemBelt, AnItemDroppedPickedUpAndBeltedInOneUpdateKeepsItsPosition) {
+  Unit* low = InBelt("hp1", 1);
+  Unit* potion = InBelt("hp1", 5);
+  ASSERT_TRUE(low && potion);
+  // Several requests of one frame: off the belt, to the ground, back onto
+  // the cursor and into the belt where it was.
+  BOOL out = 0;
+  ASSERT_EQ(ItemModeTakeFromBelt(m_game, m_player, potion->dwUnitId, &out), 1);
+  ItemModeDropToGround(m_game, m_player, potion->dwUnitId);
+  ASSERT_EQ(potion->dwMode, ITEM_MODE_ON_GROUND);
+  ItemModePickUpToCursor(m_game, m_player, potion->dwUnitId, &out);
+  ASSERT_EQ(ItemModePutInBelt(m_game, m_player, potion->dwUnitId, 5, 0, &out), 1);
+  EXPECT_EQ(Announced(), (std::vector<std::pair<u8, u8>>{{0x9C, 14}}));
+  EXPECT_EQ(INVENTORYItemStaticX(potion), 5);
+  EXPECT_EQ(InBeltAt(5), potion);
+
+  // Taken again, it packs its own column: the potion above it comes down.
+  Unit* above = InBelt("hp1", 9);
+  ASSERT_EQ(ItemModeTakeFromBelt(m_game, m_player, potion->dwUnitId, &out), 1);
+  EXPECT_EQ(InBeltAt(1), low);
+  EXPECT_EQ(InBeltAt(5), above);
+  EXPECT_EQ(InBeltAt(9), nullptr);
+}
+
 TEST_F(ItemBelt, ASmallerBeltMovesLostPositionsToTheGridThenTheGround) {
   Unit* big = OnCursor("bl3");
   ASSERT_NE(big, nullptr);

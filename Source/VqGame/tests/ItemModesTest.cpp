@@ -129,7 +129,9 @@ TEST_F(ItemModes, ACancelledItemTargetTellsOnlyAPlayersClient) {
   EXPECT_TRUE(Sent().empty());
 }
 
-TEST_F(ItemModes, AnItemMovedTwiceIsListedOnceAndAnnouncedByTheFirstFlag) {
+// Announced by the first flag that names where it is now: a pick-up's own
+// message would put it back on the client's cursor.
+TEST_F(ItemModes, AnItemMovedTwiceIsListedOnceAndAnnouncedWhereItIsNow) {
   Unit* helm = OnGround("hlm");
   ASSERT_NE(helm, nullptr);
   BOOL out = 0;
@@ -141,7 +143,7 @@ TEST_F(ItemModes, AnItemMovedTwiceIsListedOnceAndAnnouncedByTheFirstFlag) {
   for (InvDeltaNode* n = INVENTORYGetFirstDeltaNode(m_player->pInventory); n; n = INVENTORYGetDeltaNodeNext(n))
     listed += INVENTORYGetDeltaNodeItemId(n) == static_cast<i32>(helm->dwUnitId);
   EXPECT_EQ(listed, 1);
-  EXPECT_EQ(Announced(), (std::vector<std::pair<u8, u8>>{{0x9C, 1}}));
+  EXPECT_EQ(Announced(), (std::vector<std::pair<u8, u8>>{{0x9C, 4}}));
 }
 
 TEST_F(ItemModes, TheEventTableHasThreeSlots) {
