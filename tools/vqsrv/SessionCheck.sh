@@ -6,7 +6,8 @@
 # of the map seed the peer was sent; a walk of one peer seen by the other
 # (walk-two.txt) with the final positions; a warp tile taken inside the act
 # and a move to the second act (warp.txt), its monsters alike on both
-# schedulers; refused joins and creates.
+# schedulers; a fight in the maze alike on both (warp-fight.txt); refused
+# joins and creates.
 # Usage: SessionCheck.sh VQSRV VQDATA VQWORLD SOURCEDIR
 set -eu
 vqsrv=$1
@@ -140,6 +141,31 @@ npc=$(awk '$2 == 2 && $3 == "ac" && substr($4, 11, 4) == "9400" { print substr($
 [ -n "$npc" ] || fail "B was not told of the town's seller"
 [ "$(awk -v n="$npc" '$1 >= 200 && $2 == 2 && !($3 >= "67" && $3 <= "6d" && substr($4, 3, 8) == n) { print $4 }' x)" = \
   "0a00$(le32 "$aid")" ] || fail "B after the warp: $(awk '$1 >= 200 && $2 == 2' x)"
+
+# warp-fight.txt: A takes the same warp tile, stays in the maze and strikes
+# its nearest hostile monster again and again ("attack nearest", 0x06 on the
+# unit). The monsters it comes near notice it, chase it (0x68 naming A's
+# player: type 0 at byte 10, its id at bytes 11-14) and strike it (0x6C,
+# action 10, A's id at bytes 7-10), and A's strikes fell them (0x69, action 8
+# at byte 5): the fight goes the same on both schedulers, every line and every
+# monster alike.
+fight() {  # threads
+  "$vqsrv" data session --seed 42 --script "$src/tests/scripts/warp-fight.txt" --trace "f$1" --monsters "fm$1" \
+    --positions "fq$1" --srvthreads "$1" 2>err || { fail "warp-fight --srvthreads $1: exit"; cat err; }
+}
+fight 0
+fight 8
+cmp -s f0 f8 || fail "warp-fight: the trace with 8 workers differs"
+cmp -s fm0 fm8 || fail "warp-fight: the monsters with 8 workers differ"
+set -- $(head -1 fq0)  # player ID level L ...
+fid=$(le32 "$2")
+[ "$4" = 21 ] || fail "warp-fight: A is not in the maze: $(head -1 fq0)"
+[ -n "$(awk -v a="$fid" '$2 == 1 && $3 == "68" && substr($4, 21, 10) == "00" a' f0)" ] ||
+  fail "warp-fight: no monster chased A (s2c 0x68): $(awk '$3 == "68"' f0 | head -3)"
+[ -n "$(awk -v a="$fid" '$2 == 1 && $3 == "6c" && substr($4, 11, 2) == "0a" && substr($4, 15, 8) == a' f0)" ] ||
+  fail "warp-fight: no monster struck A (s2c 0x6C): $(awk '$3 == "6c"' f0 | head -3)"
+[ -n "$(awk '$2 == 1 && $3 == "69" && substr($4, 11, 2) == "08"' f0)" ] ||
+  fail "warp-fight: A felled no monster (s2c 0x69 of action 8): $(awk '$3 == "69"' f0 | head -3)"
 
 # Refusals: 0xB4 with the code, then nothing; no answer to the remote type-3
 # create, code 6 for the unsafe character name, and nothing written for them.

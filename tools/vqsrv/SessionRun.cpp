@@ -35,7 +35,9 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Level.h"
 #include "VqGame/GAME/Task.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 #include "net/SRC/Client.h"
+#include "net/SRC/NetClientMsg.h"
 #include "net/SRC/Server.h"
 #include "SessionLevels.h"
 #include "SrvScript.h"
@@ -156,6 +158,7 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
   out->lost = false;
   out->squareLevel = -1;
   out->operateClass = -1;
+  out->attackNearest = false;
   out->messages.clear();
   const std::string& m = w[4];
   const size_t args = w.size() - 5;
@@ -233,6 +236,9 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
   } else if (m == "operate") {
     if (args != 1 || !ScriptNumber(arg(0), 0xFFFF, &a)) return bad("operate CLASS (an objects row)");
     out->operateClass = static_cast<i32>(a);
+  } else if (m == "attack") {
+    if (args != 1 || arg(0) != "nearest") return bad("attack nearest");
+    out->attackNearest = true;
   } else if (m == "runswitch" || m == "walkswitch") {
     if (args != 0) return bad(m + " takes nothing");
     out->messages.push_back({static_cast<u8>(m == "runswitch" ? 0x53 : 0x54)});
@@ -409,9 +415,9 @@ u32 SessionServer::Send(const SessionStep& s, std::string* why) {
     SrvUnlockGame(game);
     return 0;
   }
-  if (s.operateClass >= 0) {
+  if (s.operateClass >= 0 || s.attackNearest) {
     std::vector<u8> msg;
-    if (!OperateNearest(p, s.operateClass, &msg, why)) return ~0u;
+    if (s.attackNearest ? !AttackNearest(p, &msg, why) : !OperateNearest(p, s.operateClass, &msg, why)) return ~0u;
     return m_tcp ? (::send(p.socket, msg.data(), msg.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(msg.size()) ? 1 : 0)
                  : HarnessReceive(p, msg);
   }
@@ -435,6 +441,39 @@ u32 SessionServer::Send(const SessionStep& s, std::string* why) {
   return n;
 }
 
+namespace {
+
+// The id of the unit nearest to the player among the act's units that `take`
+// accepts; 0 when there is none.
+template <typename F>
+u32 NearestInAct(Unit* player, F take) {
+  GameRoom* room = UnitGetRoom(player);
+  Unit* best = nullptr;
+  i64 bestDistance = 0;
+  for (GameRoom* r = room ? ActGetFirstRoom(room->ptOwnerAct) : nullptr; r; r = r->ptNextInAct)
+    for (Unit* u = *DungeonGetRoomUnitList(r); u; u = u->ptRoomNext) {
+      if (!take(r, u)) continue;
+      const i64 d = std::max(std::abs(static_cast<i64>(UnitGetX(u)) - UnitGetX(player)),
+                             std::abs(static_cast<i64>(UnitGetY(u)) - UnitGetY(player)));
+      if (!best || d < bestDistance) best = u, bestDistance = d;
+    }
+  return best ? best->dwUnitId : 0;
+}
+
+// The client's click on a unit: id, the unit's type, its id.
+std::vector<u8> UnitMessage(u8 id, u32 type, u32 unit) {
+  std::vector<u8> m(NetCMsgDD::kSize, 0);
+  m[0] = id;
+  ScriptPut32(m, NetCMsgDD::kA, type);
+  ScriptPut32(m, NetCMsgDD::kB, unit);
+  return m;
+}
+
+constexpr u8 kLeftSkillAtUnit = 0x06;
+constexpr u8 kInteract = 0x13;
+
+}  // namespace
+
 bool SessionServer::OperateNearest(const SessionPeer& p, i32 objectClass, std::vector<u8>* out, std::string* why) {
   KGAMEDATA* game = nullptr;
   Unit* player = SessionLockPlayer(p.name, &game);
@@ -442,27 +481,38 @@ bool SessionServer::OperateNearest(const SessionPeer& p, i32 objectClass, std::v
     *why = "operate: peer " + std::to_string(p.index) + " has no player in a game";
     return false;
   }
-  GameRoom* room = UnitGetRoom(player);
-  Unit* best = nullptr;
-  i64 bestDistance = 0;
-  for (GameRoom* r = room ? ActGetFirstRoom(room->ptOwnerAct) : nullptr; r; r = r->ptNextInAct)
-    for (Unit* u = *DungeonGetRoomUnitList(r); u; u = u->ptRoomNext) {
-      if (u->eType != UNIT_OBJECT || u->dwClassId != static_cast<u32>(objectClass)) continue;
-      const i64 d = std::max(std::abs(static_cast<i64>(UnitGetX(u)) - UnitGetX(player)),
-                             std::abs(static_cast<i64>(UnitGetY(u)) - UnitGetY(player)));
-      if (!best || d < bestDistance) best = u, bestDistance = d;
-    }
-  const u32 id = best ? best->dwUnitId : 0;
+  const u32 id = NearestInAct(player, [&](GameRoom*, Unit* u) {
+    return u->eType == UNIT_OBJECT && u->dwClassId == objectClass;
+  });
   SrvUnlockGame(game);
-  if (!best) {
+  if (!id) {
     *why = "operate: no object of class " + std::to_string(objectClass) + " in peer " + std::to_string(p.index) +
            "'s act";
     return false;
   }
-  out->assign(9, 0);
-  (*out)[0] = 0x13;
-  ScriptPut32(*out, 1, UNIT_OBJECT);
-  ScriptPut32(*out, 5, id);
+  *out = UnitMessage(kInteract, UNIT_OBJECT, id);
+  return true;
+}
+
+bool SessionServer::AttackNearest(const SessionPeer& p, std::vector<u8>* out, std::string* why) {
+  KGAMEDATA* game = nullptr;
+  Unit* player = SessionLockPlayer(p.name, &game);
+  if (!player) {
+    *why = "attack: peer " + std::to_string(p.index) + " has no player in a game";
+    return false;
+  }
+  GameRoom* room = UnitGetRoom(player);
+  const i32 level = room ? DungeonGetLevelId(room) : -1;
+  const u32 id = NearestInAct(player, [&](GameRoom* r, Unit* u) {
+    return u->eType == UNIT_MONSTER && DungeonGetLevelId(r) == level && !SUnitIsDead(u) &&
+           SUnitsAreHostile(game, player, u);
+  });
+  SrvUnlockGame(game);
+  if (!id) {
+    *why = "attack: no hostile monster in peer " + std::to_string(p.index) + "'s level " + std::to_string(level);
+    return false;
+  }
+  *out = UnitMessage(kLeftSkillAtUnit, UNIT_MONSTER, id);
   return true;
 }
 

@@ -34,6 +34,7 @@ struct SessionStep {
   i32 warpLevel = -1;               // >= 0: the server warps the peer's player there
   i32 squareLevel = -1;             // > 0: the message's X Y count from that level's corner
   i32 operateClass = -1;            // >= 0: 0x13 for the peer's nearest object of that class
+  bool attackNearest = false;       // 0x06 (the left skill) on the peer's nearest hostile monster
   std::string name;                 // create and join: the character's name
   std::vector<std::vector<u8>> messages;
 };
@@ -82,6 +83,8 @@ class SessionServer {
   bool PlaceSquare(const SessionPeer& p, const SessionStep& s, std::vector<std::vector<u8>>* out, std::string* why);
   // 0x13 for the object of the class nearest to the peer's player; false with the reason.
   bool OperateNearest(const SessionPeer& p, i32 objectClass, std::vector<u8>* out, std::string* why);
+  // 0x06 on the living hostile monster nearest to the peer's player in its level.
+  bool AttackNearest(const SessionPeer& p, std::vector<u8>* out, std::string* why);
   bool m_tcp;
   bool m_realClock;
   double m_serverCpu = 0;
