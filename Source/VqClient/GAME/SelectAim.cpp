@@ -217,6 +217,7 @@ namespace {
 struct LoggedBox {
   u32 id;
   HoverRect drawn;
+  i64 classId;
 };
 
 // A ground item's scanned box, relative to its point, for the picture it
@@ -255,14 +256,16 @@ bool UnitPointsWanted() {
   return wanted;
 }
 
-// Keeps the unit's last logged box: true when it is new or moved.
-bool BoxMoved(std::vector<LoggedBox>* logged, u32 id, const HoverRect& box) {
+// Keeps the unit's last logged box: true when it is new, moved or of another
+// class (a monster that stands up as another keeps its box).
+bool BoxMoved(std::vector<LoggedBox>* logged, u32 id, const HoverRect& box, i64 classId = -1) {
   auto it = std::find_if(logged->begin(), logged->end(), [&](const LoggedBox& t) { return t.id == id; });
   if (it != logged->end() && it->drawn.left == box.left && it->drawn.top == box.top &&
-      it->drawn.right == box.right && it->drawn.bottom == box.bottom)
+      it->drawn.right == box.right && it->drawn.bottom == box.bottom && it->classId == classId)
     return false;
-  if (it == logged->end()) it = logged->insert(logged->end(), LoggedBox{id, box});
+  if (it == logged->end()) it = logged->insert(logged->end(), LoggedBox{id, box, classId});
   it->drawn = box;
+  it->classId = classId;
   return true;
 }
 
@@ -321,7 +324,7 @@ void ClientLogUnitPoints() {
       }
       if (!ScannedBox(u, &box)) continue;
       box = HoverRect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy};
-      if (!BoxMoved(&loggedFoes, u->dwUnitId, box)) continue;
+      if (!BoxMoved(&loggedFoes, u->dwUnitId, box, u->dwClassId)) continue;
       LogPrintf("Unit points: foe %u class %d drawn %d %d %d %d", u->dwUnitId, u->dwClassId, box.left, box.top,
                 box.right, box.bottom);
     }
