@@ -224,8 +224,8 @@ struct LoggedBox {
 // showed then: items lie still, and a scan of every item every frame stalls
 // the game once a fight has strewn dozens.
 struct ItemScan {
-  u32 id, mode, classId;
-  i32 frame;
+  u32 id, mode;
+  i32 classId, frame;
   bool found;
   HoverRect relative;
 };
