@@ -329,6 +329,26 @@ TEST_F(InvMode, AMoveToTheCursorCarriedOnBeforeTheUpdateIsAnnouncedWhereTheItemI
   }
 }
 
+TEST_F(InvMode, AnItemTakenThenHandedToAnotherIsNotPlacedAmongTheFirstHoldersItems) {
+  ClientRecord* otherClient = OtherPlayersClient();
+  ASSERT_NE(otherClient, nullptr);
+  Unit* other = ClientGetPlayerUnit(otherClient, 0);
+  Unit* potion = Stored("hp1");
+  ASSERT_NE(potion, nullptr);
+  BOOL out = 0;
+  // Taken from the first player's grid, then onto the other's cursor and into
+  // his belt, all before the update.
+  ASSERT_EQ(ItemModeTakeStoredItem(m_game, m_player, potion->dwUnitId, &out, 1, 0, nullptr, 0), 1);
+  INVENTORYSetCursorItem(m_player->pInventory, nullptr);
+  ASSERT_EQ(ItemModePutOnCursor(m_game, other, potion), 1);
+  ASSERT_EQ(ItemModePutInBelt(m_game, other, potion->dwUnitId, 6, 0, nullptr), 1);
+  // The first player's list still names it, with the other's belt mark.
+  EXPECT_EQ(Announced(nullptr, nullptr, true), (std::vector<std::pair<u8, u8>>{}));
+  EXPECT_EQ(Announced(otherClient, other), (std::vector<std::pair<u8, u8>>{{0x9C, 14}}));
+  InvModeClearUnitItemUpdates(m_player);
+  EXPECT_EQ(INVENTORYItemStaticX(potion), 6);
+}
+
 TEST_F(InvMode, AMonstersLifeIsSentAsAFractionOf128) {
   // A class whose row brings no skills, whose states would add to the life.
   Unit* monster = New(UNIT_MONSTER, PlainMonsterClass(), SUNIT_CREATE_PLACE, 1, 0, true);
