@@ -117,6 +117,20 @@ grep -q '^s2c 9c0e' "$work/got" && ! grep -q '^s2c 9c01' "$work/got" ||
 grep -q '^at 2 page 255 x 6 y 0 ' "$work/got" || fail "belt position: $(grep '^at ' "$work/got")"
 [ "$(tail -1 "$work/got")" = ok ] || fail "check after belting: $(tail -1 "$work/got")"
 
+# Taken from the grid or the belt and belted before one update: announced
+# as belted, not as taken to the cursor (0x9D action 5, 0x9C action 15).
+for moved in 'place 1 0 0 0,take 1,s2c 9d05' 'belt 1 3,unbelt 1,s2c 9c0f'; do
+  first=${moved%%,*} rest=${moved#*,} taken=${rest%%,*} stale=${rest#*,}
+  printf '%s\n' 'player 0' 'create hp1 quality 2' 'ground 1' 'sent' 'pick 1 cursor' "$first" 'sent' "$taken" \
+    'belt 1 6' 'sent' 'where 1' 'check' >"$work/in"
+  run s
+  sed -n '/^s2c 9c04\|^s2c 9c0e/,$p' "$work/got" | tail -n +2 >"$work/later"
+  grep -q '^s2c 9c0e' "$work/later" && ! grep -q "^$stale" "$work/later" ||
+    fail "$taken and belted in one update: $(grep '^s2c' "$work/got")"
+  grep -q '^at 2 page 255 x 6 y 0 ' "$work/got" || fail "$taken, belt position: $(grep '^at ' "$work/got")"
+  [ "$(tail -1 "$work/got")" = ok ] || fail "$taken, check after belting: $(tail -1 "$work/got")"
+done
+
 # Every item message at every length but its own answers 3 and moves
 # nothing: a stored ring (item 1) and a potion on the cursor (item 2).
 printf '%s\n' 'player 0' 'create rin quality 2' 'create hp1 quality 2' 'ground 1' 'pick 1' 'ground 2' \

@@ -25,11 +25,17 @@ constexpr u32 kUnitPendingA = 0x400000, kUnitPendingB = 0x800000;
 
 using Sender = void (*)(ClientRecord*, Unit*, Unit*, u32);
 
+// A row's message puts the owner's copy of the item in one of `leaves`
+// (item mode bits; 0: wherever the item is).
 struct Row {
   u32 cmd;
   bool ownerOnly;
   Sender send;
+  u32 leaves = 0;
 };
+
+constexpr u32 ModeBit(u32 mode) { return 1u << mode; }
+constexpr u32 kToCursor = ModeBit(ITEM_MODE_CURSOR);
 
 void Dropped(ClientRecord* c, Unit* o, Unit* i, u32) { SCmdSendItemDropped(c, o, i, 0); }
 void Owned22(ClientRecord* c, Unit* o, Unit* i, u32) { SCmdSendOwnedItem22(c, o, i, 0); }
@@ -50,20 +56,22 @@ void Owned17(ClientRecord* c, Unit* o, Unit* i, u32) { SCmdSendOwnedItem17(c, o,
 void Owned20(ClientRecord* c, Unit* o, Unit* i, u32) { SCmdSendOwnedItem20(c, o, i, 0); }
 
 constexpr Row kRows[] = {
-    {ITEM_CMD_PICKED_UP, true, Dropped},
+    {ITEM_CMD_PICKED_UP, true, Dropped, kToCursor},
     {ITEM_CMD_80000, true, Owned22},
     {ITEM_CMD_PLACED | ITEM_CMD_AUTO_PLACED, true, Action4},
-    {ITEM_CMD_TAKEN, true, Update5},
+    {ITEM_CMD_TAKEN, true, Update5, kToCursor},
     {ITEM_CMD_EQUIPPED | ITEM_CMD_AUTO_EQUIPPED, false, Owned6},
     {ITEM_CMD_IN_HAND, false, Owned7},
-    {ITEM_CMD_UNEQUIPPED, false, Owned8},
-    {ITEM_CMD_SWAPPED, false, Owned9},
+    {ITEM_CMD_UNEQUIPPED, false, Owned8, kToCursor},
+    // The swaps move the owner's copy by where that copy is: off the body,
+    // out of the page or the belt to the cursor, or from the cursor in.
+    {ITEM_CMD_SWAPPED, false, Owned9, kToCursor | ModeBit(ITEM_MODE_BODY)},
     {ITEM_CMD_STACKED, true, Action10},
-    {ITEM_CMD_STORED_SWAP, true, Action13},
+    {ITEM_CMD_STORED_SWAP, true, Action13, kToCursor | ModeBit(ITEM_MODE_STORED)},
     {ITEM_CMD_BELTED | ITEM_CMD_AUTO_BELTED, true, Action14},
-    {ITEM_CMD_FROM_BELT, true, Action15},
-    {ITEM_CMD_BELT_SWAP, true, Action16},
-    {ITEM_CMD_ON_CURSOR, true, Action18},
+    {ITEM_CMD_FROM_BELT, true, Action15, kToCursor},
+    {ITEM_CMD_BELT_SWAP, true, Action16, kToCursor | ModeBit(ITEM_MODE_BELT)},
+    {ITEM_CMD_ON_CURSOR, true, Action18, kToCursor},
     {ITEM_CMD_SWITCHED, false, Owned23},
     {ITEM_CMD_HAND_TO_PAGE, false, Owned17},
     {ITEM_CMD_EQUIP_STORED, false, Owned20},
@@ -111,14 +119,20 @@ bool InvModeSendItemAction(ClientRecord* client, Unit* owner, Unit* item) {
     SCmdSendItemByKind(client, item, gamble ? 57 : 0);
     return true;
   }
-  u32 cmd = ITEMSDataGetCmdFlags(item);
-  // A pick-up that a later move of the same frame carried off the cursor is
-  // announced by that move: its message would put the item on the client's
-  // cursor and zero the place it now holds (a belt position, a cell, a
-  // square on the ground).
-  if (item->dwMode != ITEM_MODE_CURSOR) cmd &= ~static_cast<u32>(ITEM_CMD_PICKED_UP);
+  const u32 cmd = ITEMSDataGetCmdFlags(item);
+  const u32 mode = item->dwMode < 32 ? ModeBit(item->dwMode) : 0;
   for (const Row& r : kRows) {
     if (!(cmd & r.cmd) || (r.ownerOnly && !isOwner)) continue;
+    // A move that a later one of the same frame carried on (off the cursor
+    // into the belt, the grid, onto the ground) is announced to the owner by
+    // that later move: this one would put the owner's copy where the item no
+    // longer is. Others only see it leave the body, which still holds.
+    if (isOwner && r.leaves && !(r.leaves & mode)) {
+      // Gone to another holder: that holder's announcement tells where it is,
+      // and nothing here may place it among the owner's items.
+      if (ITEMSGetItemData(item)->node.inventory != owner->pInventory) return false;
+      continue;
+    }
     r.send(client, owner, item, 0);
     return true;
   }

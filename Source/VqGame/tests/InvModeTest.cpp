@@ -3,6 +3,7 @@
 // and the two monster senders.
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "ItemModeKit.h"
 #include "Tessel/KBytes.h"
@@ -32,7 +33,8 @@ TEST_F(InvMode, TheOwnerAndTheOthersGetTheirOwnMessage) {
       {ITEM_CMD_PICKED_UP | ITEM_CMD_EQUIPPED, 0, {{0x9D, 6}}, {{0x9D, 6}}},
       {ITEM_CMD_PLACED, 0, {{0x9C, 4}}, {}},
       {ITEM_CMD_SWITCHED, 0, {{0x9D, 23}}, {{0x9D, 23}}},
-      {ITEM_CMD_ON_CURSOR | ITEM_CMD_HAND_TO_PAGE, 0, {{0x9C, 18}}, {{0x9D, 17}}},
+      // Stored, so the cursor's message is passed over for the owner too.
+      {ITEM_CMD_ON_CURSOR | ITEM_CMD_HAND_TO_PAGE, 0, {{0x9D, 17}}, {{0x9D, 17}}},
       {0, ITEM_MODE_FLAG_CHANGED, {{0x9D, 21}}, {}},
       {0, ITEM_MODE_FLAG_CHANGED | ITEM_MODE_FLAG_SWAP_SENT, {}, {}},
   };
@@ -179,6 +181,172 @@ TEST_F(InvMode, APickUpMovedOnBeforeTheUpdateIsAnnouncedWhereTheItemIs) {
     InvModeClearUnitItemUpdates(m_player);
     Sent();
   }
+}
+
+TEST_F(InvMode, AMoveToTheCursorCarriedOnBeforeTheUpdateIsAnnouncedWhereTheItemIs) {
+  ClientRecord* otherClient = OtherPlayersClient();
+  ASSERT_NE(otherClient, nullptr);
+  BOOL out = 0;
+  // Each first move leaves its item on the cursor with its own mark; `extra`
+  // gathers what else it made, to be cleared away after the case.
+  std::vector<Unit*> extra;
+  const auto worn = [&](const char* code) {
+    Unit* helm = OnCursor(code);
+    EXPECT_TRUE(helm && ItemModeEquipItem(m_game, m_player, helm->dwUnitId, 1, 1, nullptr));
+    InvModeClearUnitItemUpdates(m_player);
+    Sent();
+    return helm;
+  };
+  struct First {
+    const char* what;
+    bool potion;  // else a helm, worn on the head first
+    std::function<Unit*()> move;
+    std::pair<u8, u8> kept;  // the owner's message while it stays on the cursor
+    std::vector<std::pair<u8, u8>> others;
+  } firsts[] = {
+      {"taken from the grid", true,
+       [&] {
+         Unit* i = Stored("hp1");
+         EXPECT_EQ(ItemModeTakeStoredItem(m_game, m_player, i->dwUnitId, &out, 1, 0, nullptr, 0), 1);
+         return i;
+       },
+       {0x9D, 5}, {}},
+      {"taken from the belt", true,
+       [&] {
+         Unit* i = InBelt("hp1", 5);
+         EXPECT_EQ(ItemModeTakeFromBelt(m_game, m_player, i->dwUnitId, &out), 1);
+         return i;
+       },
+       {0x9C, 15}, {}},
+      {"swapped out of the grid", true,
+       [&] {
+         Unit* i = Stored("hp1");
+         Unit* in = OnCursor("hp1");
+         extra.push_back(in);
+         EXPECT_EQ(ItemModeSwapStoredItem(m_game, m_player, in->dwUnitId, i->dwUnitId, INVENTORYItemStaticX(i),
+                                          INVENTORYItemStaticY(i), &out),
+                   1);
+         return i;
+       },
+       {0x9C, 13}, {}},
+      {"swapped out of the belt", true,
+       [&] {
+         Unit* i = InBelt("hp1", 5);
+         Unit* in = OnCursor("hp1");
+         extra.push_back(in);
+         EXPECT_EQ(ItemModeSwapBeltItem(m_game, m_player, in->dwUnitId, i->dwUnitId, &out), 1);
+         return i;
+       },
+       {0x9C, 16}, {}},
+      {"made on the cursor", true,
+       [&] {
+         Unit* i = Make("hp1", 2, 10, 1, 2);
+         EXPECT_EQ(ItemModePutOnCursor(m_game, m_player, i), 1);
+         return i;
+       },
+       {0x9C, 18}, {}},
+      {"taken off", false,
+       [&] {
+         Unit* i = worn("cap");
+         EXPECT_EQ(ItemModeUnequipItem(m_game, m_player, 1, 0, &out), 1);
+         return i;
+       },
+       {0x9D, 8}, {{0x9D, 8}}},
+      {"swapped off", false,
+       [&] {
+         Unit* i = worn("cap");
+         Unit* in = OnCursor("cap");
+         extra.push_back(in);
+         EXPECT_EQ(ItemModeSwapEquippedItem(m_game, m_player, in->dwUnitId, 1, 1, &out), 1);
+         return i;
+       },
+       {0x9D, 9}, {{0x9D, 9}}},
+  };
+  struct Later {
+    const char* what;
+    bool potionOnly;
+    std::function<bool(Unit*)> move;
+    i32 mode, x, y;  // x, y: belt position or cell; -1: the ground square it lies on
+    std::vector<std::pair<u8, u8>> owner;  // empty: the first move's own message
+  } laters[] = {
+      {"kept on the cursor", false, [](Unit*) { return true; }, ITEM_MODE_CURSOR, 0, 0, {}},
+      {"belted", true,
+       [&](Unit* i) { return ItemModePutInBelt(m_game, m_player, i->dwUnitId, 6, 0, nullptr) == 1; }, ITEM_MODE_BELT,
+       6, 0, {{0x9C, 14}}},
+      {"placed in the grid",
+       false,
+       [&](Unit* i) {
+         ITEMSDataSetPage(i, 0);
+         return ItemModePlaceItemInInventory(__FILE__, __LINE__, m_game, m_player, i->dwUnitId, 6, 1, 0, 1,
+                                             nullptr) == 1;
+       },
+       ITEM_MODE_STORED, 6, 1, {{0x9C, 4}}},
+      {"dropped", false, [&](Unit* i) { ItemModeDropToGround(m_game, m_player, i->dwUnitId); return true; },
+       ITEM_MODE_ON_GROUND, -1, -1, {}},
+  };
+  for (const First& f : firsts) {
+    for (const Later& l : laters) {
+      if (l.potionOnly && !f.potion) continue;
+      const std::string what = std::string(f.what) + ", then " + l.what;
+      extra.clear();
+      Unit* item = f.move();
+      ASSERT_NE(item, nullptr) << what;
+      ASSERT_EQ(item->dwMode, ITEM_MODE_CURSOR) << what;
+      ASSERT_TRUE(l.move(item)) << what;
+      ASSERT_EQ(static_cast<i32>(item->dwMode), l.mode) << what;
+      const i32 x = l.x < 0 ? UnitGetX(item) : l.x, y = l.y < 0 ? UnitGetY(item) : l.y;
+      // The item's own messages, as the owner's update and another's send them.
+      for (ClientRecord* c : {m_client, otherClient}) {
+        Sent(c);
+        InvModeSendItemAction(c, m_player, item);
+        std::vector<std::pair<u8, u8>> got;
+        for (const auto& m : Sent(c))
+          if (m[0] == 0x9C || m[0] == 0x9D) got.emplace_back(m[0], m[NetMsgItemAction::kAction]);
+        std::vector<std::pair<u8, u8>> want = c == otherClient ? f.others : l.owner;
+        if (c == m_client && l.mode == ITEM_MODE_CURSOR) want = {f.kept};
+        EXPECT_EQ(got, want) << what << (c == otherClient ? " (another's client)" : "");
+      }
+      if (l.mode == ITEM_MODE_ON_GROUND) {
+        EXPECT_EQ(UnitGetX(item), x) << what;
+        EXPECT_EQ(UnitGetY(item), y) << what;
+      } else if (l.mode != ITEM_MODE_CURSOR) {
+        EXPECT_EQ(INVENTORYItemStaticX(item), x) << what;
+        EXPECT_EQ(INVENTORYItemStaticY(item), y) << what;
+      }
+      InvModeClearUnitItemUpdates(m_player);
+      // The cursor's item first: nothing comes off the body onto a full cursor.
+      extra.insert(extra.begin(), item);
+      for (Unit* i : extra) {
+        if (i->dwMode == ITEM_MODE_BODY && ItemModeUnequipItem(m_game, m_player, 1, 0, &out) != 1)
+          ADD_FAILURE() << what << ": the head keeps its cap";
+        if (i->dwMode == ITEM_MODE_BELT) ItemModeRemoveBeltItem(m_game, m_player, i);
+        else if (i->dwMode != ITEM_MODE_ON_GROUND) ItemModeRemoveAnyItem(m_game, m_player, i);
+      }
+      InvModeClearUnitItemUpdates(m_player);
+      Sent();
+      Sent(otherClient);
+    }
+  }
+}
+
+TEST_F(InvMode, AnItemTakenThenHandedToAnotherIsNotPlacedAmongTheFirstHoldersItems) {
+  ClientRecord* otherClient = OtherPlayersClient();
+  ASSERT_NE(otherClient, nullptr);
+  Unit* other = ClientGetPlayerUnit(otherClient, 0);
+  Unit* potion = Stored("hp1");
+  ASSERT_NE(potion, nullptr);
+  BOOL out = 0;
+  // Taken from the first player's grid, then onto the other's cursor and into
+  // his belt, all before the update.
+  ASSERT_EQ(ItemModeTakeStoredItem(m_game, m_player, potion->dwUnitId, &out, 1, 0, nullptr, 0), 1);
+  INVENTORYSetCursorItem(m_player->pInventory, nullptr);
+  ASSERT_EQ(ItemModePutOnCursor(m_game, other, potion), 1);
+  ASSERT_EQ(ItemModePutInBelt(m_game, other, potion->dwUnitId, 6, 0, nullptr), 1);
+  // The first player's list still names it, with the other's belt mark.
+  EXPECT_EQ(Announced(nullptr, nullptr, true), (std::vector<std::pair<u8, u8>>{}));
+  EXPECT_EQ(Announced(otherClient, other), (std::vector<std::pair<u8, u8>>{{0x9C, 14}}));
+  InvModeClearUnitItemUpdates(m_player);
+  EXPECT_EQ(INVENTORYItemStaticX(potion), 6);
 }
 
 TEST_F(InvMode, AMonstersLifeIsSentAsAFractionOf128) {
