@@ -491,6 +491,12 @@ void MonsterAISetVars(MonsterAiControl* c, i32 v1, i32 v2, i32 v3) {
   if (v3 != -666) c->anValues[2] = v3;
 }
 
+void MonsterAIAssignOwn(KGAMEDATA* game, Unit* monster, i32 state) {
+  auto* d = monster && monster->eType == UNIT_MONSTER ? static_cast<MonsterData*>(monster->uTypeData) : nullptr;
+  if (d && d->pAiControl && !UnitHasState(monster, kStateMonsterHeld))
+    MonsterAIAssign(game, monster, d->pAiControl, state);
+}
+
 void MonsterAIAssign(KGAMEDATA* game, Unit* monster, void* controlRecord, i32 state) {
   if (monster && UnitHasState(monster, kStateMonsterHeld)) ERROR_HALT(__LINE__);
   auto* c = static_cast<MonsterAiControl*>(controlRecord);

@@ -150,6 +150,9 @@ const struct MonPropRecord* MonsterGetMonProp(Unit* monster);
 void** AiGeneralGetParams(Unit* monster);
 void* AiGeneralGetStateBlock(KGAMEDATA* game, Unit* monster, i32 kind, i32 zero);
 void MonsterAIAssign(KGAMEDATA* game, Unit* monster, void* control, i32 aiState);
+// The same with the monster's own AI record; nothing without one or while it
+// is held (state 54), where an assignment is refused.
+void MonsterAIAssignOwn(KGAMEDATA* game, Unit* monster, i32 aiState);
 void MonsterAIThink(KGAMEDATA* game, Unit* monster, u32 arg1 = 0, u32 arg2 = 0);
 void MonsterAISendMercStats(KGAMEDATA* game, Unit* player, i32 one);
 

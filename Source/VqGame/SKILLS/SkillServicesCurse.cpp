@@ -25,7 +25,6 @@ namespace {
 constexpr u32 kUnitFlagsCursable = 0x2 | 0x4 | 0x8;
 constexpr u32 kTypeFlagUncursable = 0x20;
 constexpr i32 kModeWalk = 2;
-constexpr i32 kStateHeld = 54;
 constexpr i32 kHookKindState = 1;
 constexpr i32 kItemCurseSkill = 71;
 constexpr i32 kModifierCurseSkill = 66;
@@ -41,19 +40,9 @@ i32 OverrideRowOf(i32 state) {
   }
 }
 
-bool Alive(Unit* unit) {
-  if (unit->eType == UNIT_PLAYER) return unit->dwMode != PLRMODE_DEATH && unit->dwMode != PLRMODE_DEAD;
-  return unit->dwMode != MONMODE_DEATH && unit->dwMode != MONMODE_DEAD;
-}
-
 i32 AiCurseDivisor(KGAMEDATA* game) {
   const DifficultyLevelsRecord* row = game ? DataTablesGetDifficultyLevelsRecord(game->bDifficulty) : nullptr;
   return row ? row->nAiCurseDivisor : 0;
-}
-
-void AssignAi(KGAMEDATA* game, Unit* monster, i32 row) {
-  auto* d = monster->eType == UNIT_MONSTER ? static_cast<MonsterData*>(monster->uTypeData) : nullptr;
-  if (d && d->pAiControl && !UnitHasState(monster, kStateHeld)) MonsterAIAssign(game, monster, d->pAiControl, row);
 }
 
 }  // namespace
@@ -105,7 +94,7 @@ BOOL SkillsCanCurseUnit(KGAMEDATA* game, Unit* caster, Unit* victim) {
       (!DataTablesMonsterHasMode(static_cast<i32>(victim->dwClassId), kModeWalk) ||
        MonsterTestTypeFlag(victim, kTypeFlagUncursable)))
     return 0;
-  if ((victim->dwFlags & kUnitFlagsCursable) != kUnitFlagsCursable || !Alive(victim)) return 0;
+  if ((victim->dwFlags & kUnitFlagsCursable) != kUnitFlagsCursable || SUnitIsDead(victim)) return 0;
   return caster && SUnitsAreHostile(game, caster, victim) ? 1 : 0;
 }
 
@@ -113,7 +102,7 @@ void SkillsEndAiCurse(Unit* unit, i32 state, StatList* list) {
   if (!unit) return;
   KGAMEDATA* game = unit->pGame;
   SUnitEventRemoveHooks(game, unit, kHookKindState, state);
-  if (unit->eType == UNIT_MONSTER) AssignAi(game, unit, 0);
+  if (unit->eType == UNIT_MONSTER) MonsterAIAssignOwn(game, unit, 0);
   SkillsEndStateDefault(unit, state, list);
 }
 
@@ -135,7 +124,7 @@ i32 SkillsCurseUnit(Unit* unit, void* argument) {
                           first,          c->nState, c->bAiCurse ? SkillsEndAiCurse : nullptr};
   StatList* list = SkillsSetUnitStateStats(&params);
   if (!list) return 0;
-  if (c->bAiCurse) AssignAi(game, unit, overrideRow);
+  if (c->bAiCurse) MonsterAIAssignOwn(game, unit, overrideRow);
   for (i32 i = 1; i < CURSE_STATS && c->anStats[i] >= 0; ++i) {
     const i32 value = SkillsAdjustCurseResist(unit, c->anStats[i], c->anValues[i]);
     if (value) StatsListSetStatValue(list, c->anStats[i], value, 0);

@@ -451,7 +451,7 @@ i32 SrvEventSpawnFromCorpse(KGAMEDATA* game, i32, Unit* unit, Unit*, DamageRecor
   constexpr u32 kRisenFlags = 0x0402000E;
   constexpr i32 kRisenAlignment = 2;
   constexpr i32 kStateRisen = 96, kStateRisenShown = 118, kStateCorpseUsed = 173;
-  constexpr i32 kRisenModifier = 21, kRisenEnd = 1500, kRisenFootprint = 0x8000, kStateHeld = 54;
+  constexpr i32 kRisenModifier = 21, kRisenEnd = 1500, kRisenFootprint = 0x8000;
   if (!game || !IsMonster(unit) || !sgptDataTables) return 0;
   Unit* player = SUnitFindUnit(game, UNIT_PLAYER, static_cast<u32>(arg2));
   if (!player || !MonsterCorpseCanBeTargeted(unit, 0) || arg1 < 0 || arg1 >= sgptDataTables->nNumMonStats) return 0;
@@ -463,8 +463,8 @@ i32 SrvEventSpawnFromCorpse(KGAMEDATA* game, i32, Unit* unit, Unit*, DamageRecor
   if (!risen || risen == MONSTER_SPAWN_FITS) return 0;
   risen->dwFlags |= kRisenFlags;
   // Its own AI row again, from its own record: the spawn's steps may have moved it.
-  if (auto* d = static_cast<MonsterData*>(risen->uTypeData); d && d->pAiControl && !UnitHasState(risen, kStateHeld))
-    MonsterAIAssign(game, risen, d->pAiControl, static_cast<MonsterAiControl*>(d->pAiControl)->nState);
+  if (auto* d = static_cast<MonsterData*>(risen->uTypeData); d && d->pAiControl)
+    MonsterAIAssignOwn(game, risen, static_cast<MonsterAiControl*>(d->pAiControl)->nState);
   MonsterRescheduleEvents(game, risen);
   AiGeneralSetOwner(game, risen, player->dwUnitId, UNIT_PLAYER, 0, 0);
   MonsterAiInheritLeader(risen, player);
