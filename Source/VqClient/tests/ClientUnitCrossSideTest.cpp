@@ -1047,7 +1047,9 @@ TEST_F(ClientMonsterCrossSide, AThrallThatStandsUpAsAHuskIsAHuskThatCanBePicked)
     // Shown again while it dies, it is the server's thrall until it stands.
     EXPECT_EQ(classes.front(), kThrall);
     EXPECT_EQ(classes.back(), kHusk);
-    if (c.shownAgainAt < 0) EXPECT_EQ(classes.size(), 2u);
+    if (c.shownAgainAt < 0) {
+      EXPECT_EQ(classes.size(), 2u);
+    }
     EXPECT_FALSE(ClientUnitIsDead(m));
     EXPECT_EQ(m->dwMode, static_cast<u32>(MONMODE_NEUTRAL));
     EXPECT_TRUE(m->dwFlags & UNIT_FLAG_SELECTABLE);

@@ -172,7 +172,9 @@ TEST_F(MonsterModifiers, TheCursersHitLaysItsCurseAtAFifthOfItsLevelForOneTo40Fr
   };
   for (const auto& c : cases) {
     row->nAuralencalc = c.longFormula ? timed->nAuralencalc : kept.kept.nAuralencalc;
-    if (!c.longFormula) ASSERT_EQ(SkillsEvalCalc(m_player, row->nAuralencalc, kCurseSkill, 1), 0) << c.name;
+    if (!c.longFormula) {
+      ASSERT_EQ(SkillsEvalCalc(m_player, row->nAuralencalc, kCurseSkill, 1), 0) << c.name;
+    }
     Unit* m = Monster({kCurser}, c.unique);
     ASSERT_NE(m, nullptr);
     StatsSetUnitStat(m, 12, 14, 0);
