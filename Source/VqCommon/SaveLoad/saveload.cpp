@@ -30,8 +30,61 @@ void Check(bool ok, const char* what, int line) {
   if (!ok) Broken(what, line);
 }
 
-void PutName(BitBuffer* b, const char* name) {
-  for (i32 i = 0; i < kNameChars; ++i) BitBufferWrite(b, static_cast<u8>(name[i]) & 0x7F, 7);
+// Fields gather in a word and go to the bit buffer 32 bits at a time: the
+// same bits as field by field, at a fraction of the calls.
+struct Writer {
+  BitBuffer b;
+  u64 acc = 0;
+  i32 have = 0;
+  void Put(u32 v, i32 n) {
+    const u64 masked = n == 32 ? v : v & ((u32{1} << n) - 1);
+    acc |= masked << have;
+    have += n;
+    if (have >= 32) {
+      BitBufferWrite(&b, static_cast<u32>(acc), 32);
+      acc >>= 32;
+      have -= 32;
+    }
+  }
+  i32 Finish() {
+    if (have) BitBufferWrite(&b, static_cast<u32>(acc), have);
+    have = 0;
+    return BitBufferGetBytesUsed(&b);
+  }
+};
+
+// Fields read from a zero-padded copy of at most 50 bytes; a field that runs
+// past them marks the record as short.
+struct Reader {
+  u8 bytes[ITEMSAVE_PACKED_MAX + 8] = {};
+  i64 pos = 0;
+  i64 limit = 0;
+  bool overflow = false;
+  Reader(const u8* from, i32 n) {
+    std::memcpy(bytes, from, static_cast<size_t>(n));
+    limit = i64{n} * 8;
+  }
+  u32 Get(i32 n) {
+    if (pos + n > limit) {
+      overflow = true;
+      pos = limit;
+      return 0;
+    }
+    u64 w;
+    std::memcpy(&w, bytes + (pos >> 3), 8);
+    w >>= (pos & 7);
+    pos += n;
+    return n == 32 ? static_cast<u32>(w) : static_cast<u32>(w & ((u64{1} << n) - 1));
+  }
+  i32 Signed(i32 n) {
+    const u32 v = Get(n);
+    return (v & (u32{1} << (n - 1))) ? static_cast<i32>(v | ~((u32{1} << n) - 1)) : static_cast<i32>(v);
+  }
+  i32 Used() const { return static_cast<i32>((pos + 7) / 8); }
+};
+
+void PutName(Writer& w, const char* name) {
+  for (i32 i = 0; i < kNameChars; ++i) w.Put(static_cast<u8>(name[i]) & 0x7F, 7);
 }
 
 Unit* FindById(Inventory* inv, i32 id) {
@@ -77,8 +130,8 @@ ItemSave* ItemSaveBuildRecord(ItemSave* out, Unit* item) {
 i32 ItemSavePackRecord(u8* destination, const ItemSave* record, i32 size) {
   ItemSave r = *record;
   if (size > ITEMSAVE_PACKED_MAX) size = ITEMSAVE_PACKED_MAX;
-  BitBuffer b;
-  BitBufferInit(&b, destination, size);
+  Writer w;
+  BitBufferInit(&w.b, destination, size);
   const ItemsRecord* row = DataTablesGetItemsRecord(static_cast<i32>(r.dwClass));
   if (row && row->nCompactsave) r.dwFlags |= ITEMSAVE_FLAG_SHORT;
   r.dwFlags |= ITEMSAVE_FLAG_COMPACT;
@@ -87,20 +140,20 @@ i32 ItemSavePackRecord(u8* destination, const ItemSave* record, i32 size) {
   Check(r.wVersion < 1024, "ptItemSave->wVersion < 1024", __LINE__);
   Check(r.bLocation < 32, "ptItemSave->bLocation < 32", __LINE__);
   Check(r.bMode < 8, "ptItemSave->bMode < 8", __LINE__);
-  BitBufferWrite(&b, r.dwFlags, 32);
-  BitBufferWrite(&b, r.wVersion, 10);
+  w.Put(r.dwFlags, 32);
+  w.Put(r.wVersion, 10);
   if (r.dwFlags & ITEMSAVE_FLAG_SHORT) {
-    BitBufferWrite(&b, r.bLocation, 5);
-    BitBufferWrite(&b, r.bMode, 3);
-    BitBufferWrite(&b, r.dwX, 5);
-    BitBufferWrite(&b, r.dwY, 3);
-    BitBufferWrite(&b, r.bPage, 8);
+    w.Put(r.bLocation, 5);
+    w.Put(r.bMode, 3);
+    w.Put(r.dwX, 5);
+    w.Put(r.dwY, 3);
+    w.Put(r.bPage, 8);
     if (r.dwFlags & ITEMSAVE_FLAG_EAR) {
-      BitBufferWrite(&b, static_cast<u32>(r.nModClass), 3);
-      BitBufferWrite(&b, r.bEarLevel, 8);
-      PutName(&b, r.szPlayerName);
+      w.Put(static_cast<u32>(r.nModClass), 3);
+      w.Put(r.bEarLevel, 8);
+      PutName(w, r.szPlayerName);
     } else {
-      BitBufferWrite(&b, r.dwItemCode, 32);
+      w.Put(r.dwItemCode, 32);
     }
   } else {
     Check(r.bNumItemsAttached < 8, "ptItemSave->bNumItemsAttached < 8", __LINE__);
@@ -109,70 +162,70 @@ i32 ItemSavePackRecord(u8* destination, const ItemSave* record, i32 size) {
     Check(r.nValue >= 0 && r.nValue < (1 << 20), "ptItemSave->nValue < (1 << 20)", __LINE__);
     Check(r.nModClass >= -512 && r.nModClass < 512, "ptItemSave->nModClass < 512", __LINE__);
     Check(r.dwItemCode != 0, "ptItemSave->dwItemCode", __LINE__);
-    BitBufferWrite(&b, r.dwItemCode, 32);
-    BitBufferWrite(&b, r.bLocation, 5);
-    BitBufferWrite(&b, r.bNumItemsAttached, 3);
-    BitBufferWrite(&b, static_cast<u32>(r.nLevelId), 12);
-    BitBufferWrite(&b, r.bMode, 3);
-    BitBufferWrite(&b, r.bSpecMods, 4);
-    BitBufferWrite(&b, static_cast<u32>(r.nValue), 20);
-    BitBufferWrite(&b, r.dwDurability, 8);
-    BitBufferWrite(&b, r.dwMaxDurability, 8);
-    BitBufferWrite(&b, r.dwX, 5);
-    BitBufferWrite(&b, r.dwY, 3);
-    BitBufferWrite(&b, static_cast<u32>(r.nModClass), 10);
-    BitBufferWrite(&b, r.dwUnitSeed, 32);
-    BitBufferWrite(&b, r.dwItemSeed, 32);
-    BitBufferWrite(&b, r.bPage, 8);
+    w.Put(r.dwItemCode, 32);
+    w.Put(r.bLocation, 5);
+    w.Put(r.bNumItemsAttached, 3);
+    w.Put(static_cast<u32>(r.nLevelId), 12);
+    w.Put(r.bMode, 3);
+    w.Put(r.bSpecMods, 4);
+    w.Put(static_cast<u32>(r.nValue), 20);
+    w.Put(r.dwDurability, 8);
+    w.Put(r.dwMaxDurability, 8);
+    w.Put(r.dwX, 5);
+    w.Put(r.dwY, 3);
+    w.Put(static_cast<u32>(r.nModClass), 10);
+    w.Put(r.dwUnitSeed, 32);
+    w.Put(r.dwItemSeed, 32);
+    w.Put(r.bPage, 8);
   }
-  Check(!b.bOverflow, "Out of memory in save buffer.\n", __LINE__);
-  return BitBufferGetBytesUsed(&b);
+  const i32 used = w.Finish();
+  Check(!w.b.bOverflow, "Out of memory in save buffer.\n", __LINE__);
+  return used;
 }
 
 i32 ItemSaveUnpackRecord(ItemSave* out, const u8* buffer, i32 length) {
   std::memset(out, 0, sizeof(*out));
   if (!buffer || length <= 0) return 0;
   const i32 n = length < ITEMSAVE_PACKED_MAX ? length : ITEMSAVE_PACKED_MAX;
-  BitBuffer b;
-  BitBufferInit(&b, const_cast<u8*>(buffer), n);
+  Reader b(buffer, n);
   ItemSave& r = *out;
-  r.dwFlags = BitBufferReadBits(&b, 32);
+  r.dwFlags = b.Get(32);
   i32 used = 0;
   if (r.dwFlags & ITEMSAVE_FLAG_COMPACT) {
-    r.wVersion = static_cast<u16>(BitBufferReadBits(&b, 10));
+    r.wVersion = static_cast<u16>(b.Get(10));
     if (r.dwFlags & ITEMSAVE_FLAG_SHORT) {
       r.nLevelId = 1;
-      r.bLocation = static_cast<u8>(BitBufferReadBits(&b, 5));
-      r.bMode = static_cast<u8>(BitBufferReadBits(&b, 3));
-      r.dwX = BitBufferReadBits(&b, 5);
-      r.dwY = BitBufferReadBits(&b, 3);
-      r.bPage = static_cast<u8>(BitBufferReadBits(&b, 8));
+      r.bLocation = static_cast<u8>(b.Get(5));
+      r.bMode = static_cast<u8>(b.Get(3));
+      r.dwX = b.Get(5);
+      r.dwY = b.Get(3);
+      r.bPage = static_cast<u8>(b.Get(8));
       if (r.dwFlags & ITEMSAVE_FLAG_EAR) {
-        r.nModClass = static_cast<i32>(BitBufferReadBits(&b, 3));
-        r.bEarLevel = static_cast<u8>(BitBufferReadBits(&b, 8));
-        for (i32 i = 0; i < kNameChars; ++i) r.szPlayerName[i] = static_cast<char>(BitBufferReadBits(&b, 7));
+        r.nModClass = static_cast<i32>(b.Get(3));
+        r.bEarLevel = static_cast<u8>(b.Get(8));
+        for (i32 i = 0; i < kNameChars; ++i) r.szPlayerName[i] = static_cast<char>(b.Get(7));
         r.dwItemCode = ItemCode("ear ");
       } else {
-        r.dwItemCode = BitBufferReadBits(&b, 32);
+        r.dwItemCode = b.Get(32);
       }
     } else {
-      r.dwItemCode = BitBufferReadBits(&b, 32);
-      r.bLocation = static_cast<u8>(BitBufferReadBits(&b, 5));
-      r.bNumItemsAttached = static_cast<u8>(BitBufferReadBits(&b, 3));
-      r.nLevelId = static_cast<i32>(BitBufferReadBits(&b, 12));
-      r.bMode = static_cast<u8>(BitBufferReadBits(&b, 3));
-      r.bSpecMods = static_cast<u8>(BitBufferReadBits(&b, 4));
-      r.nValue = BitBufferReadSigned(&b, 20);
-      r.dwDurability = BitBufferReadBits(&b, 8);
-      r.dwMaxDurability = BitBufferReadBits(&b, 8);
-      r.dwX = BitBufferReadBits(&b, 5);
-      r.dwY = BitBufferReadBits(&b, 3);
-      r.nModClass = BitBufferReadSigned(&b, 10);
-      r.dwUnitSeed = BitBufferReadBits(&b, 32);
-      r.dwItemSeed = BitBufferReadBits(&b, 32);
-      r.bPage = static_cast<u8>(BitBufferReadBits(&b, 8));
+      r.dwItemCode = b.Get(32);
+      r.bLocation = static_cast<u8>(b.Get(5));
+      r.bNumItemsAttached = static_cast<u8>(b.Get(3));
+      r.nLevelId = static_cast<i32>(b.Get(12));
+      r.bMode = static_cast<u8>(b.Get(3));
+      r.bSpecMods = static_cast<u8>(b.Get(4));
+      r.nValue = b.Signed(20);
+      r.dwDurability = b.Get(8);
+      r.dwMaxDurability = b.Get(8);
+      r.dwX = b.Get(5);
+      r.dwY = b.Get(3);
+      r.nModClass = b.Signed(10);
+      r.dwUnitSeed = b.Get(32);
+      r.dwItemSeed = b.Get(32);
+      r.bPage = static_cast<u8>(b.Get(8));
     }
-    if (b.bOverflow) {
+    if (b.overflow) {
       LogPrintf("Item save: a packed record runs past its %d bytes", length);
       return 0;
     }
@@ -182,7 +235,7 @@ i32 ItemSaveUnpackRecord(ItemSave* out, const u8* buffer, i32 length) {
       return 0;
     }
     r.dwClass = static_cast<u32>(row);
-    used = BitBufferGetBytesUsed(&b);
+    used = b.Used();
   } else {
     if (length < ITEMSAVE_OLD_SIZE) {
       LogPrintf("Item save: an old record needs %d bytes, %d given", ITEMSAVE_OLD_SIZE, length);
@@ -190,17 +243,17 @@ i32 ItemSaveUnpackRecord(ItemSave* out, const u8* buffer, i32 length) {
     }
     r.wVersion = 0;
     if (r.dwFlags & ITEMSAVE_FLAG_EAR) {
-      r.bLocation = static_cast<u8>(BitBufferReadBits(&b, 5));
+      r.bLocation = static_cast<u8>(b.Get(5));
       r.nLevelId = 1;
-      BitBufferReadBits(&b, 10);
-      r.bMode = static_cast<u8>(BitBufferReadBits(&b, 3));
-      r.dwX = BitBufferReadBits(&b, 5);
-      r.dwY = BitBufferReadBits(&b, 3);
-      r.nModClass = BitBufferReadSigned(&b, 10);
-      r.bPage = static_cast<u8>(BitBufferReadBits(&b, 8));
-      r.bEarLevel = static_cast<u8>(BitBufferReadBits(&b, 8));
+      b.Get(10);
+      r.bMode = static_cast<u8>(b.Get(3));
+      r.dwX = b.Get(5);
+      r.dwY = b.Get(3);
+      r.nModClass = b.Signed(10);
+      r.bPage = static_cast<u8>(b.Get(8));
+      r.bEarLevel = static_cast<u8>(b.Get(8));
       for (i32 i = 0; i < kNameChars; ++i) {
-        const char c = static_cast<char>(BitBufferReadBits(&b, 7));
+        const char c = static_cast<char>(b.Get(7));
         if (!c) break;
         r.szPlayerName[i] = c;
       }
@@ -208,21 +261,21 @@ i32 ItemSaveUnpackRecord(ItemSave* out, const u8* buffer, i32 length) {
       i32 row = 0;
       if (DataTablesGetItemsRecordFromCode(r.dwItemCode, &row)) r.dwClass = static_cast<u32>(row);
     } else {
-      r.bLocation = static_cast<u8>(BitBufferReadBits(&b, 5));
-      r.bNumItemsAttached = static_cast<u8>(BitBufferReadBits(&b, 3));
-      r.nLevelId = static_cast<i32>(BitBufferReadBits(&b, 12));
-      const i32 old = static_cast<i32>(BitBufferReadBits(&b, 10));
-      r.bMode = static_cast<u8>(BitBufferReadBits(&b, 3));
-      r.bSpecMods = static_cast<u8>(BitBufferReadBits(&b, 4));
-      r.nValue = BitBufferReadSigned(&b, 20);
-      r.dwDurability = BitBufferReadBits(&b, 8);
-      r.dwMaxDurability = BitBufferReadBits(&b, 8);
-      r.dwX = BitBufferReadBits(&b, 5);
-      r.dwY = BitBufferReadBits(&b, 3);
-      r.nModClass = BitBufferReadSigned(&b, 10);
-      r.dwUnitSeed = BitBufferReadBits(&b, 32);
-      r.dwItemSeed = BitBufferReadBits(&b, 32);
-      r.bPage = static_cast<u8>(BitBufferReadBits(&b, 8));
+      r.bLocation = static_cast<u8>(b.Get(5));
+      r.bNumItemsAttached = static_cast<u8>(b.Get(3));
+      r.nLevelId = static_cast<i32>(b.Get(12));
+      const i32 old = static_cast<i32>(b.Get(10));
+      r.bMode = static_cast<u8>(b.Get(3));
+      r.bSpecMods = static_cast<u8>(b.Get(4));
+      r.nValue = b.Signed(20);
+      r.dwDurability = b.Get(8);
+      r.dwMaxDurability = b.Get(8);
+      r.dwX = b.Get(5);
+      r.dwY = b.Get(3);
+      r.nModClass = b.Signed(10);
+      r.dwUnitSeed = b.Get(32);
+      r.dwItemSeed = b.Get(32);
+      r.bPage = static_cast<u8>(b.Get(8));
       const i32 current = DataTablesGetItemIndexFromOldIndex(old);
       const ItemsRecord* row = current >= 0 ? DataTablesGetItemsRecord(current) : nullptr;
       if (!row) {
