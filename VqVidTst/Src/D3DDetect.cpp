@@ -1,5 +1,5 @@
 // Direct3D detection: at most two drivers with a hardware 3D device that the
-// Direct3D renderer can use (800 x 600 and 640 x 480 at 16 bits on a flipping
+// Direct3D renderer can use (800 x 600 and 640 x 480 at 16 or 32 bits on a flipping
 // primary, textures in video memory, no square-only textures, 6 MB of free
 // texture memory and the 1-5-5-5 texture format), rated usable or
 // recommended; known problem chipsets are refused by their ids.
@@ -80,12 +80,17 @@ const Refused kRefused[] = {
     {0x8086, 0x7800, "\t\t%s is based on the Intel i740 chipset and has problems running Vharune II under Direct3D."},
 };
 
+// The 3D layer draws at 32 bits as well as 16, as the Direct3D renderer runs
+// it: either depth serves the interface and game screens.
 u32 ClassOf(u32 w, u32 h, u32 bits) {
-  if (w == 800 && h == 600 && bits == 16) return kInterface;
-  if (w == 640 && h == 480 && bits == 16) return kGame;
-  if (w == 640 && h == 480 && bits == 32) return kCut32;
-  if (w == 640 && h == 480 && bits == 24) return kCut24;
-  return 0;
+  u32 cls = 0;
+  if (bits == 16 || bits == 32) {
+    if (w == 800 && h == 600) cls |= kInterface;
+    if (w == 640 && h == 480) cls |= kGame;
+  }
+  if (w == 640 && h == 480 && bits == 32) cls |= kCut32;
+  if (w == 640 && h == 480 && bits == 24) cls |= kCut24;
+  return cls;
 }
 
 bool Has(const Device& d, u32 classBit) {

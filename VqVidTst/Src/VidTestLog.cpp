@@ -4,6 +4,7 @@
 
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/SysInfo.h"
+#include "Platform/PlatFolders.h"
 #include "VqVidTst/Src/VidTestTool.h"
 
 namespace {
@@ -12,6 +13,7 @@ struct Shared {
   std::mutex mutex;
   std::vector<std::string> lines;
   bool osSet = false;
+  bool logToFile = false;
   VidTestOs os;
 };
 
@@ -57,11 +59,22 @@ void VidTestLog(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof(text), format, args);
   va_end(args);
-  LogPrintf("%s", text);
+  LogPrintfTo("VqVideoTest", "%s", text);
   Shared& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.lines.emplace_back(text);
+  // The tool's own log beside its lock file: each line is on disk before the
+  // next step, so a run that ends inside a test leaves what it did.
+  if (s.logToFile) {
+    const std::string path = PlatGetFolder(PLAT_FOLDER_STATE) + "/VqVideoTest.txt";
+    if (FILE* f = std::fopen(path.c_str(), "a")) {
+      std::fprintf(f, "%s\n", text);
+      std::fclose(f);
+    }
+  }
 }
+
+void VidTestLogToFile(bool on) { S().logToFile = on; }
 
 const std::vector<std::string>& VidTestLogLines() { return S().lines; }
 

@@ -23,6 +23,8 @@ bool VidTestIsOldNt();  // NT below version 5
 // A line of the tool's log; the lines of the run are kept for the tests.
 void VidTestLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 const std::vector<std::string>& VidTestLogLines();
+// The program also keeps the lines in VqVideoTest.txt in the state folder.
+void VidTestLogToFile(bool on);
 void VidTestClearLogLines();
 bool VidTestLogHas(const std::string& text);
 

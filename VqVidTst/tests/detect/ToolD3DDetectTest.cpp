@@ -57,6 +57,15 @@ TEST_F(D3DDetectTool, APassingDeviceFillsSlotTwoWithItsIdsAndBits) {
   EXPECT_TRUE(Logged("\t\tVendorID = 0x000010de, DeviceID = 0x00000020"));
 }
 
+TEST_F(D3DDetectTool, TheLayersOpenGlDevicePassesAtItsOwnDepth) {
+  ASSERT_EQ(Run({PlatD3DOpenGlDevice("llvmpipe")}), 1) << Log();
+  EXPECT_STREQ(gVidTestCandidates[2].name, "OpenGL: llvmpipe");
+  EXPECT_EQ(gVidTestCandidates[2].recommend, 2);  // 32 MB of local texture memory
+  EXPECT_EQ(gVidTestCandidates[2].vendorId, 0u);
+  EXPECT_EQ(gVidTestCandidates[2].deviceId, 0u);
+  EXPECT_TRUE(Logged("\t\tDoesn't support mipmapping."));
+}
+
 TEST_F(D3DDetectTool, RefusedChipsetsAreGivenUpByTheirIds) {
   struct Case {
     u32 vendor, device;
@@ -101,8 +110,7 @@ TEST_F(D3DDetectTool, EachRequirementGivesTheDeviceUpWithItsLine) {
       {"Couldn't find valid display mode for user interface screens.",
        [](PlatD3DDeviceInfo& d) { d.modes = {{16, 640, 480, 60}}; }},
       {"Couldn't find valid display mode for game screens.", [](PlatD3DDeviceInfo& d) { d.modes = {{16, 800, 600, 60}}; }},
-      // The modes the layer's own OpenGL device lists.
-      {"Couldn't find any valid display modes.", [](PlatD3DDeviceInfo& d) { d.modes = {{32, 800, 600, 60}}; }},
+      {"Couldn't find any valid display modes.", [](PlatD3DDeviceInfo& d) { d.modes = {{16, 1024, 768, 60}}; }},
       {"Doesn't appear to support 3D.", [](PlatD3DDeviceInfo& d) { d.ddCaps.caps = 0; }},
       {"Doesn't support textures in video memory!", [](PlatD3DDeviceInfo& d) { d.deviceCaps.devCaps = 0; }},
       {"Does not support triangles!", [](PlatD3DDeviceInfo& d) { d.deviceCaps.triangleCaps = 0; }},
