@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Platform/PlatD3D.h"
+#include "Platform/PlatError.h"
 #include "VqVidTst/Src/VidTestTool.h"
 #include "VqVidTst/VidTestConfig.h"
 
@@ -52,10 +53,12 @@ struct Device {
   i32 modeCount = 0;
   PlatD3DDraw* dd = nullptr;
   PlatD3DObject* d3d = nullptr;
+  PlatHwnd window = 0;
 };
 
 struct Run {
   i32 count = 0;
+  PlatHwnd window = 0;
 };
 
 struct Refused {
@@ -122,7 +125,7 @@ bool EnumerateMode(const PlatD3DSurfaceDesc* desc, void* context) {
   const u32 bits = desc->format.bitCount;
   const u32 cls = ClassOf(desc->width, desc->height, bits);
   if (!cls) return true;
-  PlatDDResult r = PlatD3DSetCooperativeLevel(d->dd, 0, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
+  PlatDDResult r = PlatD3DSetCooperativeLevel(d->dd, d->window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
   if (r != D3D_OK && r != DDERR_EXCLUSIVEMODEALREADYSET) {
     VidTestLogDDrawError("SetCooperativeLevel (mode enumeration) failed!", r);
     return true;
@@ -187,7 +190,7 @@ bool Examine(Device& d, Run& run, PlatD3DSurface*& primary, PlatD3DSurface*& bac
     VidTestLogD3DError("Failed to get D3D interface", r);
     return false;
   }
-  if ((r = PlatD3DSetCooperativeLevel(d.dd, 0, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN)) != D3D_OK) {
+  if ((r = PlatD3DSetCooperativeLevel(d.dd, d.window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN)) != D3D_OK) {
     VidTestLogDDrawError("SetCooperativeLevel failed", r);
     return false;
   }
@@ -334,6 +337,7 @@ bool EnumerateDevice(const u8* guid, const char* description, const char*, void*
     return false;
   }
   Device d;
+  d.window = run->window;
   if (guid)
     std::memcpy(d.guid, guid, 16);
   else
@@ -378,12 +382,18 @@ i32 Direct3DDetect() {
   }
   VidTestLog("Detecting boards which support Direct3D...");
   Run run;
+  run.window = VidTestCreateEnumWindow("Direct3D Enumeration", true);
+  if (!run.window) {
+    VidTestLog("***** Failed to create window for D3D enumeration= %d", static_cast<i32>(PlatGetLastError()));
+    return 0;
+  }
   try {
     const PlatDDResult r = PlatD3DEnumerate(&EnumerateDevice, &run);
     if (r != D3D_OK) VidTestLogDDrawError("DirectDrawEnumerate", r);
   } catch (...) {
     VidTestLog(" ** Caught a failure in Direct3DDetect ** ");
   }
+  VidTestDestroyEnumWindow(run.window);
   VidTestLog("Destroyed D3D window.");
   if (!run.count) {
     VidTestLog("Found no valid Direct3D devices to use!");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/PlatDDraw.h"
+#include "Platform/PlatError.h"
 #include "VqVidTst/Src/VidTestTool.h"
 #include "VqVidTst/VidTestConfig.h"
 
@@ -43,10 +44,12 @@ struct Device {
   Mode modes[kMaxModes];
   i32 modeCount;
   PlatDDObject* dd;
+  PlatHwnd window;
 };
 
 struct Run {
   i32 count = 0;
+  PlatHwnd window = 0;
   Device devices[kMaxDrivers] = {};
 };
 
@@ -87,7 +90,7 @@ bool EnumerateMode(const PlatDDSurfaceDesc* desc, u32 refresh, void* context) {
   }
   const u32 cls = ClassOf(desc->width, desc->height, desc->bitsPerPixel);
   if (!cls) return true;
-  PlatDDResult r = PlatDDSetCooperativeLevel(d->dd, 0, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
+  PlatDDResult r = PlatDDSetCooperativeLevel(d->dd, d->window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
   if (r != DD_OK && r != DDERR_EXCLUSIVEMODEALREADYSET) {
     VidTestLogDDrawError("SetCooperativeLevel (mode enumeration) failed!", r);
     return true;
@@ -143,6 +146,7 @@ bool EnumerateDevice(const u8* guid, const char* description, const char*, void*
   }
   Device& d = run->devices[run->count];
   std::memset(&d, 0, sizeof(d));
+  d.window = run->window;
   if (guid) {
     std::memcpy(d.guid, guid, 16);
   } else {
@@ -160,7 +164,7 @@ bool EnumerateDevice(const u8* guid, const char* description, const char*, void*
     VidTestLog("\tChecking capabilities of %s...", d.name);
     bool passed = false;
     do {
-      r = PlatDDSetCooperativeLevel(d.dd, 0, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
+      r = PlatDDSetCooperativeLevel(d.dd, d.window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
       if (r != DD_OK) {
         VidTestLogDDrawError("SetCooperativeLevel failed", r);
         break;
@@ -234,12 +238,19 @@ i32 DDrawDetect() {
   if (gRestrictedToDx3) VidTestLog("Restricted to DirectX 3 support.");
   VidTestLog("Detecting boards which support DirectDraw...");
   Run run;
+  PlatSetLastError(0);
+  run.window = VidTestCreateEnumWindow("DirectDraw Enumeration", false);
+  if (!run.window) {
+    VidTestLog("***** Failed to create window for DirectDraw enumeration= %d", static_cast<i32>(PlatGetLastError()));
+    return 0;
+  }
   try {
     const PlatDDResult r = PlatDirectDrawEnumerate(&EnumerateDevice, &run);
     if (r != DD_OK) VidTestLogDDrawError("DirectDrawEnumerate", r);
   } catch (...) {
     VidTestLog(" ** Caught a failure in DDrawDetect ** ");
   }
+  VidTestDestroyEnumWindow(run.window);
   VidTestLog("Destroyed DDraw window.");
   if (run.count > 0) return 1;
   VidTestLog("Found no valid DirectDraw devices to use!");

@@ -60,6 +60,7 @@ i32 GlideDetect() {
   }
   bool initialised = false;
   u32 context = 0;
+  PlatHwnd window = 0;
   auto closeWindow = [&] {
     if (!context) return;
     const i32 closed = e.winClose(context);
@@ -79,7 +80,13 @@ i32 GlideDetect() {
     VidTestLog("\tVersion: %s", Text(e.getString(kVersion)));
     u32 textureBytes = 0;
     bool failed = false;
-    context = e.winOpen(0, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_RGBA, GR_ORIGIN_UPPER_LEFT, 2, 0);
+    window = VidTestCreateEnumWindow("Glide Enumeration", true);
+    if (!window) {
+      e.shutdown();
+      VidTestLog("Destroyed bad Glide window.");
+      return SetSlot(0);
+    }
+    context = e.winOpen(static_cast<u32>(window), GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_RGBA, GR_ORIGIN_UPPER_LEFT, 2, 0);
     if (context) {
       i32 tmus = 0;
       e.get(GR_NUM_TMU, 4, &tmus);
@@ -102,11 +109,13 @@ i32 GlideDetect() {
     if (failed) {
       closeWindow();
       e.shutdown();
+      VidTestDestroyEnumWindow(window);
       VidTestLog("Destroyed bad Glide window.");
       return SetSlot(0);
     }
     e.shutdown();
     VidTestLog("\tPassed requirements for Vharune II.");
+    VidTestDestroyEnumWindow(window);
     VidTestLog("Destroyed Glide window.");
     std::memset(gVidTestCandidates[4].name, 0, sizeof(gVidTestCandidates[4].name));
     std::strcpy(gVidTestCandidates[4].name, "3dfx Glide");
@@ -121,6 +130,7 @@ i32 GlideDetect() {
     try {
       closeWindow();
       if (initialised) e.shutdown();
+      VidTestDestroyEnumWindow(window);
     } catch (...) {
       VidTestLog(" ** Couldn't clean up GlideDetect ** ");
     }

@@ -5,6 +5,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/SysInfo.h"
 #include "Platform/PlatFolders.h"
+#include "Platform/PlatWindow.h"
 #include "VqVidTst/Src/VidTestTool.h"
 
 namespace {
@@ -90,4 +91,20 @@ bool VidTestLogHas(const std::string& text) {
   for (const std::string& l : s.lines)
     if (l.find(text) != std::string::npos) return true;
   return false;
+}
+
+PlatHwnd VidTestCreateEnumWindow(const char* title, bool gl) {
+  PlatWndClass info;
+  if (!PlatGetClassInfo("Enumeration Class", &info)) {
+    PlatWndClass wc{};
+    wc.proc = &PlatDefWindowProc;
+    wc.className = "Enumeration Class";
+    PlatRegisterClass(&wc);
+  }
+  return PlatWindowCreateEx("Enumeration Class", title, PLAT_WS_POPUP, PLAT_WS_EX_APPWINDOW | (gl ? PLAT_WS_EX_OPENGL : 0),
+                            0, 0, 640, 480, &PlatDefWindowProc);
+}
+
+void VidTestDestroyEnumWindow(PlatHwnd window) {
+  if (window) PlatWindowDestroy(window);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/PlatTypes.h"
+#include "Platform/PlatWindow.h"
 
 // Kinds as the tool reads them: 4 the NT family (its version telling NT 4
 // from 5 and later), 1-3, 5 and 6 the other supported systems, 0 unknown.
@@ -33,6 +34,11 @@ const char* VidTestDDrawErrorName(u32 code);
 const char* VidTestD3DErrorName(u32 code);
 void VidTestLogDDrawError(const char* text, u32 code);
 void VidTestLogD3DError(const char* text, u32 code);
+
+// The hidden window a test enumerates on ("Enumeration Class", registered
+// on first use), with an OpenGL surface when gl is set; 0 when none can be made.
+PlatHwnd VidTestCreateEnumWindow(const char* title, bool gl);
+void VidTestDestroyEnumWindow(PlatHwnd window);
 
 // Each fills its candidate slots: DirectDraw 0-1, Direct3D 2-3, Glide 4.
 i32 DDrawDetect();

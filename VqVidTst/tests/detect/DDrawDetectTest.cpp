@@ -13,6 +13,7 @@ class DDrawDetect : public detecttest::DetectKit {
   void TearDown() override {
     PlatDDClearFaults();
     PlatDDUseTestDrivers(0, {}, {});
+    DetectKit::TearDown();
   }
   i32 Run() {
     const i32 r = ::DDrawDetect();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "Platform/PlatWindow.h"
 #include "VqTest.h"
 #include "VqVidTst/Src/VidTestTool.h"
 #include "VqVidTst/VidTestConfig.h"
@@ -16,6 +17,10 @@ namespace detecttest {
 class DetectKit : public testing::Test {
  protected:
   void SetUp() override {
+    // The enumeration windows are the headless backend's: the tests' SDL
+    // driver makes no OpenGL window.
+    m_wasHeadless = PlatLayerIsHeadless();
+    PlatLayerSetHeadless(true);
     std::memset(gVidTestCandidates, 0, sizeof(gVidTestCandidates));
     VidTestClearLogLines();
     SetOs(4, 10.0f, u64{64} << 20);
@@ -33,7 +38,9 @@ class DetectKit : public testing::Test {
     for (const std::string& l : VidTestLogLines()) all += l + "\n";
     return all;
   }
+  void TearDown() override { PlatLayerSetHeadless(m_wasHeadless); }
   vqtest::TempRoot m_root;
+  bool m_wasHeadless = false;
 };
 
 }  // namespace detecttest

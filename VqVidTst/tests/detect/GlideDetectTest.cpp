@@ -14,6 +14,7 @@ class GlideDetect : public detecttest::DetectKit {
   void TearDown() override {
     PlatModuleOverride("glide3x.dll", nullptr);
     PlatGlideUseDefault();
+    DetectKit::TearDown();
   }
 };
 

@@ -34,6 +34,7 @@ class D3DDetectTool : public detecttest::DetectKit {
   void TearDown() override {
     PlatD3DClearFaults();
     PlatD3DUseDefault();
+    DetectKit::TearDown();
   }
   i32 Run(const std::vector<PlatD3DDeviceInfo>& devices) {
     PlatD3DUseTestDevices(devices);
