@@ -48,19 +48,30 @@ click() {
   sleep 0.2
 }
 # Buttons by their dialog units: x * 3 / 2, y * 13 / 8 to their middles.
+# A click the window took before it was ready is clicked again, as a player would.
+logged() { grep -qF "$1" "$d/root/state/VqVideoTest.txt" 2>/dev/null; }
 find_window "Vharune II Setup - Video Test"
-click 120 185                       # Run Test (56, 106, 49 x 17)
+for try in 1 2 3; do
+  click 120 185                     # Run Test (56, 106, 49 x 17)
+  i=0
+  until logged "Creating running dialog" || [ $i -ge 30 ]; do i=$((i + 1)); sleep 0.1; done
+  logged "Creating running dialog" && break
+done
 # The final dialog once the detection phase is over.
 i=0
-until grep -qF "Show window in final dialog." "$d/root/state/VqVideoTest.txt" 2>/dev/null; do
+until logged "Show window in final dialog."; do
   i=$((i + 1)); [ $i -lt 600 ] || fail "no final dialog: $(tail -n 5 "$d/err")"; sleep 0.1
 done
 find_window "Video Test Completed"
 [ -z "${TRACE:-}" ] || xdotool getwindowgeometry "$window" >&2
 [ -z "$shot" ] || python3 "$here/../../tests/window/WindowShot.py" "$window" "$shot" || true
-click 125 340                       # OK (59, 203, 50 x 14)
-i=0
-while kill -0 "$pid" 2>/dev/null; do i=$((i + 1)); [ $i -lt 100 ] || fail "the tool did not end after OK"; sleep 0.1; done
+for try in 1 2 3; do
+  click 125 340                     # OK (59, 203, 50 x 14)
+  i=0
+  while kill -0 "$pid" 2>/dev/null && [ $i -lt 30 ]; do i=$((i + 1)); sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null || break
+done
+! kill -0 "$pid" 2>/dev/null || fail "the tool did not end after OK"
 wait "$pid" && rc=0 || rc=$?
 pid=""
 [ "$rc" -eq 0 ] || fail "exit $rc: $(tail -n 5 "$d/err")"
