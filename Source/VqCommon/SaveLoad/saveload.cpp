@@ -83,6 +83,28 @@ struct Reader {
   i32 Used() const { return static_cast<i32>((pos + 7) / 8); }
 };
 
+// The fields the long and the old form share, before and after the old
+// form's item index.
+void ReadHead(Reader& b, ItemSave& r) {
+  r.bLocation = static_cast<u8>(b.Get(5));
+  r.bNumItemsAttached = static_cast<u8>(b.Get(3));
+  r.nLevelId = static_cast<i32>(b.Get(12));
+}
+
+void ReadBody(Reader& b, ItemSave& r) {
+  r.bMode = static_cast<u8>(b.Get(3));
+  r.bSpecMods = static_cast<u8>(b.Get(4));
+  r.nValue = b.Signed(20);
+  r.dwDurability = b.Get(8);
+  r.dwMaxDurability = b.Get(8);
+  r.dwX = b.Get(5);
+  r.dwY = b.Get(3);
+  r.nModClass = b.Signed(10);
+  r.dwUnitSeed = b.Get(32);
+  r.dwItemSeed = b.Get(32);
+  r.bPage = static_cast<u8>(b.Get(8));
+}
+
 void PutName(Writer& w, const char* name) {
   for (i32 i = 0; i < kNameChars; ++i) w.Put(static_cast<u8>(name[i]) & 0x7F, 7);
 }
@@ -210,20 +232,8 @@ i32 ItemSaveUnpackRecord(ItemSave* out, const u8* buffer, i32 length) {
       }
     } else {
       r.dwItemCode = b.Get(32);
-      r.bLocation = static_cast<u8>(b.Get(5));
-      r.bNumItemsAttached = static_cast<u8>(b.Get(3));
-      r.nLevelId = static_cast<i32>(b.Get(12));
-      r.bMode = static_cast<u8>(b.Get(3));
-      r.bSpecMods = static_cast<u8>(b.Get(4));
-      r.nValue = b.Signed(20);
-      r.dwDurability = b.Get(8);
-      r.dwMaxDurability = b.Get(8);
-      r.dwX = b.Get(5);
-      r.dwY = b.Get(3);
-      r.nModClass = b.Signed(10);
-      r.dwUnitSeed = b.Get(32);
-      r.dwItemSeed = b.Get(32);
-      r.bPage = static_cast<u8>(b.Get(8));
+      ReadHead(b, r);
+      ReadBody(b, r);
     }
     if (b.overflow) {
       LogPrintf("Item save: a packed record runs past its %d bytes", length);
@@ -261,21 +271,9 @@ i32 ItemSaveUnpackRecord(ItemSave* out, const u8* buffer, i32 length) {
       i32 row = 0;
       if (DataTablesGetItemsRecordFromCode(r.dwItemCode, &row)) r.dwClass = static_cast<u32>(row);
     } else {
-      r.bLocation = static_cast<u8>(b.Get(5));
-      r.bNumItemsAttached = static_cast<u8>(b.Get(3));
-      r.nLevelId = static_cast<i32>(b.Get(12));
+      ReadHead(b, r);
       const i32 old = static_cast<i32>(b.Get(10));
-      r.bMode = static_cast<u8>(b.Get(3));
-      r.bSpecMods = static_cast<u8>(b.Get(4));
-      r.nValue = b.Signed(20);
-      r.dwDurability = b.Get(8);
-      r.dwMaxDurability = b.Get(8);
-      r.dwX = b.Get(5);
-      r.dwY = b.Get(3);
-      r.nModClass = b.Signed(10);
-      r.dwUnitSeed = b.Get(32);
-      r.dwItemSeed = b.Get(32);
-      r.bPage = static_cast<u8>(b.Get(8));
+      ReadBody(b, r);
       const i32 current = DataTablesGetItemIndexFromOldIndex(old);
       const ItemsRecord* row = current >= 0 ? DataTablesGetItemsRecord(current) : nullptr;
       if (!row) {
