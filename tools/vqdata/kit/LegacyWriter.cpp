@@ -24,6 +24,28 @@ void PutName7(BitWriter& b, const std::string& name, bool stopAtEnd) {
   }
 }
 
+// The fields the long and the old form share, before and after the old
+// form's item index.
+void PutHead(BitWriter& b, const Item& i) {
+  b.Put(i.location, 5);
+  b.Put(i.attached, 3);
+  b.Put(i.levelId, 12);
+}
+
+void PutBody(BitWriter& b, const Item& i) {
+  b.Put(i.mode, 3);
+  b.Put(i.quality, 4);
+  b.Put(static_cast<u32>(i.value), 20);
+  b.Put(i.durability, 8);
+  b.Put(i.maxDurability, 8);
+  b.Put(i.x, 5);
+  b.Put(i.y, 3);
+  b.Put(static_cast<u32>(i.modClass), 10);
+  b.Put(i.unitSeed, 32);
+  b.Put(i.itemSeed, 32);
+  b.Put(i.page, 8);
+}
+
 std::vector<u8> Sized(const BitWriter& b, size_t bytes) {
   std::vector<u8> out = b.Bytes();
   out.resize(bytes, 0);
@@ -121,20 +143,8 @@ std::vector<u8> LongRecord(const Item& i) {
   b.Put((i.flags | kCompact) & ~kShort, 32);
   b.Put(i.version, 10);
   b.Put(i.code, 32);
-  b.Put(i.location, 5);
-  b.Put(i.attached, 3);
-  b.Put(i.levelId, 12);
-  b.Put(i.mode, 3);
-  b.Put(i.quality, 4);
-  b.Put(static_cast<u32>(i.value), 20);
-  b.Put(i.durability, 8);
-  b.Put(i.maxDurability, 8);
-  b.Put(i.x, 5);
-  b.Put(i.y, 3);
-  b.Put(static_cast<u32>(i.modClass), 10);
-  b.Put(i.unitSeed, 32);
-  b.Put(i.itemSeed, 32);
-  b.Put(i.page, 8);
+  PutHead(b, i);
+  PutBody(b, i);
   return b.Bytes();
 }
 
@@ -171,21 +181,9 @@ std::vector<u8> OldRecord(const Item& i) {
     b.Put(i.earLevel, 8);
     PutName7(b, i.earName, true);
   } else {
-    b.Put(i.location, 5);
-    b.Put(i.attached, 3);
-    b.Put(i.levelId, 12);
+    PutHead(b, i);
     b.Put(i.oldIndex, 10);
-    b.Put(i.mode, 3);
-    b.Put(i.quality, 4);
-    b.Put(static_cast<u32>(i.value), 20);
-    b.Put(i.durability, 8);
-    b.Put(i.maxDurability, 8);
-    b.Put(i.x, 5);
-    b.Put(i.y, 3);
-    b.Put(static_cast<u32>(i.modClass), 10);
-    b.Put(i.unitSeed, 32);
-    b.Put(i.itemSeed, 32);
-    b.Put(i.page, 8);
+    PutBody(b, i);
   }
   return Sized(b, 25);
 }
