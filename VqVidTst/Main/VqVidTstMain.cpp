@@ -20,7 +20,8 @@ void Usage(FILE* to) {
                "                      101, a radio button of 102, a check box of 105); repeatable\n"
                "  --help              this text\n"
                "Without a display, or with VQ_HEADLESS=1, dialogs are printed and answer\n"
-               "their default button unless an answer is given.\n");
+               "their default button unless an answer is given; a display there is still\n"
+               "tested.\n");
 }
 
 }  // namespace
@@ -56,9 +57,14 @@ int main(int argc, char** argv) {
     }
     options.language = a;
   }
+  // Dialogs are printed when asked or when nothing can show them; the layers
+  // stay on a real display either way, so its 3D and Glide devices are tested.
+  const char* asked = std::getenv("VQ_HEADLESS");
   std::string driver;
-  options.headless = PlatLayerIsHeadless() || !PlatLayerFindDisplay(&driver);
-  if (options.headless) PlatLayerSetHeadless(true);
+  PlatLayerSetHeadless(false);
+  const bool shown = PlatLayerFindDisplay(&driver) && driver != "dummy" && driver != "offscreen";
+  options.headless = (asked && std::strcmp(asked, "1") == 0) || !shown;
+  PlatLayerSetHeadless(!shown);
   ErrorManagerInit("VqVidTst", "1.14", 1);
   return VidTestMain(options);
 }
