@@ -2,7 +2,8 @@
 # The video test tool as a player runs it: in a window on a virtual X display,
 # Run Test and then OK clicked with the mouse; the log names each step, the
 # final dialog shows the passing slots with the recommended one checked, and
-# the user's store holds the choice.
+# the user's store holds the choice; then the same with printed dialogs and
+# scripted answers.
 # usage: VidTestWindowCheck.sh VQVIDTST [SHOT.png]
 set -eu
 tool=$1
@@ -84,6 +85,14 @@ store="$d/root/config/user.reg"
 for value in Render= DeviceName= dwFlags= GUID= DeviceName4= Recommend2= TestDDraw=dword:0x00000002 \
              TestD3D=dword:0x00000002 TestGLIDE=dword:0x00000002; do
   grep -q "^$value" "$store" || fail "the store lacks $value: $(cat "$store")"
+done
+# The same run with printed dialogs on the same display: the Direct3D slot
+# answered for the final dialog becomes the choice.
+VHARUNE2_ROOT="$d/printed" VQ_HEADLESS=1 "$tool" --answer 101=1 --answer 102=1007 >"$d/printed.out" 2>"$d/printed.err" ||
+  fail "the printed run ended with $?: $(tail -n 5 "$d/printed.err")"
+printed="$d/printed/config/user.reg"
+for value in Render=dword:0x00000001 DeviceName= dwFlags= GUID= DeviceName2= Recommend4= TestD3D=dword:0x00000002; do
+  grep -q "^$value" "$printed" || fail "the printed run's store lacks $value: $(cat "$printed")"
 done
 echo "VidTestWindowCheck: passed"
 grep -E "Passed requirements|Recommending|Checking capabilities" "$log"
