@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LogManager.h"
 #include "Platform/PlatWindow.h"
 #include "VqVidTst/Src/VidTestFlow.h"
 
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
   const bool shown = PlatLayerFindDisplay(&driver) && driver != "dummy" && driver != "offscreen";
   options.headless = (asked && std::strcmp(asked, "1") == 0) || !shown;
   PlatLayerSetHeadless(!shown);
+  // The daily logs go to the state folder's log folder, never the current one.
+  LogSetPrefix("");
   ErrorManagerInit("VqVidTst", "1.14", 1);
   return VidTestMain(options);
 }
