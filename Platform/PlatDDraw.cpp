@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 struct PlatDDObject {
   u32 refs = 1;
   PlatHwnd window = 0;
@@ -58,6 +60,10 @@ struct Layer {
   u32 live = 0;
   u32 modeWidth = 0, modeHeight = 0, modeBits = 0;
   std::vector<std::weak_ptr<Chain>> primaries;
+  // The enumerations' test drivers (0: the layer's own).
+  u32 testDrivers = 0;
+  std::vector<PlatDDMode> testModes;
+  PlatDDCaps testCaps;
 };
 
 // Never destroyed: a renderer's exit hook may still release its surfaces.
@@ -149,7 +155,7 @@ PlatDDResult PlatDirectDrawCreate(const u8* guid16, PlatDDObject** out) {
   if (!out) return DDERR_INVALIDPARAMS;
   *out = nullptr;
   if (PlatDDResult r = Planned("DirectDrawCreate")) return r;
-  if (guid16) return DDERR_INVALIDDIRECTDRAWGUID;
+  if (guid16 && !(guid16[0] > 0 && guid16[0] < State().testDrivers)) return DDERR_INVALIDDIRECTDRAWGUID;
   *out = new PlatDDObject;
   ++State().live;
   return DD_OK;
@@ -389,4 +395,78 @@ void PlatDDGetDisplayMode(u32* width, u32* height, u32* bitsPerPixel) {
   if (width) *width = s.modeWidth;
   if (height) *height = s.modeHeight;
   if (bitsPerPixel) *bitsPerPixel = s.modeBits;
+}
+
+PlatDDResult PlatDirectDrawEnumerate(PlatDDEnumDriversFn fn, void* context) {
+  u32 drivers = 1;
+  {
+    std::lock_guard<std::recursive_mutex> lock(State().mutex);
+    if (PlatDDResult r = Planned("DirectDrawEnumerate")) return r;
+    if (State().testDrivers) drivers = State().testDrivers;
+  }
+  if (!fn) return DDERR_INVALIDPARAMS;
+  for (u32 i = 0; i < drivers; ++i) {
+    u8 guid[16] = {static_cast<u8>(i)};
+    const std::string name = i ? "software " + std::to_string(i) : "software";
+    if (!fn(i ? guid : nullptr, name.c_str(), "display", context)) break;
+  }
+  return DD_OK;
+}
+
+PlatDDResult PlatDDEnumDisplayModes(PlatDDObject* dd, PlatDDEnumModesFn fn, void* context) {
+  std::vector<PlatDDMode> modes;
+  {
+    Layer& s = State();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (!dd || !fn) return DDERR_INVALIDPARAMS;
+    if (PlatDDResult r = Planned("EnumDisplayModes")) return r;
+    if (s.testDrivers) modes = s.testModes;
+  }
+  if (modes.empty() && !State().testDrivers) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+      const int n = SDL_GetNumDisplayModes(0);
+      for (int i = 0; i < n; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w <= 0 || m.h <= 0) continue;
+        const u32 bits = SDL_BITSPERPIXEL(m.format);
+        if (!DepthSupported(bits)) continue;
+        modes.push_back({static_cast<u32>(m.w), static_cast<u32>(m.h), bits, static_cast<u32>(m.refresh_rate)});
+      }
+    }
+    for (u32 bits : {8u, 16u, 24u, 32u})
+      for (const auto& [w, h] : {std::pair<u32, u32>{640, 480}, {800, 600}}) modes.push_back({w, h, bits, 60});
+  }
+  std::vector<PlatDDMode> listed;
+  for (const PlatDDMode& m : modes) {
+    const bool seen = std::any_of(listed.begin(), listed.end(), [&](const PlatDDMode& o) {
+      return o.width == m.width && o.height == m.height && o.bitsPerPixel == m.bitsPerPixel;
+    });
+    if (seen) continue;
+    listed.push_back(m);
+    PlatDDSurfaceDesc d{};
+    d.flags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | DDSD_PITCH;
+    d.width = m.width;
+    d.height = m.height;
+    d.bitsPerPixel = m.bitsPerPixel;
+    d.pitch = static_cast<i32>(m.width * BytesPerPixel(m.bitsPerPixel));
+    if (!fn(&d, m.refreshRate, context)) break;
+  }
+  return DD_OK;
+}
+
+PlatDDResult PlatDDGetCaps(PlatDDObject* dd, PlatDDCaps* out) {
+  Layer& s = State();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  if (!dd || !out) return DDERR_INVALIDPARAMS;
+  if (PlatDDResult r = Planned("GetCaps")) return r;
+  *out = s.testDrivers ? s.testCaps : PlatDDCaps{};
+  return DD_OK;
+}
+
+void PlatDDUseTestDrivers(u32 count, const std::vector<PlatDDMode>& modes, const PlatDDCaps& caps) {
+  Layer& s = State();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  s.testDrivers = count;
+  s.testModes = count ? modes : std::vector<PlatDDMode>{};
+  s.testCaps = caps;
 }

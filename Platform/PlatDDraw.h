@@ -13,6 +13,8 @@
 // record, and whatever the fault plan injects.
 #pragma once
 
+#include <vector>
+
 #include "Platform/PlatDisplay.h"
 #include "Platform/PlatTypes.h"
 #include "Platform/PlatWindow.h"
@@ -218,12 +220,41 @@ u32 PlatDDRelease(PlatDDObject* dd);
 u32 PlatDDReleaseSurface(PlatDDSurface* surface);
 u32 PlatDDReleasePalette(PlatDDPalette* palette);
 
+// ---- drivers, modes and capabilities ---------------------------------------------------
+
+// false from a callback stops its enumeration.
+using PlatDDEnumDriversFn = bool (*)(const u8* guid16OrNull, const char* description, const char* name,
+                                     void* context);
+using PlatDDEnumModesFn = bool (*)(const PlatDDSurfaceDesc* desc, u32 refreshRate, void* context);
+
+struct PlatDDMode {
+  u32 width, height, bitsPerPixel, refreshRate;
+};
+
+struct PlatDDCaps {
+  u32 caps = 0, caps2 = 0;
+  u32 videoMemoryTotal = 0, videoMemoryFree = 0;
+};
+
+// The layer's one driver, the primary ("software"; null GUID).
+PlatDDResult PlatDirectDrawEnumerate(PlatDDEnumDriversFn fn, void* context);
+// The modes SDL offers on the first display and the layer's own (640 x 480 and
+// 800 x 600 at 8, 16, 24 and 32 bits), each once.
+PlatDDResult PlatDDEnumDisplayModes(PlatDDObject* dd, PlatDDEnumModesFn fn, void* context);
+// The software driver keeps no gamma ramp and no video memory of its own.
+PlatDDResult PlatDDGetCaps(PlatDDObject* dd, PlatDDCaps* out);
+
 // ---- tests ----------------------------------------------------------------------------
+// The drivers and modes the enumerations list: count drivers (the first the
+// primary, driver i > 0 with the GUID of bytes {i, 0, ...}, which the object
+// creation accepts), each with the modes; a count of 0 puts the layer's own back.
+void PlatDDUseTestDrivers(u32 count, const std::vector<PlatDDMode>& modes, const PlatDDCaps& caps);
 // The fault plan: the nth call (from 1, counted from the plan) of the named
 // operation ("DirectDrawCreate", "SetCooperativeLevel", "SetDisplayMode",
 // "CreatePalette", "CreateSurface", "GetAttachedSurface", "GetSurfaceDesc",
 // "SetPalette", "Blt", "BltFast", "Flip", "Lock", "Unlock", "SetEntries")
-// fails with the result and does nothing else.
+// fails with the result and does nothing else; also "EnumDisplayModes" and
+// "GetCaps".
 void PlatDDPlanFault(const char* operation, u32 nth, PlatDDResult result);
 // Forgets the plan and its counts.
 void PlatDDClearFaults();

@@ -28,11 +28,24 @@ std::string Lower(const char* s) {
   return out;
 }
 
+struct Registered {
+  std::mutex mutex;
+  std::unordered_map<std::string, const PlatModuleTable*> tables;
+};
+
+Registered& TheRegistered() {
+  static Registered* r = new Registered;
+  return *r;
+}
+
 const PlatModuleTable* BuiltIn(const char* name) {
   const PlatModuleTable* tables[] = {PlatGlideModule()};
   for (const PlatModuleTable* t : tables)
     if (strcasecmp(t->name, name) == 0) return t;
-  return nullptr;
+  Registered& r = TheRegistered();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto it = r.tables.find(Lower(name));
+  return it != r.tables.end() ? it->second : nullptr;
 }
 
 }  // namespace
@@ -68,6 +81,13 @@ void* PlatModuleSymbol(PlatModuleHandle module, const char* name) {
 }
 
 bool PlatModuleFree(PlatModuleHandle module) { return module != nullptr; }
+
+void PlatModuleRegister(const PlatModuleTable* table) {
+  if (!table || !table->name) return;
+  Registered& r = TheRegistered();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.tables[Lower(table->name)] = table;
+}
 
 void PlatModuleOverride(const char* name, const PlatModuleTable* table) {
   Overrides& o = TheOverrides();

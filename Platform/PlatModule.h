@@ -29,6 +29,11 @@ void* PlatModuleSymbol(PlatModuleHandle module, const char* name);
 // Releases a loaded module; false for null.
 bool PlatModuleFree(PlatModuleHandle module);
 
+// Adds a built-in module of a library outside the layer (a program calls
+// this once at start, before loading the name); a second table of the same
+// name replaces the first.
+void PlatModuleRegister(const PlatModuleTable* table);
+
 // Test seam: a table that stands for the module of the name before the
 // built-in ones until it is removed (null table removes it); a table with a
 // null name hides the module, which then loads nothing.

@@ -419,6 +419,15 @@ u32 Modify(PlatHive which, F&& change) {
   return PLAT_ERROR_SUCCESS;
 }
 
+// The DirectX version the system reports: the level the display and 3D
+// layers implement, answered read-only and never kept in a store.
+constexpr const char* kDirectXKey = "SOFTWARE\\Microsoft\\DirectX";
+constexpr const char* kDirectXVersion = "4.07.00.0700";
+
+bool IsDirectXKey(PlatHive hive, const Str& folded) {
+  return hive == PLAT_HKEY_LOCAL_MACHINE && folded == FoldPath(kDirectXKey);
+}
+
 }  // namespace
 
 struct PlatRegKey {
@@ -438,7 +447,7 @@ u32 PlatRegOpenKey(PlatHive hive, const char* subKey, u32 access, PlatRegKey** o
   {
     std::lock_guard<std::mutex> lock(h.mutex);
     Refresh(h, hive);
-    if (!KeyExists(h, folded)) return PLAT_ERROR_FILE_NOT_FOUND;
+    if (!KeyExists(h, folded) && !IsDirectXKey(hive, folded)) return PLAT_ERROR_FILE_NOT_FOUND;
   }
   *out = new PlatRegKey{hive, path, folded};
   return PLAT_ERROR_SUCCESS;
@@ -485,8 +494,16 @@ u32 PlatRegQueryValue(PlatRegKey* key, const char* name, u32* type, void* data, 
   std::lock_guard<std::mutex> lock(h.mutex);
   Refresh(h, key->hive);
   auto it = h.keys.find(key->folded);
-  if (it == h.keys.end()) return KeyExists(h, key->folded) ? PLAT_ERROR_FILE_NOT_FOUND : PLAT_ERROR_KEY_DELETED;
-  const RegValue* v = it->second.Find(n);
+  RegValue fixed;
+  const RegValue* v = it != h.keys.end() ? it->second.Find(n) : nullptr;
+  if (!v && IsDirectXKey(key->hive, key->folded) && FoldPath(n) == FoldPath("Version")) {
+    fixed.type = PLAT_REG_SZ;
+    fixed.data.assign(kDirectXVersion, kDirectXVersion + std::strlen(kDirectXVersion) + 1);
+    v = &fixed;
+  }
+  if (!v && it == h.keys.end())
+    return KeyExists(h, key->folded) || IsDirectXKey(key->hive, key->folded) ? PLAT_ERROR_FILE_NOT_FOUND
+                                                                              : PLAT_ERROR_KEY_DELETED;
   if (!v) return PLAT_ERROR_FILE_NOT_FOUND;
   if (type) *type = v->type;
   u32 need = static_cast<u32>(v->data.size());

@@ -131,6 +131,7 @@ enum : u32 {
 inline constexpr i32 NUM_DIFFICULTIES = 3;
 inline constexpr i32 PLAYER_NAME_SIZE = 16;
 inline constexpr i32 NUM_COMPONENTS = 16;
+inline constexpr i32 NUM_MONSTERCLASS = 410;
 inline constexpr i32 UNIT_OWNER_STATE = 98;
 inline constexpr i32 UNIT_ALIGNMENT_STATE = 105;
 
@@ -171,6 +172,9 @@ struct PlayerData {
   u32 dwInteractUnitId;
   i32 nLastMoveFrame;  // server: the game frame of the last accepted move
   u32 dwActTravelMark;  // server: 1 once 0x61 went out for the current act change
+  // Kills and the seen mark per monster class (bits 0-27 and 28-31), kept in
+  // memory only: the save formats do not carry it.
+  u32 adwKillLog[NUM_MONSTERCLASS];
 };
 
 // Allocated zeroed with every monster.
