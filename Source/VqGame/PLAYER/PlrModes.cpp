@@ -38,10 +38,6 @@ void PlayerRefreshHandEquipment(KGAMEDATA* game, Unit* player) {
   ItemModeRefreshItems(game, player, 0);
   ItemModeCheckHandSkills(player);
 }
-// stand-in (party screen commands).
-i32 PartyScreenAction(KGAMEDATA*, Unit*, i32, u32, i32) { return 0; }
-void PartyScreenMemberJoined(Unit*) {}
-void PartyScreenMemberLeft(KGAMEDATA*, Unit*) {}
 
 // ---------------------------------------------------------------------------
 // The player-mode machine

@@ -37,6 +37,17 @@ inline constexpr u8 PLRMSG_EVENT_JOINED = 2;
 inline constexpr u8 PLRMSG_EVENT_LEFT = 3;
 inline constexpr u32 PLRMSG_EVENT_SIZE = 40;
 void PlrMsgBuildClientEvent(u8* record, u8 kind, const char* name, const char* account);
+// A 0x26 line of kind 1 (system texts: 4) from nobody with the text (up to
+// 255 characters) and the colour byte, to every client in the game state.
+void PlrMsgBroadcastText(KGAMEDATA* game, u8 colour, const char* text);
+void PlrMsgBroadcastSystemText(KGAMEDATA* game, u8 colour, const char* text);
+// 0x14 a player's overhead text; 0x15 a line to everyone or a whisper by
+// character name (2 for a text without its end, too long, or a message too
+// short for its name); 0x3F a spoken phrase 25-32 (1 while an earlier one is
+// still unsent).
+i32 PlrMsgOnOverheadText(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnChat(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnPhrase(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 // Every client learns that the player was slain and by whom (a player's
 // monster counts as its owner). A dead unit that is no player is fatal.
 void PlrMsgAnnounceDeath(KGAMEDATA* game, Unit* victim, Unit* killer);
@@ -129,3 +140,10 @@ i32 PlrMsgOnNpcIdentifyAll(KGAMEDATA* game, Unit* player, const u8* message, i32
 i32 PlrMsgOnNpcRepair(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnIdentifyItem(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnNpcAction(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+// 0x4F a trade-screen action; 0x50 gold dropped (3 while busy in a trade with
+// a player); 0x5D and 0x5E the party screen's commands (3 in a party-locked
+// game or malformed, 2 for a command above 9).
+i32 PlrMsgOnTradeAction(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnDropGold(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnPartyRelation(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnPartyRequest(KGAMEDATA* game, Unit* player, const u8* message, i32 length);

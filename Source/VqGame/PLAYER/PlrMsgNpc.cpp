@@ -4,6 +4,10 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiNpc.h"
+#include "VqGame/GAME/Arena.h"
+#include "VqGame/PLAYER/PartyScreen.h"
+#include "VqGame/PLAYER/Player.h"
+#include "VqGame/PLAYER/PlrTrade.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/PLAYER/PlrNpc.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -87,5 +91,33 @@ i32 PlrMsgOnNpcAction(KGAMEDATA* game, Unit* player, const u8* message, i32 leng
   const u32 npcId = At(message, 5);
   if (const i32 r = PlrMsgCheckUnitTarget(game, player, UNIT_MONSTER, npcId, PLRMSG_MOVE_RANGE)) return r;
   NpcOnActionRequest(game, player, At(message, 1), npcId, At(message, 9));
+  return 0;
+}
+
+// ---- trade and party ----
+
+i32 PlrMsgOnTradeAction(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (length != 7 || !Usable(game, player, message)) return 3;
+  const u32 argument = static_cast<u32>(KLoad16(message + 3)) << 16 | KLoad16(message + 5);
+  PlrTradeOnAction(game, player, KLoad16(message + 1), static_cast<i32>(argument));
+  return 0;
+}
+
+i32 PlrMsgOnDropGold(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (length != 9 || !Usable(game, player, message)) return 3;
+  if (PlayerIsBusy(player) && PlrTradeIsInteractingWithPlayer(game, player, 1)) return 3;
+  return PlayerDropGold(game, player, At(message, 1), static_cast<i32>(At(message, 5))) ? 0 : 3;
+}
+
+i32 PlrMsgOnPartyRelation(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (length != 7 || !Usable(game, player, message) || ArenaIsPartyLocked(game)) return 3;
+  if (message[1] > PARTYSCREEN_LEAVE) return 2;
+  return PartyScreenDispatch(game, player, message[1], At(message, 3), message[2]);
+}
+
+i32 PlrMsgOnPartyRequest(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (length != 6 || !Usable(game, player, message) || ArenaIsPartyLocked(game)) return 3;
+  if (message[1] > PARTYSCREEN_LEAVE) return 2;
+  PartyScreenDispatch(game, player, message[1], At(message, 2), 0);
   return 0;
 }

@@ -5,6 +5,10 @@
 #include "Corbel/Src/BitBuffer.h"
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/MemPool.h"
+#include "VqGame/GAME/SCmdPlayers.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 
 // stand-in (mercenary service).
 void SUnitNpcHire(KGAMEDATA*, Unit*, u32, u32) {}
@@ -62,10 +66,24 @@ void PlrIntroRecordSet(NpcIntroRecord* record, i32 monsterClass) {
 // stand-in (trade).
 void PlrTradeRequest(KGAMEDATA*, Unit*, Unit*) {}
 void PlrTradeOnAction(KGAMEDATA*, Unit*, i32, i32) {}
-BOOL PlrTradeIsInteractingWithPlayer(KGAMEDATA*, Unit*, i32) { return 0; }
+BOOL PlrTradeIsInteractingWithPlayer(KGAMEDATA* game, Unit* unit, i32) {
+  u32 type = 0, id = 0;
+  if (!game || !unit || !SUnitGetInteractTarget(unit, &type, &id) || type != UNIT_PLAYER) return 0;
+  return SUnitFindUnit(game, UNIT_PLAYER, id) ? 1 : 0;
+}
 void PlrTradeOnItemPlaced(KGAMEDATA*, Unit*, Unit*) {}
 void PlrTradeOnItemTaken(KGAMEDATA*, Unit*, Unit*) {}
 // No trade runs yet, so no item of one needs protecting: every action may go.
 BOOL PlayerTradeCheckItemAction(KGAMEDATA*, Unit*, Unit*) { return 1; }
 void PlayerTradeEnd(KGAMEDATA*, Unit*) {}
 u32 PlayerGetTradeSnapshot(Unit*, u8*, u32) { return 0; }
+
+void PlrTradeSendNotice(Unit* player, u8 kind, const char* name) {
+  ClientRecord* client = SUnitGetClient(player);
+  if (!client) return;
+  u8 notice[40] = {};
+  notice[0] = 0x5A;
+  notice[1] = kind;
+  if (name) std::strncpy(reinterpret_cast<char*>(notice + 8), name, 15);
+  SCmdSendNotice(client, notice);
+}

@@ -44,3 +44,6 @@ void PlrTradeOnItemTaken(KGAMEDATA* game, Unit* player, Unit* item);
 BOOL PlayerTradeCheckItemAction(KGAMEDATA* game, Unit* player, Unit* item);
 void PlayerTradeEnd(KGAMEDATA* game, Unit* player);
 u32 PlayerGetTradeSnapshot(Unit* player, u8* buffer, u32 room);
+// The 40-byte notice 0x5A of the kind to the player's client, with a name of
+// up to 15 characters when one is given.
+void PlrTradeSendNotice(Unit* player, u8 kind, const char* name);
