@@ -99,13 +99,15 @@ i32 PlrMsgOnNpcAction(KGAMEDATA* game, Unit* player, const u8* message, i32 leng
 i32 PlrMsgOnTradeAction(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
   if (length != 7 || !Usable(game, player, message)) return 3;
   const u32 argument = static_cast<u32>(KLoad16(message + 3)) << 16 | KLoad16(message + 5);
-  PlrTradeOnAction(game, player, KLoad16(message + 1), static_cast<i32>(argument));
+  PlrTradeOnAction(game, player, KLoad16(message + 1), argument);
   return 0;
 }
 
 i32 PlrMsgOnDropGold(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
   if (length != 9 || !Usable(game, player, message)) return 3;
   if (PlayerIsBusy(player) && PlrTradeIsInteractingWithPlayer(game, player, 1)) return 3;
+  // Gold on the ground while a snapshot stands for his purse would be had twice.
+  if (PlrTradeHoldsRecord(player)) return 3;
   return PlayerDropGold(game, player, At(message, 1), static_cast<i32>(At(message, 5))) ? 0 : 3;
 }
 
