@@ -127,6 +127,18 @@ i32 PlrMsgOnReportPosition(KGAMEDATA* game, Unit* player, const u8* message, i32
 // 0x41: a dead player back on its feet in its act's town, or, for a hardcore
 // character, its client dropped.
 i32 PlrMsgOnResurrect(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+// 0x3D an object (a door) tested again against what stands in it; 0x44 an
+// object worked with an item (kind 2 take, 3 the cursor item); 0x48 a video
+// ended (2 when the player was not held); 0x49 waypoint travel (1 and event
+// 19 within 10 s of a relation change); 0x4B a unit sent again (3 for another
+// player); 0x4D an NPC greeted; 0x58 a quest's flag set (2 from quest 42).
+i32 PlrMsgOnObjectUpdate(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnOperateObjectWithItem(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnVideoEnded(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnWaypoint(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnResendUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnNpcGreeted(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnSetQuestFlag(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 
 // ---- NPC dealings (0x2F, 0x30, 0x32-0x35, 0x37, 0x38) ----
 // 0x2F: the talk the server opened goes on into its dealings (1 no such NPC

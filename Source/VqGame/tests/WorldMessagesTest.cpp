@@ -1,0 +1,115 @@
+// The client's remaining requests about its world and its own state, and
+// the trade and party rows' first checks: lengths, ranges and what each
+// changes.
+#include <gtest/gtest.h>
+
+#include "PartyKit.h"
+#include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqGame/GAME/Arena.h"
+#include "VqGame/PLAYER/Player.h"
+#include "VqGame/PLAYER/PlrMsg.h"
+#include "VqGame/UNIT/PlayerList.h"
+#include "VqGame/UNIT/SUnitTarget.h"
+
+namespace {
+
+class WorldMessages : public srvtest::PartyKit {
+ protected:
+  void SetUp() override {
+    PartyKit::SetUp();
+    ann = Add("Ann");
+    bob = Add("Bob");
+    ASSERT_TRUE(ann && bob);
+  }
+  i32 Send(Unit* p, std::vector<u8> m) { return PlrMsgDispatch(m_game, p, m.data(), static_cast<i32>(m.size())); }
+  static std::vector<u8> WithId(u8 id, u32 a, u32 b) {
+    return {id, u8(a), u8(a >> 8), u8(a >> 16), u8(a >> 24), u8(b), u8(b >> 8), u8(b >> 16), u8(b >> 24)};
+  }
+  Unit* ann = nullptr;
+  Unit* bob = nullptr;
+};
+
+struct LengthCase {
+  std::vector<u8> bytes;
+};
+
+TEST_F(WorldMessages, MessagesOfAnotherLengthAreRefused) {
+  const LengthCase cases[] = {
+      {{0x3D, 1, 0, 0}}, {{0x44, 0, 0, 0, 0}}, {{0x48, 0}}, {{0x49, 1, 0, 0, 0, 0, 0, 0}},
+      {{0x4B, 0, 0, 0, 0}}, {{0x4D, 1}}, {{0x58, 1, 0, 0}}, {{0x4F, 2, 0, 0}}, {{0x50, 0, 0, 0, 0}},
+  };
+  for (const LengthCase& k : cases) EXPECT_EQ(Send(ann, k.bytes), 3) << int(k.bytes[0]);
+}
+
+TEST_F(WorldMessages, AWaypointSoonAfterARelationChangeIsRefusedWithEvent19) {
+  PlayerListJoin(m_game, ann);
+  PlayerListSetValue(ann, bob, 1);
+  SrvTestClockAdvance(5000);
+  EXPECT_EQ(Send(ann, WithId(0x49, 0xDEAD, 0)), 1);
+  EXPECT_EQ(ann->wPendingEvent, 19);
+  ann->wPendingEvent = 0;
+  SrvTestClockAdvance(5001);
+  // Past the pause the waypoint itself is looked at: there is none.
+  EXPECT_EQ(Send(ann, WithId(0x49, 0xDEAD, 0)), 1);
+  EXPECT_EQ(ann->wPendingEvent, 0);
+}
+
+TEST_F(WorldMessages, AUnitIsSentAgainOnlyForThePlayerHimselfAmongPlayers) {
+  EXPECT_EQ(Send(ann, WithId(0x4B, UNIT_PLAYER, bob->dwUnitId)), 3);
+  EXPECT_EQ(Send(ann, WithId(0x4B, 6, 1)), 2);
+  ann->dwFlagsEx &= ~0x10000u;
+  EXPECT_EQ(Send(ann, WithId(0x4B, UNIT_PLAYER, ann->dwUnitId)), 0);
+  EXPECT_TRUE(ann->dwFlagsEx & 0x10000);
+  EXPECT_EQ(Send(ann, WithId(0x4B, UNIT_MONSTER, 0xDEAD)), 1);
+}
+
+TEST_F(WorldMessages, QuestFlagsUpToFortyOneAreSet) {
+  EXPECT_EQ(Send(ann, {0x58, 41, 0}), 0);
+  EXPECT_TRUE(QUESTRECORDGetQuestState(PlayerGetQuestFlags(m_game, ann), 41, 12));
+  EXPECT_EQ(Send(ann, {0x58, 42, 0}), 2);
+}
+
+TEST_F(WorldMessages, AVideoEndReleasesOnlyAHeldPlayer) {
+  EXPECT_EQ(Send(ann, {0x48}), 2);
+  UnitGetPlayerData(ann)->nBusy = 1;
+  EXPECT_EQ(Send(ann, {0x48}), 0);
+  EXPECT_EQ(UnitGetPlayerData(ann)->nBusy, 0);
+}
+
+TEST_F(WorldMessages, AGreetingNamesAMonsterClassOfTheTable) {
+  EXPECT_EQ(Send(ann, {0x4D, 0xFF, 0xFF}), 2);
+  EXPECT_EQ(Send(ann, {0x4D, 1, 0}), 0);
+}
+
+TEST_F(WorldMessages, WorkingAnObjectWithAnItemTakesKindsTwoAndThree) {
+  Unit* object = New(UNIT_OBJECT, 0);
+  ASSERT_NE(object, nullptr);
+  auto m = [&](u16 kind) {
+    std::vector<u8> v(17, 0);
+    v[0] = 0x44;
+    const u32 id = object->dwUnitId;
+    v[5] = u8(id), v[6] = u8(id >> 8), v[7] = u8(id >> 16), v[8] = u8(id >> 24);
+    v[13] = u8(kind);
+    return v;
+  };
+  EXPECT_EQ(Send(ann, m(4)), 2);
+  EXPECT_EQ(Send(ann, m(3)), 1);  // nothing on the cursor
+  EXPECT_EQ(Send(ann, m(2)), 0);
+}
+
+TEST_F(WorldMessages, APartyLockedGameRefusesThePartyScreen) {
+  m_game->pArena->dwFlags |= ARENA_FLAG_PARTY_LOCKED;
+  const u32 id = bob->dwUnitId;
+  EXPECT_EQ(Send(ann, {0x5D, 6, 0, u8(id), u8(id >> 8), u8(id >> 16), u8(id >> 24)}), 3);
+  EXPECT_EQ(Send(ann, {0x5E, 6, u8(id), u8(id >> 8), u8(id >> 16), u8(id >> 24)}), 3);
+  EXPECT_EQ(PlayerListGetPartyState(ann, bob), 0u);
+}
+
+TEST_F(WorldMessages, GoldIsNotDroppedWhileTrading) {
+  StatsSetUnitStat(ann, STATS_GOLD, 300, 0);
+  SUnitSetInteractTarget(ann, UNIT_PLAYER, bob->dwUnitId);
+  EXPECT_EQ(Send(ann, WithId(0x50, ann->dwUnitId, 100)), 3);
+  EXPECT_EQ(Gold(ann), 300);
+}
+
+}  // namespace
