@@ -131,7 +131,9 @@ Unit* PartySession::MakePlayer(const std::string& name, i32 level, i32 gold, boo
   if (!client) return nullptr;
   UnitGetPlayerData(p)->pClient = client;
   ClientSetPlayerUnit(client, p);
-  ClientSetState(client, CLIENT_STATE_PLAYING);
+  // A player out of town stands in no room here: his client waits as one
+  // between acts, so the frames show it nothing.
+  ClientSetState(client, room ? CLIENT_STATE_PLAYING : CLIENT_STATE_ACT_PREPARED);
   if (room) ClientSetViewRoom(client, room);
   m_seats.push_back({name, p->dwUnitId, client});
   PlayerListJoin(game, p);
@@ -305,6 +307,14 @@ std::vector<Unit*> OnPage(Unit* p, u8 page) {
 }
 
 }  // namespace
+
+std::string PartyHoldings(PartySession& session) {
+  const auto h = Holdings(session.World().Game());
+  std::ostringstream s;
+  for (const Key& k : h.first) s << std::get<0>(k) << ':' << std::get<1>(k) << ':' << std::get<2>(k) << ' ';
+  s << "gold " << h.second;
+  return s.str();
+}
 
 TradeSoakResult PartyTradeSoak(u32 seed, u64 ops) {
   TradeSoakResult r;

@@ -67,6 +67,10 @@ class PartySession {
   u32 m_made = 0;
 };
 
+// The game's items (code, seed and quality, but the copies a trade shows the
+// partner) and the players' gold, as one text to compare.
+std::string PartyHoldings(PartySession& session);
+
 struct TradeSoakResult {
   u64 ops = 0;
   u64 exchanges = 0;  // trades that finished
