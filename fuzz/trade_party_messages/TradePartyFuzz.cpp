@@ -14,12 +14,8 @@
 
 #include "DataHost.h"
 #include "PartyScript.h"
-#include "VqCommon/INVENTORY/Inventory.h"
-#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
-#include "VqGame/ITEMS/ItemMode.h"
-#include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrTrade.h"
 #include "fuzz/FuzzSampleHost.h"
 #include "kit/Kit.h"
@@ -28,22 +24,6 @@ namespace {
 
 constexpr size_t kStep = 6, kMaxSteps = 64;
 const char* const kCodes[] = {"hlm", "cap", "swd", "shd"};
-
-// The first stored item of the page, moved to the other page through the
-// cursor as the item handlers move it, asking the trade first.
-void Move(KGAMEDATA* game, Unit* p, u8 from, u8 to) {
-  for (Unit* i = INVENTORYGetFirstItem(p->pInventory); i; i = INVENTORYGetNextItem(i)) {
-    if (i->dwMode != ITEM_MODE_STORED || ITEMSDataGetPage(i) != from) continue;
-    if (!PlayerItemActionAllowed(game, p, i)) return;
-    BOOL out = 0;
-    if (!ItemModeTakeStoredItem(game, p, i->dwUnitId, &out, 1, 0, nullptr, 0)) return;
-    for (u8 page : {to, from}) {
-      ITEMSDataSetPage(i, page);
-      if (ItemModePlaceItemInInventory(__FILE__, __LINE__, game, p, i->dwUnitId, 0, 0, 1, 1, nullptr)) return;
-    }
-    return;
-  }
-}
 
 }  // namespace
 
@@ -104,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // is no player's gold any more.
         if (PlrTradeHoldsRecord(p)) m = {0x50, uint8_t(p->dwUnitId), uint8_t(p->dwUnitId >> 8), 0, 0, b[4], 0, 0, 0};
         break;
-      case 9: Move(game, p, 0, 2); break;
-      case 10: Move(game, p, 2, 0); break;
+      case 9: s.MoveItem(p, 0, 2, b[3]); break;
+      case 10: s.MoveItem(p, 2, 0, b[3]); break;
       case 11: PlrTradeOnPlayerLeaving(game, p); break;
       case 12: SrvTestClockAdvance(40u * b[4] + 1000u * (b[5] & 7)); break;
       default:

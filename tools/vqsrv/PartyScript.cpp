@@ -164,6 +164,22 @@ std::vector<std::string> PartySession::Received() {
   return lines;
 }
 
+void PartySession::MoveItem(Unit* p, u8 from, u8 to, u32 pick) {
+  KGAMEDATA* game = m_world.Game();
+  std::vector<Unit*> found;
+  for (Unit* i = INVENTORYGetFirstItem(p->pInventory); i; i = INVENTORYGetNextItem(i))
+    if (i->dwMode == ITEM_MODE_STORED && ITEMSDataGetPage(i) == from) found.push_back(i);
+  if (found.empty()) return;
+  Unit* item = found[pick % found.size()];
+  if (!PlayerItemActionAllowed(game, p, item)) return;
+  BOOL out = 0;
+  if (!ItemModeTakeStoredItem(game, p, item->dwUnitId, &out, 1, 0, nullptr, 0)) return;
+  for (u8 page : {to, from}) {
+    ITEMSDataSetPage(item, page);
+    if (ItemModePlaceItemInInventory(__FILE__, __LINE__, game, p, item->dwUnitId, 0, 0, 1, 1, nullptr)) return;
+  }
+}
+
 void PartySession::Frames(i32 n) {
   for (i32 i = 0; i < n; ++i) SrvGameFrame(m_world.Game());
 }
@@ -368,31 +384,8 @@ TradeSoakResult PartyTradeSoak(u32 seed, u64 ops) {
     switch (op) {
       case 0: what = "request"; if (p != q) PlrTradeRequest(game, p, q); break;
       case 1: what = "accept"; session.Send(p, Action(TRADE_ACTION_ACCEPT_REQUEST, 0)); break;
-      case 2: {
-        what = "offer";
-        std::vector<Unit*> grid = OnPage(p, 0);
-        if (grid.empty() || !PlayerItemActionAllowed(game, p, grid[0])) break;
-        Unit* item = grid[roll(static_cast<u32>(grid.size()))];
-        if (!ItemModeTakeStoredItem(game, p, item->dwUnitId, &out, 1, 0, nullptr, 0)) break;
-        ITEMSDataSetPage(item, hadRecord ? 2 : 0);
-        if (!ItemModePlaceItemInInventory(__FILE__, __LINE__, game, p, item->dwUnitId, 0, 0, 1, 1, nullptr)) {
-          ITEMSDataSetPage(item, 0);
-          ItemModePlaceItemInInventory(__FILE__, __LINE__, game, p, item->dwUnitId, 0, 0, 1, 1, nullptr);
-        }
-        break;
-      }
-      case 3: {
-        what = "withdraw";
-        std::vector<Unit*> offer = OnPage(p, 2);
-        if (offer.empty() || !PlayerItemActionAllowed(game, p, offer[0])) break;
-        if (!ItemModeTakeStoredItem(game, p, offer[0]->dwUnitId, &out, 1, 0, nullptr, 0)) break;
-        ITEMSDataSetPage(offer[0], 0);
-        if (!ItemModePlaceItemInInventory(__FILE__, __LINE__, game, p, offer[0]->dwUnitId, 0, 0, 1, 1, nullptr)) {
-          ITEMSDataSetPage(offer[0], 2);
-          ItemModePlaceItemInInventory(__FILE__, __LINE__, game, p, offer[0]->dwUnitId, 0, 0, 1, 1, nullptr);
-        }
-        break;
-      }
+      case 2: what = "offer"; session.MoveItem(p, 0, hadRecord ? 2 : 0, roll(8)); break;
+      case 3: what = "withdraw"; session.MoveItem(p, 2, 0); break;
       case 4: what = "gold"; session.Send(p, Action(TRADE_ACTION_OFFER_GOLD, roll(3000))); break;
       case 5: what = "accept-offers"; session.Send(p, Action(TRADE_ACTION_ACCEPT_OFFERS, 0)); break;
       case 6: what = "cancel"; session.Send(p, Action(TRADE_ACTION_CANCEL, 0)); break;

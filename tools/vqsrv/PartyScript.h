@@ -52,6 +52,10 @@ class PartySession {
   // What every client got since the last call, as "s2c NAME HEX".
   std::vector<std::string> Received();
   void Frames(i32 n);
+  // A stored item of the page (the pick chooses which) moved to the other
+  // page through the cursor as the item handlers move it, asking the trade
+  // first; back where it was when the other page has no room.
+  void MoveItem(Unit* player, u8 from, u8 to, u32 pick = 0);
   std::vector<std::string> Names() const;
 
  private:

@@ -84,14 +84,6 @@ bool KeptFrom(KGAMEDATA* game, Unit* sender, Unit* receiver) {
   return receiverPartner != 0xFFFFFFFF && receiverPartner != sender->dwUnitId;
 }
 
-void SendNamedNotice(ClientRecord* client, u8 kind, const char* name) {
-  u8 notice[PLRMSG_EVENT_SIZE] = {};
-  notice[0] = 0x5A;
-  notice[1] = kind;
-  std::strncpy(reinterpret_cast<char*>(notice + 8), name, kNameMax);
-  SCmdSendNotice(client, notice);
-}
-
 }  // namespace
 
 i32 PlrMsgOnOverheadText(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
@@ -151,9 +143,9 @@ i32 PlrMsgOnChat(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
   }
   if (!whisper || !own) return 0;
   if (refused) {
-    SendNamedNotice(own, kNoticeRefused, target);
+    PlrTradeSendNotice(player, kNoticeRefused, target);
   } else if (!found) {
-    SendNamedNotice(own, kNoticeNotHere, target);
+    PlrTradeSendNotice(player, kNoticeNotHere, target);
   } else {
     SCmdChatRecord echo = MakeLine(kKindEcho, message[2], 0, 0, static_cast<u8>(line.abHead[9]), target, text);
     SCmdSendChat(own, &echo);

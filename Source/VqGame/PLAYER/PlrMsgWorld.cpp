@@ -18,6 +18,7 @@
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "Tessel/KBytes.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -94,9 +95,6 @@ constexpr u32 kDoorOpen = 2, kDoorBlocked = 5;
 constexpr i32 kQuestFlagCount = 42, kQuestFlagBit = 12;
 constexpr u32 kFlagExResend = 0x10000;
 
-u32 Load32(const u8* p) { return static_cast<u32>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<u32>(p[3]) << 24; }
-u16 Load16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
-
 // The waypoint's checks: 0 to travel, else the dispatcher's code.
 i32 CheckWaypoint(KGAMEDATA* game, Unit* player, u32 waypointId, i32 levelId) {
   Unit* waypoint = SUnitFindUnit(game, UNIT_OBJECT, waypointId);
@@ -115,7 +113,7 @@ i32 CheckWaypoint(KGAMEDATA* game, Unit* player, u32 waypointId, i32 levelId) {
 
 i32 PlrMsgOnObjectUpdate(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
   if (!game || !player || length != 5) return 3;
-  const u32 id = Load32(message + 1);
+  const u32 id = KLoad32(message + 1);
   if (const i32 r = PlrMsgCheckUnitTarget(game, player, UNIT_OBJECT, id, kObjectRange)) return r;
   Unit* object = SUnitFindUnit(game, UNIT_OBJECT, id);
   GameRoom* room = object ? UnitGetRoom(object) : nullptr;
@@ -136,9 +134,9 @@ i32 PlrMsgOnObjectUpdate(KGAMEDATA* game, Unit* player, const u8* message, i32 l
 i32 PlrMsgOnOperateObjectWithItem(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
   if (!game || !player || length != 17) return 3;
   if (PlayerIsBusy(player) && PlrTradeIsInteractingWithPlayer(game, player, 1)) return 3;
-  const u32 objectId = Load32(message + 5), itemId = Load32(message + 9);
+  const u32 objectId = KLoad32(message + 5), itemId = KLoad32(message + 9);
   if (const i32 r = PlrMsgCheckUnitTarget(game, player, UNIT_OBJECT, objectId, PLRMSG_MOVE_RANGE)) return r;
-  const u16 kind = Load16(message + 13);
+  const u16 kind = KLoad16(message + 13);
   if (kind == 3) {
     if (PlrMsgCheckCursorItem(game, player, itemId)) return 1;
   } else if (kind != 2) {
@@ -163,8 +161,8 @@ i32 PlrMsgOnWaypoint(KGAMEDATA* game, Unit* player, const u8* message, i32 lengt
     SUnitClearInteractTarget(player);
     return 1;
   }
-  const u32 waypointId = Load32(message + 1);
-  const i32 levelId = Load16(message + 5);
+  const u32 waypointId = KLoad32(message + 1);
+  const i32 levelId = KLoad16(message + 5);
   if (const i32 r = CheckWaypoint(game, player, waypointId, levelId)) {
     u32 type = 0, id = 0;
     if (SUnitGetInteractTarget(player, &type, &id) && type == UNIT_OBJECT && id == waypointId)
@@ -177,7 +175,7 @@ i32 PlrMsgOnWaypoint(KGAMEDATA* game, Unit* player, const u8* message, i32 lengt
 
 i32 PlrMsgOnResendUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
   if (!game || !player || length != 9) return 3;
-  const u32 type = Load32(message + 1), id = Load32(message + 5);
+  const u32 type = KLoad32(message + 1), id = KLoad32(message + 5);
   if (type >= UNIT_NONE) return 2;
   if (type == UNIT_PLAYER && id != player->dwUnitId) return 3;
   Unit* unit = SUnitFindUnit(game, type, id);
@@ -189,7 +187,7 @@ i32 PlrMsgOnResendUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 len
 
 i32 PlrMsgOnNpcGreeted(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
   if (!game || !player || length != 3) return 3;
-  const i32 monsterClass = Load16(message + 1);
+  const i32 monsterClass = KLoad16(message + 1);
   if (monsterClass >= DataTablesGetMonStatsCount()) return 2;
   PlayerClearNpcIntroduction(game, player, monsterClass);
   return 0;
@@ -197,7 +195,7 @@ i32 PlrMsgOnNpcGreeted(KGAMEDATA* game, Unit* player, const u8* message, i32 len
 
 i32 PlrMsgOnSetQuestFlag(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
   if (!game || !player || length != 3) return 3;
-  const i32 quest = Load16(message + 1);
+  const i32 quest = KLoad16(message + 1);
   if (quest >= kQuestFlagCount) return 2;
   if (QuestRecord* record = PlayerGetQuestFlags(game, player))
     QUESTRECORDSetQuestState(record, quest, kQuestFlagBit);
