@@ -1,5 +1,5 @@
 #!/bin/sh
-# The party subcommand and the trade soak: an invitation accepted forms
+# The party subcommand, the traders' fixtures and the trade soak: an invitation accepted forms
 # party 3 for both, a third member joins, picked-up gold is shared 34/33/33;
 # a command above 9 is refused; the soak's items and gold stay as they began.
 # Usage: PartyCheck.sh VQSRV VQDATA
@@ -38,6 +38,17 @@ grep -q '^player B party 3 ' "$work/lines" || fail "B not in party 3: $(grep '^p
 grep -q '^error: unknown command bogus' "$work/lines" || fail "bad line: $(tail -1 "$work/lines")"
 # The invitation's notice (0x5A kind 7, code 5) reached B.
 grep -q '^s2c B 5A0702010000000500' "$work/got" || fail "no invitation notice to B"
+
+# The two traders' fixtures: Ann with the helm, Bob with 5,000 gold.
+"$vqsrv" "$work/s" char new --class 0 --name Ann --items hlm --out "$work/ann.vqs" 2>"$work/err" || fail "char new Ann"
+"$vqsrv" "$work/s" char new --class 1 --name Bob --gold 5000 --out "$work/bob.vqs" 2>"$work/err" || fail "char new Bob"
+"$vqsrv" "$work/s" char items "$work/ann.vqs" >"$work/ann" 2>"$work/err" || fail "char items Ann"
+"$vqsrv" "$work/s" char items "$work/bob.vqs" >"$work/bob" 2>"$work/err" || fail "char items Bob"
+grep -q '^item hlm q 2 seed [0-9]* page 0$' "$work/ann" || fail "Ann's helm: $(cat "$work/ann" | tr '\n' ' ')"
+[ "$(tail -1 "$work/bob")" = "gold 5000 stash 0" ] || fail "Bob's gold: $(tail -1 "$work/bob")"
+if "$vqsrv" "$work/s" char new --class 0 --name Zed --items zzz --out "$work/zed.vqs" 2>/dev/null; then
+  fail "an unknown item code made a character"
+fi
 
 "$vqsrv" "$work/s" trade-soak --seed 3 --ops 3000 >"$work/soak" 2>"$work/err" || { fail "soak: exit $?"; cat "$work/err"; }
 grep -q '"mismatches": 0}' "$work/soak" || fail "soak: $(cat "$work/soak")"

@@ -69,6 +69,28 @@ bool Int(const std::string& text, i64 low, i64 high, i64* v) {
 
 }  // namespace
 
+Unit* PartyGiveItem(KGAMEDATA* game, Unit* holder, const std::string& code, u32 n) {
+  ItemCreateParams params{};
+  params.hGame = game;
+  char c[5] = {' ', ' ', ' ', ' ', 0};
+  for (size_t i = 0; i < 4 && i < code.size(); ++i) c[i] = code[i];
+  params.nClassId = DataTablesGetItemsIndexFromCode(ItemCode(c));
+  if (params.nClassId < 0) return nullptr;
+  params.nMode = ITEM_MODE_CURSOR;
+  params.wCreateFlags = SUNIT_CREATE_PLACE;
+  params.wItemFormat = ItemsGetGameFormat(game);
+  params.nQuality = 2;
+  params.nItemLevel = 5;
+  params.nUnitSeed = 11 + n;
+  params.nItemSeed = 500 + n;
+  Unit* item = ItemsCreateItem(game, &params, 1);
+  if (!item) return nullptr;
+  ITEMSDataSetPage(item, 0);
+  if (ItemModeAutoPlaceInPage(game, holder, item, 0, 0, __FILE__, __LINE__)) return item;
+  ItemsRemoveItem(game, item);
+  return nullptr;
+}
+
 PartySession::PartySession(u32 seed) : m_world(seed) {}
 
 PartySession::~PartySession() {
@@ -105,28 +127,8 @@ Unit* PartySession::MakePlayer(const std::string& name, i32 level, i32 gold, boo
   StatsSetUnitStat(p, STATS_LEVEL, level, 0);
   if (!p->pInventory) INVENTORYAlloc(game->pMemPool, p);
   PlayerSetGoldStat(p, STATS_GOLD, gold);
-  for (const std::string& code : items) {
-    ItemCreateParams params{};
-    params.hGame = game;
-    char c[5] = {' ', ' ', ' ', ' ', 0};
-    for (size_t i = 0; i < 4 && i < code.size(); ++i) c[i] = code[i];
-    params.nClassId = DataTablesGetItemsIndexFromCode(ItemCode(c));
-    if (params.nClassId < 0) return nullptr;
-    params.nMode = ITEM_MODE_CURSOR;
-    params.wCreateFlags = SUNIT_CREATE_PLACE;
-    params.wItemFormat = ItemsGetGameFormat(game);
-    params.nQuality = 2;
-    params.nItemLevel = 5;
-    params.nUnitSeed = 11 + m_made;
-    params.nItemSeed = 500 + m_made++;
-    Unit* item = ItemsCreateItem(game, &params, 1);
-    if (!item) return nullptr;
-    ITEMSDataSetPage(item, 0);
-    if (!ItemModeAutoPlaceInPage(game, p, item, 0, 0, __FILE__, __LINE__)) {
-      ItemsRemoveItem(game, item);
-      return nullptr;
-    }
-  }
+  for (const std::string& code : items)
+    if (!PartyGiveItem(game, p, code, m_made++)) return nullptr;
   ClientRecord* client = ClientCreate(game, m_nextClient++, 0, name.c_str(), "");
   if (!client) return nullptr;
   UnitGetPlayerData(p)->pClient = client;

@@ -34,6 +34,10 @@ inline constexpr char kPartyUsage[] =
     "      step the items (code, seed, quality) and gold of the game equal the\n"
     "      start; a JSON line with ops, exchanges, resets and mismatches\n";
 
+// A normal item of the kit's code (seeded from n) in the holder's grid, or
+// null when the code is unknown or the grid is full.
+Unit* PartyGiveItem(KGAMEDATA* game, Unit* holder, const std::string& code, u32 n);
+
 class PartySession {
  public:
   explicit PartySession(u32 seed = kUnitGameSeed);
