@@ -102,12 +102,13 @@ const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
     R(PlrMsgOnNpcAction, 1), R(Refuse, 0), R(PlrMsgOnSpendStatPoints, 0), R(PlrMsgOnSpendSkillPoint, 0),  // 0x38
     R(PlrMsgOnSelectSkill, 0), R(PlrMsgOnObjectUpdate, 1), R(QuestsOnUseQuestItem, 0), R(PlrMsgOnPhrase, 0),  // 0x3C
     R(QuestsOnRequestStates, 0), R(PlrMsgOnResurrect, 1), R(TakeWhenWellFormed, 1), R(TakeWhenWellFormed, 1),  // 0x40
-    R(PlrMsgOnOperateObjectWithItem, 1), R(Refuse, 1), R(kLater, 0), R(kLater, 0),  // 0x44
+    R(PlrMsgOnOperateObjectWithItem, 1), R(Refuse, 1), R(PlrMsgOnMercenaryToUnit, 0),
+    R(PlrMsgOnMercenaryToLocation, 0),  // 0x44
     R(PlrMsgOnVideoEnded, 1), R(PlrMsgOnWaypoint, 0), {nullptr, 1}, R(PlrMsgOnResendUnit, 0),  // 0x48
     R(PlrMsgOnItemTargetSkill, 1), R(PlrMsgOnNpcGreeted, 0), {nullptr, 1}, R(PlrMsgOnTradeAction, 1),  // 0x4C
     R(PlrMsgOnDropGold, 1), R(PlrMsgOnSetHotKey, 0), R(Refuse, 1),  R(PlrMsgOnRunSwitch, 0),  // 0x50
     R(PlrMsgOnWalkSwitch, 0), {nullptr, 1}, {nullptr, 1},    {nullptr, 1},      // 0x54
-    R(PlrMsgOnSetQuestFlag, 0), R(kLater, 0), {nullptr, 1},   {nullptr, 1},      // 0x58
+    R(PlrMsgOnSetQuestFlag, 0), R(PlrMsgOnNpcStop, 0), {nullptr, 1}, {nullptr, 1},  // 0x58
     {nullptr, 1},      R(PlrMsgOnPartyRelation, 0), R(PlrMsgOnPartyRequest, 0), R(PlrMsgOnReportPosition, 0),  // 0x5C
     R(PlrMsgOnSwitchWeapons, 1), R(kLater, 1), R(kLater, 1),  R(PlrMsgOnBeltFromInventory, 1),  // 0x60
     kNone,             kNone,                                                   // 0x64

@@ -155,6 +155,11 @@ i32 PlrMsgOnNpcAction(KGAMEDATA* game, Unit* player, const u8* message, i32 leng
 // 0x4F a trade-screen action; 0x50 gold dropped (3 while busy in a trade with
 // a player); 0x5D and 0x5E the party screen's commands (3 in a party-locked
 // game or malformed, 2 for a command above 9).
+// 0x46 and 0x47 the hired mercenary sent to a unit or a point (1 for another
+// monster); 0x59 a talking monster asked to stop (1 when none in reach).
+i32 PlrMsgOnMercenaryToUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnMercenaryToLocation(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnNpcStop(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnTradeAction(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnDropGold(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnPartyRelation(KGAMEDATA* game, Unit* player, const u8* message, i32 length);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "PartyKit.h"
+#include "VqGame/Ai/AiGeneral.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/PLAYER/Player.h"
@@ -110,6 +112,42 @@ TEST_F(WorldMessages, GoldIsNotDroppedWhileTrading) {
   SUnitSetInteractTarget(ann, UNIT_PLAYER, bob->dwUnitId);
   EXPECT_EQ(Send(ann, WithId(0x50, ann->dwUnitId, 100)), 3);
   EXPECT_EQ(Gold(ann), 300);
+}
+
+TEST_F(WorldMessages, MercenaryCommandsAndTalkStopsNeedTheirUnits) {
+  Unit* monster = New(UNIT_MONSTER, MonsterClass(), SUNIT_CREATE_PLACE, 1, 0, true);
+  ASSERT_NE(monster, nullptr);
+  auto three = [](u8 id, u32 a, u32 b, u32 c) {
+    std::vector<u8> m = WithId(id, a, b);
+    for (i32 i = 0; i < 4; ++i) m.push_back(u8(c >> (8 * i)));
+    return m;
+  };
+  struct Case {
+    const char* what;
+    std::vector<u8> bytes;
+    i32 result;
+  };
+  const u32 x = static_cast<u32>(UnitGetX(ann)), y = static_cast<u32>(UnitGetY(ann));
+  const Case cases[] = {
+      {"a monster that is no mercenary of his", three(0x46, monster->dwUnitId, ann->dwUnitId, UNIT_PLAYER), 1},
+      {"a target type of 6", three(0x46, monster->dwUnitId, 1, 6), 2},
+      {"a point 51 squares away", three(0x47, monster->dwUnitId, x + 51, y), 1},
+      {"a near point for no mercenary", three(0x47, monster->dwUnitId, x, y), 0},
+      {"a stop for type 6", [&] { auto m = three(0x59, 6, 1, 0); m.resize(17); return m; }(), 2},
+      {"a stop for a unit that is not there",
+       [&] { auto m = three(0x59, UNIT_MONSTER, 0xDEAD, 0); m.resize(17); return m; }(), 1},
+  };
+  for (const Case& k : cases) EXPECT_EQ(Send(ann, k.bytes), k.result) << k.what;
+
+  // A town vendor stops: its AI takes the talk and the two values.
+  Unit* vendor = New(UNIT_MONSTER, 148, SUNIT_CREATE_PLACE, 1, 0, true);
+  ASSERT_NE(vendor, nullptr);
+  std::vector<u8> stop = three(0x59, UNIT_MONSTER, vendor->dwUnitId, 77);
+  for (u8 b : {u8(5), u8(0), u8(0), u8(0)}) stop.push_back(b);
+  ASSERT_EQ(Send(ann, stop), 0);
+  EXPECT_EQ(AiGeneralGetValue(vendor, 1), 40);
+  EXPECT_EQ(AiGeneralGetValue(vendor, 2), 77);
+  EXPECT_EQ(AiGeneralGetValue(vendor, 3), 5);
 }
 
 }  // namespace
