@@ -139,6 +139,12 @@ i32 PlrMsgOnWaypoint(KGAMEDATA* game, Unit* player, const u8* message, i32 lengt
 i32 PlrMsgOnResendUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnNpcGreeted(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnSetQuestFlag(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+// The player's waypoint record of the game's difficulty (null for no player).
+struct WaypointRecord* PlayerGetWaypointFlags(KGAMEDATA* game, Unit* player);
+// A player's travel for the NPC menus and the objects: level 0 is his act's
+// town, a level of his act is reached through a portal opened 5 squares west
+// of him, a level of another act directly.
+void PlrMsgTravelToLevel(KGAMEDATA* game, Unit* player, i32 levelId, i32 entry);
 
 // ---- NPC dealings (0x2F, 0x30, 0x32-0x35, 0x37, 0x38) ----
 // 0x2F: the talk the server opened goes on into its dealings (1 no such NPC

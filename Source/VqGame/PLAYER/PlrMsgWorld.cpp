@@ -201,3 +201,29 @@ i32 PlrMsgOnSetQuestFlag(KGAMEDATA* game, Unit* player, const u8* message, i32 l
     QUESTRECORDSetQuestState(record, quest, kQuestFlagBit);
   return 0;
 }
+
+// ---- operations for the NPC menus and the objects ----
+
+namespace {
+constexpr i32 kTravelPortalClass = 59;
+constexpr i32 kTravelPortalWest = 5;
+}  // namespace
+
+WaypointRecord* PlayerGetWaypointFlags(KGAMEDATA* game, Unit* player) {
+  if (!game || !player || player->eType != UNIT_PLAYER) return nullptr;
+  return UnitGetPlayerData(player)->pWaypointData[game->bDifficulty % NUM_DIFFICULTIES];
+}
+
+void PlrMsgTravelToLevel(KGAMEDATA* game, Unit* player, i32 levelId, i32 entry) {
+  if (!game || !player) return;
+  GameRoom* room = UnitGetRoom(player);
+  const i32 act = room ? DungeonGetActFromLevelId(DungeonGetLevelId(room)) : 0;
+  if (levelId == 0) {
+    LevelWarpPlayer(game, player, DungeonGetTownLevelId(act >= 0 ? act : 0), entry);
+  } else if (room && DungeonGetActFromLevelId(levelId) == act) {
+    SkillsCreatePortalObject(game, player, room, UnitGetX(player) - kTravelPortalWest, UnitGetY(player), levelId,
+                             nullptr, kTravelPortalClass, 1);
+  } else {
+    LevelWarpPlayer(game, player, levelId, entry);
+  }
+}

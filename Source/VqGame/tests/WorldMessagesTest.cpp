@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PartyKit.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqGame/Ai/AiGeneral.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
@@ -148,6 +149,17 @@ TEST_F(WorldMessages, MercenaryCommandsAndTalkStopsNeedTheirUnits) {
   EXPECT_EQ(AiGeneralGetValue(vendor, 1), 40);
   EXPECT_EQ(AiGeneralGetValue(vendor, 2), 77);
   EXPECT_EQ(AiGeneralGetValue(vendor, 3), 5);
+}
+
+TEST_F(WorldMessages, TravelToLevelZeroIsTheActsTownAndTheWaypointRecordIsTheDifficultys) {
+  const GameRoom* before = UnitGetRoom(ann);
+  ASSERT_NE(before, nullptr);
+  PlrMsgTravelToLevel(m_game, ann, 0, 0);
+  const GameRoom* after = UnitGetRoom(ann);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(DungeonGetLevelId(after), DungeonGetTownLevelId(0));
+  EXPECT_EQ(PlayerGetWaypointFlags(m_game, ann), UnitGetPlayerData(ann)->pWaypointData[m_game->bDifficulty % 3]);
+  EXPECT_EQ(PlayerGetWaypointFlags(m_game, nullptr), nullptr);
 }
 
 }  // namespace
