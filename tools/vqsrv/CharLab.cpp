@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Corbel/Src/SysTime.h"
+#include "PartyScript.h"
 #include "Tessel/KBytes.h"
 #include "SrvScript.h"
 #include "UnitScript.h"
@@ -335,6 +336,21 @@ std::vector<u8> CharWithSkills(u8 nClass, const std::string& name, const std::ve
            std::vector<u8>{};
   for (size_t i = 0; i < levels.size(); ++i)
     if (levels[i] > 0) SkillsSetLevel(p, SkillsGetClassSkillByIndex(nClass, static_cast<i32>(i)), levels[i], 0, 0, 0);
+  u32 code = 0;
+  std::vector<u8> image = g.Write(p, &code);
+  if (image.empty()) *why = "writer code " + Hex(code);
+  return image;
+}
+
+std::vector<u8> CharWithGoods(u8 nClass, const std::string& name, i32 gold, const std::vector<std::string>& items,
+                              std::string* why) {
+  CharGame g({}, name.c_str(), nClass);
+  Unit* p = g.NewCharacter();
+  if (!p) return *why = "no new character of class " + Hex(nClass), std::vector<u8>{};
+  StatsSetUnitStat(p, STATS_GOLD, gold, 0);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (!PartyGiveItem(g.Game(), p, items[i], static_cast<u32>(i)))
+      return *why = "no room or no kit item " + items[i], std::vector<u8>{};
   u32 code = 0;
   std::vector<u8> image = g.Write(p, &code);
   if (image.empty()) *why = "writer code " + Hex(code);

@@ -9,11 +9,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "Corbel/Src/SysTime.h"
 #include "Tessel/KBytes.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/Units.h"
 
 namespace vqsrv {
 
@@ -64,6 +70,9 @@ int New(const std::vector<std::string>& a) {
   u32 flags = SAVE_CHAR_NEW;
   std::vector<i32> skills;
   bool withSkills = false;
+  unsigned long long gold = 0;
+  std::vector<std::string> items;
+  bool withGoods = false;
   for (std::size_t i = 1; i < a.size(); ++i) {
     const bool more = i + 1 < a.size();
     if (a[i] == "--class" && more) {
@@ -83,16 +92,32 @@ int New(const std::vector<std::string>& a) {
     } else if (a[i] == "--skills" && more) {
       if (!Levels(a[++i], &skills)) return Bad("--skills takes levels 0 to 255 split by commas");
       withSkills = true;
+    } else if (a[i] == "--gold" && more) {
+      char* end = nullptr;
+      const std::string& text = a[++i];
+      gold = std::strtoull(text.c_str(), &end, 10);
+      if (text.empty() || *end || gold > 0x7FFFFFFF) return Bad("--gold takes a number");
+      withGoods = true;
+    } else if (a[i] == "--items" && more) {
+      std::stringstream list(a[++i]);
+      for (std::string code; std::getline(list, code, ',');) {
+        if (code.empty() || code.size() > 4) return Bad("--items takes item codes split by commas");
+        items.push_back(code);
+      }
+      withGoods = true;
     } else {
       return Bad("new: unknown option " + a[i]);
     }
   }
   if (cls < 0 || out.empty()) return Bad("new needs --class C, --name N and --out F");
   if (name.empty() || name.size() > 15) return Bad("--name takes 1 to 15 characters");
-  if (withSkills && flags != SAVE_CHAR_NEW) return Bad("--skills makes a plain character of a classic game");
+  if ((withSkills || withGoods) && flags != SAVE_CHAR_NEW)
+    return Bad("--skills, --gold and --items make a plain character of a classic game");
+  if (withSkills && withGoods) return Bad("--skills goes without --gold and --items");
   std::string why;
-  const std::vector<u8> image = withSkills ? CharWithSkills(static_cast<u8>(cls), name, skills, &why)
-                                           : CharHeaderOnly(static_cast<u8>(cls), name, flags & ~SAVE_CHAR_NEW);
+  const std::vector<u8> image = withGoods    ? CharWithGoods(static_cast<u8>(cls), name, static_cast<i32>(gold), items, &why)
+                                : withSkills ? CharWithSkills(static_cast<u8>(cls), name, skills, &why)
+                                             : CharHeaderOnly(static_cast<u8>(cls), name, flags & ~SAVE_CHAR_NEW);
   if (image.empty()) return Refused(why);
   if (!WriteImage(out, image)) return Bad("cannot write " + out);
   return 0;
@@ -219,6 +244,30 @@ int Check(const std::vector<std::string>& a) {
   return 2;
 }
 
+int Items(const std::vector<std::string>& a) {
+  if (a.size() != 2) return Bad("items F");
+  std::vector<u8> image;
+  if (!ReadImage(a[1], &image)) return Bad("cannot read " + a[1]);
+  if (image.size() > SAVE_IMAGE_MAX) image.resize(SAVE_IMAGE_MAX);
+  if (image.size() < SAVE_HEADER_BYTES) return Refused(a[1] + ": shorter than the header");
+  SaveHeader h;
+  SaveHeaderRead(image.data(), &h);
+  h.szName[15] = 0;
+  CharGame game({}, h.szName[0] ? h.szName : "Nobody", h.nClass < 7 ? h.nClass : 0);
+  Unit* unit = nullptr;
+  i32 code = -1;
+  if (const u32 result = game.Load(image.data(), static_cast<u32>(image.size()), &unit, &code); result || !unit)
+    return Refused(a[1] + ": load result " + std::to_string(result) + " code " + std::to_string(code));
+  for (Unit* i = INVENTORYGetFirstItem(unit->pInventory); i; i = INVENTORYGetNextItem(i)) {
+    const u32 c = ITEMSGetCode(i);
+    char text[5] = {char(c), char(c >> 8), char(c >> 16), char(c >> 24), 0};
+    for (i32 k = 3; k >= 0 && text[k] == ' '; --k) text[k] = 0;
+    std::printf("item %s q %d seed %u page %u\n", text, ITEMSGetQuality(i), i->dwInitSeed, ITEMSDataGetPage(i));
+  }
+  std::printf("gold %d stash %d\n", StatsGetUnitStat(unit, STATS_GOLD, 0), StatsGetUnitStat(unit, STATS_GOLD + 1, 0));
+  return 0;
+}
+
 int Fixtures(const std::vector<std::string>& a) {
   if (a.size() != 2) return Bad("fixtures DIR");
   std::error_code ec;
@@ -260,7 +309,9 @@ bool CharArgIsPath(const std::vector<std::string>& args, std::size_t i) {
   if (args.empty() || i == 0 || i >= args.size()) return false;
   if (args[0] == "new") return args[i - 1] == "--out";
   if (args[0] == "step") return i == 1 || args[i - 1] == "--out";
-  return (args[0] == "resum" || args[0] == "dump" || args[0] == "check" || args[0] == "fixtures") && i == 1;
+  return (args[0] == "resum" || args[0] == "dump" || args[0] == "check" || args[0] == "fixtures" ||
+          args[0] == "items") &&
+         i == 1;
 }
 
 int RunChar(const std::vector<std::string>& args) {
@@ -270,6 +321,7 @@ int RunChar(const std::vector<std::string>& args) {
   if (args[0] == "dump") return Dump(args);
   if (args[0] == "check") return Check(args);
   if (args[0] == "fixtures") return Fixtures(args);
+  if (args[0] == "items") return Items(args);
   if (args[0] == "roundtrip") return RoundTrip(args);
   if (args[0] == "step") return Step(args);
   return Bad("unknown char command \"" + args[0] + "\"");

@@ -50,15 +50,8 @@ class Soak;
 thread_local Soak* tSoak = nullptr;
 
 // The event types whose players' default handler is still a reporting
-// stand-in.
-bool PlayerDefaultReports(i32 type) {
-  switch (type) {
-    case 13:
-      return true;
-    default:
-      return false;
-  }
-}
+// stand-in: none now that the trade has its step.
+bool PlayerDefaultReports(i32) { return false; }
 
 // The event types whose monsters' default handler is still a reporting
 // stand-in (modifier and memory events; the think and the regeneration are

@@ -27,6 +27,7 @@
 #include "UnitScript.h"
 #include "ItemScript.h"
 #include "NpcScript.h"
+#include "PartyScript.h"
 #include "WalkSoak.h"
 #include "BusyGames.h"
 #include "tools/ToolArgs.h"
@@ -152,6 +153,10 @@ const char kUsageTail[] =
     "      a header-only new character of class 0-6\n"
     "  DATADIR char new --class C --name N --skills L1,L2,... --out F\n"
     "      a whole level-1 character whose first class skills have those levels\n"
+    "  DATADIR char new --class C --name N [--gold G] [--items CODE,...] --out F\n"
+    "      a whole level-1 character with the gold and the kit's items in its grid\n"
+    "  DATADIR char items F     \"item CODE q Q seed S page P\" per item, then \"gold G\n"
+    "      stash T\"\n"
     "  DATADIR char resum F     the image's size and checksum computed again\n"
     "  DATADIR char dump F      the header's fields, one \"name value\" line each, and\n"
     "      \"skills L1 L2 ...\" (the skill section's slots) when the image holds it\n"
@@ -204,7 +209,7 @@ const char kUsageTail[] =
 
 std::string Usage() {
   return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + vqsrv::kSkillUsage + vqsrv::kQuestUsage +
-         vqsrv::kMonstersUsage + vqsrv::kNpcUsage + vqsrv::kObjectsUsage + kUsageTail;
+         vqsrv::kMonstersUsage + vqsrv::kNpcUsage + vqsrv::kObjectsUsage + vqsrv::kPartyUsage + kUsageTail;
 }
 
 int Fail(const std::string& why) { return toolargs::Fail("vqsrv", why + " (vqsrv --help)"); }
@@ -592,6 +597,29 @@ int ItemSoakCommand(const std::vector<std::string>& args) {
   return r.mismatches ? 255 : 0;
 }
 
+int TradeSoakCommand(const std::vector<std::string>& args) {
+  unsigned long long seed = 0, ops = 0;
+  bool haveSeed = false, haveOps = false;
+  std::string dump;
+  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--seed" && Number(args[i + 1], 0xFFFFFFFFull, &seed)) haveSeed = true;
+    else if (args[i] == "--ops" && Number(args[i + 1], 100000000ull, &ops)) haveOps = true;
+    else if (args[i] == "--dump") dump = args[i + 1];
+    else return Fail("trade-soak takes --seed S --ops N [--dump FILE]");
+  }
+  if (!haveSeed || !haveOps || args.size() % 2) return Fail("trade-soak takes --seed S --ops N [--dump FILE]");
+  const vqsrv::TradeSoakResult r = vqsrv::PartyTradeSoak(static_cast<u32>(seed), ops);
+  if (!dump.empty()) {
+    std::ofstream f(dump, std::ios::binary);
+    f << r.log;
+  }
+  std::printf("{\"ops\": %llu, \"exchanges\": %llu, \"resets\": %llu, \"mismatches\": %llu}\n",
+              static_cast<unsigned long long>(r.ops), static_cast<unsigned long long>(r.exchanges),
+              static_cast<unsigned long long>(r.resets), static_cast<unsigned long long>(r.mismatches));
+  if (!r.firstMismatch.empty()) std::fprintf(stderr, "vqsrv: first mismatch: %s\n", r.firstMismatch.c_str());
+  return r.mismatches ? 255 : 0;
+}
+
 int ItemModeSoakCommand(const std::vector<std::string>& args) {
   unsigned long long seed = 0, ops = 0;
   bool haveSeed = false, haveOps = false;
@@ -667,7 +695,8 @@ int main(int argc, char** argv) {
   if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
       command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak" &&
       command != "item-mode-soak" && command != "skills" && command != "monsters" && command != "npc" &&
-      command != "store-soak" && command != "quests" && command != "missile-soak" && command != "objects")
+      command != "store-soak" && command != "quests" && command != "missile-soak" && command != "objects" &&
+      command != "party" && command != "trade-soak")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -744,6 +773,11 @@ int main(int argc, char** argv) {
     std::string why;
     if (!ParseDamage(rest, &objects, &why, "objects")) return Fail(why);
   }
+  unsigned long long partySeed = vqsrv::kUnitGameSeed;
+  if (command == "party") {
+    if (rest.size() == 2 && rest[0] == "--seed" && Number(rest[1], 0xFFFFFFFFull, &partySeed)) rest.clear();
+    if (!rest.empty()) return Fail("party takes [--seed S] and its commands on standard input");
+  }
   vqsrv::SessionOptions session;
   if (command == "session") {
     std::string why;
@@ -776,6 +810,8 @@ int main(int argc, char** argv) {
   else if (command == "missile-soak") rc = MissileSoakCommand(rest);
   else if (command == "objects") rc = Script<vqsrv::ObjectsSession>(0, objects.seed, static_cast<u8>(objects.difficulty));
   else if (command == "char") rc = vqsrv::RunChar(rest);
+  else if (command == "trade-soak") rc = TradeSoakCommand(rest);
+  else if (command == "party") rc = Script<vqsrv::PartySession>(0, static_cast<u32>(partySeed));
   else if (command == "session") {
     rc = vqsrv::RunSession(session, here, &why);
     if (rc) Fail(why);

@@ -172,6 +172,16 @@ struct PlayerData {
   u32 dwInteractUnitId;
   i32 nLastMoveFrame;  // server: the game frame of the last accepted move
   u32 dwActTravelMark;  // server: 1 once 0x61 went out for the current act change
+  // server: the relations toward the other players of the game, and the tick
+  // of the last party-screen value set.
+  struct PlayerListEntry* pRelations;
+  u32 dwLastValueTick;
+  // server: the trade with another player (state 0-16, notice throttle, the
+  // end of the last trade, the open trade's record).
+  u32 dwTradeState;
+  u32 dwLastNoticeTick;
+  u32 dwLastTradeEndTick;
+  struct TradeRecord* pTradeRecord;
   // Kills and the seen mark per monster class (bits 0-27 and 28-31), kept in
   // memory only: the save formats do not carry it.
   u32 adwKillLog[NUM_MONSTERCLASS];

@@ -558,7 +558,7 @@ void SaveBeforeRemove(KGAMEDATA* game, ClientRecord* leaving) {
 void RemovePlayerUnit(KGAMEDATA* game, Unit* player) {
   PartyLeave(game, player);
   QuestsTriggerEvent10(game, player);
-  PlayerTradeEnd(game, player);
+  PlrTradeOnPlayerLeaving(game, player);
   GameRoom* room = UnitGetRoom(player);
   if (room) DungeonAddRoomPendingEntry(room, player->eType, player->dwUnitId);
   SUnitSetClient(player, nullptr);

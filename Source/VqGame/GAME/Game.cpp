@@ -41,6 +41,8 @@
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
+#include "VqGame/UNIT/Party.h"
+#include "VqGame/UNIT/PlayerList.h"
 #include "VqGame/GAME/Level.h"
 #include "net/SRC/Server.h"
 
@@ -327,6 +329,7 @@ u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) 
   EventManagerInit(game);
   ObjRgnCreate(game);
   ArenaCreate(game, flags, arenaByte);
+  PartyManagerCreate(game);
   ClientListInitForGame(game);
   SrvRegisterGameHandle(handle, id);
   return handle;
@@ -342,6 +345,8 @@ void SrvFreeGame(u32 handle, KGAMEDATA* game) {
   NpcProxyTableFree(game);
   SCmdPartyRecordsFreeGame(game);
   LevelFreeGameUnits(game);
+  // After the units: their removal takes them out of their parties.
+  PartyManagerFree(game);
   // After the units: their quest lists point at the records.
   QuestsFreeAll(game);
   MonsterRegionsFree(game);
@@ -639,8 +644,7 @@ void UpdateClients(KGAMEDATA* game) {
           SCmdSendByte(c, SCMD_STARTACT);
           ClientSetState(c, CLIENT_STATE_PLAYING);
           IntroducePlayer(game, c);
-          // stand-in (player list): the join step of the player list comes
-          // with its module.
+          PlayerListJoin(game, ClientGetPlayerUnit(c, 0));
           u8 joined[PLRMSG_EVENT_SIZE];
           PlrMsgBuildClientEvent(joined, PLRMSG_EVENT_JOINED, c->szName, c->szAccount);
           PlrMsgBroadcastEvent(game, joined);

@@ -1,4 +1,5 @@
 #include "VqGame/ITEMS/ItemPickUp.h"
+#include "VqGame/PLAYER/PlrTrade.h"
 
 #include <cstring>
 
@@ -200,7 +201,7 @@ void ItemModeLeaveOnGround(KGAMEDATA*, Unit* item, Unit* player, u16 event) {
 
 void ItemModePickUpToCursor(KGAMEDATA* game, Unit* player, u32 itemId, BOOL* out) {
   Unit* item = GroundItem(game, player, itemId, out, false);
-  if (!item) return;
+  if (!item || PlrTradeHoldsRecord(player)) return;
   if (!ItemModeMayTakeItem(game, player, item)) {
     ItemModeLeaveOnGround(game, item, player, kEventQuestRefused);
     return;
@@ -221,7 +222,9 @@ void ItemModePickUpToCursor(KGAMEDATA* game, Unit* player, u32 itemId, BOOL* out
 
 i32 ItemModeAutoPickUp(KGAMEDATA* game, Unit* player, u32 itemId, BOOL* out) {
   Unit* item = GroundItem(game, player, itemId, out, true);
-  if (!item) return 0;
+  // A trade's snapshot stands for a trading player's items: what he took now
+  // would be lost when it is restored.
+  if (!item || PlrTradeHoldsRecord(player)) return 0;
   if (!ItemModeMayTakeItem(game, player, item)) {
     ItemModeLeaveOnGround(game, item, player, kEventQuestRefused);
     return 0;
@@ -267,6 +270,7 @@ i32 ItemModeAutoPickUp(KGAMEDATA* game, Unit* player, u32 itemId, BOOL* out) {
 
 void ItemModePickUpGold(KGAMEDATA* game, Unit* pile, Unit* player) {
   if (!game || !pile || !player) ERROR_HALT(__LINE__);
+  if (PlrTradeHoldsRecord(player)) return;
   // Summed in 64 bits: a carried amount near the limit plus a large pile
   // never wraps.
   const i64 limit = UnitGetGoldLimit(player);

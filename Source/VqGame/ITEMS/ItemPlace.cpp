@@ -103,7 +103,7 @@ i32 ItemModePlaceItemInInventory(const char*, int, KGAMEDATA* game, Unit* unit, 
     ITEMSDataSetFlags(item, ITEM_MODE_FLAG_UNMET, 0);
     ItemModeAnnounce(unit, item, ITEM_CMD_PLACED);
   }
-  if (IsPlayer(unit) && page == kPageTrade) PlrTradeOnItemPlaced(game, unit, item);
+  if (IsPlayer(unit) && page == kPageTrade) PlrTradeOnItemOffered(game, unit, item);
   if (fromGrid) {
     ItemModeRefreshItems(game, unit, 0);
     UnitSetUpdateFlags(unit, 1);
@@ -165,7 +165,7 @@ i32 ItemModeTakeStoredItem(KGAMEDATA* game, Unit* unit, u32 itemId, BOOL* out, B
   item->dwMode = ITEM_MODE_CURSOR;
   if (announce) {
     if (markLeaving) ITEMSDataSetFlags(item, ITEM_MODE_FLAG_LEAVING, 1);
-    if (IsPlayer(unit) && page == kPageTrade) PlrTradeOnItemTaken(game, unit, item);
+    if (IsPlayer(unit) && page == kPageTrade) PlrTradeOnItemWithdrawn(game, unit, item->dwUnitId);
     if (ItemModeHasSocketedItems(item)) ITEMSDataSetFlags(item, ITEM_MODE_FLAG_CHANGED, 1);
     ITEMSDataSetFlags(item, ITEM_MODE_FLAG_UNMET, 0);
     ItemModeAnnounce(unit, item, ITEM_CMD_TAKEN);

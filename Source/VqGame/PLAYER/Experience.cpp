@@ -230,6 +230,6 @@ void ExpApplyPartyShare(KGAMEDATA* game, Unit* player, i32 playerLevel, const Ex
 void ExpSharePartyExp(Unit* player, i32 exp, KGAMEDATA* game, Unit* victim, i32 playerLevel, i32 victimLevel) {
   ExpPartyShare share{};
   share.pVictim = victim;
-  PartyForEachMember(game, player, ExpCollectPartyMember, &share);
+  PartyForEachMemberInLevel(game, player, ExpCollectPartyMember, &share);
   ExpApplyPartyShare(game, player, playerLevel, &share, exp, victimLevel);
 }

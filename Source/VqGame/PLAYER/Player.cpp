@@ -391,10 +391,10 @@ BOOL PlayerItemActionAllowed(KGAMEDATA* game, Unit* player, Unit* item) {
       return 0;
     }
     if (target->eType == UNIT_MONSTER) return MonsterAIIsInteractionActive(target, player);
-    return PlayerTradeCheckItemAction(game, player, item);
+    return PlrTradeOnInventoryChange(game, player, item);
   }
   if (DataOf(player)->nBusy) return 0;
-  return PlayerTradeCheckItemAction(game, player, item);
+  return PlrTradeOnInventoryChange(game, player, item);
 }
 
 void PlayerEndInteraction(KGAMEDATA* game, Unit* player) {
@@ -403,7 +403,7 @@ void PlayerEndInteraction(KGAMEDATA* game, Unit* player) {
   if (Unit* target = InteractUnit(game, player, &has)) {
     switch (target->eType) {
       case UNIT_PLAYER:
-        PlayerTradeEnd(game, player);
+        PlrTradeOnPlayerLeaving(game, player);
         break;
       case UNIT_MONSTER:
         NpcEndInteraction(player, target);

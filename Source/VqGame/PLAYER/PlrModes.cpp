@@ -1,4 +1,5 @@
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/PLAYER/PlrTrade.h"
 #include "VqGame/PLAYER/PlrModesDeath.h"
 #include "VqGame/PLAYER/PlrModesUpkeep.h"
 #include "VqGame/PLAYER/PlrMsg.h"
@@ -38,10 +39,6 @@ void PlayerRefreshHandEquipment(KGAMEDATA* game, Unit* player) {
   ItemModeRefreshItems(game, player, 0);
   ItemModeCheckHandSkills(player);
 }
-// stand-in (party screen commands).
-i32 PartyScreenAction(KGAMEDATA*, Unit*, i32, u32, i32) { return 0; }
-void PartyScreenMemberJoined(Unit*) {}
-void PartyScreenMemberLeft(KGAMEDATA*, Unit*) {}
 
 // ---------------------------------------------------------------------------
 // The player-mode machine
@@ -438,12 +435,7 @@ void ExpireTimedStats(KGAMEDATA* game, Unit* unit, u32, u32) { PlrModesExpireTim
 void StateActive(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2) { SkillsOnStateActiveEvent(game, unit, arg1, arg2); }
 void Pulse(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2) { SkillsOnPeriodicEvent(game, unit, arg1, arg2); }
 void ItemAuraPulse(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2) { SkillsOnItemAuraEvent(game, unit, arg1, arg2); }
-// stand-in (trade): its handler comes with it; until then each call is
-// reported.
-template <i32 kType>
-void StandIn(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2) {
-  EventReportStandInCall(game, unit, kType, arg1, arg2);
-}
+void TradeStep(KGAMEDATA* game, Unit* unit, u32, u32) { PlrTradeOnTimer(game, unit); }
 }  // namespace
 
 const PlayerEventHandler EventDefaultHandlerTable[PLRMODES_EVENT_HANDLERS] = {
@@ -460,7 +452,7 @@ const PlayerEventHandler EventDefaultHandlerTable[PLRMODES_EVENT_HANDLERS] = {
     nullptr,       // 10
     Periodic,      // 11 party and pet upkeep
     ExpireTimedStats,  // 12 ageing of timed stat lists
-    StandIn<13>,   // 13 a trade step
+    TradeStep,     // 13 a trade step
     nullptr,       // 14
     nullptr,       // 15
 };

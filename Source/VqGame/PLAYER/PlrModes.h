@@ -67,7 +67,3 @@ void EventRunDefaultHandler(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32
 // The hands' items re-checked after a weapon's durability changed.
 void PlayerRefreshHandEquipment(KGAMEDATA* game, Unit* player);
 
-// ---- party screen ----
-i32 PartyScreenAction(KGAMEDATA* game, Unit* player, i32 action, u32 otherPlayerId, i32 value);
-void PartyScreenMemberJoined(Unit* member);
-void PartyScreenMemberLeft(KGAMEDATA* game, Unit* unit);

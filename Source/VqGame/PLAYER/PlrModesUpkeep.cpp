@@ -247,7 +247,7 @@ void PlrModesExpireOverheadMessage(KGAMEDATA* game, Unit* unit) {
 
 void PlrModesPeriodicUpdate(KGAMEDATA* game, Unit* player) {
   if (!game || !player) return;
-  PartySendMemberUpdates(game, player);
+  PartyUpdateMembers(game, player);
   PlayerPetsSendPartyUpdates(game, player);
   EventAddToUnit(game, player, PLRMODES_EVENT_PERIODIC, game->nFrame + PLRMODES_PERIODIC_FRAMES, 0, 0);
 }

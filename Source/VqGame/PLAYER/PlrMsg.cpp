@@ -86,7 +86,7 @@ const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
     R(PlrMsgOnRightSkillAtUnitInPlaceRepeat, 0), R(PlrMsgOnClearState12, 0),                                // 0x11
     // ---- end of skill requests ----
     R(PlrMsgOnInteract, 1),  // 0x13
-    R(kLater, 0),      R(kLater, 0),      R(PlrMsgOnInteractEx, 1), R(PlrMsgOnDropCursorItem, 1),  // 0x14
+    R(PlrMsgOnOverheadText, 0), R(PlrMsgOnChat, 0), R(PlrMsgOnInteractEx, 1), R(PlrMsgOnDropCursorItem, 1),  // 0x14
     R(PlrMsgOnPlaceCursorItem, 1), R(PlrMsgOnPickStoredItem, 1), R(PlrMsgOnEquipCursorItem, 1),
     R(PlrMsgOnEquipCursorItemInHand, 1),  // 0x18
     R(PlrMsgOnUnequipItem, 1), R(PlrMsgOnSwapEquippedItem, 1), R(PlrMsgOnSwapHandItem, 1),
@@ -100,15 +100,16 @@ const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
     R(PlrMsgOnNpcTalkEnd, 0), R(QuestsOnNpcMessage, 0), R(PlrMsgOnNpcBuy, 1), R(PlrMsgOnNpcSell, 1),  // 0x30
     R(PlrMsgOnNpcIdentifyAll, 1), R(PlrMsgOnNpcRepair, 1), R(kLater, 1), R(PlrMsgOnIdentifyItem, 1),  // 0x34
     R(PlrMsgOnNpcAction, 1), R(Refuse, 0), R(PlrMsgOnSpendStatPoints, 0), R(PlrMsgOnSpendSkillPoint, 0),  // 0x38
-    R(PlrMsgOnSelectSkill, 0), R(kLater, 1),      R(QuestsOnUseQuestItem, 0), R(kLater, 0),  // 0x3C
+    R(PlrMsgOnSelectSkill, 0), R(PlrMsgOnObjectUpdate, 1), R(QuestsOnUseQuestItem, 0), R(PlrMsgOnPhrase, 0),  // 0x3C
     R(QuestsOnRequestStates, 0), R(PlrMsgOnResurrect, 1), R(TakeWhenWellFormed, 1), R(TakeWhenWellFormed, 1),  // 0x40
-    R(kLater, 1),      R(Refuse, 1),      R(kLater, 0),      R(kLater, 0),      // 0x44
-    R(kLater, 1),      R(kLater, 0),      {nullptr, 1},      R(kLater, 0),      // 0x48
-    R(PlrMsgOnItemTargetSkill, 1), R(kLater, 0), {nullptr, 1},      R(kLater, 1),      // 0x4C
-    R(kLater, 1),      R(PlrMsgOnSetHotKey, 0), R(Refuse, 1),      R(PlrMsgOnRunSwitch, 0),  // 0x50
+    R(PlrMsgOnOperateObjectWithItem, 1), R(Refuse, 1), R(PlrMsgOnMercenaryToUnit, 0),
+    R(PlrMsgOnMercenaryToLocation, 0),  // 0x44
+    R(PlrMsgOnVideoEnded, 1), R(PlrMsgOnWaypoint, 0), {nullptr, 1}, R(PlrMsgOnResendUnit, 0),  // 0x48
+    R(PlrMsgOnItemTargetSkill, 1), R(PlrMsgOnNpcGreeted, 0), {nullptr, 1}, R(PlrMsgOnTradeAction, 1),  // 0x4C
+    R(PlrMsgOnDropGold, 1), R(PlrMsgOnSetHotKey, 0), R(Refuse, 1),  R(PlrMsgOnRunSwitch, 0),  // 0x50
     R(PlrMsgOnWalkSwitch, 0), {nullptr, 1}, {nullptr, 1},    {nullptr, 1},      // 0x54
-    R(kLater, 0),      R(kLater, 0),      {nullptr, 1},      {nullptr, 1},      // 0x58
-    {nullptr, 1},      R(kLater, 0),      R(kLater, 0),      R(PlrMsgOnReportPosition, 0),  // 0x5C
+    R(PlrMsgOnSetQuestFlag, 0), R(PlrMsgOnNpcStop, 0), {nullptr, 1}, {nullptr, 1},  // 0x58
+    {nullptr, 1},      R(PlrMsgOnPartyRelation, 0), R(PlrMsgOnPartyRequest, 0), R(PlrMsgOnReportPosition, 0),  // 0x5C
     R(PlrMsgOnSwitchWeapons, 1), R(kLater, 1), R(kLater, 1),  R(PlrMsgOnBeltFromInventory, 1),  // 0x60
     kNone,             kNone,                                                   // 0x64
 };

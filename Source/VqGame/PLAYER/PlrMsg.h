@@ -37,6 +37,17 @@ inline constexpr u8 PLRMSG_EVENT_JOINED = 2;
 inline constexpr u8 PLRMSG_EVENT_LEFT = 3;
 inline constexpr u32 PLRMSG_EVENT_SIZE = 40;
 void PlrMsgBuildClientEvent(u8* record, u8 kind, const char* name, const char* account);
+// A 0x26 line of kind 1 (system texts: 4) from nobody with the text (up to
+// 255 characters) and the colour byte, to every client in the game state.
+void PlrMsgBroadcastText(KGAMEDATA* game, u8 colour, const char* text);
+void PlrMsgBroadcastSystemText(KGAMEDATA* game, u8 colour, const char* text);
+// 0x14 a player's overhead text; 0x15 a line to everyone or a whisper by
+// character name (2 for a text without its end, too long, or a message too
+// short for its name); 0x3F a spoken phrase 25-32 (1 while an earlier one is
+// still unsent).
+i32 PlrMsgOnOverheadText(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnChat(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnPhrase(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 // Every client learns that the player was slain and by whom (a player's
 // monster counts as its owner). A dead unit that is no player is fatal.
 void PlrMsgAnnounceDeath(KGAMEDATA* game, Unit* victim, Unit* killer);
@@ -116,6 +127,24 @@ i32 PlrMsgOnReportPosition(KGAMEDATA* game, Unit* player, const u8* message, i32
 // 0x41: a dead player back on its feet in its act's town, or, for a hardcore
 // character, its client dropped.
 i32 PlrMsgOnResurrect(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+// 0x3D an object (a door) tested again against what stands in it; 0x44 an
+// object worked with an item (kind 2 take, 3 the cursor item); 0x48 a video
+// ended (2 when the player was not held); 0x49 waypoint travel (1 and event
+// 19 within 10 s of a relation change); 0x4B a unit sent again (3 for another
+// player); 0x4D an NPC greeted; 0x58 a quest's flag set (2 from quest 42).
+i32 PlrMsgOnObjectUpdate(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnOperateObjectWithItem(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnVideoEnded(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnWaypoint(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnResendUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnNpcGreeted(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnSetQuestFlag(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+// The player's waypoint record of the game's difficulty (null for no player).
+struct WaypointRecord* PlayerGetWaypointFlags(KGAMEDATA* game, Unit* player);
+// A player's travel for the NPC menus and the objects: level 0 is his act's
+// town, a level of his act is reached through a portal opened 5 squares west
+// of him, a level of another act directly.
+void PlrMsgTravelToLevel(KGAMEDATA* game, Unit* player, i32 levelId, i32 entry);
 
 // ---- NPC dealings (0x2F, 0x30, 0x32-0x35, 0x37, 0x38) ----
 // 0x2F: the talk the server opened goes on into its dealings (1 no such NPC
@@ -129,3 +158,15 @@ i32 PlrMsgOnNpcIdentifyAll(KGAMEDATA* game, Unit* player, const u8* message, i32
 i32 PlrMsgOnNpcRepair(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnIdentifyItem(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnNpcAction(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+// 0x4F a trade-screen action; 0x50 gold dropped (3 while busy in a trade with
+// a player); 0x5D and 0x5E the party screen's commands (3 in a party-locked
+// game or malformed, 2 for a command above 9).
+// 0x46 and 0x47 the hired mercenary sent to a unit or a point (1 for another
+// monster); 0x59 a talking monster asked to stop (1 when none in reach).
+i32 PlrMsgOnMercenaryToUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnMercenaryToLocation(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnNpcStop(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnTradeAction(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnDropGold(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnPartyRelation(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnPartyRequest(KGAMEDATA* game, Unit* player, const u8* message, i32 length);

@@ -61,6 +61,11 @@ bool BeltTradeRefused(KGAMEDATA* game, Unit* player, i32 location) {
   return false;
 }
 
+// While a trade's snapshot stands for his items, nothing may leave or enter
+// the player's inventory but through the offer: a cancelled trade would bring
+// it back.
+bool HoldsTrade(Unit* player) { return PlrTradeHoldsRecord(player) != 0; }
+
 bool Allowed(KGAMEDATA* game, Unit* player, Unit* item) { return PlayerItemActionAllowed(game, player, item) != 0; }
 
 bool Sized(const u8* message, i32 length, i32 size) { return message && length == size; }
@@ -124,7 +129,7 @@ void PlrMsgSendCannotUse(Unit* player) {
 i32 PlrMsgOnDropCursorItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
   if (!Sized(m, length, 5)) return 3;
   if (i32 r = PlrMsgCheckCursorItem(game, player, Id(m, 1))) return r;
-  if (PlayerIsBusy(player) && TradesWithPlayer(game, player)) return 3;
+  if ((PlayerIsBusy(player) && TradesWithPlayer(game, player)) || HoldsTrade(player)) return 3;
   ItemModeDropToGround(game, player, Id(m, 1));
   return 0;
 }
@@ -250,6 +255,7 @@ i32 PlrMsgOnSwapStoredItem(KGAMEDATA* game, Unit* player, const u8* m, i32 lengt
 
 i32 PlrMsgOnUseStoredItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
   if (!Sized(m, length, 13)) return 3;
+  if (HoldsTrade(player)) return 0;
   if (i32 r = PlrMsgCheckStoredItem(game, player, Id(m, 1))) return r;
   const i32 x = static_cast<i32>(Id(m, 5)), y = static_cast<i32>(Id(m, 9));
   if (i32 r = PlrMsgCheckPointRange(player, x, y, kUseRange)) return r;
@@ -274,6 +280,7 @@ i32 PlrMsgOnCheckCarriedItem(KGAMEDATA* game, Unit* player, const u8* m, i32 len
 
 i32 PlrMsgOnPutInBelt(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
   if (!Sized(m, length, 9)) return 3;
+  if (HoldsTrade(player)) return 0;
   if (i32 r = PlrMsgCheckCursorItem(game, player, Id(m, 1))) return r;
   const u32 position = Id(m, 5);
   if (position >= static_cast<u32>(kBeltPositions)) return 3;
@@ -283,6 +290,7 @@ i32 PlrMsgOnPutInBelt(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
 
 i32 PlrMsgOnTakeFromBelt(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
   if (!Sized(m, length, 5)) return 3;
+  if (HoldsTrade(player)) return 0;
   if (i32 r = PlrMsgCheckBeltItem(game, player, Id(m, 1))) return r;
   if (!Allowed(game, player, nullptr)) return 0;
   if (INVENTORYGetCursorItem(InvOf(player))) return 2;
@@ -292,6 +300,7 @@ i32 PlrMsgOnTakeFromBelt(KGAMEDATA* game, Unit* player, const u8* m, i32 length)
 
 i32 PlrMsgOnSwapBeltItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
   if (!Sized(m, length, 9)) return 3;
+  if (HoldsTrade(player)) return 0;
   if (i32 r = PlrMsgCheckCursorItem(game, player, Id(m, 1))) return r;
   if (i32 r = PlrMsgCheckBeltItem(game, player, Id(m, 5))) return r;
   BOOL out = 0;
@@ -300,6 +309,7 @@ i32 PlrMsgOnSwapBeltItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length)
 
 i32 PlrMsgOnUseBeltItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
   if (!Sized(m, length, 13)) return 3;
+  if (HoldsTrade(player)) return 0;
   if (i32 r = PlrMsgCheckBeltItem(game, player, Id(m, 1))) return r;
   BOOL out = 0;
   return Result(ItemModeUseBeltItem(game, player, Id(m, 1), UnitGetX(player), UnitGetY(player), &out, Id(m, 5) != 0),
@@ -308,6 +318,7 @@ i32 PlrMsgOnUseBeltItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length) 
 
 i32 PlrMsgOnUseItemOnItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
   if (!Sized(m, length, 9)) return 3;
+  if (HoldsTrade(player)) return 0;
   if (i32 r = PlrMsgCheckCarriedItem(game, player, Id(m, 1))) return r;
   if (i32 r = PlrMsgCheckCarriedItem(game, player, Id(m, 5))) return r;
   BOOL out = 0;
@@ -316,6 +327,7 @@ i32 PlrMsgOnUseItemOnItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length
 
 i32 PlrMsgOnInsertIntoItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
   if (!Sized(m, length, 9)) return 3;
+  if (HoldsTrade(player)) return 0;
   if (i32 r = PlrMsgCheckCursorItem(game, player, Id(m, 1))) return r;
   if (i32 r = PlrMsgCheckOwnedItem(game, player, Id(m, 5))) return r;
   if (TradesWithPlayer(game, player)) return 0;
@@ -329,6 +341,7 @@ namespace {
 using PutIntoMode = i32 (*)(KGAMEDATA*, Unit*, u32, u32, BOOL*);
 i32 PutIntoStored(KGAMEDATA* game, Unit* player, const u8* m, i32 length, PutIntoMode mode) {
   if (!Sized(m, length, 9)) return 3;
+  if (HoldsTrade(player)) return 0;
   if (i32 r = PlrMsgCheckReachableItem(game, player, Id(m, 1))) return r;
   if (i32 r = PlrMsgCheckStoredItem(game, player, Id(m, 5))) return r;
   BOOL out = 0;
@@ -358,6 +371,7 @@ i32 PlrMsgOnSwitchWeapons(KGAMEDATA* game, Unit* player, const u8* m, i32 length
 
 i32 PlrMsgOnBeltFromInventory(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
   if (!Sized(m, length, 5)) return 3;
+  if (HoldsTrade(player)) return 0;
   const u32 id = Id(m, 1);
   if (i32 r = PlrMsgCheckStoredItem(game, player, id)) return r;
   Inventory* inv = InvOf(player);

@@ -4,6 +4,18 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiNpc.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/UNITS/UnitSearch.h"
+#include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/GAME/Event.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/PLAYER/Pets.h"
+#include "VqGame/UNIT/SUnitMode.h"
+#include "VqGame/GAME/Arena.h"
+#include "VqGame/PLAYER/PartyScreen.h"
+#include "VqGame/PLAYER/Player.h"
+#include "VqGame/PLAYER/PlrTrade.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/PLAYER/PlrNpc.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -87,5 +99,96 @@ i32 PlrMsgOnNpcAction(KGAMEDATA* game, Unit* player, const u8* message, i32 leng
   const u32 npcId = At(message, 5);
   if (const i32 r = PlrMsgCheckUnitTarget(game, player, UNIT_MONSTER, npcId, PLRMSG_MOVE_RANGE)) return r;
   NpcOnActionRequest(game, player, At(message, 1), npcId, At(message, 9));
+  return 0;
+}
+
+// ---- trade and party ----
+
+i32 PlrMsgOnTradeAction(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (length != 7 || !Usable(game, player, message)) return 3;
+  const u32 argument = static_cast<u32>(KLoad16(message + 3)) << 16 | KLoad16(message + 5);
+  PlrTradeOnAction(game, player, KLoad16(message + 1), argument);
+  return 0;
+}
+
+i32 PlrMsgOnDropGold(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (length != 9 || !Usable(game, player, message)) return 3;
+  if (PlayerIsBusy(player) && PlrTradeIsInteractingWithPlayer(game, player, 1)) return 3;
+  // Gold on the ground while a snapshot stands for his purse would be had twice.
+  if (PlrTradeHoldsRecord(player)) return 3;
+  return PlayerDropGold(game, player, At(message, 1), static_cast<i32>(At(message, 5))) ? 0 : 3;
+}
+
+i32 PlrMsgOnPartyRelation(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (length != 7 || !Usable(game, player, message) || ArenaIsPartyLocked(game)) return 3;
+  if (message[1] > PARTYSCREEN_LEAVE) return 2;
+  return PartyScreenDispatch(game, player, message[1], At(message, 3), message[2]);
+}
+
+i32 PlrMsgOnPartyRequest(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (length != 6 || !Usable(game, player, message) || ArenaIsPartyLocked(game)) return 3;
+  if (message[1] > PARTYSCREEN_LEAVE) return 2;
+  PartyScreenDispatch(game, player, message[1], At(message, 2), 0);
+  return 0;
+}
+
+// ---- the mercenary and a monster stopped for a talk ----
+
+namespace {
+
+constexpr i32 kMercenaryKind = 7;
+constexpr u32 kCommandToUnit = 12, kCommandToPoint = 13;
+constexpr u16 kMercenaryEvent = 15;
+constexpr i32 kEventAi = 2;
+constexpr i32 kTalkParam = 40;
+
+// The player's hired mercenary told to go to the unit or the point: 1 when
+// the id names no mercenary of his.
+i32 CommandMercenary(KGAMEDATA* game, Unit* player, u32 mercenaryId, u32 command, u32 first, u32 second) {
+  Unit* mercenary = SUnitFindUnit(game, UNIT_MONSTER, mercenaryId);
+  if (!mercenary || PlayerPetsGetMercenary(game, player, kMercenaryKind, 0) != mercenary) return 1;
+  AiGeneralRemoveAllCommands(game, mercenary);
+  AiCommand record{};
+  record.dwId = command;
+  record.adwParams[0] = first;
+  record.adwParams[1] = second;
+  AiGeneralPushCommand(game, mercenary, &record);
+  SUnitSetEventId(mercenary, kMercenaryEvent, player->dwUnitId);
+  return 0;
+}
+
+}  // namespace
+
+i32 PlrMsgOnMercenaryToUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (length != kActionSize || !Usable(game, player, message)) return 3;
+  const u32 type = At(message, 9), target = At(message, 5);
+  if (type >= UNIT_NONE) return 2;
+  if (const i32 r = PlrMsgCheckUnitTarget(game, player, type, target, PLRMSG_MOVE_RANGE)) return r;
+  return CommandMercenary(game, player, At(message, 1), kCommandToUnit, target, type);
+}
+
+i32 PlrMsgOnMercenaryToLocation(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (length != kActionSize || !Usable(game, player, message)) return 3;
+  const u16 x = KLoad16(message + 5), y = KLoad16(message + 9);
+  if (const i32 r = PlrMsgCheckPointRange(player, x, y, PLRMSG_MOVE_RANGE)) return r;
+  CommandMercenary(game, player, At(message, 1), kCommandToPoint, x, y);
+  return 0;
+}
+
+i32 PlrMsgOnNpcStop(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (length != kTradeSize || !Usable(game, player, message)) return 3;
+  const u32 type = At(message, 1);
+  if (type >= UNIT_NONE) return 2;
+  Unit* npc = SUnitFindUnit(game, type, At(message, 5));
+  if (!npc || npc->eType != UNIT_MONSTER || UnitGetEdgeDistance(player, npc) > PLRMSG_MOVE_RANGE) return 1;
+  const MonStatsRecord* row = DataTablesGetMonStatsRecord(UnitGetClassId(npc));
+  const u32 both = (1u << MONSTATS_FLAG_NPC) | (1u << MONSTATS_FLAG_INTERACT);
+  if (!row || (row->dwFlags & both) != both) return 1;
+  if (npc->hPath) PathClearSteps(static_cast<UnitPath*>(npc->hPath));
+  EventRemoveUnitEventsOfType(game, npc, kEventAi, 0);
+  EventAddToUnit(game, npc, kEventAi, game->nFrame + 1, 0, 0);
+  AiGeneralSetValue(npc, 1, kTalkParam);
+  AiGeneralSetValue(npc, 2, static_cast<i32>(At(message, 9)));
+  AiGeneralSetValue(npc, 3, static_cast<i32>(At(message, 13)));
   return 0;
 }

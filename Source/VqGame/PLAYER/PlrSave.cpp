@@ -92,6 +92,7 @@ BOOL PlrSaveWriteFile(const char* name, const u8* image, u32 size) {
 }
 
 u32 PlrSaveReadFile(const char* name, u8* buffer, u32 capacity) {
+  PlrSaveFinishPairs(name);
   const std::string path = PlrSaveFilePath(name);
   if (path.empty()) return 0;
   PlatFile* f = PlatFileOpen(path.c_str(), PLAT_FILE_READ);
@@ -678,4 +679,110 @@ u32 PlrSaveLoadForClient(KGAMEDATA* game, ClientRecord* client, const char* name
   QuestsPlayerLoaded(game, *out, fresh);
   SkillsRefreshUnitSkills(*out);
   return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Pairs of saves
+//
+// Both new images go beside their files first (".pair"), then a marker naming
+// the two files is written: that write is the commit. Only then are the files
+// replaced, and the marker and the images beside them removed. A reader that
+// finds the marker replaces the files again from the images beside them; one
+// that finds images without a marker drops them (the old files stand).
+
+namespace {
+
+constexpr const char* kPairMarker = "trade.pair";
+constexpr const char* kPairSuffix = ".pair";
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void DropPairImages(const std::vector<std::string>& paths) {
+  for (const std::string& p : paths) {
+    const std::string beside = p + kPairSuffix;
+    if (PlatFileExists(beside.c_str())) PlatDeleteFile(beside.c_str());
+  }
+}
+
+std::vector<std::string> MarkerPaths(const std::vector<u8>& marker) {
+  std::vector<std::string> paths;
+  std::string line;
+  for (u8 ch : marker) {
+    if (ch == '\n') {
+      if (!line.empty()) paths.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(static_cast<char>(ch));
+    }
+  }
+  return paths;
+}
+
+}  // namespace
+
+void PlrSaveFinishPairs(const char* name) {
+  const std::string folder = FolderOf(PlrSaveFilePath(name ? name : ""));
+  if (folder.empty()) return;
+  const std::string marker = folder + kPairMarker;
+  std::vector<u8> bytes;
+  if (!PlatFileExists(marker.c_str()) || !PlatFileReadAll(marker.c_str(), &bytes)) return;
+  const std::vector<std::string> paths = MarkerPaths(bytes);
+  for (const std::string& p : paths) {
+    std::vector<u8> image;
+    const std::string beside = p + kPairSuffix;
+    if (PlatFileExists(beside.c_str()) && PlatFileReadAll(beside.c_str(), &image) && !image.empty() &&
+        !PlatFileWriteAtomic(p.c_str(), image.data(), image.size())) {
+      SrvLog(9, "Unable to finish the pair of saves at %s", p.c_str());
+      return;  // the marker stays: the next reader tries again
+    }
+  }
+  PlatDeleteFile(marker.c_str());
+  DropPairImages(paths);
+}
+
+u32 PlrSaveSaveTradePair(KGAMEDATA* game, Unit* a, Unit* b) {
+  if (!game || !a || !b) return 0;
+  ClientRecord* ca = SUnitGetClient(a);
+  ClientRecord* cb = SUnitGetClient(b);
+  if (!ca || !cb) return 0;
+  const bool files = game->bGameType != 1 && game->bGameType != 2 && PlrSaveGetSaveSwitch() && !SrvGetOutsideHost();
+  if (!files) return PlrSaveSaveCharacter(game, a, ca->szName, 0) & PlrSaveSaveCharacter(game, b, cb->szName, 0);
+  std::vector<u8> images[2];
+  std::vector<std::string> paths;
+  Unit* units[2] = {a, b};
+  ClientRecord* clients[2] = {ca, cb};
+  for (i32 i = 0; i < 2; ++i) {
+    units[i]->dwFlags &= ~0x2u;
+    images[i].resize(SAVE_IMAGE_MAX);
+    u32 size = 0;
+    const u32 code = PlrSaveWriteCharacter(game, units[i], images[i].data(), SAVE_IMAGE_MAX, 0, &size);
+    if (code || size == 0) {
+      SrvLog(9, "Unable to write the image of %s (code %u)", clients[i]->szName, code);
+      return 0;
+    }
+    images[i].resize(size);
+    paths.push_back(PlrSaveFilePath(clients[i]->szName));
+    if (paths.back().empty()) return 0;
+  }
+  PlrSaveFinishPairs(ca->szName);
+  for (i32 i = 0; i < 2; ++i) {
+    const std::string beside = paths[i] + kPairSuffix;
+    if (!PlatFileWriteAtomic(beside.c_str(), images[i].data(), images[i].size())) {
+      SrvLog(9, "Unable to write player save file %s", beside.c_str());
+      DropPairImages(paths);
+      return 0;
+    }
+  }
+  const std::string marker = FolderOf(paths[0]) + kPairMarker;
+  const std::string list = paths[0] + "\n" + paths[1] + "\n";
+  if (!PlatFileWriteAtomic(marker.c_str(), list.data(), list.size())) {
+    SrvLog(9, "Unable to write player save file %s", marker.c_str());
+    DropPairImages(paths);
+    return 0;
+  }
+  PlrSaveFinishPairs(ca->szName);
+  return PlatFileExists(marker.c_str()) ? 0 : 1;
 }

@@ -16,6 +16,13 @@ struct ClientRecord;
 // write); 0 when no unit is given or a step failed, which the server's log
 // names with the file and the error. The last word has no effect.
 u32 PlrSaveSaveCharacter(KGAMEDATA* game, Unit* player, const char* name, u32 word);
+// The two characters of a finished trade saved as one step: after a kill at
+// any point either both files hold the images from before or both those from
+// after. Other save roads save the two one after the other. 1 when both saved.
+u32 PlrSaveSaveTradePair(KGAMEDATA* game, Unit* a, Unit* b);
+// A pair of saves a kill interrupted after its commit is finished: the
+// files of the save folder that holds name's.
+void PlrSaveFinishPairs(const char* name);
 // Saves that an outside host was not sent because nothing changed.
 u32 PlrSaveGetUnchangedCount();
 

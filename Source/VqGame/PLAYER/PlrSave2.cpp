@@ -592,7 +592,7 @@ u32 PlrSaveWriteItemList(Unit* owner, u8* out, u32 room, BOOL trade, u32* writte
   if (room < 4 || !owner) return 1;
   if (trade && owner->eType == UNIT_PLAYER) {
     std::vector<u8> copy(SAVE_IMAGE_MAX);
-    const u32 n = PlayerGetTradeSnapshot(owner, copy.data(), SAVE_IMAGE_MAX);
+    const u32 n = PlrTradeCopySnapshot(owner, copy.data(), SAVE_IMAGE_MAX);
     if (n >= 4 && n <= room) {
       std::memcpy(out, copy.data(), n);
       *written = n;
