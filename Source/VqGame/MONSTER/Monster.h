@@ -111,11 +111,16 @@ Unit* MonsterSpawnWithId(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 clas
                          i32 searchDistance, u32 spawnFlags);
 Unit* MonsterSpawnPack(KGAMEDATA* game, GameRoom* room, i32 classId, i32 x, i32 y, u32 mode);
 void MonsterPopulateRoom(KGAMEDATA* game, GameRoom* room);
-Unit* MonsterRestoreSpecial(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 classId, u32 unitId, u16 nameWord,
-                            BOOL typeFlag4, BOOL unique, u16 uniqueIndex, const u8* modifiers);
-Unit* MonsterRestoreMinion(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 classId, u32 unitId,
-                           const u8* modifiers);
-void MonsterUniqueAddModifier(KGAMEDATA* game, Unit* monster, i32 modifier, i32 zero);
+// MONSTER/MonsterUnique.h restores uniques and minions.
+// With apply the monster counts as a unique first; the modifier takes the
+// first free slot (none, or a number the server does not know: nothing) and
+// its setup runs (apply 1 for the unique itself, 0 for a minion).
+void MonsterUniqueAddModifier(KGAMEDATA* game, Unit* monster, i32 modifier, BOOL apply);
+// A modifier's setup alone.
+void MonsterModifierSetup(KGAMEDATA* game, Unit* monster, i32 modifier, BOOL apply);
+// Maximum life and life grow by percent of the maximum (in 64 bits, within
+// the life cap).
+void MonsterLifeBonus(Unit* monster, i32 percent);
 // The follower shares its leader's AI; a null leader takes the share away.
 void MonsterAiInheritLeader(Unit* follower, Unit* leader);
 // The attacker monster's modifiers act on a hit it deals (nothing for other
