@@ -64,12 +64,9 @@ BOOL MonsterHasComponents(Unit* monster) {
 void* AiGeneralGetStateBlock(KGAMEDATA*, Unit*, i32, i32) { return nullptr; }
 void MonsterAISendMercStats(KGAMEDATA*, Unit*, i32) {}
 
-
-// stand-in (monster AI, monster modifiers).
-void MonsterDamageHook(KGAMEDATA*, Unit*, Unit*, DamageRecord*, MonsterDamageHookKind) {}
-
-// stand-in (monster damage routine).
 void MonsterDamageUnit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record) {
+  MonsterRollCritical(attacker, record, defender);
+  MonsterModifiersOnHit(game, attacker, defender, record);
   SUnitDmgApplyDamage(game, attacker, defender, 1, record);
   SUnitDmgApplyHitResult(game, attacker, defender, record);
 }

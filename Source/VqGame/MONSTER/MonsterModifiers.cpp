@@ -3,6 +3,7 @@
 // with the monster's unique flag.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
@@ -10,7 +11,11 @@
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqGame/GAME/Event.h"
+#include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/ItemBelt.h"
 #include "VqGame/ITEMS/ItemMode.h"
@@ -18,6 +23,7 @@
 #include "VqGame/MONSTER/MonsterSpecial.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
+#include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/Ai/AiGeneral.h"
 
@@ -51,15 +57,6 @@ void TakeBeltItemOnHit(KGAMEDATA* game, Unit* monster, Unit*, DamageRecord*, BOO
   // With no free square near the player the item stays in the belt.
   ItemModeDropBeltItem(game, target, item, kItemFlagTakenByMonster);
 }
-
-struct OnHitRow {
-  u8 nModifier;
-  OnHitFn pfn;
-};
-constexpr OnHitRow kOnHitRows[] = {
-    {7, CurseOnHit},
-    {24, TakeBeltItemOnHit},
-};
 
 // ---- setups ----
 
@@ -96,6 +93,16 @@ enum : i32 {
 constexpr i64 kLifeCap = static_cast<i64>(0x7FFFFF) << 8;
 constexpr i32 kImmune = 100;
 constexpr i32 kHalvedFamily = 118;
+constexpr i32 kEventModifier = 7;
+constexpr i32 kRestlessPeriod = 75;
+constexpr i32 kChargedBoltGap = 10;
+constexpr i32 kChargedBoltMissile = 195;
+constexpr i32 kLightningMissile = 225;
+constexpr i32 kTrailMissile = 321;
+constexpr u32 kModeDeath = 0, kModeGetHit = 3, kModeDead = 12;
+constexpr i32 kStateNoGetHit = 54;
+constexpr i32 kStateGlow = 107;
+constexpr i32 kCriticalOverlay = 54;
 
 i32 Stat(Unit* u, i32 stat) { return StatsGetUnitBaseStat(u, stat, 0); }
 void Add(Unit* u, i32 stat, i64 delta) {
@@ -264,6 +271,7 @@ void Setup(KGAMEDATA* game, Unit* u, i32 modifier, BOOL apply) {
       StrongBonuses(game, u);
       Add(u, kStatSpeed, 20);
       break;
+    case 41: EventAddToUnit(game, u, kEventModifier, game->nFrame + kRestlessPeriod, 0, 0); break;
     case 39: {
       if (!apply) break;
       MonsterLifeBonus(u, -75);
@@ -275,6 +283,126 @@ void Setup(KGAMEDATA* game, Unit* u, i32 modifier, BOOL apply) {
     default: break;
   }
 }
+
+
+// ---- events ----
+
+struct EventCall {
+  KGAMEDATA* game;
+  Unit* monster;
+  BOOL unique;
+  void* argument;
+};
+using EventFn = void (*)(const EventCall& call);
+
+void Later(const EventCall& c, i32 frames) {
+  EventAddToUnit(c.game, c.monster, kEventModifier, c.game->nFrame + frames, 0, 0);
+}
+
+void CurseOnHit(const EventCall& c) {
+  auto* hit = static_cast<MonsterHitEvent*>(c.argument);
+  if (c.unique && hit) CurseOnHit(c.game, c.monster, hit->pOther, hit->pRecord, c.unique);
+}
+void TakeBeltItem(const EventCall& c) {
+  auto* hit = static_cast<MonsterHitEvent*>(c.argument);
+  if (c.unique && hit) TakeBeltItemOnHit(c.game, c.monster, hit->pOther, hit->pRecord, c.unique);
+}
+
+// Missile m fired twice toward each of the four squares beside the monster.
+void FireCross(const EventCall& c, i32 missile, i32 level) {
+  static constexpr i32 kSides[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+  const i32 x = UnitGetX(c.monster), y = UnitGetY(c.monster);
+  for (const auto& side : kSides)
+    for (i32 twice = 0; twice < 2; ++twice) {
+      MissileCreateParams p{};
+      p.hOwner = c.monster;
+      p.hOrigin = c.monster;
+      p.nMissile = missile;
+      p.nX = x;
+      p.nY = y;
+      p.nTargetX = x + side[0];
+      p.nTargetY = y + side[1];
+      p.nSkillLevel = std::max(level, 1);
+      MissilesCreateMissile(c.game, &p);
+    }
+}
+i32 Level(Unit* u) { return Stat(u, kStatLevel); }
+
+// Modifier 17: the charged bolts fire at most once in ten frames.
+void ChargedBolts(const EventCall& c) {
+  if (!c.unique) return;
+  auto* d = static_cast<MonsterData*>(c.monster->uTypeData);
+  if (static_cast<i64>(c.game->nFrame) - d->nModifierFrame >= kChargedBoltGap || d->nModifierFrame == 0) {
+    d->nModifierFrame = static_cast<i32>(c.game->nFrame);
+    MonsterSetTypeFlags(c.monster, MONSTER_TYPE_CHARGED_BOLT_FIRED, 1);
+    FireCross(c, kChargedBoltMissile, Level(c.monster) / 2);
+  } else {
+    MonsterSetTypeFlags(c.monster, MONSTER_TYPE_CHARGED_BOLT_FIRED, 0);
+  }
+}
+void ChargedBoltsWhenHit(const EventCall& c) {
+  if (c.monster->dwMode != kModeGetHit) ChargedBolts(c);
+}
+void ChargedBoltsArm(const EventCall& c) {
+  if (c.unique && c.monster->dwMode == kModeGetHit) Later(c, 2);
+}
+void DeathArm(const EventCall& c) {
+  if (c.monster->dwMode == kModeDeath) Later(c, 4);
+}
+void UniqueDeathArm(const EventCall& c) {
+  if (c.unique) DeathArm(c);
+}
+void LightningArm(const EventCall& c) {
+  if (c.monster->dwMode == kModeGetHit || c.monster->dwMode == kModeDeath) Later(c, 2);
+}
+void LightningCross(const EventCall& c) { FireCross(c, kLightningMissile, Level(c.monster)); }
+void FireTrail(const EventCall& c) {
+  if (c.argument != reinterpret_cast<void*>(static_cast<uintptr_t>(kModeGetHit)))
+    FireCross(c, kTrailMissile, Level(c.monster));
+}
+// Modifier 21: a monster that lives on a timer ends when it falls due.
+void TimedLife(const EventCall& c) {
+  Unit* m = c.monster;
+  if (m->dwMode == kModeDeath || m->dwMode == kModeDead) return;
+  if (UnitHasState(m, kStateNoGetHit)) {
+    Later(c, 3);
+    return;
+  }
+  MonsterModeRequest r;
+  MonsterModeFillRequest(&r, kModeDeath, m, nullptr, 0, 0);
+  MonsterModeSet(c.game, &r);
+}
+void Restless(const EventCall& c) {
+  if (c.monster->dwMode == kModeDeath || c.monster->dwMode == kModeDead) return;
+  MonsterRescheduleEvents(c.game, c.monster);
+  Later(c, kRestlessPeriod);
+}
+void Glow(const EventCall& c) {
+  if (c.monster->dwMode == kModeDeath) UnitSetState(c.monster, kStateGlow, 1);
+}
+
+struct EventRow {
+  u8 nModifier;
+  u8 nKind;
+  EventFn pfn;
+};
+// Modifier 22's boss death hook and the death effects of 9, 10, 18, 31, 32,
+// 33 and 42 are not here yet (stand-in: their events arm nothing).
+constexpr EventRow kEventRows[] = {
+    {7, MONSTER_MOD_EVENT_DEALS_DAMAGE, CurseOnHit},
+    {24, MONSTER_MOD_EVENT_DEALS_DAMAGE, TakeBeltItem},
+    {17, MONSTER_MOD_EVENT_MODE_STARTED, ChargedBoltsArm},
+    {17, MONSTER_MOD_EVENT_PERIODIC, ChargedBolts},
+    {17, MONSTER_MOD_EVENT_HIT_RESOLVED, ChargedBoltsWhenHit},
+    {20, MONSTER_MOD_EVENT_MODE_STARTED, LightningArm},
+    {20, MONSTER_MOD_EVENT_PERIODIC, LightningCross},
+    {21, MONSTER_MOD_EVENT_PERIODIC, TimedLife},
+    {23, MONSTER_MOD_EVENT_BEFORE_MODE, FireTrail},
+    {35, MONSTER_MOD_EVENT_MODE_STARTED, Glow},
+    {41, MONSTER_MOD_EVENT_PERIODIC, Restless},
+    {9, MONSTER_MOD_EVENT_MODE_STARTED, UniqueDeathArm},
+    {18, MONSTER_MOD_EVENT_MODE_STARTED, UniqueDeathArm},
+};
 
 }  // namespace
 
@@ -302,12 +430,26 @@ void MonsterUniqueAddModifier(KGAMEDATA* game, Unit* monster, i32 modifier, BOOL
   MonsterModifierSetup(game, monster, modifier, apply);
 }
 
-void MonsterModifiersOnHit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record) {
-  if (!game || !attacker || attacker->eType != UNIT_MONSTER) return;
-  const u8* modifiers = MonsterGetUniqueModifiers(attacker);
+void MonsterModifierEvent(KGAMEDATA* game, Unit* monster, i32 kind, void* argument) {
+  if (!game || !monster || monster->eType != UNIT_MONSTER || !monster->uTypeData) return;
+  const u8* modifiers = MonsterGetUniqueModifiers(monster);
   if (!modifiers || !modifiers[0]) return;
-  const BOOL unique = MonsterTestTypeFlag(attacker, kTypeFlagUnique);
-  for (u32 slot = 0; slot < MONSTER_MODIFIER_SLOTS; ++slot)
-    for (const OnHitRow& row : kOnHitRows)
-      if (row.nModifier == modifiers[slot]) row.pfn(game, attacker, defender, record, unique);
+  const EventCall call{game, monster, MonsterTestTypeFlag(monster, kTypeFlagUnique), argument};
+  for (u32 slot = 0; slot < MONSTER_MODIFIER_SLOTS && modifiers[slot]; ++slot)
+    for (const EventRow& row : kEventRows)
+      if (row.nModifier == modifiers[slot] && row.nKind == kind) row.pfn(call);
+}
+
+void MonsterModifiersOnHit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record) {
+  MonsterHitEvent hit{defender, record};
+  MonsterModifierEvent(game, attacker, MONSTER_MOD_EVENT_DEALS_DAMAGE, &hit);
+}
+
+void MonsterRollCritical(Unit* monster, DamageRecord* record, Unit* target) {
+  if (!monster || monster->eType != UNIT_MONSTER || !record) return;
+  const MonStatsRecord* row = Row(monster);
+  if (!row || row->nCrit == 0 || static_cast<i32>(SeedRoll(&monster->tSeed, 100)) >= row->nCrit) return;
+  for (i32* field : {&record->nDam, &record->nFire, &record->nLigt, &record->nMagc, &record->nCold, &record->nPois})
+    *field = static_cast<i32>(std::clamp<i64>(static_cast<i64>(*field) * 2, INT32_MIN, INT32_MAX));
+  if (target) UnitSetOverlay(target, kCriticalOverlay, 0);
 }
