@@ -6,6 +6,7 @@
 #include "VqGame/Ai/AiNpc.h"
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkMelee.h"
+#include "VqGame/Ai/AiThinkPhases.h"
 #include "VqGame/MONSTER/Monster.h"
 
 // {search, on-assign, think, hand-over, the row's think, what brings it}
@@ -14,14 +15,14 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkDefault", nullptr},  // 1
     {1, nullptr, &AiThinkMeleeOrIdle, nullptr, "AiThinkMeleeOrIdle", nullptr},  // 2
     {1, nullptr, &AiThinkRunAtTarget, nullptr, "AiThinkRunAtTarget", nullptr},  // 3
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCautiousMelee", "the other melee families"},  // 4
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLungeMelee", "the other melee families"},  // 5
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkScatterOnAllyDeath", "the other melee families"},  // 6
+    {1, nullptr, &AiThinkCautiousMelee, nullptr, "AiThinkCautiousMelee", nullptr},  // 4
+    {1, nullptr, &AiThinkLungeMelee, nullptr, "AiThinkLungeMelee", nullptr},  // 5
+    {1, nullptr, &AiThinkScatterOnAllyDeath, nullptr, "AiThinkScatterOnAllyDeath", nullptr},  // 6
     {1, nullptr, &AiThinkWoundedApproach, nullptr, "AiThinkWoundedApproach", nullptr},  // 7
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkChargeUpMelee", "the other melee families"},  // 8
+    {1, nullptr, &AiThinkChargeUpMelee, nullptr, "AiThinkChargeUpMelee", nullptr},  // 8
     {1, nullptr, &AiThinkStepInMelee, nullptr, "AiThinkStepInMelee", nullptr},  // 9
     {1, nullptr, &AiThinkPackRunner, nullptr, "AiThinkPackRunner", nullptr},  // 10
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSprintMelee", "the other melee families"},  // 11
+    {1, nullptr, &AiThinkSprintMelee, nullptr, "AiThinkSprintMelee", nullptr},  // 11
     {1, nullptr, &AiThinkBasicMelee, nullptr, "AiThinkBasicMelee", nullptr},  // 12
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseCaster", "casting and spawning"},  // 13
     {1, nullptr, &AiThinkCommandedMelee, nullptr, "AiThinkCommandedMelee", nullptr},  // 14
@@ -30,7 +31,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeCloseSkill", "the other melee families"},  // 17
     {1, nullptr, &AiThinkFollowKin, nullptr, "AiThinkFollowKin", nullptr},  // 18
     {1, nullptr, &AiThinkBasicMelee, nullptr, "AiThinkBasicMelee", nullptr},  // 19
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLeaderCharge", "the other melee families"},  // 20
+    {1, nullptr, &AiThinkLeaderCharge, nullptr, "AiThinkLeaderCharge", nullptr},  // 20
     {1, nullptr, &AiThinkTerritorialMelee, nullptr, "AiThinkTerritorialMelee", nullptr},  // 21
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHealerRaiser", "groups and tribes"},  // 22
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBurrower", "the other melee families"},  // 23
@@ -218,7 +219,9 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkAlarmMelee),    AI_NAMED(AiThinkMeleeWhenClose),
     AI_NAMED(AiThinkTownNpc),       AI_NAMED(AiThinkNpcWanderer),     AI_NAMED(AiThinkNpcGreeter),
     AI_NAMED(AiThinkTownGuardGreeter), AI_NAMED(AiThinkGuardStrike),  AI_NAMED(AiThinkNpcQuestStation),
-    AI_NAMED(AiThinkNpcQuestWalker),
+    AI_NAMED(AiThinkNpcQuestWalker),  AI_NAMED(AiThinkCautiousMelee),   AI_NAMED(AiThinkLungeMelee),
+    AI_NAMED(AiThinkScatterOnAllyDeath), AI_NAMED(AiThinkChargeUpMelee), AI_NAMED(AiThinkSprintMelee),
+    AI_NAMED(AiThinkLeaderCharge),
 };
 #undef AI_NAMED
 
