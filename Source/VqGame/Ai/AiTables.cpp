@@ -7,6 +7,7 @@
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/Ai/AiThinkPhases.h"
+#include "VqGame/Ai/AiThinkRetreat.h"
 #include "VqGame/MONSTER/Monster.h"
 
 // {search, on-assign, think, hand-over, the row's think, what brings it}
@@ -35,13 +36,13 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkTerritorialMelee, nullptr, "AiThinkTerritorialMelee", nullptr},  // 21
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHealerRaiser", "groups and tribes"},  // 22
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBurrower", "the other melee families"},  // 23
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHitAndRun", "the other melee families"},  // 24
+    {1, nullptr, &AiThinkHitAndRun, nullptr, "AiThinkHitAndRun", nullptr},  // 24
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkGroupDance", "groups and tribes"},  // 25
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkirmisher", "the other melee families"},  // 26
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBurstSkill", "the other melee families"},  // 27
+    {1, nullptr, &AiThinkSkirmisher, nullptr, "AiThinkSkirmisher", nullptr},  // 26
+    {1, nullptr, &AiThinkBurstSkill, nullptr, "AiThinkBurstSkill", nullptr},  // 27
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedSkillUser", "casting and spawning"},  // 28
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkStatPhases", "the other melee families"},  // 29
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHitAndBackOff", "the other melee families"},  // 30
+    {1, nullptr, &AiThinkStatPhases, &AiHandOverStatPhases, "AiThinkStatPhases", nullptr},  // 29
+    {1, nullptr, &AiThinkHitAndBackOff, nullptr, "AiThinkHitAndBackOff", nullptr},  // 30
     {0, nullptr, &AiThinkNpcQuestWalker, nullptr, "AiThinkNpcQuestWalker", nullptr},  // 31
     {0, nullptr, &AiThinkTownNpc, nullptr, "AiThinkTownNpc", nullptr},  // 32
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkScatterSkill", "casting and spawning"},  // 33
@@ -59,7 +60,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerB", "casting and spawning"},  // 45
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKamikaze", "casting and spawning"},  // 46
     {1, nullptr, &AiThinkSidestepMelee, nullptr, "AiThinkSidestepMelee", nullptr},  // 47
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkQuestFearRunner", "the other melee families"},  // 48
+    {1, nullptr, &AiThinkQuestFearRunner, nullptr, "AiThinkQuestFearRunner", nullptr},  // 48
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPackHealerLeaper", "groups and tribes"},  // 49
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMultiSkillCaster", "casting and spawning"},  // 50
     {1, nullptr, &AiThinkDefault, &AiHandOverKeepHome, "AiThinkThreatBoss", "bosses"},  // 51
@@ -81,7 +82,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkHireling", "hirelings"},  // 67
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkDirectionalSpawner", "casting and spawning"},  // 68
     {1, nullptr, &AiThinkWakeThenMelee, nullptr, "AiThinkWakeThenMelee", nullptr},  // 69
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkWaryMelee", "the other melee families"},  // 70
+    {1, nullptr, &AiThinkWaryMelee, nullptr, "AiThinkWaryMelee", nullptr},  // 70
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseEater", "groups and tribes"},  // 71
     {1, nullptr, &AiThinkDirectMelee, nullptr, "AiThinkDirectMelee", nullptr},  // 72
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBuffAndCharge", "the other melee families"},  // 73
@@ -221,7 +222,9 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkTownGuardGreeter), AI_NAMED(AiThinkGuardStrike),  AI_NAMED(AiThinkNpcQuestStation),
     AI_NAMED(AiThinkNpcQuestWalker),  AI_NAMED(AiThinkCautiousMelee),   AI_NAMED(AiThinkLungeMelee),
     AI_NAMED(AiThinkScatterOnAllyDeath), AI_NAMED(AiThinkChargeUpMelee), AI_NAMED(AiThinkSprintMelee),
-    AI_NAMED(AiThinkLeaderCharge),
+    AI_NAMED(AiThinkLeaderCharge),    AI_NAMED(AiThinkHitAndRun),       AI_NAMED(AiThinkSkirmisher),
+    AI_NAMED(AiThinkBurstSkill),      AI_NAMED(AiThinkStatPhases),      AI_NAMED(AiHandOverStatPhases),
+    AI_NAMED(AiThinkHitAndBackOff),   AI_NAMED(AiThinkQuestFearRunner), AI_NAMED(AiThinkWaryMelee),
 };
 #undef AI_NAMED
 
