@@ -8,6 +8,7 @@
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/Ai/AiThinkPhases.h"
 #include "VqGame/Ai/AiThinkRetreat.h"
+#include "VqGame/Ai/AiThinkSkills.h"
 #include "VqGame/MONSTER/Monster.h"
 
 // {search, on-assign, think, hand-over, the row's think, what brings it}
@@ -27,9 +28,9 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkBasicMelee, nullptr, "AiThinkBasicMelee", nullptr},  // 12
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseCaster", "casting and spawning"},  // 13
     {1, nullptr, &AiThinkCommandedMelee, nullptr, "AiThinkCommandedMelee", nullptr},  // 14
-    {4, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillPhases", "the other melee families"},  // 15
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeStateSkill", "the other melee families"},  // 16
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeCloseSkill", "the other melee families"},  // 17
+    {4, nullptr, &AiThinkSkillPhases, &AiHandOverCastOnce, "AiThinkSkillPhases", nullptr},  // 15
+    {1, nullptr, &AiThinkMeleeStateSkill, nullptr, "AiThinkMeleeStateSkill", nullptr},  // 16
+    {1, nullptr, &AiThinkMeleeCloseSkill, nullptr, "AiThinkMeleeCloseSkill", nullptr},  // 17
     {1, nullptr, &AiThinkFollowKin, nullptr, "AiThinkFollowKin", nullptr},  // 18
     {1, nullptr, &AiThinkBasicMelee, nullptr, "AiThinkBasicMelee", nullptr},  // 19
     {1, nullptr, &AiThinkLeaderCharge, nullptr, "AiThinkLeaderCharge", nullptr},  // 20
@@ -46,17 +47,17 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {0, nullptr, &AiThinkNpcQuestWalker, nullptr, "AiThinkNpcQuestWalker", nullptr},  // 31
     {0, nullptr, &AiThinkTownNpc, nullptr, "AiThinkTownNpc", nullptr},  // 32
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkScatterSkill", "casting and spawning"},  // 33
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeSkillWalker", "the other melee families"},  // 34
+    {1, nullptr, &AiThinkMeleeSkillWalker, nullptr, "AiThinkMeleeSkillWalker", nullptr},  // 34
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedKeeper", "casting and spawning"},  // 35
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRunningSkillUser", "the other melee families"},  // 36
+    {1, nullptr, &AiThinkRunningSkillUser, nullptr, "AiThinkRunningSkillUser", nullptr},  // 36
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKeepDistance", "casting and spawning"},  // 37
     {1, nullptr, &AiThinkAlternateStrike, nullptr, "AiThinkAlternateStrike", nullptr},  // 38
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeTwoSkills", "the other melee families"},  // 39
+    {1, nullptr, &AiThinkMeleeTwoSkills, nullptr, "AiThinkMeleeTwoSkills", nullptr},  // 39
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSuicideSkill", "casting and spawning"},  // 40
     {0, nullptr, &AiThinkNpcWanderer, nullptr, "AiThinkNpcWanderer", nullptr},  // 41
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkIdleSkillBurst", "sentries"},  // 42
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerA", "casting and spawning"},  // 43
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkAuraMelee", "the other melee families"},  // 44
+    {1, nullptr, &AiThinkAuraMelee, nullptr, "AiThinkAuraMelee", nullptr},  // 44
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerB", "casting and spawning"},  // 45
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKamikaze", "casting and spawning"},  // 46
     {1, nullptr, &AiThinkSidestepMelee, nullptr, "AiThinkSidestepMelee", nullptr},  // 47
@@ -67,7 +68,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {5, nullptr, &AiThinkDefault, nullptr, "AiThinkSubmergedAmbusher", "the other melee families"},  // 52
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkElementalCaster", "casting and spawning"},  // 53
     {0, nullptr, &AiThinkNpcGreeter, nullptr, "AiThinkNpcGreeter", nullptr},  // 54
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillThenMelee", "the other melee families"},  // 55
+    {1, nullptr, &AiThinkSkillThenMelee, nullptr, "AiThinkSkillThenMelee", nullptr},  // 55
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkBoundMinion", "groups and tribes"},  // 56
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkTwoPhaseCaster", "casting and spawning"},  // 57
     {0, nullptr, &AiThinkTownGuardGreeter, nullptr, "AiThinkTownGuardGreeter", nullptr},  // 58
@@ -85,7 +86,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkWaryMelee, nullptr, "AiThinkWaryMelee", nullptr},  // 70
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseEater", "groups and tribes"},  // 71
     {1, nullptr, &AiThinkDirectMelee, nullptr, "AiThinkDirectMelee", nullptr},  // 72
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBuffAndCharge", "the other melee families"},  // 73
+    {1, nullptr, &AiThinkBuffAndCharge, nullptr, "AiThinkBuffAndCharge", nullptr},  // 73
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKinGuard", "groups and tribes"},  // 74
     {1, nullptr, &AiThinkAlarmMelee, nullptr, "AiThinkAlarmMelee", nullptr},  // 75
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBirthSpawner", "casting and spawning"},  // 76
@@ -154,7 +155,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkShortLivedMinion", "sentries"},  // 139
     {0, nullptr, &AiThinkDefault, &AiHandOverKeepHome, "AiThinkFinalBossClone", "bosses"},  // 140
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPacedMelee", "sentries"},  // 141
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeStateSkillCooldown", "the other melee families"},  // 142
+    {1, nullptr, &AiThinkMeleeStateSkillCooldown, nullptr, "AiThinkMeleeStateSkillCooldown", nullptr},  // 142
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillfulDouble", "doubles"},  // 143
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBuffSkillThenMelee", "the other melee families"},  // 144
     {1, nullptr, &AiThinkFinalBossIdle, &AiHandOverKeepHome, "AiThinkFinalBossIdle", nullptr},  // 145
@@ -225,6 +226,10 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkLeaderCharge),    AI_NAMED(AiThinkHitAndRun),       AI_NAMED(AiThinkSkirmisher),
     AI_NAMED(AiThinkBurstSkill),      AI_NAMED(AiThinkStatPhases),      AI_NAMED(AiHandOverStatPhases),
     AI_NAMED(AiThinkHitAndBackOff),   AI_NAMED(AiThinkQuestFearRunner), AI_NAMED(AiThinkWaryMelee),
+    AI_NAMED(AiThinkSkillPhases),     AI_NAMED(AiHandOverCastOnce),     AI_NAMED(AiThinkMeleeStateSkill),
+    AI_NAMED(AiThinkMeleeStateSkillCooldown), AI_NAMED(AiThinkMeleeCloseSkill), AI_NAMED(AiThinkMeleeSkillWalker),
+    AI_NAMED(AiThinkRunningSkillUser), AI_NAMED(AiThinkMeleeTwoSkills), AI_NAMED(AiThinkAuraMelee),
+    AI_NAMED(AiThinkBuffAndCharge),   AI_NAMED(AiThinkSkillThenMelee),
 };
 #undef AI_NAMED
 

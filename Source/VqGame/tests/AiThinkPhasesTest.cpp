@@ -29,32 +29,12 @@ struct SeedModel {
   }
 };
 
-class AiThinkPhases : public srvtest::AiKit {
+class AiThinkPhases : public srvtest::AiThinkKit {
  protected:
-  void SetUp() override {
-    AiKit::SetUp();
-    if (HasFatalFailure()) return;
-    near = At(2, 0);
-    far = At(8, 0);
-    ASSERT_NE(near, nullptr);
-    ASSERT_NE(far, nullptr);
-  }
-  void Think(AiThinkFn think, bool inReach, i32 distance) {
-    Neutral(monster);
-    MonsterAiThinkContext c = Context(distance == 0 ? near : far, distance, inReach);
-    think(m_game, monster, &c);
-  }
-  void Values(i32 a, i32 b, i32 c) {
-    control->anValues[0] = a;
-    control->anValues[1] = b;
-    control->anValues[2] = c;
-  }
   void Wounded(bool wounded) {
     const i32 max = StatsGetUnitBaseStat(monster, 7, 0);
     StatsSetUnitStat(monster, 6, wounded ? max / 10 : max, 0);
   }
-  Unit* near = nullptr;
-  Unit* far = nullptr;
 };
 
 TEST_F(AiThinkPhases, EachRowDecidesByItsChances) {

@@ -14,32 +14,13 @@ namespace {
 constexpr u32 kNeutral = 1, kWalk = 2, kA1 = 4, kA2 = 5;
 constexpr i32 kRegen = 74;
 
-class AiThinkRetreat : public srvtest::AiKit {
+class AiThinkRetreat : public srvtest::AiThinkKit {
  protected:
-  void SetUp() override {
-    AiKit::SetUp();
-    if (HasFatalFailure()) return;
-    near = At(2, 0);
-    far = At(10, 0);
-    ASSERT_NE(near, nullptr);
-    ASSERT_NE(far, nullptr);
-  }
-  void Think(AiThinkFn think, bool inReach, i32 distance) {
-    Neutral(monster);
-    MonsterAiThinkContext c = Context(distance <= 1 ? near : far, distance, inReach);
-    think(m_game, monster, &c);
-  }
-  void Values(i32 a, i32 b, i32 c) {
-    control->anValues[0] = a;
-    control->anValues[1] = b;
-    control->anValues[2] = c;
-  }
+  i32 FarSquares() const override { return 10; }
   void LifePercent(i32 p) {
     const i32 max = StatsGetUnitBaseStat(monster, 7, 0);
     StatsSetUnitStat(monster, 6, static_cast<i32>(static_cast<i64>(max) * p / 100), 0);
   }
-  Unit* near = nullptr;
-  Unit* far = nullptr;
 };
 
 TEST_F(AiThinkRetreat, EachRowDecidesByItsChances) {
