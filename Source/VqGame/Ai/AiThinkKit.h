@@ -7,6 +7,7 @@
 #include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkMelee.h"
+#include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/Monster.h"
 
 namespace aithink {
@@ -40,6 +41,11 @@ struct Think {
   i32 Skill1() const {
     const u16 s = ctx->pMonStats ? ctx->pMonStats->wSkill[0] : 0xFFFF;
     return s == 0xFFFF ? -1 : s;
+  }
+  // The class's think delay on the game's difficulty.
+  i32 AiDel() const {
+    const i32 d = game->bDifficulty > 2 ? 2 : game->bDifficulty;
+    return ctx->pMonStats ? ctx->pMonStats->nAiDel[d] : 0;
   }
   i32 UseSkill1() const {
     return AiTaticsUseSkill(game, m, ctx->pMonStats->nSkillMode[0], Skill1(), target, 0, 0);

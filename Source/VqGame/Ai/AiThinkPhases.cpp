@@ -33,11 +33,6 @@ void CryCharge(const Think& t) {
   AiGeneralPushCommand(t.game, t.m, &c);
 }
 
-i32 AiDel(const Think& t) {
-  const i32 d = std::clamp<i32>(t.game->bDifficulty, 0, 2);
-  return t.ctx->pMonStats ? t.ctx->pMonStats->nAiDel[d] : 0;
-}
-
 }  // namespace
 
 i32 AiFindNearestAllyCallback(KGAMEDATA*, Unit* monster, Unit* u, AiSearchRecord* s) {
@@ -179,7 +174,7 @@ void AiThinkChargeUpMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext*
     count += 1;
     if (count == t.Aip(5)) {
       UnitSetOverlay(t.m, kindA ? kOverlayChargedA : kOverlayChargedB, 0);
-      t.Idle(AiDel(t) + 1);
+      t.Idle(t.AiDel() + 1);
       return;
     }
     if (count > t.Aip(5)) {

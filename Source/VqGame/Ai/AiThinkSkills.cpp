@@ -44,11 +44,6 @@ bool UseNWith(const Think& t, i32 n, i32 chance) {
 }
 i32 Now(const Think& t) { return t.game->nFrame; }
 i32 StateOf(const Think& t) { return t.Aip(6) == 2 ? kStateSkillB : kStateSkillA; }
-i32 AiDel(const Think& t) {
-  const i32 d = std::clamp<i32>(t.game->bDifficulty, 0, 2);
-  return t.ctx->pMonStats ? t.ctx->pMonStats->nAiDel[d] : 0;
-}
-
 // Rows 16 and 142 share all but the in-reach choice and the ranged A1.
 void StateSkill(const Think& t, bool cooldown) {
   if (t.Value1() && t.Aip(6) != 0) UnitSetState(t.m, StateOf(t), 0);
@@ -361,7 +356,7 @@ void AiThinkSkillThenMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext
         return;
       }
       if (melee < 1 && !t.Roll(t.Aip(2))) {
-        if (t.Distance() < 11) t.Idle(AiDel(t));
+        if (t.Distance() < 11) t.Idle(t.AiDel());
         else AiTaticsWalkToDistance(t.game, t.m, t.target, 6, 9);
         return;
       }
@@ -371,7 +366,7 @@ void AiThinkSkillThenMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext
     if (melee < 1 && !t.Roll(t.Aip(1))) {
       melee = 0;
       if (t.Skill1() >= 0 && t.Roll(t.Aip(4))) skill();
-      else t.Idle(AiDel(t));
+      else t.Idle(t.AiDel());
       return;
     }
     if (melee > 0) melee -= 1;
