@@ -187,6 +187,7 @@ const MonsterAiTableEntry MonsterAiOverrideTable[AI_STATES] = {
 namespace {
 
 constexpr i32 kStateSwitchHold = 12;
+constexpr u32 kCommandHome = 10;
 
 // The rows MonsterAIGetRow hands out: the tables' functions, writable so that
 // tests can give a row functions of their own.
@@ -259,7 +260,17 @@ void AiHandOverReassign(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* c
 }
 
 void AiHandOverKeepHome(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
-  // stand-in (AI commands): the home-point command is pushed again after the
-  // switch once the command list lands; until then a monster holds none.
+  // The home survives the switch: a home command lost by it comes back with
+  // the same square.
+  const AiCommand* home = monster ? AiGeneralFindCommand(monster, kCommandHome, 0) : nullptr;
+  AiCommand kept{};
+  if (home) kept = *home;
   AiHandOverReassign(game, monster, ctx);
+  if (home && !AiGeneralFindCommand(monster, kCommandHome, 0)) {
+    AiCommand again{};
+    again.dwId = kCommandHome;
+    again.adwParams[0] = kept.adwParams[0];
+    again.adwParams[1] = kept.adwParams[1];
+    AiGeneralPushCommand(game, monster, &again);
+  }
 }
