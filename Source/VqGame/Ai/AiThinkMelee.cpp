@@ -11,12 +11,14 @@
 #include "VqGame/Ai/AiThinkKit.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/UNIT/SUnit.h"
 
 using namespace aithink;
 
 namespace {
 
 constexpr i32 kRunLevel = 17;  // row 3 never wanders there
+constexpr u32 kCommandAttack = 1;
 
 // The plain shape: out of reach a roll for the approach, else an idle; in
 // reach a roll for the strike, else an idle.
@@ -199,8 +201,14 @@ void AiThinkTerritorialMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkConte
 
 void AiThinkCommandedMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
   WithTarget(game, monster, ctx, [](const Think& t) {
-    // stand-in (AI commands): the current command is read once the command
-    // list lands; until then a monster holds none.
+    if (AiCommand* c = AiGeneralGetCurrentCommand(t.m)) {
+      const bool named = SUnitFindUnit(t.game, c->adwParams[0], c->adwParams[1]) != nullptr;
+      AiGeneralRemoveCurrentCommand(t.game, t.m);
+      if (named) {
+        t.Strike(kModeA2);
+        return;
+      }
+    }
     if (t.InReach()) {
       t.Strike(kModeA1);
     } else if (AiTaticsWasJustHit(t.m)) {
@@ -247,8 +255,11 @@ void AiThinkFollowKin(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx
 void AiThinkAlarmMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
   WithTarget(game, monster, ctx, [](const Think& t) {
     if (AiTaticsWasJustHit(t.m)) {
-      // stand-in (AI commands): the attack command to the leader's followers
-      // is broadcast once the command list lands.
+      AiCommand alarm{};
+      alarm.dwId = kCommandAttack;
+      alarm.adwParams[0] = t.target->eType;
+      alarm.adwParams[1] = t.target->dwUnitId;
+      AiGeneralBroadcastCommand(t.game, t.m, &alarm);
       if (t.InReach()) t.Strike(kModeA1);
       else t.Walk();
       return;

@@ -1,12 +1,14 @@
 // The hooks other monster code reaches through the AI rows: a hand-over that
-// keeps the home command across an AI switch, and the rows that now name
-// their own thinks.
+// keeps the home command across an AI switch, the pack commands of the
+// commanded and the alarmed fighter, and the rows that now name their own
+// thinks.
 #include <gtest/gtest.h>
 
 #include <utility>
 
 #include "AiKit.h"
 #include "VqGame/Ai/AiTables.h"
+#include "VqGame/Ai/AiThinkMelee.h"
 
 namespace {
 
@@ -38,6 +40,49 @@ TEST_F(MonsterHooks, TheHomeCommandOutlivesTheHandOver) {
     AiHandOverKeepHome(m_game, monster, &ctx);
     EXPECT_EQ(Home(), c.after) << c.hadHome;
   }
+}
+
+TEST_F(MonsterHooks, ACommandedFighterStrikesForACommandNamingAUnit) {
+  Unit* near = At(2, 0);
+  ASSERT_NE(near, nullptr);
+  struct Case {
+    const char* what;
+    u32 id;
+    u32 mode;
+  } cases[] = {{"the unit exists", near->dwUnitId, 5}, {"the unit is gone", 99999, 4}};
+  for (const Case& c : cases) {
+    AiGeneralRemoveAllCommands(m_game, monster);
+    AiCommand cmd{};
+    cmd.dwId = 3;
+    cmd.adwParams[0] = UNIT_MONSTER;
+    cmd.adwParams[1] = c.id;
+    AiGeneralPushCommand(m_game, monster, &cmd);
+    Neutral(monster);
+    MonsterAiThinkContext ctx = Context(near, 0, true);
+    AiThinkCommandedMelee(m_game, monster, &ctx);
+    EXPECT_EQ(monster->dwMode, c.mode) << c.what;
+    EXPECT_EQ(AiGeneralGetCurrentCommand(monster), nullptr) << c.what << ": the command is used up";
+  }
+}
+
+TEST_F(MonsterHooks, AnAlarmedFighterCallsItsPackOnItsTarget) {
+  Unit* near = At(2, 0);
+  Unit* follower = At(4, 0);
+  ASSERT_NE(near, nullptr);
+  ASSERT_NE(follower, nullptr);
+  AiGeneralSetOwner(m_game, monster, monster->dwUnitId, monster->eType, 1, 1);
+  AiGeneralSetOwner(m_game, follower, monster->dwUnitId, monster->eType, 0, 0);
+  AiGeneralAddFollower(m_game, monster, follower);
+  Neutral(monster);
+  MonsterSetLastMode(monster, 3);
+  MonsterAiThinkContext ctx = Context(near, 0, true);
+  AiThinkAlarmMelee(m_game, monster, &ctx);
+  AiCommand* got = AiGeneralGetCurrentCommand(follower);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->dwId, 1u);
+  EXPECT_EQ(got->adwParams[0], near->eType);
+  EXPECT_EQ(got->adwParams[1], near->dwUnitId);
+  EXPECT_EQ(monster->dwMode, 4u);
 }
 
 TEST_F(MonsterHooks, TheMeleeFamiliesNameTheirOwnThinks) {
