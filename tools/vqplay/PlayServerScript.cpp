@@ -7,12 +7,14 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/SuperUniques.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/InProc.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/MONSTER/MonsterUnique.h"
 #include "VqGame/UNIT/SUnit.h"
 
 namespace playkit {
@@ -50,6 +52,22 @@ std::string Run(KGAMEDATA* game, const std::vector<std::string>& t) {
     GameRoom* room = RoomFindContainingPoint(UnitGetRoom(player), x, y);
     if (!room) return "error: no room holds " + std::to_string(x) + " " + std::to_string(y);
     Unit* m = SUnitCreate(game, UNIT_MONSTER, cls, x, y, room, SUNIT_CREATE_PLACE, 1, 0);
+    if (!m) return "none";
+    gLastSpawned = m->dwUnitId;
+    return "monster " + std::to_string(m->dwUnitId);
+  }
+  if (t[0] == "unique" || t[0] == "superunique") {
+    const bool unique = t[0] == "unique";
+    if (t.size() != 4) return unique ? "error: unique takes CLASS X Y" : "error: superunique takes ROW X Y";
+    const i32 cls = unique ? ClassOf(t[1]) : 0;
+    if (unique && cls < 0) return "error: no monster class " + t[1];
+    if (!unique && !Number(t[1], 0, MAX_SUPERUNIQUES - 1, &v[2])) return "error: a row is 0-511";
+    if (!Number(t[2], -200, 200, &v[0]) || !Number(t[3], -200, 200, &v[1])) return "error: X Y are offsets up to 200";
+    const i32 x = UnitGetX(player) + static_cast<i32>(v[0]), y = UnitGetY(player) + static_cast<i32>(v[1]);
+    GameRoom* room = RoomFindContainingPoint(UnitGetRoom(player), x, y);
+    if (!room) return "error: no room holds " + std::to_string(x) + " " + std::to_string(y);
+    Unit* m = unique ? MonsterSpawnUnique(game, room, nullptr, cls, 0, x, y, 0)
+                     : MonsterSpawnSuperUnique(game, room, x, y, static_cast<i32>(v[2]));
     if (!m) return "none";
     gLastSpawned = m->dwUnitId;
     return "monster " + std::to_string(m->dwUnitId);

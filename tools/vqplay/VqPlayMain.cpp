@@ -108,8 +108,9 @@ constexpr const char* kHelp =
     "                 and its rooms, the controlled unit's used skill, the unit under the\n"
     "                 cursor; - for none)\n"
     "  --units FILE   after each game step one line per client monster, by id: FRAME monster\n"
-    "                 ID class C mode M x X y Y frame F dir D life L (F the whole animation\n"
-    "                 frame, D the 64-step direction, L the life in whole points); then one\n"
+    "                 ID class C mode M x X y Y frame F dir D life L special 0xF (F the whole\n"
+    "                 animation frame, D the 64-step direction, L the life in whole points, 0xF\n"
+    "                 its type flags: 0x8 unique, 0x4 champion, 0x10 minion); then one\n"
     "                 line per client missile, by id: FRAME missile ID class C x X y Y frame F\n"
     "                 owner TYPE:ID level L (F its frames left, 6:0 for none); then one line per\n"
     "                 client object, by id: FRAME object ID class C mode M frame F sel 0|1\n"
@@ -127,7 +128,8 @@ constexpr const char* kHelp =
     "                 ascending, comma-separated, - for none; M the view's shift mode)\n"
     "  --server-script FILE  lines STEP LINE: LINE runs on the in-process server's game\n"
     "                 before that game step (spawn CLASS X Y, X Y offsets from the\n"
-    "                 controlled unit's square; request ID MODE on TYPE TID, ID may be\n"
+    "                 controlled unit's square; unique CLASS X Y, a unique with its pack;\n"
+    "                 superunique ROW X Y; request ID MODE on TYPE TID, ID may be\n"
     "                 last, the last monster spawned, and TID player); answers go to --log\n"
     "  --sound FILE   one line per event of the client's sound system: STEP init rows N envs E\n"
     "                 slots S mode M | STEP load ROW BYTES wait|async | STEP unload ROW |\n"
@@ -469,8 +471,10 @@ void WriteUnits(u32 step) {
     i32 x = 0, y = 0;
     ClientUnitGetSquare(u, &x, &y);
     const i32 life = u->pStatList ? StatsGetUnitStat(u, 6, 0) >> 8 : 0;
-    std::fprintf(gRun.units, "%u monster %u class %d mode %u x %d y %d frame %d dir %u life %d\n", step, u->dwUnitId,
-                 u->dwClassId, u->dwMode, x, y, u->nAnimFrame >> 8, UnitGetDirection(u), life);
+    const auto* data = u->eType == UNIT_MONSTER ? static_cast<const MonsterData*>(u->uTypeData) : nullptr;
+    std::fprintf(gRun.units, "%u monster %u class %d mode %u x %d y %d frame %d dir %u life %d special 0x%x\n", step,
+                 u->dwUnitId, u->dwClassId, u->dwMode, x, y, u->nAnimFrame >> 8, UnitGetDirection(u), life,
+                 data ? data->dwTypeFlags : 0u);
   }
   std::vector<Unit*> missiles;
   static std::vector<Unit*>* gathered;

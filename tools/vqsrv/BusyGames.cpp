@@ -20,6 +20,7 @@
 #include "VqGame/GAME/CCmd.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/MONSTER/MonsterSpawn.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "media/VqCMPTileCache.h"
 
@@ -34,6 +35,7 @@ constexpr u32 kSetupSeconds = 120;   // real clock
 constexpr i32 kProbeReach = 40;
 constexpr i32 kProbeStep = 3;
 constexpr u32 kFrameMs = 40;
+constexpr i32 kSpawnRadius = 8;
 
 double ProcessCpu() {
   rusage u{};
@@ -126,6 +128,7 @@ class Busy {
         }
       if (!WaitStanding(true, why)) return false;
     }
+    Spawn();
     return Probe(why);
   }
 
@@ -165,6 +168,7 @@ class Busy {
     }
     out->minGameFps = std::max(0.0, minFps);
     out->monsters = Monsters(&out->monsterHits);
+    out->spawned = m_spawned;
   }
 
  private:
@@ -259,6 +263,21 @@ class Busy {
   }
 
   // The monsters in the games; their hits on players so far into *hits.
+  // The asked monsters beside each game's first player (not measured).
+  void Spawn() {
+    for (u32 g = 0; g < m_o.games && !m_o.spawn.empty(); ++g) {
+      KGAMEDATA* game = nullptr;
+      Unit* u = SessionLockPlayer(PlayerName(g, 0), &game);
+      if (!u) continue;
+      for (const auto& [cls, count] : m_o.spawn)
+        for (u32 i = 0; i < count; ++i) {
+          Unit* m = MonsterSpawnNearUnit(game, u, cls, 1, kSpawnRadius, 0);
+          if (m && m != MONSTER_SPAWN_FITS) ++m_spawned;
+        }
+      SrvUnlockGame(game);
+    }
+  }
+
   u64 Monsters(u64* hits) {
     u64 n = 0;
     *hits = 0;
@@ -290,6 +309,7 @@ class Busy {
   u32 m_frame = 1;
   std::vector<u32> m_handles;
   std::vector<PathPoint> m_targets;
+  u64 m_spawned = 0;
 };
 
 }  // namespace

@@ -4,6 +4,9 @@
 // games benchmark and "vqsrv bench".
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include <string>
 
 #include "Platform/PlatTypes.h"
@@ -19,6 +22,8 @@ struct BusyOptions {
   u32 frames = 100;  // test clock: how many 40 ms steps
   u32 seed = 1;
   i32 level = -1;    // >= 0: the players are moved to this level's entry first
+  // Monsters made beside each game's first player once it stands: {class, count}.
+  std::vector<std::pair<i32, u32>> spawn;
 };
 
 struct BusyResult {
@@ -28,6 +33,7 @@ struct BusyResult {
   double minGameFps = 0;     // the slowest game's frames per wall second
   u64 monsters = 0;          // monsters in the games at the end, summed
   u64 monsterHits = 0;       // monsters' hits landed on the players, summed
+  u64 spawned = 0;           // the monsters --spawn made, summed
 };
 
 // Builds the games (not measured), runs them, and closes them. False with why

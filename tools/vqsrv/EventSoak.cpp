@@ -54,11 +54,11 @@ thread_local Soak* tSoak = nullptr;
 bool PlayerDefaultReports(i32) { return false; }
 
 // The event types whose monsters' default handler is still a reporting
-// stand-in (modifier and memory events; the think and the regeneration are
-// the monster's own).
+// stand-in (memory events; the think, the regeneration and the modifier
+// events are the monster's own).
 bool MonsterDefaultReports(i32 type) {
   switch (type) {
-    case 7: case 10:
+    case 10:
       return true;
     default:
       return false;

@@ -8,6 +8,7 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/SuperUniques.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DRLG/PresetMap.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -28,6 +29,8 @@
 #include "VqGame/MONSTER/MonsterPopulate.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/MONSTER/MonsterSpawn.h"
+#include "VqGame/MONSTER/MonsterSpecial.h"
+#include "VqGame/MONSTER/MonsterUnique.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/UNIT/SUnit.h"
 
@@ -56,6 +59,11 @@ const char kMonstersUsage[] =
     "      entry                            entry X Y\n"
     "      player X Y                       unit 0 ID\n"
     "      spawn CLASS X Y [mode M]         monster ID | none\n"
+    "      unique CLASS X Y [champion]      monster ID flags 0xF mods M,... minions N |\n"
+    "                                       none (a unique with its pack)\n"
+    "      superunique ROW X Y              the same for the super-unique row\n"
+    "      champion ID MOD                  ok | refused (already one, or MOD unknown)\n"
+    "      mods ID        mods ID flags 0xF seed S index U list M,... (- for none)\n"
     "      show ID        monster ID class C mode M x X y Y life L max M level V exp E\n"
     "                     tohit T dam A B res DM MA FI LI CO PO regen G\n"
     "                     comp C0,...,C15 skills S:L,... (- for none)\n"
@@ -99,6 +107,33 @@ i32 ClassOf(const std::string& word) {
 }
 
 i32 Base(Unit* u, i32 stat) { return StatsGetUnitBaseStat(u, stat, 0); }
+
+std::string HexFlags(u32 v) {
+  char b[16];
+  std::snprintf(b, sizeof(b), "0x%x", v);
+  return b;
+}
+
+// The modifier list as M,... (- for none).
+std::string ModList(Unit* m) {
+  const u8* l = MonsterGetUniqueModifiers(m);
+  std::string out;
+  for (u32 i = 0; l && i < MONSTER_MODIFIER_SLOTS && l[i]; ++i) out += (out.empty() ? "" : ",") + std::to_string(l[i]);
+  return out.empty() ? "-" : out;
+}
+
+u32 TypeFlags(Unit* m) {
+  const auto* d = static_cast<const MonsterData*>(m->uTypeData);
+  return d ? d->dwTypeFlags : 0;
+}
+
+// "monster ID flags 0xF mods M,... minions N" of a unique just made.
+std::string UniqueLine(Unit* m) {
+  u32 ids[64];
+  const i32 followers = AiGeneralGetFollowers(m, ids, 64);
+  return "monster " + std::to_string(m->dwUnitId) + " flags " + HexFlags(TypeFlags(m)) + " mods " + ModList(m) +
+         " minions " + std::to_string(followers);
+}
 
 // The corner square of the room's level; 0 0 without one.
 void LevelCorner(GameRoom* room, i32* x, i32* y) {
@@ -377,6 +412,36 @@ std::vector<std::string> MonsterSession::Run(const std::string& line) {
     if (!m) return {"none"};
     m_modes[m->dwUnitId] = m->dwMode;
     return {"monster " + std::to_string(m->dwUnitId)};
+  }
+  if (c == "unique" || c == "superunique") {
+    const bool champion = c == "unique" && t.size() == 5 && t[4] == "champion";
+    if (t.size() != 4 && !champion) return fail(c == "unique" ? "takes CLASS X Y [champion]" : "takes ROW X Y");
+    i32 cls = -1;
+    if (c == "unique" && (cls = ClassOf(t[1])) < 0) return fail("no monster class " + t[1]);
+    if (c == "superunique" && !Num(t[1], 0, MAX_SUPERUNIQUES - 1, &v[0])) return fail("a row is 0-511");
+    i32 x = 0, y = 0;
+    GameRoom* room = nullptr;
+    if (!Square(t[2], t[3], &x, &y, &room, &why)) return fail(why);
+    Unit* m = c == "unique" ? MonsterSpawnUnique(game, room, nullptr, cls, champion, x, y, 0)
+                            : MonsterSpawnSuperUnique(game, room, x, y, static_cast<i32>(v[0]));
+    if (!m) return {"none"};
+    m_modes[m->dwUnitId] = m->dwMode;
+    return {UniqueLine(m)};
+  }
+  if (c == "champion") {
+    if (t.size() != 3 || !Num(t[2], 0, 0xFF, &v[0])) return fail("takes ID MOD (MOD up to 255)");
+    Unit* m = Monster(t[1], &why);
+    if (!m) return fail(why);
+    if (MonsterTestTypeFlag(m, MONSTER_TYPE_CHAMPION) || !MonUModIsKnown(static_cast<i32>(v[0]))) return {"refused"};
+    MonsterMakeChampion(game, m, static_cast<i32>(v[0]));
+    return {"ok"};
+  }
+  if (c == "mods") {
+    if (t.size() != 2) return fail("takes ID");
+    Unit* m = Monster(t[1], &why);
+    if (!m) return fail(why);
+    return {"mods " + t[1] + " flags " + HexFlags(TypeFlags(m)) + " seed " + std::to_string(MonsterGetNameSeed(m)) +
+            " index " + std::to_string(MonsterGetUniqueIndex(m)) + " list " + ModList(m)};
   }
   if (c == "show") {
     if (t.size() != 2) return fail("takes ID");

@@ -31,6 +31,9 @@
 #include "WalkSoak.h"
 #include "BusyGames.h"
 #include "tools/ToolArgs.h"
+#include "Corbel/Src/ExcelIndex.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "tools/ToolRoot.h"
 
 namespace {
@@ -192,6 +195,7 @@ const char kUsageTail[] =
     "      too soon after the one before) and frames; --log writes the act's\n"
     "      map seed and each counted walk (start, target, end)\n"
     "  DATADIR bench --games G --players P --threads T --seconds S [--level L]\n"
+    "                [--spawn CLASS:N[,CLASS:N...]]\n"
     "      G games of P players each, on the machine's clock, run by T scheduler\n"
     "      workers (0: the frame pass); with --level the players are first moved\n"
     "      from their towns to level L's entry; every 10 frames each player walks or\n"
@@ -366,6 +370,29 @@ int MissileSoakCommand(const std::vector<std::string>& args) {
   return r.offLine || r.wrongEnd ? 1 : 0;
 }
 
+// CLASS:N[,CLASS:N...]: each class a monstats row or its Id, N 1-64.
+bool SpawnList(const std::string& text, std::vector<std::pair<i32, u32>>* out, std::string* why) {
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    const std::string item = text.substr(at, comma - at);
+    const std::size_t colon = item.find(':');
+    unsigned long long n = 0;
+    if (colon == std::string::npos || !Number(item.substr(colon + 1), 64, &n) || n < 1)
+      return *why = "\"" + item + "\" is not CLASS:N with N 1-64", false;
+    const std::string name = item.substr(0, colon);
+    unsigned long long row = 0;
+    i32 cls = -1;
+    if (Number(name, 0xFFFF, &row)) cls = DataTablesGetMonStatsRecord(static_cast<i32>(row)) ? static_cast<i32>(row) : -1;
+    else if (sgptDataTables && sgptDataTables->pMonStatsIndex)
+      cls = ExcelIndexGetIndexFromStr(sgptDataTables->pMonStatsIndex, name.c_str(), 0);
+    if (cls < 0 || !DataTablesGetMonStatsRecord(cls)) return *why = "no monster class " + name, false;
+    out->push_back({cls, static_cast<u32>(n)});
+    at = comma + 1;
+  }
+  return !out->empty() || (*why = "no class given", false);
+}
+
 int Bench(const std::vector<std::string>& args) {
   vqsrv::BusyOptions o;
   o.realClock = true;
@@ -377,6 +404,11 @@ int Bench(const std::vector<std::string>& args) {
   } opts[] = {{"--games", &o.games, 1, 4096}, {"--players", &o.players, 1, 8}, {"--threads", &o.threads, 0, 32},
               {"--seconds", &o.seconds, 1, 3600}, {"--level", &level, 1, 4095}};
   for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--spawn" && i + 1 < args.size()) {
+      std::string why;
+      if (!SpawnList(args[++i], &o.spawn, &why)) return Fail("bench: --spawn: " + why);
+      continue;
+    }
     const Opt* hit = nullptr;
     for (const Opt& k : opts)
       if (args[i] == k.name && i + 1 < args.size()) hit = &k;
@@ -408,8 +440,10 @@ int Bench(const std::vector<std::string>& args) {
   if (o.threads)
     std::printf(", \"serial_frames_per_core_second\": %.1f, \"workers_vs_serial\": %.3f", perCore(serial),
                 perCore(serial) > 0 ? perCore(r) / perCore(serial) : 0.0);
-  std::printf(", \"monsters\": %llu, \"monster_hits\": %llu}\n", static_cast<unsigned long long>(r.monsters),
+  std::printf(", \"monsters\": %llu, \"monster_hits\": %llu", static_cast<unsigned long long>(r.monsters),
               static_cast<unsigned long long>(r.monsterHits));
+  if (!o.spawn.empty()) std::printf(", \"spawned\": %llu", static_cast<unsigned long long>(r.spawned));
+  std::printf("}\n");
   std::fflush(stdout);
   return 0;
 }

@@ -205,8 +205,10 @@ struct MonsterData {
   void* pModeRecord;        // server: MonsterModeRecord
   i32 nLastMode;            // server: the mode last left, 1 until then
   i32 nLevelId;             // server: the level the monster was made in
+  u8 anModifiers[9];        // server: the modifier list pModifiers points to
+  i32 nModifierFrame;       // server: the frame a timed modifier last fired
   // The client's own fields.
-  u16 wNameSeed;            // seed of the unique name
+  u16 wNameSeed;            // seed of the unique name (both sides)
   i32 nSpawnCounter;        // monsters spawned by a modifier
   u32 dwClientFlags;        // bit 0: does not move by itself
   i32 nCritterTimer;        // frames until a critter's next decision

@@ -6,6 +6,9 @@
 #include "VqGame/Ai/AiNpc.h"
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkMelee.h"
+#include "VqGame/Ai/AiThinkPhases.h"
+#include "VqGame/Ai/AiThinkRetreat.h"
+#include "VqGame/Ai/AiThinkSkills.h"
 #include "VqGame/MONSTER/Monster.h"
 
 // {search, on-assign, think, hand-over, the row's think, what brings it}
@@ -14,58 +17,58 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkDefault", nullptr},  // 1
     {1, nullptr, &AiThinkMeleeOrIdle, nullptr, "AiThinkMeleeOrIdle", nullptr},  // 2
     {1, nullptr, &AiThinkRunAtTarget, nullptr, "AiThinkRunAtTarget", nullptr},  // 3
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCautiousMelee", "the other melee families"},  // 4
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLungeMelee", "the other melee families"},  // 5
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkScatterOnAllyDeath", "the other melee families"},  // 6
+    {1, nullptr, &AiThinkCautiousMelee, nullptr, "AiThinkCautiousMelee", nullptr},  // 4
+    {1, nullptr, &AiThinkLungeMelee, nullptr, "AiThinkLungeMelee", nullptr},  // 5
+    {1, nullptr, &AiThinkScatterOnAllyDeath, nullptr, "AiThinkScatterOnAllyDeath", nullptr},  // 6
     {1, nullptr, &AiThinkWoundedApproach, nullptr, "AiThinkWoundedApproach", nullptr},  // 7
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkChargeUpMelee", "the other melee families"},  // 8
+    {1, nullptr, &AiThinkChargeUpMelee, nullptr, "AiThinkChargeUpMelee", nullptr},  // 8
     {1, nullptr, &AiThinkStepInMelee, nullptr, "AiThinkStepInMelee", nullptr},  // 9
     {1, nullptr, &AiThinkPackRunner, nullptr, "AiThinkPackRunner", nullptr},  // 10
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSprintMelee", "the other melee families"},  // 11
+    {1, nullptr, &AiThinkSprintMelee, nullptr, "AiThinkSprintMelee", nullptr},  // 11
     {1, nullptr, &AiThinkBasicMelee, nullptr, "AiThinkBasicMelee", nullptr},  // 12
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseCaster", "casting and spawning"},  // 13
     {1, nullptr, &AiThinkCommandedMelee, nullptr, "AiThinkCommandedMelee", nullptr},  // 14
-    {4, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillPhases", "the other melee families"},  // 15
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeStateSkill", "the other melee families"},  // 16
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeCloseSkill", "the other melee families"},  // 17
+    {4, nullptr, &AiThinkSkillPhases, &AiHandOverCastOnce, "AiThinkSkillPhases", nullptr},  // 15
+    {1, nullptr, &AiThinkMeleeStateSkill, nullptr, "AiThinkMeleeStateSkill", nullptr},  // 16
+    {1, nullptr, &AiThinkMeleeCloseSkill, nullptr, "AiThinkMeleeCloseSkill", nullptr},  // 17
     {1, nullptr, &AiThinkFollowKin, nullptr, "AiThinkFollowKin", nullptr},  // 18
     {1, nullptr, &AiThinkBasicMelee, nullptr, "AiThinkBasicMelee", nullptr},  // 19
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLeaderCharge", "the other melee families"},  // 20
+    {1, nullptr, &AiThinkLeaderCharge, nullptr, "AiThinkLeaderCharge", nullptr},  // 20
     {1, nullptr, &AiThinkTerritorialMelee, nullptr, "AiThinkTerritorialMelee", nullptr},  // 21
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHealerRaiser", "groups and tribes"},  // 22
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBurrower", "the other melee families"},  // 23
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHitAndRun", "the other melee families"},  // 24
+    {1, nullptr, &AiThinkHitAndRun, nullptr, "AiThinkHitAndRun", nullptr},  // 24
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkGroupDance", "groups and tribes"},  // 25
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkirmisher", "the other melee families"},  // 26
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBurstSkill", "the other melee families"},  // 27
+    {1, nullptr, &AiThinkSkirmisher, nullptr, "AiThinkSkirmisher", nullptr},  // 26
+    {1, nullptr, &AiThinkBurstSkill, nullptr, "AiThinkBurstSkill", nullptr},  // 27
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedSkillUser", "casting and spawning"},  // 28
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkStatPhases", "the other melee families"},  // 29
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHitAndBackOff", "the other melee families"},  // 30
+    {1, nullptr, &AiThinkStatPhases, &AiHandOverStatPhases, "AiThinkStatPhases", nullptr},  // 29
+    {1, nullptr, &AiThinkHitAndBackOff, nullptr, "AiThinkHitAndBackOff", nullptr},  // 30
     {0, nullptr, &AiThinkNpcQuestWalker, nullptr, "AiThinkNpcQuestWalker", nullptr},  // 31
     {0, nullptr, &AiThinkTownNpc, nullptr, "AiThinkTownNpc", nullptr},  // 32
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkScatterSkill", "casting and spawning"},  // 33
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeSkillWalker", "the other melee families"},  // 34
+    {1, nullptr, &AiThinkMeleeSkillWalker, nullptr, "AiThinkMeleeSkillWalker", nullptr},  // 34
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedKeeper", "casting and spawning"},  // 35
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRunningSkillUser", "the other melee families"},  // 36
+    {1, nullptr, &AiThinkRunningSkillUser, nullptr, "AiThinkRunningSkillUser", nullptr},  // 36
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKeepDistance", "casting and spawning"},  // 37
     {1, nullptr, &AiThinkAlternateStrike, nullptr, "AiThinkAlternateStrike", nullptr},  // 38
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeTwoSkills", "the other melee families"},  // 39
+    {1, nullptr, &AiThinkMeleeTwoSkills, nullptr, "AiThinkMeleeTwoSkills", nullptr},  // 39
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSuicideSkill", "casting and spawning"},  // 40
     {0, nullptr, &AiThinkNpcWanderer, nullptr, "AiThinkNpcWanderer", nullptr},  // 41
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkIdleSkillBurst", "sentries"},  // 42
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerA", "casting and spawning"},  // 43
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkAuraMelee", "the other melee families"},  // 44
+    {1, nullptr, &AiThinkAuraMelee, nullptr, "AiThinkAuraMelee", nullptr},  // 44
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerB", "casting and spawning"},  // 45
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKamikaze", "casting and spawning"},  // 46
     {1, nullptr, &AiThinkSidestepMelee, nullptr, "AiThinkSidestepMelee", nullptr},  // 47
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkQuestFearRunner", "the other melee families"},  // 48
+    {1, nullptr, &AiThinkQuestFearRunner, nullptr, "AiThinkQuestFearRunner", nullptr},  // 48
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPackHealerLeaper", "groups and tribes"},  // 49
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMultiSkillCaster", "casting and spawning"},  // 50
     {1, nullptr, &AiThinkDefault, &AiHandOverKeepHome, "AiThinkThreatBoss", "bosses"},  // 51
     {5, nullptr, &AiThinkDefault, nullptr, "AiThinkSubmergedAmbusher", "the other melee families"},  // 52
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkElementalCaster", "casting and spawning"},  // 53
     {0, nullptr, &AiThinkNpcGreeter, nullptr, "AiThinkNpcGreeter", nullptr},  // 54
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillThenMelee", "the other melee families"},  // 55
+    {1, nullptr, &AiThinkSkillThenMelee, nullptr, "AiThinkSkillThenMelee", nullptr},  // 55
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkBoundMinion", "groups and tribes"},  // 56
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkTwoPhaseCaster", "casting and spawning"},  // 57
     {0, nullptr, &AiThinkTownGuardGreeter, nullptr, "AiThinkTownGuardGreeter", nullptr},  // 58
@@ -80,10 +83,10 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkHireling", "hirelings"},  // 67
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkDirectionalSpawner", "casting and spawning"},  // 68
     {1, nullptr, &AiThinkWakeThenMelee, nullptr, "AiThinkWakeThenMelee", nullptr},  // 69
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkWaryMelee", "the other melee families"},  // 70
+    {1, nullptr, &AiThinkWaryMelee, nullptr, "AiThinkWaryMelee", nullptr},  // 70
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseEater", "groups and tribes"},  // 71
     {1, nullptr, &AiThinkDirectMelee, nullptr, "AiThinkDirectMelee", nullptr},  // 72
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBuffAndCharge", "the other melee families"},  // 73
+    {1, nullptr, &AiThinkBuffAndCharge, nullptr, "AiThinkBuffAndCharge", nullptr},  // 73
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKinGuard", "groups and tribes"},  // 74
     {1, nullptr, &AiThinkAlarmMelee, nullptr, "AiThinkAlarmMelee", nullptr},  // 75
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBirthSpawner", "casting and spawning"},  // 76
@@ -152,7 +155,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkShortLivedMinion", "sentries"},  // 139
     {0, nullptr, &AiThinkDefault, &AiHandOverKeepHome, "AiThinkFinalBossClone", "bosses"},  // 140
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPacedMelee", "sentries"},  // 141
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeStateSkillCooldown", "the other melee families"},  // 142
+    {1, nullptr, &AiThinkMeleeStateSkillCooldown, nullptr, "AiThinkMeleeStateSkillCooldown", nullptr},  // 142
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillfulDouble", "doubles"},  // 143
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBuffSkillThenMelee", "the other melee families"},  // 144
     {1, nullptr, &AiThinkFinalBossIdle, &AiHandOverKeepHome, "AiThinkFinalBossIdle", nullptr},  // 145
@@ -184,6 +187,7 @@ const MonsterAiTableEntry MonsterAiOverrideTable[AI_STATES] = {
 namespace {
 
 constexpr i32 kStateSwitchHold = 12;
+constexpr u32 kCommandHome = 10;
 
 // The rows MonsterAIGetRow hands out: the tables' functions, writable so that
 // tests can give a row functions of their own.
@@ -218,7 +222,15 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkAlarmMelee),    AI_NAMED(AiThinkMeleeWhenClose),
     AI_NAMED(AiThinkTownNpc),       AI_NAMED(AiThinkNpcWanderer),     AI_NAMED(AiThinkNpcGreeter),
     AI_NAMED(AiThinkTownGuardGreeter), AI_NAMED(AiThinkGuardStrike),  AI_NAMED(AiThinkNpcQuestStation),
-    AI_NAMED(AiThinkNpcQuestWalker),
+    AI_NAMED(AiThinkNpcQuestWalker),  AI_NAMED(AiThinkCautiousMelee),   AI_NAMED(AiThinkLungeMelee),
+    AI_NAMED(AiThinkScatterOnAllyDeath), AI_NAMED(AiThinkChargeUpMelee), AI_NAMED(AiThinkSprintMelee),
+    AI_NAMED(AiThinkLeaderCharge),    AI_NAMED(AiThinkHitAndRun),       AI_NAMED(AiThinkSkirmisher),
+    AI_NAMED(AiThinkBurstSkill),      AI_NAMED(AiThinkStatPhases),      AI_NAMED(AiHandOverStatPhases),
+    AI_NAMED(AiThinkHitAndBackOff),   AI_NAMED(AiThinkQuestFearRunner), AI_NAMED(AiThinkWaryMelee),
+    AI_NAMED(AiThinkSkillPhases),     AI_NAMED(AiHandOverCastOnce),     AI_NAMED(AiThinkMeleeStateSkill),
+    AI_NAMED(AiThinkMeleeStateSkillCooldown), AI_NAMED(AiThinkMeleeCloseSkill), AI_NAMED(AiThinkMeleeSkillWalker),
+    AI_NAMED(AiThinkRunningSkillUser), AI_NAMED(AiThinkMeleeTwoSkills), AI_NAMED(AiThinkAuraMelee),
+    AI_NAMED(AiThinkBuffAndCharge),   AI_NAMED(AiThinkSkillThenMelee),
 };
 #undef AI_NAMED
 
@@ -248,7 +260,17 @@ void AiHandOverReassign(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* c
 }
 
 void AiHandOverKeepHome(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
-  // stand-in (AI commands): the home-point command is pushed again after the
-  // switch once the command list lands; until then a monster holds none.
+  // The home survives the switch: a home command lost by it comes back with
+  // the same square.
+  const AiCommand* home = monster ? AiGeneralFindCommand(monster, kCommandHome, 0) : nullptr;
+  AiCommand kept{};
+  if (home) kept = *home;
   AiHandOverReassign(game, monster, ctx);
+  if (home && !AiGeneralFindCommand(monster, kCommandHome, 0)) {
+    AiCommand again{};
+    again.dwId = kCommandHome;
+    again.adwParams[0] = kept.adwParams[0];
+    again.adwParams[1] = kept.adwParams[1];
+    AiGeneralPushCommand(game, monster, &again);
+  }
 }

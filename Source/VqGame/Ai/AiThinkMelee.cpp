@@ -8,47 +8,17 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiTatics.h"
+#include "VqGame/Ai/AiThinkKit.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/UNIT/SUnit.h"
+
+using namespace aithink;
 
 namespace {
 
-constexpr u32 kModeA1 = 4;
-constexpr u32 kModeA2 = 5;
-constexpr u32 kWalkFlags = AI_MOVE_FLAG_WALK_REFUSED | AI_MOVE_FLAG_WANDER | AI_MOVE_FLAG_DROP_THINKS;
 constexpr i32 kRunLevel = 17;  // row 3 never wanders there
-
-struct Think {
-  KGAMEDATA* game;
-  Unit* m;
-  MonsterAiThinkContext* ctx;
-  Unit* target;
-
-  i32 Aip(i32 i) const { return AiThinkParam(game, ctx, i); }
-  bool Roll(i32 p) const { return AiThinkRoll(m) < p; }
-  bool InReach() const { return ctx->bInRange != 0; }
-  i32 Distance() const { return ctx->nDistance; }
-  void Idle(i32 n) const { AiTaticsIdle(game, m, n); }
-  void Strike(u32 mode) const { AiTaticsModeOnUnit(game, m, mode, target); }
-  void Walk() const { AiTaticsWalkToUnit(game, m, target, kWalkFlags); }
-  void RunSteps() const {
-    AiTaticsSetMoveParams(m, 13, Aip(4), 0);
-    AiTaticsRunToUnitSteps(game, m, target, 3);
-  }
-  i32& Value1() const { return ctx->pControl->anValues[0]; }
-};
-
-// Runs the think with the context's target; without one the monster idles as
-// the default think does (no melee row searches without a target).
-template <typename F>
-void WithTarget(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx, F body) {
-  if (!game || !monster || !ctx || !ctx->pControl) return;
-  if (!ctx->pTarget) {
-    AiThinkDefault(game, monster, ctx);
-    return;
-  }
-  body(Think{game, monster, ctx, ctx->pTarget});
-}
+constexpr u32 kCommandAttack = 1;
 
 // The plain shape: out of reach a roll for the approach, else an idle; in
 // reach a roll for the strike, else an idle.
@@ -231,8 +201,14 @@ void AiThinkTerritorialMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkConte
 
 void AiThinkCommandedMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
   WithTarget(game, monster, ctx, [](const Think& t) {
-    // stand-in (AI commands): the current command is read once the command
-    // list lands; until then a monster holds none.
+    if (AiCommand* c = AiGeneralGetCurrentCommand(t.m)) {
+      const bool named = SUnitFindUnit(t.game, c->adwParams[0], c->adwParams[1]) != nullptr;
+      AiGeneralRemoveCurrentCommand(t.game, t.m);
+      if (named) {
+        t.Strike(kModeA2);
+        return;
+      }
+    }
     if (t.InReach()) {
       t.Strike(kModeA1);
     } else if (AiTaticsWasJustHit(t.m)) {
@@ -279,8 +255,11 @@ void AiThinkFollowKin(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx
 void AiThinkAlarmMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
   WithTarget(game, monster, ctx, [](const Think& t) {
     if (AiTaticsWasJustHit(t.m)) {
-      // stand-in (AI commands): the attack command to the leader's followers
-      // is broadcast once the command list lands.
+      AiCommand alarm{};
+      alarm.dwId = kCommandAttack;
+      alarm.adwParams[0] = t.target->eType;
+      alarm.adwParams[1] = t.target->dwUnitId;
+      AiGeneralBroadcastCommand(t.game, t.m, &alarm);
       if (t.InReach()) t.Strike(kModeA1);
       else t.Walk();
       return;

@@ -89,6 +89,7 @@ struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
   void* apInactiveRooms[GAME_ACTS];
   u32 dwUnitMessageState;
   struct MonsterRegions* pMonsterRegions;  // made on first need
+  u8 abSuperUniquesSpawned[64];            // one bit per super-unique row (512)
   SeedRecord tRegionSeed;
   u8 bRegionSeeded;
   u32 dwObjectGroupState;

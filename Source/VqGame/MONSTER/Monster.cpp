@@ -29,15 +29,7 @@ void MonsterPlace(KGAMEDATA*, Unit*, i32, i32, i32) {}
 
 void HirelingRemoveEvents(KGAMEDATA* game, Unit* monster) { MonsterStopEvents(game, monster); }
 
-Unit* MonsterRestoreSpecial(KGAMEDATA*, GameRoom*, i32, i32, i32, u32, u16, BOOL, BOOL, u16, const u8*) {
-  // stand-in (unique, champion and minion monsters).
-  return nullptr;
-}
-// stand-in (unique, champion and minion monsters).
-Unit* MonsterRestoreMinion(KGAMEDATA*, GameRoom*, i32, i32, i32, u32, const u8*) { return nullptr; }
-// stand-in (monster modifiers): no modifier is added.
-void MonsterUniqueAddModifier(KGAMEDATA*, Unit*, i32, i32) {}
-// stand-in (monster groups): no AI is shared; a player leader has none to share.
+// Nothing defines a share of the leader's AI yet; a player leader has none.
 void MonsterAiInheritLeader(Unit*, Unit*) {}
 
 void MonsterRegionOnRestore(KGAMEDATA* game, i32 homeRegion, i32 levelId, i32 alignment, BOOL corpse, BOOL flagged,
@@ -72,12 +64,9 @@ BOOL MonsterHasComponents(Unit* monster) {
 void* AiGeneralGetStateBlock(KGAMEDATA*, Unit*, i32, i32) { return nullptr; }
 void MonsterAISendMercStats(KGAMEDATA*, Unit*, i32) {}
 
-
-// stand-in (monster AI, monster modifiers).
-void MonsterDamageHook(KGAMEDATA*, Unit*, Unit*, DamageRecord*, MonsterDamageHookKind) {}
-
-// stand-in (monster damage routine).
 void MonsterDamageUnit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record) {
+  MonsterRollCritical(attacker, record, defender);
+  MonsterModifiersOnHit(game, attacker, defender, record);
   SUnitDmgApplyDamage(game, attacker, defender, 1, record);
   SUnitDmgApplyHitResult(game, attacker, defender, record);
 }

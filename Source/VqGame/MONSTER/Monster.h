@@ -111,16 +111,38 @@ Unit* MonsterSpawnWithId(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 clas
                          i32 searchDistance, u32 spawnFlags);
 Unit* MonsterSpawnPack(KGAMEDATA* game, GameRoom* room, i32 classId, i32 x, i32 y, u32 mode);
 void MonsterPopulateRoom(KGAMEDATA* game, GameRoom* room);
-Unit* MonsterRestoreSpecial(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 classId, u32 unitId, u16 nameWord,
-                            BOOL typeFlag4, BOOL unique, u16 uniqueIndex, const u8* modifiers);
-Unit* MonsterRestoreMinion(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 classId, u32 unitId,
-                           const u8* modifiers);
-void MonsterUniqueAddModifier(KGAMEDATA* game, Unit* monster, i32 modifier, i32 zero);
+// MONSTER/MonsterUnique.h restores uniques and minions.
+// With apply the monster counts as a unique first; the modifier takes the
+// first free slot (none, or a number the server does not know: nothing) and
+// its setup runs (apply 1 for the unique itself, 0 for a minion).
+void MonsterUniqueAddModifier(KGAMEDATA* game, Unit* monster, i32 modifier, BOOL apply);
+// A modifier's setup alone.
+void MonsterModifierSetup(KGAMEDATA* game, Unit* monster, i32 modifier, BOOL apply);
+// Maximum life and life grow by percent of the maximum (in 64 bits, within
+// the life cap).
+void MonsterLifeBonus(Unit* monster, i32 percent);
 // The follower shares its leader's AI; a null leader takes the share away.
 void MonsterAiInheritLeader(Unit* follower, Unit* leader);
+// The moments a monster's modifiers act on.
+enum : i32 {
+  MONSTER_MOD_EVENT_BEFORE_MODE = 0,  // argument: the mode asked
+  MONSTER_MOD_EVENT_MODE_STARTED = 1,
+  MONSTER_MOD_EVENT_PERIODIC = 2,      // timed event type 7
+  MONSTER_MOD_EVENT_DEALS_DAMAGE = 3,  // argument: MonsterHitEvent
+  MONSTER_MOD_EVENT_HIT_RESOLVED = 4,  // argument: MonsterHitEvent
+  MONSTER_MOD_EVENT_MISSILE = 5,       // argument: the missile
+};
+struct MonsterHitEvent {
+  Unit* pOther;
+  DamageRecord* pRecord;
+};
+// Each modifier of the list runs its function of the kind, with the unique flag.
+void MonsterModifierEvent(KGAMEDATA* game, Unit* monster, i32 kind, void* argument);
 // The attacker monster's modifiers act on a hit it deals (nothing for other
 // attackers or a monster without modifiers).
 void MonsterModifiersOnHit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);
+// The class's critical chance doubles the record's damage and marks the target.
+void MonsterRollCritical(Unit* monster, DamageRecord* record, Unit* target);
 // A free square of the room for the class, away from warps.
 BOOL MonsterFindRoomSpawnSquare(KGAMEDATA* game, GameRoom* room, i32 classId, i32* x, i32* y);
 void MonsterRegionOnRestore(KGAMEDATA* game, i32 homeRegion, i32 levelId, i32 alignment, BOOL corpse, BOOL flagged,
@@ -205,17 +227,8 @@ struct MonsterModeRow {
 // The row of the mode for the monster; null for a non-monster, a class
 // outside the table or a mode above 15.
 const MonsterModeRow* MonsterModeTableLookup(Unit* unit, u32 mode);
-// Where the damage code tells a monster's AI and modifiers about a hit.
-enum MonsterDamageHookKind : i32 {
-  MONSTER_HOOK_DAMAGE_ROLLED,  // the monster attacker rolled its damage
-  MONSTER_HOOK_HIT_LANDED,     // the monster attacker's hit is applied
-  MONSTER_HOOK_DAMAGED,        // the monster defender lost life and lives
-  MONSTER_HOOK_HIT_RESULT,     // the monster defender reacts to a hit
-};
-// stand-in until the monster AI and modifiers: nothing reacts.
-void MonsterDamageHook(KGAMEDATA* game, Unit* monster, Unit* other, DamageRecord* record, MonsterDamageHookKind kind);
-// One unit's copy of an area's record applied (stand-in until the monster
-// damage routine: the record's resistances, damage and hit result).
+// One unit's copy of an area's record applied: the critical strike, the
+// modifiers' damage event, then the damage and the hit result.
 void MonsterDamageUnit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);
 
 // ---- NPCs ----

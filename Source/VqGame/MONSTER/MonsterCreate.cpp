@@ -39,6 +39,7 @@
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
+#include "VqGame/MONSTER/MonsterSpecial.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/SKILLS/SkillsMonster.h"
@@ -218,6 +219,9 @@ void MonsterInit(KGAMEDATA* game, GameRoom* room, Unit* unit, u32 id) {
   MonsterData* d = DataOf(unit);
   if (!d) return;
   d->wUniqueIndex = MONSTER_NO_UNIQUE;
+  if (!d->pModifiers) d->pModifiers = d->anModifiers;
+  // Until a unique's name is rolled its seed reads as no name.
+  d->wNameSeed = MONSTER_NO_NAME_SEED;
   d->nLastMode = 1;
   d->pAiControl = AiGeneralCreateControl(game);
   d->pModeRecord = MEM_POOL_ALLOC_ZERO(game->pMemPool, sizeof(MonsterModeRecord));

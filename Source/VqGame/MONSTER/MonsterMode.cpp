@@ -2,6 +2,7 @@
 // start, its frames and its end, the request every caller asks a mode
 // through, and the handler of a monster's timed events.
 #include <algorithm>
+#include <cstdint>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
@@ -43,6 +44,7 @@ constexpr i32 kEventAi = 2;
 constexpr i32 kEventRegen = 3;
 constexpr i32 kEventOverhead = 6;
 constexpr i32 kEventTimedStats = 12;
+constexpr i32 kEventModifier = 7;
 constexpr i32 kEventTypes = 15;
 
 constexpr i32 kStateIgnored = 1;    // a living monster in it skips most events
@@ -582,7 +584,7 @@ i32 MonsterModeSet(KGAMEDATA* game, MonsterModeRequest* request, BOOL clearSkill
     }
     PreparePath(game, request);
     MonsterSetAttackStats(unit, mode);
-    // stand-in (monster modifiers): no modifier events before a mode starts.
+    MonsterModifierEvent(game, unit, MONSTER_MOD_EVENT_BEFORE_MODE, reinterpret_cast<void*>(static_cast<uintptr_t>(mode)));
   }
   const MonsterModeRow* row = MonsterModeTableLookup(unit, mode);
   if (!row || !row->pfnStart) {
@@ -598,6 +600,7 @@ i32 MonsterModeSet(KGAMEDATA* game, MonsterModeRequest* request, BOOL clearSkill
   unit->dwFlags |= kFlagModeSet;
   SUnitResetAnimation(unit);
   ApplySpeedBonus(game, unit);
+  MonsterModifierEvent(game, unit, MONSTER_MOD_EVENT_MODE_STARTED, nullptr);
   if (clearSkill && unit->dwMode == mode) ClearUsedSkill(unit);
   SUnitRemoveModeEvents(game, unit);
   if (!MonsterModeTableLookup(unit, unit->dwMode)) {
@@ -653,6 +656,9 @@ void MonsterEventDispatch(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 a
     case kEventOverhead:
       PlrModesExpireOverheadMessage(game, unit);
       break;
+    case kEventModifier:
+      MonsterModifierEvent(game, unit, MONSTER_MOD_EVENT_PERIODIC, nullptr);
+      break;
     case kEventTimedStats:
       StatsUpdateTimedLists(unit, game->nFrame);
       break;
@@ -666,9 +672,8 @@ void MonsterEventDispatch(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 a
       SkillsOnItemAuraEvent(game, unit, arg1, arg2);
       break;
     default:
-      // stand-in (modifiers, the AI's memory): types 7 and 10.
-      if (type == 7 || type == 10)
-        EventReportStandInCall(game, unit, type, arg1, arg2);
+      // stand-in (the AI's memory): type 10.
+      if (type == 10) EventReportStandInCall(game, unit, type, arg1, arg2);
       break;
   }
 }

@@ -16,6 +16,7 @@
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/ITEMS/InvMode.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/UNIT/SUnitMsg.h"
 
@@ -238,6 +239,5 @@ void MonsterSendUpdates(KGAMEDATA* game, Unit* monster, ClientRecord* client, BO
   if (monster->dwFlags & kFlagPendingEvent) SUnitMsgSendEventId(monster, client);
   if (monster->dwFlags & kFlagHitPending) MonsterMsgSendHit(monster, client);
   if (!skipStates && UnitHasStateUpdateBits(monster)) SUnitMsgSendChangedStates(monster, client);
-  // stand-in (unique monsters): the unique-info message comes with them.
-  (void)kFlagUniqueInfo;
+  if (monster->dwFlags & kFlagUniqueInfo) InvModeSendMonsterModifiers(client, monster);
 }

@@ -20,6 +20,8 @@
 #include "VqGame/GAME/Host.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
+#include "VqGame/MONSTER/MonsterSpecial.h"
+#include "VqGame/MONSTER/MonsterUnique.h"
 #include "VqGame/UNIT/SUnit.h"
 
 namespace {
@@ -88,13 +90,39 @@ i32 ByLevel(i32 levelId, i32 cls) {
   return cls;
 }
 
+constexpr i32 kChampionPackModifier = 16;
+
+// A champion leader's pack: 1 to 3 more of its class near it, each a champion.
+void ChampionPack(KGAMEDATA* game, Unit* leader) {
+  if (!leader || !MonsterTestTypeFlag(leader, MONSTER_TYPE_CHAMPION)) return;
+  const i32 more = static_cast<i32>(SeedRoll(&leader->tSeed, 3)) + 1;
+  for (i32 i = 0; i < more; ++i)
+    if (Unit* u = Made(MonsterSpawnNearUnit(game, leader, static_cast<i32>(leader->dwClassId), 1, 4, 0)))
+      MonsterMakeChampion(game, u, kChampionPackModifier);
+}
+
+i32 UniqueChoice(KGAMEDATA* game, GameRoom* room) {
+  MonsterRegion* region = MonsterRegionOfRoom(game, room);
+  return region ? MonsterRegionPickClass(game, region, room, 0, 1) : -1;
+}
+
 Unit* Placeholder(KGAMEDATA* game, GameRoom* room, i32 kind, i32 x, i32 y, u32 mode) {
   const i32 level = DungeonGetLevelId(room);
   auto member = [&](i32 cls) { return ByLevel(level, LevelMember(room, cls)); };
   const i32 class492 = level == 110 ? 529 : 492;
   switch (kind) {
-    case 2: return nullptr;  // stand-in (unique monsters): no unique spawn yet
-    case 3: return nullptr;  // stand-in (champion monsters): no champion pack yet
+    case 2: {
+      const i32 cls = UniqueChoice(game, room);
+      return cls >= 0 ? MonsterSpawnUnique(game, room, nullptr, cls, 0, 0, 0, 0) : nullptr;
+    }
+    case 3: {
+      const i32 cls = UniqueChoice(game, room);
+      Unit* u = cls >= 0 ? PlaceholderAt(game, room, x, y, cls, mode, 0) : nullptr;
+      if (!u) return nullptr;
+      MonsterMakeChampion(game, u, kChampionPackModifier);
+      ChampionPack(game, u);
+      return u;
+    }
     case 4: return PlaceholderAt(game, room, x, y, 266, mode, 0);
     case 5: return PlaceholderAt(game, room, x, y, 267, mode, 0);
     case 8: return PlaceholderAt(game, room, x, y, 284, mode, MONSTER_SPAWN_NOT_COUNTED);
@@ -177,9 +205,10 @@ Unit* MonsterSpawnGroupAt(KGAMEDATA* game, GameRoom* room, i32 classId, i32 x, i
   return leader;
 }
 
-Unit* MonsterSpawnUniqueWithPack(KGAMEDATA*, GameRoom*, GeneratorRoom*, i32) {
-  // stand-in (unique and champion monsters): nothing is spawned.
-  return nullptr;
+Unit* MonsterSpawnUniqueWithPack(KGAMEDATA* game, GameRoom* room, GeneratorRoom* generator, i32 classId) {
+  Unit* u = MonsterSpawnUnique(game, room, generator, classId, 1, 0, 0, 0);
+  ChampionPack(game, u);
+  return u;
 }
 
 Unit* MonsterSpawnPresetClass(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, u32 mode, i32 classId) {
@@ -211,7 +240,7 @@ Unit* MonsterSpawnPack(KGAMEDATA* game, GameRoom* room, i32 preset, i32 x, i32 y
     if (game->bDifficulty > 0 && level == 110 && (cls == 453 || cls == 529)) return nullptr;
     return MonsterSpawnPresetClass(game, room, x, y, mode, cls);
   }
-  if (preset < classes + supers) return nullptr;  // stand-in (super-uniques): not spawned yet
+  if (preset < classes + supers) return MonsterSpawnSuperUnique(game, room, x, y, preset - classes);
   const i32 kind = preset - classes - supers;
   if (kind > 32) {
     // Numbers outside every block come from map files: they spawn nothing.

@@ -17,6 +17,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiThinkSkills.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
@@ -38,8 +39,6 @@ bool RowFlag(const MonStatsRecord* row, i32 bit) { return row && (row->dwFlags &
 
 bool ValidClass(i32 cls) { return cls >= 0 && cls != 0xFFFF && DataTablesGetMonStatsRecord(cls); }
 
-// stand-in (AI skill tests): every point lets a class spawn.
-bool AiCanSpawnAt(KGAMEDATA*, GameRoom*, i32, i32, i32) { return true; }
 
 struct Rect {
   i32 x0, y0, x1, y1;  // x1, y1 outside

@@ -16,6 +16,9 @@ void Heard(const char* hook) {
 
 void QuestsSetScriptWatch(QuestScriptWatch watch) { gWatch.store(watch); }
 
+void QuestsSpecialUnitHook(KGAMEDATA*, Unit*, i32) { Heard("QuestsSpecialUnitHook"); }
+void QuestsTimerHook(KGAMEDATA*, Unit*) { Heard("QuestsTimerHook"); }
+
 void A1Q4OnCaptiveObjectInit(QuestControl*, ObjInitParams*) { Heard("A1Q4OnCaptiveObjectInit"); }
 void A1Q3OnObjectInit(QuestControl*, ObjInitParams*) { Heard("A1Q3OnObjectInit"); }
 void A2Q4OnGuideMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnGuideMarker"); }

@@ -15,6 +15,10 @@ struct ObjInitParams;
 using QuestScriptWatch = void (*)(const char* hook);
 void QuestsSetScriptWatch(QuestScriptWatch watch);
 
+// A special unit of the quest layer, by its kind, and the quest timer hook of one.
+void QuestsSpecialUnitHook(KGAMEDATA* game, Unit* unit, i32 kind);
+void QuestsTimerHook(KGAMEDATA* game, Unit* unit);
+
 // Object inits.
 void A1Q4OnCaptiveObjectInit(QuestControl* quest, ObjInitParams* params);
 void A1Q3OnObjectInit(QuestControl* quest, ObjInitParams* params);

@@ -42,15 +42,10 @@
 
 namespace {
 
-constexpr u16 kNoNameWord = 5382;
 constexpr i32 kStatNewStats = 4, kStatNewSkills = 5;
 
 // Life, stamina and mana carry 8 fraction bits.
 constexpr i32 kFractionBits = 8;
-
-MonsterData* DataOf(Unit* monster) {
-  return monster && monster->eType == UNIT_MONSTER ? static_cast<MonsterData*>(monster->uTypeData) : nullptr;
-}
 
 }  // namespace
 
@@ -66,24 +61,7 @@ void ItemAuraStop(KGAMEDATA*, Unit*, u32, i32) {}
 void SkillsStateHook(Unit*, i32, BOOL) {}
 void SkillsRefreshSkill(KGAMEDATA*, Unit*, i32) {}
 
-BOOL MonsterTestTypeFlag(Unit* monster, u32 mask) {
-  MonsterData* d = DataOf(monster);
-  return d && (d->dwTypeFlags & mask) ? 1 : 0;
-}
-
-u16 MonsterGetUniqueIndex(Unit* monster) {
-  MonsterData* d = DataOf(monster);
-  return d ? d->wUniqueIndex : MONSTER_NO_UNIQUE;
-}
-
-const u8* MonsterGetUniqueModifiers(Unit* monster) {
-  MonsterData* d = DataOf(monster);
-  return d ? static_cast<const u8*>(d->pModifiers) : nullptr;
-}
-
-// stand-in (monsters): no monster has a special kind or a name word yet.
-BOOL MonsterIsSpecial(Unit*) { return 0; }
-u16 MonsterGetDataWord(Unit*) { return kNoNameWord; }
+u16 MonsterGetDataWord(Unit* monster) { return MonsterGetNameSeed(monster); }
 
 // stand-in (skill services): no unit reflects damage yet.
 void SkillsReflectMeleeDamage(KGAMEDATA*, Unit*, Unit*, DamageRecord*) {}

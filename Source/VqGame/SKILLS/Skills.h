@@ -8,6 +8,7 @@
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/UNIT/SUnitEvent.h"
 #include "VqGame/GAME/Targets.h"
+#include "VqGame/MONSTER/MonsterSpecial.h"
 
 struct KGAMEDATA;
 struct Unit;
@@ -127,13 +128,8 @@ i32 SkillsRefreshInGameSkill(Unit* unit, Skill* skill);
 i32 SkillsCurseUnitFromItem(KGAMEDATA* game, Unit* caster, Unit* target, i32 skillId, i32 level);
 
 // ---- monster data read by the server ----
-// 1 when a bit of the mask is set in the monster's type flags (0 for others).
-BOOL MonsterTestTypeFlag(Unit* monster, u32 mask);
-// 0xFFFF when none, also without monster data.
-u16 MonsterGetUniqueIndex(Unit* monster);
-// Up to 9 modifier bytes ending at a zero; null without monster data.
-const u8* MonsterGetUniqueModifiers(Unit* monster);
-BOOL MonsterIsSpecial(Unit* monster);
+// MONSTER/MonsterSpecial.h holds the type flags, the modifier list and the
+// unique index.
 // The name word; 5382 without monster data.
 u16 MonsterGetDataWord(Unit* monster);
 

@@ -516,7 +516,7 @@ void SUnitDmgRollDamage(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageR
   if ((player || IsHirelingClass(attacker)) && !(r->wResultFlags & DMG_RESULT_NO_HOOKS))
     Trigger(game, defender, 3, attacker, r);
   Convert(attacker, r);
-  if (IsMonster(attacker)) MonsterDamageHook(game, attacker, defender, r, MONSTER_HOOK_DAMAGE_ROLLED);
+  if (IsMonster(attacker)) MonsterRollCritical(attacker, r, defender);
   if (player) PlayerRestoreWeaponStats(attacker, weaponless);
 }
 
@@ -668,6 +668,7 @@ void SUnitDmgResolvePendingHit(KGAMEDATA* game, Unit* attacker, Unit* defender, 
   if (lands && (IsPlayer(attacker) || IsMonster(attacker)) && attacker->dwMode == 0) return;
   if (lands) {
     record.dwHitFlags = DMG_HIT_ROLLED;
+    MonsterModifiersOnHit(game, attacker, defender, &record);
     SUnitDmgApplyDamage(game, attacker, defender, 0, &record);
     if (game && IsMonster(attacker) && IsPlayer(defender) && (record.wResultFlags & DMG_RESULT_HIT)) ++game->dwMonsterHits;
     if (record.nHitOverlay > 0) UnitSetOverlay(defender, record.nHitOverlay, 0);
@@ -708,8 +709,6 @@ void SUnitDmgApplyDamage(KGAMEDATA* game, Unit* attacker, Unit* defender, BOOL c
   }
   r->nDam = std::min(r->nDam, Stat(defender, STATS_HITPOINTS));
   Leech(game, r, defender, attacker);
-  if (IsMonster(attacker) && (r->wResultFlags & DMG_RESULT_HIT))
-    MonsterDamageHook(game, attacker, defender, r, MONSTER_HOOK_HIT_LANDED);
   // A negative share (a kind cut below 0 by a flat reduction) never gives life.
   if (r->nAbsorbLife > 0) SUnitDmgAddLife(defender, r->nAbsorbLife);
   if (r->nLifeDam > 0) {
@@ -731,7 +730,6 @@ void SUnitDmgApplyDamage(KGAMEDATA* game, Unit* attacker, Unit* defender, BOOL c
         EventRemoveUnitEventsOfType(game, defender, kEventRegenerate, 0);
         EventAddToUnit(game, defender, kEventRegenerate, game->nFrame + 1, 0, 0);
       }
-      MonsterDamageHook(game, defender, attacker, r, MONSTER_HOOK_DAMAGED);
     }
   } else {
     r->wResultFlags |= DMG_RESULT_KILL;

@@ -172,10 +172,15 @@ void MarkHitUpdate(Unit* unit) {
   UnitMarkChanged(unit);
 }
 
+void HitResolved(KGAMEDATA* game, Unit* monster, Unit* attacker, DamageRecord* record) {
+  MonsterHitEvent hit{attacker, record};
+  MonsterModifierEvent(game, monster, MONSTER_MOD_EVENT_HIT_RESOLVED, &hit);
+}
+
 void SoftMonster(KGAMEDATA* game, Unit* monster, Unit* attacker, DamageRecord* record) {
   MarkHitUpdate(monster);
   MonsterSetLastMode(monster, kLastModeHitInPlace);
-  MonsterDamageHook(game, monster, attacker, record, MONSTER_HOOK_HIT_RESULT);
+  HitResolved(game, monster, attacker, record);
 }
 
 void MonsterMode(KGAMEDATA* game, Unit* monster, u32 mode, Unit* target) {
@@ -194,7 +199,7 @@ void MonsterReacts(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord
   if (defender->dwMode == MONMODE_DEATH || defender->dwMode == MONMODE_DEAD) return;
   if ((r->wResultFlags & DMG_RESULT_KNOCKBACK) && !HasMode(defender, MONMODE_KNOCKBACK))
     r->wResultFlags = static_cast<u16>((r->wResultFlags & ~DMG_RESULT_KNOCKBACK) | DMG_RESULT_GETHIT);
-  MonsterDamageHook(game, defender, attacker, r, MONSTER_HOOK_HIT_RESULT);
+  HitResolved(game, defender, attacker, r);
   const u16 f = r->wResultFlags;
   if (f & DMG_RESULT_KILL) {
     SUnitDmgKillUnit(game, defender, attacker, 1);
@@ -206,7 +211,7 @@ void MonsterReacts(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord
   } else if (f & DMG_RESULT_GETHIT) {
     if (StatsGetListWithState(defender, kStateStun) || !SUnitDmgSkipGetHit(defender, r, hitClass)) {
       MonsterMode(game, defender, MONMODE_GETHIT, attacker);
-      MonsterDamageHook(game, defender, attacker, r, MONSTER_HOOK_HIT_RESULT);
+      HitResolved(game, defender, attacker, r);
     } else {
       SoftMonster(game, defender, attacker, r);
     }

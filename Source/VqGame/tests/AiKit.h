@@ -87,4 +87,32 @@ class AiKit : public UnitKit {
   MonsterAiControl* control = nullptr;
 };
 
+// The think tests' two targets: one beside the husk (distance 0, in reach)
+// and one a few squares off; a think runs from neutral with the context of
+// the one its distance names.
+class AiThinkKit : public AiKit {
+ protected:
+  void SetUp() override {
+    AiKit::SetUp();
+    if (HasFatalFailure()) return;
+    near = At(2, 0);
+    far = At(FarSquares(), 0);
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+  }
+  virtual i32 FarSquares() const { return 8; }
+  void Think(AiThinkFn think, bool inReach, i32 distance) {
+    Neutral(monster);
+    MonsterAiThinkContext c = Context(distance == 0 ? near : far, distance, inReach);
+    think(m_game, monster, &c);
+  }
+  void Values(i32 a, i32 b, i32 c) {
+    control->anValues[0] = a;
+    control->anValues[1] = b;
+    control->anValues[2] = c;
+  }
+  Unit* near = nullptr;
+  Unit* far = nullptr;
+};
+
 }  // namespace srvtest

@@ -9,6 +9,7 @@
 #include "AiKit.h"
 #include "VqGame/Ai/AiTables.h"
 #include "VqGame/Ai/AiThinkMelee.h"
+#include "VqGame/Ai/AiThinkSkills.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {false, 2, 1, &AiThinkMeleeOrIdle, nullptr, false},
       {false, 12, 1, &AiThinkBasicMelee, nullptr, false},
       {false, 19, 1, &AiThinkBasicMelee, nullptr, false},
-      {false, 15, 4, &AiThinkDefault, nullptr, true},
+      {false, 15, 4, &AiThinkSkillPhases, &AiHandOverCastOnce, false},
       {false, 38, 1, &AiThinkAlternateStrike, nullptr, false},
       {false, 43, 1, &AiThinkDefault, nullptr, true},
       {false, 52, 5, &AiThinkDefault, nullptr, true},

@@ -16,26 +16,9 @@ constexpr u32 kNeutral = 1, kWalk = 2, kA1 = 4, kA2 = 5;
 constexpr i32 kAny = -2;  // the next think is not checked
 constexpr u32 kWanderSeed = 77;
 
-class AiThinkMelee : public srvtest::AiKit {
- protected:
-  void SetUp() override {
-    AiKit::SetUp();
-    if (HasFatalFailure()) return;
-    near = At(2, 0);
-    far = At(8, 0);
-    ASSERT_NE(near, nullptr);
-    ASSERT_NE(far, nullptr);
-  }
-  // The near target stands beside the monster (distance 0), the far one
-  // eight squares off.
-  void Think(AiThinkFn think, bool inReach, i32 distance) {
-    Neutral(monster);
-    MonsterAiThinkContext c = Context(distance == 0 ? near : far, distance, inReach);
-    think(m_game, monster, &c);
-  }
-  Unit* near = nullptr;
-  Unit* far = nullptr;
-};
+// The near target stands beside the monster (distance 0), the far one
+// eight squares off.
+class AiThinkMelee : public srvtest::AiThinkKit {};
 
 struct Case {
   const char* what;

@@ -127,13 +127,14 @@ TEST_F(TimedEvent, FramesRunWhatIsDueInClassAndAddOrder) {
        {{11, 3, 1, 5, 0, 0}, {11, 0, 1, 5, 0, 0}, {11, 1, 1, 5, 0, 0}, {11, 2, 1, 5, 0, 0}, {11, 4, 1, 5, 0, 0}}},
       {"every-frame events run each frame, newest first, before the slot",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
-         // Type 7 still reaches the monsters' stand-in; type 2 is the AI's think.
-         EventAddToUnit(g, u[1], 7, 12, 9, 0);
-         EventAddEveryFrameToUnit(g, u[1], 7, 1, 0);
-         EventAdd(7, EVENT_EVERY_FRAME, g, u[1], nullptr, 2, 0);
+         // Type 10 still reaches the monsters' stand-in; type 2 is the AI's think.
+         EventAddToUnit(g, u[1], 10, 12, 9, 0);
+         EventAddEveryFrameToUnit(g, u[1], 10, 1, 0);
+         EventAdd(10, EVENT_EVERY_FRAME, g, u[1], nullptr, 2, 0);
        },
        2,
-       {{11, 1, 1, 7, 2, 0}, {11, 1, 1, 7, 1, 0}, {12, 1, 1, 7, 2, 0}, {12, 1, 1, 7, 1, 0}, {12, 1, 1, 7, 9, 0}}},
+       {{11, 1, 1, 10, 2, 0}, {11, 1, 1, 10, 1, 0}, {12, 1, 1, 10, 2, 0}, {12, 1, 1, 10, 1, 0},
+        {12, 1, 1, 10, 9, 0}}},
       {"types of 15 and more add nothing",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
          EXPECT_EQ(EventAddToUnit(g, u[1], 15, 11, 0, 0), nullptr);
@@ -265,7 +266,8 @@ TEST_F(TimedEvent, RemovalsPickByTypeArgumentAndCallback) {
     add(10, 1, nullptr);
     add(10, 2, Acting);
     add(10, 3, nullptr);
-    add(7, 9, nullptr);
+    // Another type, heard through its own callback.
+    add(7, 9, Acting);
     c.remove();
     m_runs.clear();
     Frames(5);

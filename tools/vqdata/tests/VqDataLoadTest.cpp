@@ -307,7 +307,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table monlvl rows 111 record 120 ",     "table monstats rows 713 record 424 ",
       "table monstats2 rows 17 record 308 ",   "table monitempercent rows 4 record 4 ",
       "table montype rows 8 record 12 ",       "table monprop rows 4 record 312 ",
-      "table monumod rows 6 record 32 ",       "table monequip rows 7 record 28 ",
+      "table monumod rows 44 record 32 ",       "table monequip rows 7 record 28 ",
       "table superuniques rows 66 record 52 ", "table monpreset rows 12 record 4 ",
       "table uniquetitle rows 2 record 2 ",    "table uniqueprefix rows 3 record 2 ",
       "table uniquesuffix rows 2 record 2 ",   "table uniqueappellation rows 2 record 2 ",
