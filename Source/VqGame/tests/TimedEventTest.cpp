@@ -95,15 +95,15 @@ TEST_F(TimedEvent, FramesRunWhatIsDueInClassAndAddOrder) {
     std::vector<Ran> runs;
   };
   const std::vector<Case> cases = {
-      // Type 7 reaches the monsters' stand-in, which reports each call.
+      // Type 10 reaches the monsters' stand-in, which reports each call.
       {"an event for the current frame runs in the next",
-       [](KGAMEDATA* g, const std::vector<Unit*>& u) { EventAddToUnit(g, u[1], 7, 10, 1, 0); },
+       [](KGAMEDATA* g, const std::vector<Unit*>& u) { EventAddToUnit(g, u[1], 10, 10, 1, 0); },
        2,
-       {{11, 1, 1, 7, 1, 0}}},
+       {{11, 1, 1, 10, 1, 0}}},
       {"a past frame is the next frame",
-       [](KGAMEDATA* g, const std::vector<Unit*>& u) { EventAddToUnit(g, u[1], 7, -5, 1, 0); },
+       [](KGAMEDATA* g, const std::vector<Unit*>& u) { EventAddToUnit(g, u[1], 10, -5, 1, 0); },
        2,
-       {{11, 1, 1, 7, 1, 0}}},
+       {{11, 1, 1, 10, 1, 0}}},
       {"an event due at f + 64 shares f's slot and waits",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
          EventAddWithCallback(g, u[1], 5, 12 + 64, Acting, 2, 0);
