@@ -247,6 +247,18 @@ TEST_F(TextEvents, EachEventCodeAddsItsLine) {
   }
 }
 
+// A killer's object class with its top bit set is no row either: the
+// message still adds its line, and the client goes on.
+TEST_F(TextEvents, EventObjectClassInTheTopHalfIsNoRow) {
+  for (const u32 parameter : {0x80000000u, 0xFFFFFFFFu, 0xFFFFFFF5u}) {
+    SCOPED_TRACE(parameter);
+    const u32 before = TextGetHistoryCount();
+    Event(6, 3, parameter, 2, "Ann", "");
+    ASSERT_EQ(TextGetHistoryCount(), before + 1u);
+    EXPECT_EQ(Text(TextGetHistory()), "Ann" + S(3649));
+  }
+}
+
 TEST_F(TextEvents, RelationEventsKeepTwoAndHonourTheSquelch) {
   Event(7, 0, kAnnId, 5, "", "");
   Event(7, 0, kAnnId, 6, "", "");

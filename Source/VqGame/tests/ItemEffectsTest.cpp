@@ -46,6 +46,24 @@ TEST_F(ItemEffects, LifeFollowsItsMaximumInProportion) {
   }
 }
 
+// A large new maximum over a small old one makes a product beyond the int
+// range: the current value goes to the new maximum, not to one.
+TEST_F(ItemEffects, ProportionOverflowGivesTheNewMaximum) {
+  struct Case {
+    const char* name;
+    i32 stat, oldMax, newMax, current, want;
+  } cases[] = {
+      {"life at its old maximum", STATS_MAXHP, 300 * kPoint, INT32_MAX, 300 * kPoint, INT32_MAX},
+      {"mana just past the int range", 9, kPoint, 1 << 30, 3 * kPoint, 1 << 30},
+      {"stamina within range stays in proportion", 11, 1 << 16, 1 << 20, 1 << 10, 1 << 14},
+  };
+  for (const Case& c : cases) {
+    StatsSetUnitStat(m_player, c.stat - 1, c.current, 0);
+    ItemModeOnStatChanged(m_game, m_player, nullptr, StatKey(c.stat, 0), c.oldMax, c.newMax);
+    EXPECT_EQ(StatsGetUnitStat(m_player, c.stat - 1, 0), c.want) << c.name;
+  }
+}
+
 TEST_F(ItemEffects, AWornItemsLifeRaisesLifeWithItsMaximum) {
   Vitals(200, 100);
   Unit* helm = Wear("cap", 1, STATS_MAXHP, 100 * kPoint);
