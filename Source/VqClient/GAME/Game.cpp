@@ -278,6 +278,8 @@ void ClientGameFrame() {
   if (gAct && ActEnvUpdate(gAct, room)) ClientObjectsRefreshTimeOfDay();
   if (gAct) ActUpdateRoomLists(gAct);
   AutomapUpdate();
+  // A save of this machine's server that failed during play.
+  if (ClientTypeIsSinglePlayer(ClientGetGameType()) || ClientTypeIsHosted(ClientGetGameType())) ClientTellFailedSave(true);
   ++gFrame.gameFrame;
   if (gAct && gFrame.gameFrame % CLIENT_ACT_PERIOD_FRAMES == 0) ActPeriodicUpdate(gAct);
 }
@@ -435,6 +437,7 @@ void CloseGame() {
   VqWinLoadActPalette(0);
   UICloseAllPanels(1, 0);
   if (ClientTypeIsSinglePlayer(type)) gServer.stopGames();
+  ClientTellFailedSave(false);
   if (ClientTypeIsHosted(type) && gServerThread) {
     {
       PlatCritSectLock hold(*gServerLock);
