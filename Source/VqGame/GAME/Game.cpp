@@ -1,5 +1,6 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/Items.h"
+#include "VqGame/ITEMS/ItemEffects.h"
 
 #include "VqGame/GAME/CCmd.h"
 
@@ -564,8 +565,9 @@ void SendEnvironment(KGAMEDATA* game) {
     u8 darkened = 0;
     EnvironmentGetActValues(act, &phase, &angle, &darkened);
     for (ClientRecord* c = game->pClientList; c; c = c->pNextInGame) {
-      if (!ClientGetPlayerUnit(c, 0)) continue;
-      // stand-in (item effects): the equipped items' re-check comes with them.
+      Unit* player = ClientGetPlayerUnit(c, 0);
+      if (!player) continue;
+      ItemModeRefreshAndMark(game, player, 1);
       if (c->eClientState.load(std::memory_order_relaxed) == CLIENT_STATE_PLAYING && ClientGetAct(c) == a)
         SCmdSendEnvironment(c, phase, angle, darkened);
     }
@@ -638,6 +640,7 @@ void UpdateClients(KGAMEDATA* game) {
         if (ViewRoomReady(c) && ClientGetPlayerUnit(c, 0)) {
           SCmdSendByte(c, SCMD_STARTACT);
           ClientSetState(c, CLIENT_STATE_PLAYING);
+          ItemModeRefreshAndMark(game, ClientGetPlayerUnit(c, 0), 1);
           IntroducePlayer(game, c);
           // stand-in (player list): the join step of the player list comes
           // with its module.
@@ -654,6 +657,7 @@ void UpdateClients(KGAMEDATA* game) {
         if (ViewRoomReady(c)) {
           SCmdSendByte(c, SCMD_STARTACT);
           ClientSetState(c, CLIENT_STATE_PLAYING);
+          if (Unit* player = ClientGetPlayerUnit(c, 0)) ItemModeRefreshAndMark(game, player, 1);
         }
         break;
       default:
