@@ -189,10 +189,12 @@ bool PlatFileSetOwnerOnly(PlatFile* file) {
 
 namespace {
 
-// When this process started, on the clock file times use.
+// When this process started, on the clock file times use: the kernel stamps
+// files from its coarse clock, up to a tick behind the precise one, so a file
+// written just after the start could read as older than the process.
 const timespec kProcessStart = [] {
   timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
+  clock_gettime(CLOCK_REALTIME_COARSE, &t);
   return t;
 }();
 

@@ -208,6 +208,7 @@ class Buffer final : public PlatSoundBuffer {
   i32 Play(u32, u32, u32 flags) override {
     std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     if (m_lost) return PLAT_DSERR_BUFFERLOST;
+    if (!OwnerOutputOpen()) return PLAT_DSERR_NODRIVER;
     m_playing = true;
     m_looping = (flags & PLAT_DSBPLAY_LOOPING) != 0;
     return PLAT_DS_OK;
@@ -477,6 +478,8 @@ class Buffer final : public PlatSoundBuffer {
 
  private:
   std::recursive_mutex& DeviceMutex();
+  // The device's output is open (an SDL device opens it now).
+  bool OwnerOutputOpen();
 
   Device* m_device;
   u32 m_flags;
@@ -502,8 +505,12 @@ class Device final : public PlatSoundDevice {
  public:
   explicit Device(Kind kind) : m_kind(kind) {}
 
-  // Opens SDL's output at the primary format; false when SDL has none.
+  // Opens SDL's output at the primary format once something plays; false
+  // when it cannot be had. A device made and given up before it played (a
+  // start that tries a form the machine lacks) never opens it, so it never
+  // waits for SDL's audio thread to end.
   bool OpenSdl() {
+    if (m_sdl) return true;
     if (!SdlAudioStart()) return false;
     SDL_AudioSpec want{}, have{};
     want.freq = kOutRate;
@@ -637,6 +644,7 @@ Buffer::Buffer(Device* device, const PlatSoundBufferDesc& desc, bool primary)
       m_frequency(desc.format->samplesPerSec) {}
 
 std::recursive_mutex& Buffer::DeviceMutex() { return m_device->Mutex(); }
+bool Buffer::OwnerOutputOpen() { return m_device->GetKind() != Kind::Sdl || m_device->OpenSdl(); }
 
 u32 Buffer::Release() {
   u32 left = --m_refs;
@@ -666,12 +674,9 @@ i32 PlatSoundCreateDevice(PlatSoundDevice** out) {
     *out = Profile().mixerDevice ? PlatSoundCreateMixerDevice() : PlatSoundCreateNullDevice();
     return PLAT_DS_OK;
   }
-  auto* d = new Device(Kind::Sdl);
-  if (!d->OpenSdl()) {
-    d->Release();
-    return PLAT_DSERR_NODRIVER;
-  }
-  *out = d;
+  // SDL's audio must be there; its output opens with the first play.
+  if (!SdlAudioStart()) return PLAT_DSERR_NODRIVER;
+  *out = new Device(Kind::Sdl);
   return PLAT_DS_OK;
 }
 

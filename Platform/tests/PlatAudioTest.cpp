@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Platform/PlatSound.h"
 #include "Platform/PlatWindow.h"
+#include "VqTest.h"
 
 namespace {
 
@@ -84,6 +86,42 @@ TEST(PlatAudioDevice, TheSdlDeviceAnswersWhatSoundStartUpAsks) {
   EXPECT_EQ(b->Release(), 0u);
   EXPECT_EQ(primary->Release(), 0u);
   EXPECT_EQ(d->Release(), 0u);
+}
+
+// SDL's output opens with the first play: a device made and given up before
+// anything played (a start that tries forms the machine lacks) never opens
+// it, so it never waits for SDL's audio thread to end. The disk driver shows
+// it: its file comes with the output.
+TEST(PlatAudioDevice, TheOutputOpensWithTheFirstPlay) {
+  vqtest::TempDir dir;
+  const std::string file = dir / "out.raw";
+  const char* was = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = was ? was : "";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  PlatLayerSetHeadless(false);
+  for (const bool play : {false, true}) {
+    SCOPED_TRACE(play);
+    PlatSoundDevice* d = nullptr;
+    ASSERT_EQ(PlatSoundCreateDevice(&d), PLAT_DS_OK);
+    PlatSoundBufferDesc pd{PLAT_DSBCAPS_PRIMARYBUFFER, 0, nullptr};
+    PlatSoundBuffer* primary = nullptr;
+    ASSERT_EQ(d->CreateSoundBuffer(&pd, &primary), PLAT_DS_OK);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "made, not played";
+    if (play) {
+      EXPECT_EQ(primary->Play(0, 0, PLAT_DSBPLAY_LOOPING), PLAT_DS_OK);
+      EXPECT_TRUE(std::filesystem::exists(file));
+    }
+    primary->Release();
+    d->Release();
+    EXPECT_EQ(std::filesystem::exists(file), play);
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+  if (was) {
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
 }
 
 TEST(PlatAudioDevice, WithoutAnAudioDeviceSoundStaysOffAndHeadlessIsNull) {

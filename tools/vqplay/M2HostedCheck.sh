@@ -2,7 +2,8 @@
 # The second milestone's hosted game: a bot walks from the host's town into the
 # maze by its script and fights there; the host's trace of the bot's client
 # holds what the bot received, so both name the same monsters killed. Then a
-# small load of bots that the hosts move into the maze stays in real time.
+# small load of fighting bots that the hosts move into the maze stays in real
+# time and kills.
 # usage: M2HostedCheck.sh VQPLAY VQDATA SCRIPT
 set -eu
 play="$1"; vqdata="$2"; script="$3"
@@ -34,7 +35,9 @@ kills "$d/host.s2c" >"$d/host.kills"
 [ -s "$d/bot.kills" ] || fail "the bot saw no monster die"
 cmp -s "$d/bot.kills" "$d/host.kills" || fail "the host and the bot name other kills"
 
-out=$("$play" "$d/data" load --hosts 1 --bots 2 --seconds 15 --level 21) || fail "the load exited $?: $out"
+# The load's bots fight what they meet there, each by its own requests.
+out=$("$play" "$d/data" load --hosts 1 --bots 2 --seconds 15 --level 21 --fight) || fail "the load exited $?: $out"
 echo "$out" | grep -q '"joined": 2,' || fail "not every bot of the load joined: $out"
 echo "$out" | grep -q '"realtime_ok": true' || fail "the load fell behind: $out"
+echo "$out" | grep -q '"kills": [1-9]' || fail "the load's bots killed nothing: $out"
 echo "M2HostedCheck: ok, kills $(tr '\n' ' ' <"$d/bot.kills")"

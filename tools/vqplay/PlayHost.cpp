@@ -37,6 +37,8 @@
 #include "VqClient/GAME/View.h"
 #include "VqClient/UI/CmdTbl.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Player.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/CCmd.h"
 #include "VqGame/GAME/Host.h"
@@ -54,8 +56,8 @@ const char* const kHelp =
     "              [--roster FILE] [--trace FILE] [--level L]\n"
     "       vqplay DATADIR bot --connect HOST:PORT --name NAME [--seed S] [--seconds S]\n"
     "              [--from 127.0.0.X] [--trace FILE] [--roster FILE] [--script FILE]\n"
-    "              [--state FILE]\n"
-    "       vqplay DATADIR load --hosts H --bots K --seconds S [--level L]\n"
+    "              [--state FILE] [--fight]\n"
+    "       vqplay DATADIR load --hosts H --bots K --seconds S [--level L] [--fight]\n"
     "A NAME is 2 to 15 letters with at most one of ' - _ inside (else exit 1).\n"
     "host: hosts game 1 over TCP (game type 8 by default) with its own player NAME\n"
     "(default Host) on port P (4000; 0 picks a free one, printed as \"port N\" once it\n"
@@ -71,15 +73,19 @@ const char* const kHelp =
     "steps N sent N received N\". --trace writes one line per message as run does.\n"
     "--script plays the platform layer's input script (as run's, on the real clock)\n"
     "in place of the clicks and the phrases; --state writes a state line as run's\n"
-    "(through the act's rooms) after each game step.\n"
+    "(through the act's rooms) after each game step. --fight: every 10 steps the bot\n"
+    "aims at the nearest living monster it may hit, with an attack when it stands within\n"
+    "3 squares and its right-hand skill when farther, through the client's own requests,\n"
+    "in place of the clicks; \"kills N\" counts those that died while aimed at.\n"
     "--roster (host and bot): a line each time the client's party roster changes while\n"
     "its game runs: STEP own ID roster ID:NAME:CLASS:LEVEL... in the roster's order.\n"
     "Exit 0 after a clean leave, 3 when the join failed (\"end code N\" printed first),\n"
     "2 when the game ended otherwise (a host too, when its game needed the quit message\n"
     "after its close).\n"
     "load: H hosts (1-8) on free ports with K bots each (0-7, each from its own loopback\n"
-    "address) for S seconds, --level L given to each host; prints one JSON line of the\n"
-    "totals; exit 0 when every bot joined and left cleanly, else 2.\n";
+    "address) for S seconds, --level L given to each host and --fight to each bot;\n"
+    "prints one JSON line of the totals; exit 0 when every bot joined and left cleanly,\n"
+    "else 2.\n";
 
 namespace {
 
@@ -93,6 +99,12 @@ constexpr double kRealtimeSteps = 24.5;
 // The bot's user clicks and speaks every so many steps.
 constexpr u32 kClickEvery = 50;
 constexpr u32 kSayEvery = 250;
+// A fighting bot picks its foe every so many steps; within this many squares
+// it strikes, farther it casts.
+constexpr u32 kFightEvery = 10;
+constexpr i32 kStrikeReach = 3;
+// The client flag of a unit that may be hit.
+constexpr u32 kMayBeHit = 0x4;
 
 using Clock = std::chrono::steady_clock;
 
@@ -368,6 +380,9 @@ struct BotRun {
   u32 received = 0;
   bool joined = false;
   bool scripted = false;  // the input script plays the user
+  bool fight = false;     // the bot fights instead of clicking
+  u32 foeId = 0;          // the monster aimed at last, 0 none
+  u32 kills = 0;
   u32 sayKey = KEY_NONE;
   // What to let go of on the next frame.
   bool buttonDown = false;
@@ -439,6 +454,41 @@ void LetGo() {
   }
 }
 
+// The nearest living monster the controlled unit may hit, or null.
+Unit* gFoe = nullptr;
+i32 gFoeDistance = 0;
+Unit* NearestFoe(Unit* player) {
+  gFoe = nullptr;
+  static Unit* self;
+  self = player;
+  ClientForEachMonsterUnit([](Unit* m) {
+    if (!(m->dwFlags & kMayBeHit) || ClientUnitIsDead(m)) return;
+    const i32 d = UnitGetEdgeDistance(self, m);
+    if (!gFoe || d < gFoeDistance) gFoe = m, gFoeDistance = d;
+  });
+  return gFoe;
+}
+
+// Counts the last foe's death, then aims at the nearest: an attack on the
+// unit (left-hand skill) near, the right-hand skill far.
+void Fight() {
+  if (gBot->foeId) {
+    Unit* last = FindClientUnit(gBot->foeId, UNIT_MONSTER);
+    if (last && ClientUnitIsDead(last)) {
+      ++gBot->kills;
+      gBot->foeId = 0;
+    }
+  }
+  Unit* player = GetPlayerUnit();
+  if (!player || ClientUnitIsDead(player)) return;
+  Unit* foe = NearestFoe(player);
+  if (!foe) return;
+  gBot->foeId = foe->dwUnitId;
+  constexpr u32 kLeftOnUnit = 6, kRightOnUnit = 13;
+  ClientRequestAction(gFoeDistance <= kStrikeReach ? kLeftOnUnit : kRightOnUnit, player, UNIT_MONSTER,
+                      static_cast<i32>(foe->dwUnitId));
+}
+
 void BotFrame() {
   ++gBot->frames;
   if (ClientIsStarted()) gBot->joined = true;
@@ -447,6 +497,10 @@ void BotFrame() {
   if (gBot->state && steps != gBot->lastStep) std::fputs(playkit::StateLine(steps).c_str(), gBot->state);
   while (!gBot->scripted && gBot->lastStep < steps && !gBot->closer.Closed()) {
     ++gBot->lastStep;
+    if (gBot->fight) {
+      if (gBot->lastStep % kFightEvery == 0 && ClientIsStarted()) Fight();
+      continue;
+    }
     if (gBot->lastStep % kClickEvery == 0) Click();
     if (gBot->lastStep % kSayEvery == 0) Say();
   }
@@ -495,6 +549,7 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
   long long seed = 1, seconds = 30, port = 0;
   std::string name, host, tracePath, rosterPath, scriptPath, statePath, v, why;
   u32 from = 0;
+  bool fight = false;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool has = i + 1 < args.size();
@@ -523,6 +578,9 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
     } else if (a == "--state") {
       if (!has) return toolargs::Fail(kTool, "--state takes a file");
       statePath = v;
+    } else if (a == "--fight") {
+      fight = true;
+      continue;
     } else {
       return toolargs::Fail(kTool, "unknown argument " + a + " (--help)");
     }
@@ -546,6 +604,7 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
   if (!run.roster.Open(rosterPath)) return toolargs::Fail(kTool, "cannot write " + rosterPath);
   if (!PlrSaveMakeLocalCharacter(name.c_str(), kAmazon)) return toolargs::Fail(kTool, "the character's file could not be written");
   run.random = static_cast<u64>(seed) * 2 + 1;
+  run.fight = fight;
   if (!scriptPath.empty()) {
     run.scripted = true;
     setenv("VQ_INPUT_SCRIPT", scriptPath.c_str(), 1);
@@ -571,7 +630,9 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
   run.roster.Close();
   const u32 code = ClientGetEndCode();
   if (!run.joined) std::printf("end code %u\n", code);
-  std::printf("joined %d steps %u sent %u received %u\n", run.joined ? 1 : 0, run.lastStep, run.sent, run.received);
+  std::printf("joined %d steps %u sent %u received %u", run.joined ? 1 : 0, run.lastStep, run.sent, run.received);
+  if (run.fight) std::printf(" kills %u", run.kills);
+  std::printf("\n");
   std::fflush(stdout);
   if (!run.joined) return 3;
   if (!run.closer.Closed()) {
@@ -667,6 +728,7 @@ std::string Letters(u32 n) {
 
 int LoadMain(const std::string& self, const std::string& dir, const std::vector<std::string>& args) {
   long long hosts = 0, bots = 0, seconds = 0, level = -1;
+  bool fight = false;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool has = i + 1 < args.size();
@@ -679,6 +741,9 @@ int LoadMain(const std::string& self, const std::string& dir, const std::vector<
       if (!has || !toolargs::Number(v, 1, 3600, &seconds)) return toolargs::Fail(kTool, "--seconds takes 1 to 3600");
     } else if (a == "--level") {
       if (!has || !toolargs::Number(v, 1, 1023, &level)) return toolargs::Fail(kTool, "--level takes a level number");
+    } else if (a == "--fight") {
+      fight = true;
+      continue;
     } else {
       return toolargs::Fail(kTool, "unknown argument " + a + " (--help)");
     }
@@ -708,17 +773,20 @@ int LoadMain(const std::string& self, const std::string& dir, const std::vector<
       Child c;
       const std::string from = "127.0." + std::to_string(h + 1) + "." + std::to_string(k + 2);
       const std::string name = "Bot" + Letters(h * 7 + k);
-      if (Spawn({self, dir, "bot", "--connect", "127.0.0.1:" + ports[h], "--name", name, "--seed",
-                 std::to_string(h * 7 + k + 1), "--seconds", std::to_string(seconds), "--from", from},
-                &c))
-        botRuns.push_back(c);
+      std::vector<std::string> argv = {self, dir, "bot", "--connect", "127.0.0.1:" + ports[h], "--name", name, "--seed",
+                                       std::to_string(h * 7 + k + 1), "--seconds", std::to_string(seconds), "--from",
+                                       from};
+      if (fight) argv.push_back("--fight");
+      if (Spawn(argv, &c)) botRuns.push_back(c);
     }
   }
-  u32 joined = 0, clean = 0;
+  u32 joined = 0, clean = 0, kills = 0;
   for (Child& c : botRuns) {
     Finish(&c);
     if (c.text.find("joined 1") != std::string::npos) ++joined;
     if (c.status == 0) ++clean;
+    const size_t at = c.text.find(" kills ");
+    if (at != std::string::npos) kills += static_cast<u32>(std::strtoul(c.text.c_str() + at + 7, nullptr, 10));
   }
   double connections = 0, inPerS = 0, outPerS = 0, bytesOutPerS = 0, worst = 0;
   bool realtime = true;
@@ -739,8 +807,10 @@ int LoadMain(const std::string& self, const std::string& dir, const std::vector<
   }
   std::printf(
       "{\"hosts\": %lld, \"bots\": %zu, \"joined\": %u, \"connections\": %.0f, \"msgs_in_per_s\": %.1f, "
-      "\"msgs_out_per_s\": %.1f, \"bytes_out_per_s\": %.1f, \"worst_step_ms\": %.2f, \"realtime_ok\": %s}\n",
+      "\"msgs_out_per_s\": %.1f, \"bytes_out_per_s\": %.1f, \"worst_step_ms\": %.2f, \"realtime_ok\": %s",
       hosts, botRuns.size(), joined, connections, inPerS, outPerS, bytesOutPerS, worst, realtime ? "true" : "false");
+  if (fight) std::printf(", \"kills\": %u", kills);
+  std::printf("}\n");
   return clean == hosts * bots && joined == clean ? 0 : 2;
 }
 

@@ -123,6 +123,9 @@ class Busy {
         for (u32 p = 0; p < m_o.players; ++p) {
           SessionStep s;
           s.peer = Peer(g, p);
+          // The joined players came in without the session's join line: the
+          // warp finds each by its character's name.
+          s.name = PlayerName(g, p);
           s.warpLevel = m_o.level;
           if (m_host.Send(s, why) == ~0u) return false;
         }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -410,7 +411,11 @@ bool ItemsSession::Run(const std::string& line, std::vector<std::string>* out, s
     return true;
   }
   if (c == "drop") {
-    if (t.size() < 2) return bad("takes TC [level L] [killer ID] [players N] [quality Q] [max N]");
+    if (t.size() < 2) return bad("takes TC [level L] [killer ID] [players N] [quality Q] [max N] [sweep]");
+    // "sweep": the items go again once listed, so that many drops in a row
+    // never find the ground by the player full.
+    const bool sweep = t.back() == "sweep";
+    if (sweep) t.pop_back();
     Unit* dropper = Player();
     if (!dropper) return bad("needs a player to drop at");
     const TreasureClass* tc = DataTablesGetTreasureClassByName(t[1].c_str());
@@ -421,17 +426,38 @@ bool ItemsSession::Run(const std::string& line, std::vector<std::string>* out, s
     bool g[5] = {};
     if (!options(2, {{"level", 1}, {"killer", 1}, {"players", 1}, {"quality", 1}, {"max", 1}}, v, g) || v[4] < 1 ||
         v[4] > 64 || v[2] < 1 || v[2] > 8)
-      return bad("takes [level L] [killer ID] [players 1-8] [quality Q] [max 1-64]");
+      return bad("takes [level L] [killer ID] [players 1-8] [quality Q] [max 1-64] [sweep]");
     Unit* killer = g[1] ? SUnitFindUnit(game, UNIT_PLAYER, static_cast<u32>(v[1])) : nullptr;
     if (g[1] && !killer) return bad("names no player " + std::to_string(v[1]));
-    PlayerSetPlayerCount(static_cast<i32>(v[2]));
+    // A game of N players: the missing ones stand in the town while the
+    // treasure drops (the player-count setting counts only in some game
+    // types), and go again after.
+    std::vector<Unit*> extra;
+    for (u32 k = 1; PlayerCountForScaling(game) < v[2]; ++k) {
+      i32 x, y;
+      GameRoom* room = nullptr;
+      Unit* p = m_world.TownSquare(k, &x, &y, &room)
+                    ? SUnitCreate(game, UNIT_PLAYER, 0, x, y, room, SUNIT_CREATE_PLACE, kPlayerMode, 0)
+                    : nullptr;
+      if (!p) {
+        for (Unit* u : extra) SUnitRemove(game, u);
+        return bad("finds no town square for player " + std::to_string(k + 1));
+      }
+      extra.push_back(p);
+    }
     Unit* items[64];
     i32 n = 0;
     ItemsDropTreasureClass(game, dropper, killer, tc, static_cast<i32>(v[3]), static_cast<i32>(v[0]), 0, items, &n,
                            static_cast<i32>(v[4]));
-    PlayerSetPlayerCount(0);
+    for (Unit* u : extra) SUnitRemove(game, u);
     out->push_back("drop " + std::to_string(n));
     for (i32 i = 0; i < n; ++i) out->push_back(ItemLine(items[i]));
+    // As the ground's expiry takes an item: its room told, its square freed.
+    for (i32 i = 0; sweep && i < n; ++i) {
+      if (GameRoom* room = UnitGetRoom(items[i])) DungeonAddRoomPendingEntry(room, UNIT_ITEM, items[i]->dwUnitId);
+      UnitClearFootprint(items[i]);
+      ItemsRemoveItem(game, items[i]);
+    }
     return true;
   }
   if (c == "roll") {

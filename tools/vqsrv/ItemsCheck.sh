@@ -187,6 +187,19 @@ printf 'player 0\nroll swd 30\nroll hlm 1 mf 300\n' >"$work/in"
 run z
 [ "$(grep -c '^quality [1-7]$' "$work/got")" = 2 ] || fail "zero divisors: $(cat "$work/got")"
 
+# The players of the game scale a class's no-drop weight: the kit's "Act 1
+# Chest A" (no-drop 19 against 18, its entries always dropping) drops nothing
+# 19 of 37 times for one player; a game of eight players without a killer
+# counts p = 1 + (8 - 1) / 2 = 4, q = (19/37)^4, no-drop floor(18q / (1 - q)) = 1,
+# so 1 of 19. 3,000 drops each, within three standard deviations.
+for case in "1 1540 82" "8 158 37"; do
+  set -- $case
+  { echo 'player 0'; i=0; while [ $i -lt 3000 ]; do echo "drop \"Act 1 Chest A\" players $1 sweep"; i=$((i + 1)); done; } >"$work/in"
+  run s
+  none=$(grep -c '^drop 0$' "$work/got" || true)
+  [ $((none - $2)) -le "$3" ] && [ $(($2 - none)) -le "$3" ] || fail "players $1: $none of 3000 dropped nothing, not $2 +- $3"
+done
+
 # The soak: no mismatch, every quality 1-7 met.
 "$vqsrv" "$work/s" item-soak --seed 7 --count 20000 >"$work/soak" 2>"$work/err" || { fail "item-soak: exit"; cat "$work/err"; }
 grep -q '"mismatches": 0' "$work/soak" || fail "soak: $(cat "$work/soak")"

@@ -14,6 +14,7 @@
 #include "Corbel/Src/FileSystem.h"
 #include "Platform/PlatCommandLine.h"
 #include "Platform/PlatMsgBox.h"
+#include "VqClient/UI/text.h"
 #include "Corbel/Src/Support.h"
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatThread.h"
@@ -235,6 +236,7 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
     // The in-process server saves its characters as it stops: the tables it
     // reads go after it.
     ClientStopLocalServer();
+    ClientTellFailedSave(false);
     // The acts of the client and of the in-process server loaded tile files;
     // both are gone now.
     VqCMPTileShutdown(0);
@@ -369,6 +371,21 @@ u32 ClientStopLocalServer() {
   SrvDeleteGameTable(gGameTable);
   gGameTable = nullptr;
   return 1;
+}
+
+constexpr u32 kTextRed = 1;  // the fonts' colour 1
+
+void ClientTellFailedSave(bool inGame) {
+  char text[600];
+  if (!PlrSaveTakeFailure(text, sizeof(text))) return;
+  ClientLogEvent("save failed: %s", text);
+  if (!inGame) {
+    PlatMessageBox(text, "Save", PLAT_MB_OK | PLAT_MB_ICONERROR);
+    return;
+  }
+  std::u16string line;
+  for (const char* c = text; *c; ++c) line += static_cast<unsigned char>(*c) < 0x80 ? static_cast<char16_t>(*c) : u'?';
+  TextAddMessage(line.c_str(), kTextRed);
 }
 
 void ClientSetScreenMode(u32 mode) {

@@ -91,6 +91,10 @@ u32 ClientIsConnected();
 void ClientSetConnected(u32 flag);
 // Shuts the in-process server down when this module started it; 0 otherwise.
 u32 ClientStopLocalServer();
+// A character file this machine's server could not write, told to the player:
+// a red message line while a game runs, else an error box. Nothing when every
+// write worked.
+void ClientTellFailedSave(bool inGame);
 u32 ClientIsLocalServerStarted();
 // Types 0 and 1 step the server from the client frame; 6 and 8 host it on a thread.
 inline bool ClientTypeIsSinglePlayer(u32 type) { return type == 0 || type == 1; }

@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
@@ -30,6 +32,7 @@
 #include "VqClient/GAME/View.h"
 #include "VqClient/ENGINE/GfxPreload.h"
 #include "VqClient/ENGINE/GfxUtil.h"
+#include "VqClient/SKILLS/Skills.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/Sound/SoundCache.h"
 #include "VqClient/Sound/SoundSystem.h"
@@ -40,12 +43,14 @@
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqClient/UNIT/UnitDraw.h"
+#include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqGame/GAME/Host.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinPalette.h"
+#include "media/VqCMPTileCache.h"
 #include "media/VqGfx.h"
 #include "net/Gh/GhClient.h"
 #include "net/SRC/Client.h"
@@ -244,6 +249,7 @@ void ClientDrawWorld(u32 noCursor) {
   // The first world draw after a loading screen sets up the level's weather.
   if (!EnvIsLoaded() && gStarted && GetPlayerRoom()) EnvLoad(DungeonGetLevelId(GetPlayerRoom()));
   EnvUpdate();
+  ClientLoadQueuedTiles();
   ViewDrawWorld();
   DrawUI(ViewGetClientView());
   VqWinDrawFrame();
@@ -255,6 +261,14 @@ void ClientDrawWorld(u32 noCursor) {
   }
   VqGfxEndFrame();
 }
+
+namespace {
+// The tile files an act start queued, loaded before the next frame draws.
+std::vector<std::string> gTileQueue;
+// Every act shows these besides its level types' own.
+const char* const kActStartTiles[] = {"data\\global\\tiles\\act1\\barracks\\warp.zi1",
+                                      "data\\global\\tiles\\act1\\outdoors\\blank.zi1"};
+}  // namespace
 
 void ClientInitNewRooms() {
   if (!gAct) return;
@@ -268,16 +282,19 @@ void ClientInitNewRooms() {
 
 void ClientGameFrame() {
   gFrame.frameTime = PlatGetTickCount();
+  ClientLoadQueuedTiles();
   ClientInitNewRooms();
   ClientUnitsUpdateAll();
   GameRoom* room = GetPlayerRoom();
   NpcMenuTrackPlayerRoom(room);
   if (gAct) ActUpdateAroundRoom(room);
-  // The client skill timers come with their Part.
+  ClientSkillTimersRun(gFrame.gameFrame);
   GfxPreloadTick(1);
   if (gAct && ActEnvUpdate(gAct, room)) ClientObjectsRefreshTimeOfDay();
   if (gAct) ActUpdateRoomLists(gAct);
   AutomapUpdate();
+  // A save of this machine's server that failed during play.
+  if (ClientTypeIsSinglePlayer(ClientGetGameType()) || ClientTypeIsHosted(ClientGetGameType())) ClientTellFailedSave(true);
   ++gFrame.gameFrame;
   if (gAct && gFrame.gameFrame % CLIENT_ACT_PERIOD_FRAMES == 0) ActPeriodicUpdate(gAct);
 }
@@ -435,6 +452,7 @@ void CloseGame() {
   VqWinLoadActPalette(0);
   UICloseAllPanels(1, 0);
   if (ClientTypeIsSinglePlayer(type)) gServer.stopGames();
+  ClientTellFailedSave(false);
   if (ClientTypeIsHosted(type) && gServerThread) {
     {
       PlatCritSectLock hold(*gServerLock);
@@ -542,6 +560,7 @@ void ClientGameInit() {
   LightMapClear();
   EnvInit();
   gEffectSlot = 0;
+  ClientSkillTimersInit();
   gSeedPair = static_cast<u32*>(MEM_ALLOC(2 * sizeof(u32)));
   gSeedPair[0] = gSeedPair[1] = 0;
   ChatInit();
@@ -556,6 +575,8 @@ void ClientGameInit() {
 }
 
 void ClientShutdown() {
+  gTileQueue.clear();
+  ClientSkillTimersInit();
   EnvFreeImages();
   PalShiftFree();
   ClientUnitsFreeAll();
@@ -573,13 +594,38 @@ void ClientShutdown() {
   gSeedPair = nullptr;
 }
 
+
+void ClientPreloadActTiles(u32 act) {
+  i32 count = 0;
+  const LvlTypesRecord* rows = DataTablesGetLvlTypesRows(&count);
+  for (i32 t = 0; rows && t < count; ++t) {
+    if (rows[t].nAct != act) continue;
+    for (const auto& field : rows[t].szFile) {
+      const std::string name(field, strnlen(field, sizeof(field)));
+      if (!name.empty() && name != "0") gTileQueue.push_back(name);
+    }
+  }
+  for (const char* file : kActStartTiles) gTileQueue.emplace_back(file);
+}
+
+void ClientLoadQueuedTiles() {
+  for (const std::string& path : gTileQueue) {
+    TileFindTable* table = nullptr;
+    if (!VqCMPTileProjectLoad(&table, path.c_str())) LogPrintf("Act tile file %s cannot be preloaded", path.c_str());
+  }
+  gTileQueue.clear();
+}
+
+u32 ClientGetQueuedTileCount() { return static_cast<u32>(gTileQueue.size()); }
+const char* ClientGetQueuedTile(u32 index) { return index < gTileQueue.size() ? gTileQueue[index].c_str() : nullptr; }
+
 void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue) {
   // The act number comes from the server: one that names no act is dropped.
   if (act >= static_cast<u32>(NUM_ACTS)) {
     LogPrintf("The server named act %u to start, which is no act; the request is dropped.", act);
     return;
   }
-  // Queuing the act's tile files for preloading comes with the unit graphics issue.
+  ClientPreloadActTiles(act);
   if (gAct) ActFree(gAct);
   gAct = ActCreate(static_cast<u8>(act), seed, 1, nullptr, gDifficulty, nullptr, static_cast<i32>(constructorValue),
                    nullptr, nullptr);

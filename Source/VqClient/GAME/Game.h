@@ -75,6 +75,14 @@ void ClientInitNewRooms();
 void ClientGameInit();
 void ClientShutdown();
 void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue);
+// The act's tile files (every file of its level types, then the two every act
+// shows) queued for loading; the next game step or draw loads them into the
+// tile files' cache and empties the queue.
+void ClientPreloadActTiles(u32 act);
+void ClientLoadQueuedTiles();
+// The queue: its length, and its file names (null past the end).
+u32 ClientGetQueuedTileCount();
+const char* ClientGetQueuedTile(u32 index);
 void ClientBlockCatchUp(u32 ms);
 // 0-5: how many due frames are skipped between drawn ones.
 u32 ClientComputeFrameSkip(u32 framesBehind, u32 fps);

@@ -60,6 +60,5 @@ void WaypointPanelOpen(u32 objectId, const u8* bits);
 void TradePanelAction(u32 action);
 void TradePanelSetPartner(const char* name, u32 id);
 void TradePanelSetGold(u32 side, u32 gold);
-void InventoryToggleWeaponSet();
 // A data-table row the server sends at run time (288 bytes).
 void DataTablesSetRuntimeRow(u32 row, const u8* record);

@@ -114,7 +114,6 @@ void WaypointPanelOpen(u32 objectId, const u8* bits) {
 void TradePanelAction(u32 action) { HandOverRecord("TradePanelAction %u", action); }
 void TradePanelSetPartner(const char* name, u32 id) { HandOverRecord("TradePanelSetPartner [%s] %u", name, id); }
 void TradePanelSetGold(u32 side, u32 gold) { HandOverRecord("TradePanelSetGold %u %u", side, gold); }
-void InventoryToggleWeaponSet() { HandOverRecord("InventoryToggleWeaponSet"); }
 void DataTablesSetRuntimeRow(u32 row, const u8* record) {
   HandOverRecord("DataTablesSetRuntimeRow %u %s", row, Hex(record, 4).c_str());
 }

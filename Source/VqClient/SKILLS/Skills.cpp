@@ -1,6 +1,7 @@
 #include "VqClient/SKILLS/Skills.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Corbel/Src/LogManager.h"
 #include "VqClient/DRAW/dLightMap.h"
@@ -710,3 +711,36 @@ i32 ClientSkillCheckUsable(Unit* unit, Skill* skill) {
   if (unit != GetControlUnit()) return SKILL_USE_OK;
   return ClientGetGameFrame() < ClientGetSkillDelayEnd() ? SKILL_USE_DELAY : SKILL_USE_OK;
 }
+
+namespace {
+struct SkillTimer {
+  u32 unitType, unitId;
+  i32 skill, value;
+  u32 frame;
+  ClientSkillTimerFn fn;
+};
+std::vector<SkillTimer> gSkillTimers;
+}  // namespace
+
+void ClientSkillTimerAdd(u32 unitType, u32 unitId, i32 skill, i32 value, u32 frame, ClientSkillTimerFn fn) {
+  if (fn) gSkillTimers.push_back({unitType, unitId, skill, value, frame, fn});
+}
+
+void ClientSkillTimersInit() { gSkillTimers.clear(); }
+
+void ClientSkillTimersRun(u32 frame) {
+  // A timer may set another: those due are taken out first.
+  std::vector<SkillTimer> due;
+  for (auto it = gSkillTimers.begin(); it != gSkillTimers.end();) {
+    if (it->frame <= frame) {
+      due.push_back(*it);
+      it = gSkillTimers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const SkillTimer& t : due)
+    if (Unit* unit = FindClientUnit(t.unitId, t.unitType)) t.fn(unit, t.skill, t.value);
+}
+
+u32 ClientSkillTimerCount() { return static_cast<u32>(gSkillTimers.size()); }

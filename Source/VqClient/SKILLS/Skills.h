@@ -75,3 +75,15 @@ Unit* ClientSkillMissileAtTargetPoint(Unit* unit, i32 missile, i32 skill, i32 le
 // 0 usable, else the rules' reason code, or 8 while the controlled unit's
 // local skill delay runs.
 i32 ClientSkillCheckUsable(Unit* unit, Skill* skill);
+
+// ---- timers ----
+// A skill's client step due on a later game frame, for a unit known by type
+// and id: the unit is looked up when the timer fires, so one freed meanwhile
+// fires nothing. The game frame runs the timers of each frame in the order
+// they were set; a game start clears them.
+using ClientSkillTimerFn = void (*)(Unit* unit, i32 skill, i32 value);
+void ClientSkillTimerAdd(u32 unitType, u32 unitId, i32 skill, i32 value, u32 frame, ClientSkillTimerFn fn);
+void ClientSkillTimersInit();
+// Fires every timer whose frame has come (at or before `frame`).
+void ClientSkillTimersRun(u32 frame);
+u32 ClientSkillTimerCount();

@@ -452,7 +452,9 @@ const char16_t* SuperUniqueName(u32 index) {
 
 const char16_t* ObjectName(u32 classId) {
   if (classId == 11) return StringTableGetString(3224);
-  if (static_cast<i32>(classId) >= DataTablesGetObjectsCount()) return nullptr;
+  // The class comes from a message: compared unsigned, so a huge one is refused too.
+  const i32 count = DataTablesGetObjectsCount();
+  if (count <= 0 || classId >= static_cast<u32>(count)) return nullptr;
   const ObjectsRecord* row = DataTablesGetObjectsRecord(static_cast<i32>(classId));
   return row ? row->wszName : nullptr;
 }

@@ -4,17 +4,25 @@
 // built ahead around the ones the server asked for).
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "Platform/PlatTime.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
+#include "VqClient/SKILLS/Skills.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DRLG/DrlgActivate.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
+#include "VqCommon/UNITS/Units.h"
 #include "WorldKit.h"
 #include "TownSquares.h"
+#include "media/VqCMPTileCache.h"
 
 namespace {
 
@@ -53,6 +61,54 @@ TEST_F(ClientFrameAct, AnActStartBuildsTheActAndBlocksCatchingUp) {
   ClientShutdown();
   EXPECT_EQ(ClientGetCurrentAct(), nullptr);
   ClientGameInit();
+}
+
+// An act start queues every tile file of the act's level types and the two
+// every act shows; the next game step loads them all, before anything draws.
+TEST_F(ClientFrameAct, ActTilePreloadQueuesTheActsFilesAndTheFrameLoadsThem) {
+  for (const u32 act : {0u, 2u}) {
+    SCOPED_TRACE(act);
+    VqCMPTileProjectFreeAll();
+    i32 count = 0;
+    const LvlTypesRecord* rows = DataTablesGetLvlTypesRows(&count);
+    std::vector<std::string> want;
+    for (i32 t = 0; t < count; ++t)
+      for (const auto& f : rows[t].szFile)
+        if (rows[t].nAct == act && f[0] && std::string(f) != "0") want.emplace_back(f);
+    ASSERT_FALSE(want.empty());
+    want.emplace_back("data\\global\\tiles\\act1\\barracks\\warp.zi1");
+    want.emplace_back("data\\global\\tiles\\act1\\outdoors\\blank.zi1");
+    ClientStartAct(act, 11, 0, 0);
+    std::vector<std::string> queued;
+    for (u32 i = 0; i < ClientGetQueuedTileCount(); ++i) queued.emplace_back(ClientGetQueuedTile(i));
+    EXPECT_EQ(queued, want);
+    EXPECT_EQ(VqCMPTileProjectFind(want.back().c_str()), nullptr) << "queued, not loaded yet";
+    ClientGameFrame();
+    EXPECT_EQ(ClientGetQueuedTileCount(), 0u);
+    for (const std::string& path : want) EXPECT_NE(VqCMPTileProjectFind(path.c_str()), nullptr) << path;
+  }
+}
+
+// A client skill timer fires on its frame and not before, once; one whose
+// unit has gone fires nothing, and a new game drops those still waiting.
+TEST_F(ClientFrameAct, ClientSkillTimersFireOnTheirFrame) {
+  static std::vector<std::pair<u32, i32>> fired;  // (game frame, value)
+  fired.clear();
+  Unit* player = ClientCreatePlayer(1, 0, 0, 0, "Hero");
+  ASSERT_NE(player, nullptr);
+  auto note = [](Unit*, i32, i32 value) { fired.emplace_back(ClientGetGameFrame(), value); };
+  const u32 now = ClientGetGameFrame();
+  ClientSkillTimerAdd(UNIT_PLAYER, 1, 7, 30, now + 3, note);
+  ClientSkillTimerAdd(UNIT_PLAYER, 1, 7, 10, now + 1, note);
+  ClientSkillTimerAdd(UNIT_PLAYER, 99, 7, 99, now + 1, note);  // no such unit
+  for (int i = 0; i < 5; ++i) ClientGameFrame();
+  const std::vector<std::pair<u32, i32>> want = {{now + 1, 10}, {now + 3, 30}};
+  EXPECT_EQ(fired, want);
+  EXPECT_EQ(ClientSkillTimerCount(), 0u);
+  ClientSkillTimerAdd(UNIT_PLAYER, 1, 7, 50, ClientGetGameFrame() + 1, note);
+  ClientShutdown();
+  ClientGameInit();
+  EXPECT_EQ(ClientSkillTimerCount(), 0u);
 }
 
 // The act of seed 7 with one town room asked for and a controlled player in it.

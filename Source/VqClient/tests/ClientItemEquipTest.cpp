@@ -41,7 +41,8 @@ class ClientItemEquip : public ClientMsgKit {
     ClientMsgKit::TearDown();
   }
   // An identified item of the row worn at the location, strength need given.
-  Unit* Wear(const char* code, i32 location, i16 strength = 0) {
+  Unit* Wear(const char* code, i32 location, i16 strength = 0, Unit* holder = nullptr) {
+    if (!holder) holder = m_player;
     char c[5] = "    ";
     for (int i = 0; i < 4 && code[i]; ++i) c[i] = code[i];
     const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(c));
@@ -60,8 +61,8 @@ class ClientItemEquip : public ClientMsgKit {
     StatsAllocUnitList(it, 0x40, nullptr, nullptr, __FILE__, __LINE__);
     StatsSetUnitStat(it, kBonusStat, 5, 0);
     m_items.push_back(it);
-    EXPECT_TRUE(INVENTORYPlaceItemAtBodyLoc(m_player->pInventory, it, location)) << code;
-    if (location != 11 && location != 12) ItemApplyStatsToOwner(it, m_player, 0);
+    EXPECT_TRUE(INVENTORYPlaceItemAtBodyLoc(holder->pInventory, it, location)) << code;
+    if (location != 11 && location != 12) ItemApplyStatsToOwner(it, holder, 0);
     return it;
   }
   static bool Counts(Unit* it) { return StatsGetUnitParentListOwner(it, nullptr) != nullptr; }
@@ -187,15 +188,43 @@ TEST_F(ClientItemEquip, ARecheckThatChangesNothingLeavesTheModeAlone) {
   EXPECT_NE(m_player->dwMode, 3u) << "a change starts the stand again";
 }
 
+// A helm beyond its wearer's strength is switched off by a re-check only on
+// a player, or on a unit flagged as carrying equipment (an equipped monster);
+// other units keep what they wear as it is.
 TEST_F(ClientItemEquip, OnlyPlayersAndEquippedMonstersAreRechecked) {
-  Unit* monster = MakeUnit(UNIT_MONSTER, 40);
-  INVENTORYAlloc(nullptr, monster);
-  ItemRecheckEquipment(monster);  // no flag 0x200: nothing, no crash
+  constexpr u32 kCarriesEquipment = 0x200;
+  struct Case {
+    const char* what;
+    u32 type, flags;
+    bool rechecked;
+  } cases[] = {
+      {"a player", UNIT_PLAYER, 0, true},
+      {"an equipped monster", UNIT_MONSTER, kCarriesEquipment, true},
+      {"a monster without the flag", UNIT_MONSTER, 0, false},
+      {"an object without the flag", UNIT_OBJECT, 0, false},
+  };
+  u32 id = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unit* unit = c.type == UNIT_PLAYER ? m_player : MakeUnit(c.type, id++);
+    unit->dwFlags |= c.flags;
+    if (!unit->pInventory) INVENTORYAlloc(nullptr, unit);
+    Unit* helm = Wear("hlm", 1, 50, unit);
+    StatsSetUnitStat(unit, 0, 10, 0);
+    ItemRecheckEquipment(unit);
+    EXPECT_EQ(Unmet(helm), c.rechecked);
+    EXPECT_EQ(Counts(helm), !c.rechecked);
+    INVENTORYRemoveItemSafe(unit->pInventory, helm);
+    StatsRemoveItemStats(unit, helm);
+    if (unit != m_player) {
+      INVENTORYFree(unit->pInventory);
+      unit->pInventory = nullptr;
+    }
+  }
+  // No unit, or a message naming none: nothing.
   ItemRecheckEquipment(nullptr);
   const u8 absent[7] = {0x47, 1, 0, 99, 0, 0, 0};
   ItemRecheckUnitFromMessage(absent);
-  INVENTORYFree(monster->pInventory);
-  monster->pInventory = nullptr;
 }
 
 TEST_F(ClientItemEquip, AnInsertedGemWithoutAnItemHolderAppliesNothing) {

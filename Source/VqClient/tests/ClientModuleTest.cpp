@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "VqClient/GAME/GameEnd.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UI/UIStandIn.h"
+#include "VqGame/PLAYER/PlrSave.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
@@ -162,6 +164,31 @@ TEST_F(ClientModuleCommandLine, TheHelpBoxShowsAtMostOnceARun) {
   char stored[64] = {};
   ASSERT_TRUE(KRegLoadString("Vharune II", "Default Command Line", 0, stored, sizeof(stored)));
   EXPECT_STREQ(stored, "x");
+}
+
+// A character file this machine's server could not write: told in an error
+// box once the game has ended, with the server's text; nothing more after.
+TEST_F(ClientModuleCommandLine, FailedSaveToldInABoxAtTheEnd) {
+  std::vector<std::string> boxes;
+  PlatSetMessageBoxScript([&](const std::string& text, const std::string&, u32 style) {
+    boxes.push_back(text);
+    EXPECT_EQ(style & PLAT_MB_ICONERROR, u32{PLAT_MB_ICONERROR});
+    return 0;
+  });
+  PlrSaveTakeFailure(nullptr, 0);
+  ClientTellFailedSave(false);
+  EXPECT_TRUE(boxes.empty()) << "every write worked";
+  const std::string folder = m_root.Path() + "/saves", file = folder + "/Hero.vqs";
+  ASSERT_TRUE(std::filesystem::create_directories(file));
+  PlrSaveSetFolder(folder);
+  const u8 image[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(PlrSaveWriteFile("Hero", image, sizeof(image)));
+  PlrSaveSetFolder("");
+  ClientTellFailedSave(false);
+  ClientTellFailedSave(false);
+  PlatSetMessageBoxScript({});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Hero could not be saved: " + file + " is a folder.");
 }
 
 TEST_F(ClientModuleCommandLine, AnActOutside0To5StopsTheRun) {

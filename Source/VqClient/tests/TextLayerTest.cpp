@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqWin/Src/VqWinFont.h"
 #include "WidgetKit.h"
+#include "VqClient/CORE/ClientModule.h"
+#include "VqGame/PLAYER/PlrSave.h"
 
 namespace {
 
@@ -119,6 +122,23 @@ TEST_F(TextMessages, LinesStayWithin18AndOnlyTheOldestMessageDrops) {
   EXPECT_EQ(Lines(), 23u) << "above 18 only the oldest (one line) goes";
   EXPECT_EQ(TextGetHistoryCount(), 15u);
   EXPECT_EQ(Text(TextGetHistory()).substr(0, 4), "word") << "the history is newest first";
+}
+
+// A save that fails during play is a red line of the game's messages.
+TEST_F(TextMessages, FailedSaveToldInARedLine) {
+  vqtest::TempDir dir;
+  const std::string file = dir / "Hero.vqs";
+  ASSERT_TRUE(std::filesystem::create_directories(file));
+  PlrSaveTakeFailure(nullptr, 0);
+  PlrSaveSetFolder(dir.Path());
+  const u8 image[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(PlrSaveWriteFile("Hero", image, sizeof(image)));
+  PlrSaveSetFolder("");
+  ClientTellFailedSave(true);
+  ClientTellFailedSave(true);
+  ASSERT_EQ(TextGetMessageCount(), 1u) << "told once";
+  EXPECT_EQ(TextGetMessages()->colour, 1u);
+  EXPECT_EQ(Text(TextGetHistory()), "Hero could not be saved: " + file + " is a folder.");
 }
 
 TEST_F(TextMessages, MessagesLeaveAfterTenSecondsOrWhenExpired) {
@@ -244,6 +264,18 @@ TEST_F(TextEvents, EachEventCodeAddsItsLine) {
     Event(c.code, 3, c.parameter, c.sub, c.name1, c.name2, c.unique);
     ASSERT_EQ(TextGetHistoryCount(), before + (c.added ? 1u : 0u)) << c.what;
     if (c.added) EXPECT_EQ(Text(TextGetHistory()), c.line) << c.what;
+  }
+}
+
+// A killer's object class with its top bit set is no row either: the
+// message still adds its line, and the client goes on.
+TEST_F(TextEvents, EventObjectClassInTheTopHalfIsNoRow) {
+  for (const u32 parameter : {0x80000000u, 0xFFFFFFFFu, 0xFFFFFFF5u}) {
+    SCOPED_TRACE(parameter);
+    const u32 before = TextGetHistoryCount();
+    Event(6, 3, parameter, 2, "Ann", "");
+    ASSERT_EQ(TextGetHistoryCount(), before + 1u);
+    EXPECT_EQ(Text(TextGetHistory()), "Ann" + S(3649));
   }
 }
 

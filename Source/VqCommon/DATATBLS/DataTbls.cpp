@@ -33,6 +33,7 @@
 #include "VqCommon/DATATBLS/Inventory.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/LevelGen.h"
+#include "media/VqCMPTileCache.h"
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Hireling.h"
@@ -613,6 +614,9 @@ void DataTablesFreeAll() {
     if (step.free) step.free();
   // The load releases the sounds itself, unless it stopped early.
   DataTablesFreeSounds();
+  // The tile files the levels of these tables loaded, on either side: a
+  // server-side program has no tile cache whose shutdown would free them.
+  VqCMPTileProjectFreeAll();
   sgtDataTables = DataTables{};
 }
 

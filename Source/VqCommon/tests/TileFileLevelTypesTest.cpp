@@ -80,6 +80,19 @@ TEST_F(TileFileLevelTypes, SetsHoldTheirFiles) {
   EXPECT_EQ(reinterpret_cast<TileFileSet*>(DataTablesGetLevelTypeTiles(0))->slot[0], nullptr);
 }
 
+// A program with no tile cache (a server, a tool) ends with the tables: the
+// tile files their levels loaded go with them.
+TEST_F(TileFileLevelTypes, FreeingTheTablesFreesTheTileFilesTheyLoaded) {
+  Tiles("Act1/Floor.zi1", kFloor);
+  Text("lvltypes", {"File 1", "File 2", "Act"}, {{"0", "", "0"}, {"Act1/Floor.zi1", "0", "0"}});
+  DataTablesLoadLvlTypes(nullptr);
+  DataTablesLoadLevelTypeTiles(nullptr);
+  auto count = [] { return VqCMPTileProjectForEachTile([](TileHandle*, void*) {}, nullptr); };
+  ASSERT_EQ(count(), 2u);
+  DataTablesFreeAll();
+  EXPECT_EQ(count(), 0u);
+}
+
 TEST_F(TileFileLevelTypes, RefusedFilesEndTheLoad) {
   struct Case {
     const char* name;

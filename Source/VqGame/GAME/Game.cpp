@@ -1,5 +1,6 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/Items.h"
+#include "VqGame/ITEMS/ItemEffects.h"
 
 #include "VqGame/GAME/CCmd.h"
 
@@ -569,8 +570,9 @@ void SendEnvironment(KGAMEDATA* game) {
     u8 darkened = 0;
     EnvironmentGetActValues(act, &phase, &angle, &darkened);
     for (ClientRecord* c = game->pClientList; c; c = c->pNextInGame) {
-      if (!ClientGetPlayerUnit(c, 0)) continue;
-      // stand-in (item effects): the equipped items' re-check comes with them.
+      Unit* player = ClientGetPlayerUnit(c, 0);
+      if (!player) continue;
+      ItemModeRefreshAndMark(game, player, 1);
       if (c->eClientState.load(std::memory_order_relaxed) == CLIENT_STATE_PLAYING && ClientGetAct(c) == a)
         SCmdSendEnvironment(c, phase, angle, darkened);
     }
@@ -643,6 +645,7 @@ void UpdateClients(KGAMEDATA* game) {
         if (ViewRoomReady(c) && ClientGetPlayerUnit(c, 0)) {
           SCmdSendByte(c, SCMD_STARTACT);
           ClientSetState(c, CLIENT_STATE_PLAYING);
+          ItemModeRefreshAndMark(game, ClientGetPlayerUnit(c, 0), 1);
           IntroducePlayer(game, c);
           PlayerListJoin(game, ClientGetPlayerUnit(c, 0));
           u8 joined[PLRMSG_EVENT_SIZE];
@@ -658,6 +661,7 @@ void UpdateClients(KGAMEDATA* game) {
         if (ViewRoomReady(c)) {
           SCmdSendByte(c, SCMD_STARTACT);
           ClientSetState(c, CLIENT_STATE_PLAYING);
+          if (Unit* player = ClientGetPlayerUnit(c, 0)) ItemModeRefreshAndMark(game, player, 1);
         }
         break;
       default:

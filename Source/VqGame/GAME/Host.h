@@ -57,6 +57,10 @@ void PlrSaveSetSaveSwitch(BOOL on);
 BOOL PlrSaveGetSaveSwitch();
 
 // ---- characters kept on this machine ----
+// The last character file that could not be written, as the player reads it
+// ("Hero could not be saved: ... is a folder."), taken once: false when
+// every write since the last take worked.
+bool PlrSaveTakeFailure(char* text, u32 size);
 // Writes a new expansion character's file for the name unless the save folder
 // has one already: true when the character's file is there afterwards.
 bool PlrSaveMakeLocalCharacter(const char* name, u8 nClass);

@@ -304,8 +304,9 @@ void KeepInProportion(Unit* unit, i32 stat, i32 oldMax, i32 newMax) {
   const i32 current = StatsGetUnitStat(unit, stat - 1, 0);
   if (oldMax <= 0 || current <= 0) return;
   const float d = static_cast<float>(oldMax <= 256 ? 256 : oldMax);
-  i32 v = static_cast<i32>(static_cast<float>(newMax) / d * static_cast<float>(current));
-  if (v < 1) v = 1;
+  const float f = static_cast<float>(newMax) / d * static_cast<float>(current);
+  // A product beyond the int range is not converted: it lies above newMax anyway.
+  i32 v = f < 1.0f ? 1 : f >= 2147483648.0f ? newMax : static_cast<i32>(f);
   if (v > newMax) v = newMax;
   StatsSetUnitStat(unit, stat - 1, v, 0);
   if (stat != STATS_MAXHP || unit->eType != UNIT_MONSTER) return;

@@ -233,7 +233,8 @@ void MonsterInit(KGAMEDATA* game, GameRoom* room, Unit* unit, u32 id) {
   // there), even one whose rows leave it without statistics.
   if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, nullptr, __FILE__, __LINE__);
   MonsterInitStats(game, room, MonsterRegionGetEntry(MonsterRegionsOf(game), room, unit), unit);
-  MonsterAIAssign(game, unit, d->pAiControl, 0);
+  // A held monster changing class keeps no AI until it is let go.
+  MonsterAIAssignOwn(game, unit, 0);
   d->nLevelId = levelId;
   if (unit->dwMode >= 16) {
     // A spawn or preset mode comes from data: above 15 it is refused.

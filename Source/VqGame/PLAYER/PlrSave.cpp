@@ -51,6 +51,12 @@ namespace {
 std::atomic<u32> gSaveSwitch{1};
 std::mutex gFolderLock;
 std::string gFolder;  // a host folder ending in '/', or empty
+std::string gFailure;  // the last failed write's text, until taken (under gFolderLock)
+
+void NoteFailure(const char* name, const std::string& reason) {
+  std::lock_guard<std::mutex> lock(gFolderLock);
+  gFailure = std::string(name) + " could not be saved: " + reason;
+}
 
 }  // namespace
 
@@ -79,6 +85,7 @@ BOOL PlrSaveWriteFile(const char* name, const u8* image, u32 size) {
   const std::string path = PlrSaveFilePath(name);
   if (path.empty()) {
     SrvLog(9, "Unable to open player save file %s", name);
+    NoteFailure(name, "the save folder is not known.");
     return 0;
   }
   if (!PlatFileWriteAtomic(path.c_str(), image, size)) {
@@ -86,9 +93,20 @@ BOOL PlrSaveWriteFile(const char* name, const u8* image, u32 size) {
     const u32 error = PlatGetLastError();
     const char* text = PlatErrorMessage(error);
     SrvLog(9, "Unable to write player save file %s (error %u: %s)", path.c_str(), error, text ? text : "no text");
+    // A folder in the file's place refuses access as any other would: say which it is.
+    NoteFailure(name, PlatIsDirectory(path.c_str()) ? path + " is a folder."
+                                                     : path + ": " + (text ? text : "error " + std::to_string(error)));
     return 0;
   }
   return 1;
+}
+
+bool PlrSaveTakeFailure(char* text, u32 size) {
+  std::lock_guard<std::mutex> lock(gFolderLock);
+  if (gFailure.empty()) return false;
+  if (text && size) std::snprintf(text, size, "%s", gFailure.c_str());
+  gFailure.clear();
+  return true;
 }
 
 u32 PlrSaveReadFile(const char* name, u8* buffer, u32 capacity) {

@@ -2,6 +2,8 @@
 // maximum, worn items switched off and on by their requirements, and items
 // that change nothing while the holder is in state 7.
 #include "ItemModeKit.h"
+#include "VqGame/GAME/Game.h"
+#include "VqCommon/ENVIRONMENT/Environment.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/UnitState.h"
@@ -46,6 +48,24 @@ TEST_F(ItemEffects, LifeFollowsItsMaximumInProportion) {
   }
 }
 
+// A large new maximum over a small old one makes a product beyond the int
+// range: the current value goes to the new maximum, not to one.
+TEST_F(ItemEffects, ProportionOverflowGivesTheNewMaximum) {
+  struct Case {
+    const char* name;
+    i32 stat, oldMax, newMax, current, want;
+  } cases[] = {
+      {"life at its old maximum", STATS_MAXHP, 300 * kPoint, INT32_MAX, 300 * kPoint, INT32_MAX},
+      {"mana just past the int range", 9, kPoint, 1 << 30, 3 * kPoint, 1 << 30},
+      {"stamina within range stays in proportion", 11, 1 << 16, 1 << 20, 1 << 10, 1 << 14},
+  };
+  for (const Case& c : cases) {
+    StatsSetUnitStat(m_player, c.stat - 1, c.current, 0);
+    ItemModeOnStatChanged(m_game, m_player, nullptr, StatKey(c.stat, 0), c.oldMax, c.newMax);
+    EXPECT_EQ(StatsGetUnitStat(m_player, c.stat - 1, 0), c.want) << c.name;
+  }
+}
+
 TEST_F(ItemEffects, AWornItemsLifeRaisesLifeWithItsMaximum) {
   Vitals(200, 100);
   Unit* helm = Wear("cap", 1, STATS_MAXHP, 100 * kPoint);
@@ -86,6 +106,60 @@ TEST_F(ItemEffects, AStrengthRequirementSwitchesAWornItemOffAndOn) {
   ASSERT_TRUE(ItemModeEquipItem(m_game, m_player, cap->dwUnitId, 1, 0, nullptr));
   EXPECT_FALSE(ITEMSDataTestFlags(sword, ITEM_MODE_FLAG_UNMET));
   EXPECT_EQ(MaxLife(), 250 * kPoint);
+}
+
+// The server frame re-checks a player's worn items when the day cycle moves
+// on and when the player joins: strength lost in between switches the sword
+// off there, and a frame with neither leaves it on.
+class ItemRecheck : public ItemEffects {
+ protected:
+  // A sword worn on strength that has since dropped below its requirement.
+  Unit* SwordBeyondStrength() {
+    Vitals(200, 200);
+    StatsSetUnitStat(m_player, kStatDexterity, 100, 0);
+    StatsSetUnitStat(m_player, kStatStrength, 100, 0);
+    Unit* sword = Wear("swd", 4, STATS_MAXHP, 50 * kPoint);
+    if (!sword) return nullptr;
+    EXPECT_FALSE(ITEMSDataTestFlags(sword, ITEM_MODE_FLAG_UNMET));
+    SrvGameFrame(m_game);  // whatever the first frame reports is behind us
+    StatsSetUnitStat(m_player, kStatStrength, 80, 0);
+    SrvGameFrame(m_game);
+    EXPECT_FALSE(ITEMSDataTestFlags(sword, ITEM_MODE_FLAG_UNMET)) << "nothing re-checked it yet";
+    EXPECT_EQ(MaxLife(), 250 * kPoint);
+    return sword;
+  }
+  WorldAct* Act() const {
+    for (WorldAct* act : m_game->apActs)
+      if (act) return act;
+    return nullptr;
+  }
+};
+
+TEST_F(ItemRecheck, DayCycleRecheckSwitchesOffWhatTheStrengthNoLongerCarries) {
+  Unit* sword = SwordBeyondStrength();
+  ASSERT_NE(sword, nullptr);
+  ASSERT_NE(Act(), nullptr);
+  EnvAdvancePhase(Act(), UnitGetRoom(m_player));
+  SrvGameFrame(m_game);
+  EXPECT_TRUE(ITEMSDataTestFlags(sword, ITEM_MODE_FLAG_UNMET));
+  EXPECT_EQ(MaxLife(), 200 * kPoint) << "a switched-off item's stats do not count";
+}
+
+TEST_F(ItemRecheck, JoinRecheckSwitchesOffWhatTheStrengthNoLongerCarries) {
+  Unit* sword = SwordBeyondStrength();
+  ASSERT_NE(sword, nullptr);
+  for (const u32 state : {u32{CLIENT_STATE_CHANGING_ACT}, u32{CLIENT_STATE_PLACED}}) {
+    SCOPED_TRACE(state);
+    StatsSetUnitStat(m_player, kStatStrength, 100, 0);
+    ItemModeRefreshItems(m_game, m_player, 0);
+    ASSERT_FALSE(ITEMSDataTestFlags(sword, ITEM_MODE_FLAG_UNMET));
+    StatsSetUnitStat(m_player, kStatStrength, 80, 0);
+    ClientSetState(m_client, state);
+    SrvGameFrame(m_game);
+    ASSERT_EQ(ClientGetState(m_client), u32{CLIENT_STATE_PLAYING}) << "the view room is ready";
+    EXPECT_TRUE(ITEMSDataTestFlags(sword, ITEM_MODE_FLAG_UNMET));
+    EXPECT_EQ(MaxLife(), 200 * kPoint);
+  }
 }
 
 TEST_F(ItemEffects, ArrowsCountOnlyBesideTheirBow) {

@@ -21,6 +21,7 @@
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/GAME/Event.h"
@@ -244,6 +245,24 @@ TEST_F(MonsterCreate, AClassChangeKeepsTheUnitAndAFreedMonsterLeavesNoEvent) {
   EXPECT_EQ(EventGetNextFrameOfType(m, 2), 0);
   EXPECT_EQ(static_cast<MonsterData*>(m->uTypeData)->pAiControl, nullptr);
   EXPECT_EQ(MonsterGetModeRecord(m), nullptr);
+}
+
+// A dying monster may turn into its minion while another unit carries it:
+// the class changes, and the carried one gets its AI only once let go.
+TEST_F(MonsterCreate, HeldClassChangeLeavesTheAiUnassigned) {
+  constexpr i32 kHeld = 54;
+  const i32 cls = KitClass();
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    Unit* m = Spawn(cls);
+    ASSERT_NE(m, nullptr);
+    UnitSetState(m, kHeld, held ? 1 : 0);
+    ASSERT_EQ(MonsterChangeClass(m_game, m, cls, 1), 1);
+    EXPECT_EQ(m->dwClassId, static_cast<u32>(cls));
+    const auto* c = static_cast<MonsterAiControl*>(static_cast<MonsterData*>(m->uTypeData)->pAiControl);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->pThink == nullptr, held);
+  }
 }
 
 TEST_F(MonsterCreate, ARegionsPresetSetsGiveTheAppearance) {

@@ -194,4 +194,33 @@ TEST_F(SaveCrashSafety, AFailedSaveKeepsTheOldFileAndSaysWhy) {
   SrvSetLogSink(nullptr);
 }
 
+// What the player is told of a failed write: the character, the file and the
+// system's reason, once; a write that works leaves nothing to tell.
+TEST_F(SaveCrashSafety, FailedSaveToldWithTheSystemsReason) {
+  const std::vector<u8> image = Image(0, 0);
+  char text[600];
+  PlrSaveTakeFailure(nullptr, 0);
+  ASSERT_TRUE(PlrSaveWriteFile("Testa", image.data(), static_cast<u32>(image.size())));
+  EXPECT_FALSE(PlrSaveTakeFailure(text, sizeof(text)));
+  const std::string file = m_dir / "Testa.vqs", missing = m_dir / "missing";
+  struct Case {
+    const char* what;
+    std::string folder, told;
+  } cases[] = {
+      {"a folder in the file's place", m_dir.Path(), "Testa could not be saved: " + file + " is a folder."},
+      {"no save folder", missing, "Testa could not be saved: " + missing + "/Testa.vqs: The file could not be found."},
+  };
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlrSaveSetFolder(c.folder);
+    EXPECT_FALSE(PlrSaveWriteFile("Testa", image.data(), static_cast<u32>(image.size())));
+    ASSERT_TRUE(PlrSaveTakeFailure(text, sizeof(text)));
+    EXPECT_EQ(std::string(text), c.told);
+    EXPECT_FALSE(PlrSaveTakeFailure(text, sizeof(text))) << "told once";
+  }
+  PlrSaveSetFolder(m_dir.Path());
+}
+
 }  // namespace
