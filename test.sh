@@ -38,6 +38,7 @@ vq_stage "sanitizer build" cmake --build build/asan -j "$jobs"
 # The sample kits come from the build's kit cache, for the test scripts' own
 # makes as well as for the test programs (CTest hands those the same folder).
 export VQ_KIT_CACHE="$PWD/build/asan/kit-cache"
+vq_seed_costs build/asan
 vq_stage "sanitizer tests" vq_ctest build/asan -j "$jobs" -LE window --output-on-failure --timeout 600
 
 # The crash reports of what players run: the crash-report tests against the

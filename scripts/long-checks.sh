@@ -25,6 +25,7 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/sanitizers/lsan.s
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DVQ_SANITIZE=ON >/dev/null
 vq_stage "sanitizer build" cmake --build build/asan -j "$jobs"
 export VQ_KIT_CACHE="$PWD/build/asan/kit-cache"
+vq_seed_costs build/asan
 vq_stage "long checks, whole" vq_ctest build/asan -L long -j "$jobs" --output-on-failure --timeout 1800 "$@"
 
 # The long stress tests under ThreadSanitizer, as test.sh runs the stress tests.

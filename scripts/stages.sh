@@ -58,3 +58,13 @@ vq_stage_report() {
   rm -f "${vq_stage_junit[@]}"
   return "$rc"
 }
+
+# A fresh build has no test times yet: the kept ones (tests/ctest-costs.txt)
+# let CTest start the costliest tests first instead of last.
+vq_seed_costs() {
+  local costs="$1/Testing/Temporary/CTestCostData.txt"
+  if [ ! -s "$costs" ]; then
+    mkdir -p "$(dirname "$costs")"
+    grep -v '^#' tests/ctest-costs.txt >"$costs"
+  fi
+}
