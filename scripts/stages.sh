@@ -43,9 +43,9 @@ vq_stage_report() {
     for i in "${!vq_stage_names[@]}"; do
       local secs=${vq_stage_secs[$i]}
       [ "$secs" -lt 0 ] && secs=$((SECONDS - vq_stage_start))
-      printf '  %-34s %s  %s\n' "${vq_stage_names[$i]}" "$(vq_fmt_secs "$secs")" "${vq_stage_state[$i]}"
+      printf '  %-38s %s  %s\n' "${vq_stage_names[$i]}" "$(vq_fmt_secs "$secs")" "${vq_stage_state[$i]}"
     done
-    printf '  %-34s %s\n' "all" "$(vq_fmt_secs $((SECONDS - vq_stage_start)))"
+    printf '  %-38s %s\n' "all" "$(vq_fmt_secs $((SECONDS - vq_stage_start)))"
     local files=()
     for i in "${vq_stage_junit[@]}"; do [ -s "$i" ] && files+=("$i"); done
     if [ ${#files[@]} -gt 0 ]; then
