@@ -25,6 +25,13 @@ if(VQ_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# GoogleTest cases (Suite.Name as CTest names them) and scripted checks whose
+# whole form runs long: they carry the label "long" as well. A plain run gives
+# them their short form; scripts/long-checks.sh runs them whole (VQ_LONG=1).
+# Scripted checks (add_test) carry the label in their own folder.
+set(VQ_LONG_TESTS
+  LostPlayerScheduled.IsRemovedAsWithoutTheSchedulerAndTheCharacterJoinsAgain)
+
 # Where the tests' sample kits are kept once made.
 set(VQ_KIT_CACHE ${CMAKE_BINARY_DIR}/kit-cache)
 
@@ -59,11 +66,16 @@ function(vq_library)
   endif()
 endfunction()
 
-# vq_tests(DIR dir LABEL label LIBS lib...)
-# One test program per *Test.cpp in the folder; each GoogleTest case becomes a
-# CTest test carrying the subsystem label ("stress" too for *StressTest.cpp,
-# "crash" too for the crash-report programs Crash*, Exceptions*, PlatCrash*,
-# PlatException* and ErrorManager*).
+# vq_tests(DIR dir LABEL label LIBS lib... [EXTRA src...])
+# Every *Test.cpp in the folder is an object library named after the file, and
+# all of them are linked into one test program for the folder, so the folder's
+# *Support.cpp (and EXTRA) files are compiled once and the whole libraries are
+# linked once per folder, not once per file. The files' own CMakeLists may
+# still give a file's target sources, include folders, definitions and
+# libraries by its name. The thread stress programs (*StressTest.cpp, label
+# "stress" too) and the crash-report programs (Crash*, Exceptions*, PlatCrash*,
+# PlatException* and ErrorManager*, label "crash" too) stay programs of their
+# own. Each GoogleTest case is a CTest test carrying the subsystem label.
 function(vq_tests)
   if(NOT VQ_TESTS)
     return()
@@ -71,6 +83,18 @@ function(vq_tests)
   cmake_parse_arguments(A "" "DIR;LABEL" "LIBS;EXTRA" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*Test.cpp)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*Support.cpp)
+  list(SORT tests)
+  file(RELATIVE_PATH rel ${VQ_ROOT} ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR})
+  string(MAKE_C_IDENTIFIER "tests_${rel}" group)
+  string(REGEX REPLACE "_+$" "" group "${group}")
+  set(libs ${A_LIBS} VqTestSupport VqTestMain GTest::gmock)
+  set(supportlib "")
+  if(support OR A_EXTRA)
+    set(supportlib ${group}_support)
+    add_library(${supportlib} OBJECT ${support} ${A_EXTRA})
+    _vq_test_target(${supportlib} "${libs}")
+  endif()
+  set(members)
   foreach(t ${tests})
     get_filename_component(name ${t} NAME_WE)
     set(labels ${A_LABEL})
@@ -80,30 +104,113 @@ function(vq_tests)
     if(name MATCHES "^(Plat)?(Crash|Exception)|^ErrorManager")
       list(APPEND labels crash)
     endif()
-    add_executable(${name} ${t} ${support} ${A_EXTRA})
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_compile_options(${name} PRIVATE ${VQ_WARNINGS})
-    target_include_directories(${name} PRIVATE ${VQ_ROOT}/tests)
-    target_link_libraries(${name} PRIVATE ${A_LIBS} VqTestSupport VqTestMain GTest::gmock)
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60)
-    # Labels and environment are lists: handed through the discovery they would
-    # be split into separate properties, so a file read after the discovered
-    # tests sets them on each one.
-    set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
-    # What tests keep in the default folders (settings, logs, crash reports)
-    # stays in the build tree, never in the user's folders: each test process
-    # gets a root of its own below test-root, so tests running side by side
-    # never share a lock file or a setting.
-    # The sample kits they make come from the build's kit cache (tools/vqdata/kit/KitCache.h).
-    set(env "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VQ_TEST_ROOT_BASE=${CMAKE_BINARY_DIR}/test-root;VQ_KIT_CACHE=${VQ_KIT_CACHE}")
-    file(WRITE ${props}
-      "foreach(t IN LISTS ${name}_TESTS)\n"
-      "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\n"
-      "endforeach()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
+    if(labels STREQUAL A_LABEL)
+      add_library(${name} OBJECT ${t})
+      _vq_test_target(${name} "${libs}")
+      list(APPEND members ${name})
+    else()
+      add_executable(${name} ${t})
+      _vq_test_target(${name} "${supportlib};${libs}")
+      _vq_test_program(${name} "${labels}" "")
+    endif()
   endforeach()
+  if(members)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${group}_main.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "// the folder's tests come from its object libraries\n")
+    endif()
+    add_executable(${group} ${stub})
+    _vq_test_target(${group} "${supportlib};${members};${libs}")
+    _vq_test_program(${group} "${A_LABEL}" "${members}")
+    set_property(TARGET ${group} PROPERTY VQ_TEST_MEMBERS ${members})
+    set_property(TARGET ${group} PROPERTY VQ_TEST_SUPPORT ${supportlib})
+    # Runs once the folder's CMakeLists has given the files their extras.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _vq_tests_join [[${group}]])")
+  endif()
+endfunction()
+
+function(_vq_test_target target libs)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  endif()
+  target_compile_options(${target} PRIVATE ${VQ_WARNINGS})
+  target_include_directories(${target} PRIVATE ${VQ_ROOT}/tests)
+  target_link_libraries(${target} PRIVATE ${libs})
+endfunction()
+
+# The CTest side of a test program: its GoogleTest cases with their labels and
+# environment. Each file joined into the program gets <file>_TESTS too (the
+# program's whole list), for folders that set properties on a file's tests.
+function(_vq_test_program target labels members)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60)
+  # Labels and environment are lists: handed through the discovery they would
+  # be split into separate properties, so a file read after the discovered
+  # tests sets them on each one.
+  set(props ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
+  # What tests keep in the default folders (settings, logs, crash reports)
+  # stays in the build tree, never in the user's folders: each test process
+  # gets a root of its own below test-root, so tests running side by side
+  # never share a lock file or a setting.
+  # The sample kits they make come from the build's kit cache (tools/vqdata/kit/KitCache.h).
+  set(env "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VQ_TEST_ROOT_BASE=${CMAKE_BINARY_DIR}/test-root;VQ_KIT_CACHE=${VQ_KIT_CACHE}")
+  string(CONCAT text
+    "set(vq_long \"${VQ_LONG_TESTS}\")\n"
+    "foreach(t IN LISTS ${target}_TESTS)\n"
+    "  set(l \"${labels}\")\n"
+    "  list(FIND vq_long \"\${t}\" at)\n"
+    "  if(NOT at EQUAL -1)\n"
+    "    list(APPEND l long)\n"
+    "  endif()\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"\${l}\" ENVIRONMENT \"${env}\")\n"
+    "endforeach()\n")
+  foreach(m ${members})
+    string(APPEND text "set(${m}_TESTS \${${target}_TESTS})\n")
+  endforeach()
+  file(WRITE ${props} "${text}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
+endfunction()
+
+# A source the folder's CMakeLists gave to several of the joined files is
+# compiled once, in the first of them; the shared support files see every
+# include folder and definition the files were given.
+function(_vq_tests_join group)
+  get_target_property(members ${group} VQ_TEST_MEMBERS)
+  get_target_property(supportlib ${group} VQ_TEST_SUPPORT)
+  set(seen)
+  if(supportlib)
+    get_target_property(seen ${supportlib} SOURCES)
+  endif()
+  set(includes)
+  set(defines)
+  foreach(m ${members})
+    get_target_property(srcs ${m} SOURCES)
+    set(kept)
+    foreach(s ${srcs})
+      get_filename_component(s ${s} ABSOLUTE)
+      if(NOT s IN_LIST seen)
+        list(APPEND kept ${s})
+        list(APPEND seen ${s})
+      endif()
+    endforeach()
+    set_property(TARGET ${m} PROPERTY SOURCES ${kept})
+    get_target_property(i ${m} INCLUDE_DIRECTORIES)
+    get_target_property(d ${m} COMPILE_DEFINITIONS)
+    if(i)
+      list(APPEND includes ${i})
+    endif()
+    if(d)
+      list(APPEND defines ${d})
+    endif()
+  endforeach()
+  if(supportlib)
+    list(REMOVE_DUPLICATES includes)
+    list(REMOVE_DUPLICATES defines)
+    set_property(TARGET ${supportlib} APPEND PROPERTY INCLUDE_DIRECTORIES ${includes})
+    set_property(TARGET ${supportlib} APPEND PROPERTY COMPILE_DEFINITIONS ${defines})
+  endif()
 endfunction()
 
 # vq_fuzzer(NAME name SOURCES src... LIBS lib... LABEL label [CORPUS dir])

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,7 +101,7 @@ TEST(KErrDisplayError, MessageNamesTheCallerByKind) {
     EXPECT_NE(m.find("Program:\t"), std::string::npos);
     EXPECT_NE(m.find(c.nameLine), std::string::npos) << m;
     EXPECT_NE(m.find("\nsome detail\n\nDo you wish to terminate the application?"), std::string::npos) << m;
-    EXPECT_EQ(boxes.box.title, "KErrTest");
+    EXPECT_EQ(boxes.box.title, std::filesystem::read_symlink("/proc/self/exe").filename().string());
     EXPECT_EQ(boxes.box.style & PLAT_MB_TYPEMASK, PLAT_MB_YESNOCANCEL);
     EXPECT_TRUE(boxes.box.style & PLAT_MB_ICONERROR);
     EXPECT_NE(debug.Text().find(std::string(c.debugHead) + "ERROR #126 (0x8510007e)\n"), std::string::npos)

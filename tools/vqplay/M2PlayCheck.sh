@@ -50,9 +50,13 @@ run() {
 # The recording run: the steps of the frames a player sees. A second one
 # draws the same: every frame alike, figures' directions and shadows too.
 run rec 4242 --renderer rec --draw-log "$d/rec/d.txt"
-run rec2 4242 --renderer rec --draw-log "$d/rec2/d.txt"
-cmp -s "$d/rec/d.txt" "$d/rec2/d.txt" || fail "two recording runs drew another frame: $(diff "$d/rec/d.txt" "$d/rec2/d.txt" | head -3)"
-rm -f "$d/rec2/d.txt"
+# The second recording run and the other seed's run are the long checks' (VQ_LONG=1).
+long=${VQ_LONG:-}
+if [ "$long" = 1 ]; then
+  run rec2 4242 --renderer rec --draw-log "$d/rec2/d.txt"
+  cmp -s "$d/rec/d.txt" "$d/rec2/d.txt" || fail "two recording runs drew another frame: $(diff "$d/rec/d.txt" "$d/rec2/d.txt" | head -3)"
+  rm -f "$d/rec2/d.txt"
+fi
 cellx=$(awk '$2 == "popup" { id = $4 } $2 == "inventory" && $3 == "item" { x[$4] = $8; y[$4] = $9 }
   END { print x[id], y[id] }' "$d/rec/m.log")
 set -- $cellx
@@ -112,12 +116,14 @@ done
 "$play" compare "$d/a/c.tsv" "$d/a/s.tsv" >"$d/cmp" || fail "the traces differ: $(cat "$d/cmp")"
 
 # Another seed: another maze, another fight.
-run other 4243
-seed() { awk '$9 == 21 { print $13; exit }' "$1"; }
-[ "$(seed "$d/a/m.txt")" != "$(seed "$d/other/m.txt")" ] || fail "seed 4243 made the same maze"
-grep ' kill ' "$d/a/m.log" | cut -d' ' -f2- >"$d/a.kills"
-grep ' kill ' "$d/other/m.log" | cut -d' ' -f2- >"$d/o.kills"
-! cmp -s "$d/a.kills" "$d/o.kills" || fail "seed 4243 fought the same fight"
+if [ "$long" = 1 ]; then
+  run other 4243
+  seed() { awk '$9 == 21 { print $13; exit }' "$1"; }
+  [ "$(seed "$d/a/m.txt")" != "$(seed "$d/other/m.txt")" ] || fail "seed 4243 made the same maze"
+  grep ' kill ' "$d/a/m.log" | cut -d' ' -f2- >"$d/a.kills"
+  grep ' kill ' "$d/other/m.log" | cut -d' ' -f2- >"$d/o.kills"
+  ! cmp -s "$d/a.kills" "$d/o.kills" || fail "seed 4243 fought the same fight"
+fi
 
 if [ -n "$keep" ]; then mkdir -p "$keep" && cp "$d"/a/*.png "$keep/"; fi
 echo "M2PlayCheck: ok, steps town $step_town npc $step_npc monster $step_monster missile $step_missile" \

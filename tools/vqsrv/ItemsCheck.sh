@@ -165,8 +165,11 @@ got 5 | grep -q '^error: takeback needs a corpse' || fail "takeback without a co
 [ "$(got 9)" = "result 1" ] && [ "$(got 11)" = ok ] || fail "takeback: $(got 9) $(got 11)"
 ! grep -q '^bad' "$work/got" || fail "corpse check: $(grep '^bad' "$work/got")"
 
-# The item-mode soak: no mismatch over four seeds.
-for seed in 5 1 2 3; do
+# The item-mode soak: no mismatch over four seeds (the first alone but in the
+# long checks' whole run).
+seeds=5
+if [ "${VQ_LONG:-}" = 1 ]; then seeds="5 1 2 3"; fi
+for seed in $seeds; do
   "$vqsrv" "$work/s" item-mode-soak --seed $seed --ops 100000 >"$work/msoak" 2>"$work/err" ||
     { fail "item-mode-soak seed $seed: exit"; cat "$work/err"; }
   grep -q '"mismatches": 0' "$work/msoak" || fail "item-mode-soak seed $seed: $(cat "$work/msoak")"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -221,8 +222,7 @@ TEST(SysInfo, ProcessQueriesFindThisProcessAndItsParent) {
   EXPECT_EQ(SysGetParentProcessId(static_cast<u32>(getpid())), static_cast<u32>(getppid()));
   char path[4096];
   ASSERT_TRUE(SysGetProcessPath(static_cast<u32>(getpid()), path, sizeof(path)));
-  const std::string p(path);
-  EXPECT_EQ(p.substr(p.rfind('/') + 1), "SysInfoTest");
+  EXPECT_EQ(std::string(path), std::filesystem::read_symlink("/proc/self/exe").string());
   // No such process; a buffer too small.
   EXPECT_EQ(SysGetParentProcessId(0x7FFFFFF0u), 0u);
   EXPECT_FALSE(SysGetProcessPath(0x7FFFFFF0u, path, sizeof(path)));

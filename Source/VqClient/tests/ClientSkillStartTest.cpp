@@ -103,7 +103,7 @@ class ClientSkillKit : public ClientMsgKit {
 
 using ClientSkillStart = ClientSkillKit;
 using ClientSkillDo = ClientSkillKit;
-using ClientSkillUsable = ClientSkillKit;
+using ClientSkillStartUsable = ClientSkillKit;
 
 TEST_F(ClientSkillStart, TheStartFunctionDecidesTheSoundOverlayAndLight) {
   const u32 overlay = static_cast<u32>(Row(m_bolt)->nCastoverlay);
@@ -306,7 +306,7 @@ TEST_F(ClientSkillDo, BonusLevelsGoToEnhanceableSkillsOfTheElementAndPage) {
   EXPECT_EQ(SkillsGetLevel(m_player, own, 1), 1);
 }
 
-TEST_F(ClientSkillUsable, TheRulesAnswerFirstThenTheControlledUnitsDelay) {
+TEST_F(ClientSkillStartUsable, TheRulesAnswerFirstThenTheControlledUnitsDelay) {
   Unit* other = MakeUnit(UNIT_PLAYER, 2);
   const i32 minMana = SkillId("Min Mana"), passive = SkillId("Passive Stats"), kick = 1;
   for (Unit* u : {m_player, other})

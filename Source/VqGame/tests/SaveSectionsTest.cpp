@@ -48,7 +48,7 @@ struct Records {
 constexpr u32 kWaypoints = SAVE_QUEST_SECTION;
 constexpr u32 kIntros = SAVE_QUEST_SECTION + SAVE_WAYPOINT_SECTION;
 
-TEST(SaveFormat, FixedSectionsHaveTheirMarkersAndSizesAndReadBack) {
+TEST(SaveSections, FixedSectionsHaveTheirMarkersAndSizesAndReadBack) {
   Records a;
   QUESTRECORDSetQuestState(a.data.pQuestData[0], 3, 0);
   QUESTRECORDSetQuestState(a.data.pQuestData[2], 40, 15);
@@ -79,7 +79,7 @@ TEST(SaveFormat, FixedSectionsHaveTheirMarkersAndSizesAndReadBack) {
   EXPECT_TRUE(WaypointIsActivated(b.data.pWaypointData[2], 111));
 }
 
-TEST(SaveFormat, BrokenFixedSectionsAreRefusedWithTheirCodes) {
+TEST(SaveSections, BrokenFixedSectionsAreRefusedWithTheirCodes) {
   Records a;
   WaypointActivate(a.data.pWaypointData[0], 5);
   const std::vector<u8> good = a.Sections();

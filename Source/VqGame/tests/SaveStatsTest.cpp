@@ -14,7 +14,7 @@
 
 namespace {
 
-class SaveFormat : public vqtest::WorldKit {
+class SaveStats : public vqtest::WorldKit {
  protected:
   static void SetUpTestSuite() { OpenKit(true); }
   static void TearDownTestSuite() { CloseKit(); }
@@ -60,7 +60,7 @@ std::vector<Read> RoundTrip(const std::vector<StatEntry>& in, u32 room = 512, u3
   return out;
 }
 
-TEST_F(SaveFormat, StatValuesAreClampedToTheirWidthAndParametersSignExtended) {
+TEST_F(SaveStats, StatValuesAreClampedToTheirWidthAndParametersSignExtended) {
   const struct Case {
     u8 bits, param;
     bool csvSigned;
@@ -86,7 +86,7 @@ TEST_F(SaveFormat, StatValuesAreClampedToTheirWidthAndParametersSignExtended) {
   }
 }
 
-TEST_F(SaveFormat, StatsWithoutAWidthAreLeftOutAndTheRoomIsNeverPassed) {
+TEST_F(SaveStats, StatsWithoutAWidthAreLeftOutAndTheRoomIsNeverPassed) {
   RowOverride a(0, 10, 0, false), b(1, 0, 0, false), c(2, 10, 0, false), d(3, 10, 0, false);
   const std::vector<StatEntry> in = {{0, 0, 11}, {0, 1, 12}, {0, 2, 13}, {0, 3, 14}, {0, 9999, 1}};
   EXPECT_EQ(RoundTrip(in), (std::vector<Read>{{0, 0, 11}, {2, 0, 13}, {3, 0, 14}}));
@@ -107,7 +107,7 @@ TEST_F(SaveFormat, StatsWithoutAWidthAreLeftOutAndTheRoomIsNeverPassed) {
   EXPECT_EQ(PlrSaveWriteStats(in.data(), 1, tiny, 3), 0u);
 }
 
-TEST_F(SaveFormat, BrokenStatStreamsFailTheSection) {
+TEST_F(SaveStats, BrokenStatStreamsFailTheSection) {
   RowOverride a(0, 10, 0, false), b(1, 0, 0, false);
   std::vector<u8> good(64);
   const StatEntry e{0, 0, 5};
@@ -131,7 +131,7 @@ TEST_F(SaveFormat, BrokenStatStreamsFailTheSection) {
   EXPECT_EQ(PlrSaveReadStats(good.data(), n, SAVE_VERSION, Collect, &out, nullptr), 0u);
 }
 
-TEST_F(SaveFormat, OlderImagesKeepAMaskAndWholeValues) {
+TEST_F(SaveStats, OlderImagesKeepAMaskAndWholeValues) {
   std::vector<u8> section = {'g', 'f', 0x05, 0x80};  // stats 0, 2 and 15
   for (u32 v : {70u, 0xFFFFFFFEu, 9u}) {
     u8 b[4];
@@ -166,7 +166,7 @@ struct SkillLevels {
   static void Put(void* context, i32 skill, i32 level) { static_cast<SkillLevels*>(context)->levels.push_back({skill, level}); }
 };
 
-TEST_F(SaveFormat, SkillSlotsFollowTheClassRowAndHoldBaseLevels) {
+TEST_F(SaveStats, SkillSlotsFollowTheClassRowAndHoldBaseLevels) {
   const u8 slots = PlrSaveSkillSlots();
   ASSERT_GT(slots, 2);
   for (u8 cls = 0; cls < 7; ++cls) {

@@ -16,6 +16,7 @@
 #include "Corbel/Src/SysTime.h"
 #include "ServerFixture.h"
 #include "SessionRun.h"
+#include "VqLong.h"
 #include "WorldKit.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
@@ -233,7 +234,9 @@ class LostPlayerScheduled : public vqtest::WorldKit {
 };
 
 TEST_F(LostPlayerScheduled, IsRemovedAsWithoutTheSchedulerAndTheCharacterJoinsAgain) {
-  for (u32 workers : {0u, 1u, 8u}) {
+  // The short form: without workers and with the most; the whole run adds one.
+  const std::vector<u32> counts = vqtest::LongRun() ? std::vector<u32>{0, 1, 8} : std::vector<u32>{0, 8};
+  for (u32 workers : counts) {
     SCOPED_TRACE("workers " + std::to_string(workers));
     SrvSetFixedSeed(7);
     std::string why, trace;

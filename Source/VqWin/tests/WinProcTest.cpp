@@ -247,7 +247,7 @@ TEST_F(WinProc, AResolutionChangeResizesTheWindowAndAFailedOneEndsTheProgram) {
 
 // ---- the handler table ---------------------------------------------------------------------------
 
-TEST(WinHandlers, TheLibraryTableHas33RowsNoneOfThemRefused) {
+TEST(WinHandlerTable, TheLibraryTableHas33RowsNoneOfThemRefused) {
   u32 n = 0;
   const WindowMessageHandler* table = VqWinGetHandlerTable(&n);
   ASSERT_EQ(n, 33u);

@@ -64,9 +64,7 @@ class StatListKit : public itemtest::ItemKit {
   }
 };
 
-using StatList = StatListKit;
-
-TEST_F(StatList, KitRowsCoverEveryOpAndStateGroup) {
+TEST_F(StatListKit, KitRowsCoverEveryOpAndStateGroup) {
   Load({});
   bool ops[14] = {};
   for (i32 s = 0; s < sgtDataTables.nNumItemStatCost; ++s) {
@@ -115,7 +113,7 @@ TEST_F(StatList, KitRowsCoverEveryOpAndStateGroup) {
   EXPECT_EQ(StatsGetUnitStat(m, STATS_MAXHP, 0), 50);
 }
 
-TEST_F(StatList, KitOpCycleLogsOnceWithoutOverflow) {
+TEST_F(StatListKit, KitOpCycleLogsOnceWithoutOverflow) {
   // Two kit rows whose ops name each other: the tables accept the loop.
   Load({{"item_tohit_percent", {{"op", "1"}, {"op stat1", "tohit"}}},
         {"tohit", {{"op", "1"}, {"op stat1", "item_tohit_percent"}}}});
