@@ -48,6 +48,8 @@
 #include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitAnim.h"
@@ -775,3 +777,62 @@ TEST_F(ClientKitUnits, EveryFileARealRunAsksForLoadsFromTheKit) {
     EXPECT_NE(cel.pFrame, nullptr);
   }
 }
+
+namespace {
+
+// The kit's figure in its town stand with one of the kit's items worn at a
+// body place: each of the eight directions draws a picture of every layer
+// (head, torso, legs), whatever is worn.
+class FigureLayers : public ClientGfxKit {};
+
+std::vector<u32> gLoaded;  // the components of the pictures that loaded
+
+u32 ItemCode(const char* text) {
+  u32 v = 0x20202020;
+  for (u32 i = 0; i < 4 && text[i]; ++i) v = (v & ~(0xFFu << (8 * i))) | static_cast<u32>(static_cast<u8>(text[i])) << (8 * i);
+  return v;
+}
+
+TEST_F(FigureLayers, EachBodyPlaceWornKeepsTheHeadTorsoAndLegsInEveryDirection) {
+  struct Case {
+    i32 place;
+    const char* code;
+  } cases[] = {{1, "hlm"}, {1, "cap"}, {2, "amu"}, {3, "bdy"}, {3, "im3"}, {4, "axe"}, {5, "shd"},
+               {6, "rin"}, {7, "rin"}, {8, "blt"}, {9, "bts"}, {9, "kbt"}, {10, "glv"}};
+  Unit* p = ClientCreatePlayer(5, 0, m_x, m_y, "Hero");
+  ASSERT_NE(p, nullptr);
+  if (!p->pInventory) INVENTORYAlloc(nullptr, p);
+  p->dwMode = ModeNumber(0x20204E54);  // "TN"
+  m_table.DrawImage = [](CelContext* cel, i32, i32, u32, u32, const u8*) -> u32 {
+    if (!cel->tUnitInfo.pszFileName && VqCMPLoadCelContext(cel, 0, 0) && cel->pFrame)
+      gLoaded.push_back(cel->tUnitInfo.nComponent);
+    return 1;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " at body place " + std::to_string(c.place));
+    const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(c.code));
+    ASSERT_GE(row, 0);
+    Unit* item = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
+    item->dwUnitId = 900;
+    item->dwClassId = static_cast<u32>(row);
+    StatsAllocUnitList(item, 0, nullptr, nullptr, __FILE__, __LINE__);
+    ITEMSDataInit(nullptr, item);
+    UnitAllocStaticPath(item, __FILE__, __LINE__);
+    ITEMSSetQuality(item, ITEM_QUALITY_NORMAL);
+    ASSERT_EQ(INVENTORYPlaceItemAtBodyLoc(p->pInventory, item, c.place), 1);
+    GfxSetupCurrentMode(p);
+    for (i32 facing = 0; facing < 64; facing += 8) {
+      PathSetDirection(static_cast<UnitPath*>(p->hPath), facing);
+      gLoaded.clear();
+      EXPECT_EQ(GfxDrawCompositeUnit(p, 320, 240, 255, 0, 0), 1u) << facing;
+      std::sort(gLoaded.begin(), gLoaded.end());
+      EXPECT_EQ(gLoaded, (std::vector<u32>{0, 1, 2})) << "facing " << facing;
+    }
+    INVENTORYRemoveItem(item);
+    ITEMSDataRelease(nullptr, item);
+    UnitFreeStaticPath(item, __FILE__, __LINE__);
+    UnitFree(item, __FILE__, __LINE__);
+  }
+}
+
+}  // namespace
