@@ -319,6 +319,36 @@ TEST_F(ClientOverlayKit, TheShieldRingsStateDrawsARingRoundTheFeetUnderTheFigure
   EXPECT_EQ(GfxUnitHasOverlay(m_player, static_cast<u32>(ring)) + GfxUnitHasOverlay(m_player, other), 0u);
 }
 
+// The glow a cast puts round the figure's feet is a disc of the grey ramp,
+// clear outside it: no solid block of another colour under the figure.
+using FigureLayersGlow = ClientOverlayKit;
+
+TEST_F(FigureLayersGlow, TheCastGlowRoundTheFeetIsAGreyDiscNotABlock) {
+  i32 glow = -1;
+  for (i32 i = 0; const OverlayRecord* row = DataTablesGetOverlayRecord(i); ++i)
+    if (std::strcmp(row->szFilename, "auraglow") == 0) glow = i;
+  ASSERT_GE(glow, 0);
+  const std::vector<u8> m = {0x11, UNIT_PLAYER, static_cast<u8>(m_player->dwUnitId), 0, 0, 0, static_cast<u8>(glow), 0};
+  DispatchServerMessages(m.data(), static_cast<i32>(m.size()));
+  ASSERT_EQ(GfxUnitHasOverlay(m_player, static_cast<u32>(glow)), 1u);
+  m_table.DrawImage = NoteDrawn;
+  gDrawn.clear();
+  ASSERT_EQ(GfxDrawUnit(m_player, 255, UnitGetPixelX(m_player), UnitGetPixelY(m_player), 0, 1), 1u);
+  const auto it = std::find_if(gDrawn.begin(), gDrawn.end(), [&](const Drawn& e) { return e.overlay && e.row == static_cast<u32>(glow); });
+  ASSERT_NE(it, gDrawn.end());
+  ASSERT_NE(it->cel.pFrame, nullptr);
+  const i32 w = static_cast<i32>(VqCMPCelGetWidth(it->cel.pFrame)), h = static_cast<i32>(VqCMPCelGetHeight(it->cel.pFrame));
+  std::vector<u8> px(static_cast<size_t>(w) * h);
+  GfxDecodeSpriteTexture(&it->cel, {VqCMPCelGetOffsetX(it->cel.pFrame), VqCMPCelGetOffsetY(it->cel.pFrame), w, h}, 1,
+                         nullptr, 0, nullptr, px.data(), nullptr);
+  const auto at = [&](i32 x, i32 y) { return px[static_cast<size_t>(y) * w + x]; };
+  EXPECT_EQ(at(0, 0) | at(w - 1, 0) | at(0, h - 1) | at(w - 1, h - 1), 0) << "the corners are clear";
+  EXPECT_NE(at(w / 2, h / 2), 0) << "the middle glows";
+  u32 outside = 0;
+  for (u8 v : px) outside += v > 31;
+  EXPECT_EQ(outside, 0u) << "a colour off the grey ramp";
+}
+
 // A monster's palette transform, chosen from its rows at its creation, is
 // the one its graphics record keeps for the drawing.
 TEST_F(ClientOverlayKit, AMonstersPaletteTransformReachesItsGraphicsRecord) {
