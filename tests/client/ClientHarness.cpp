@@ -72,7 +72,10 @@ const std::string& KitDir(std::string* why) {
 bool LinkKit(const std::string& kit, const std::string& install, std::string* why) {
   std::error_code error;
   for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(kit, error)) {
-    std::filesystem::create_symlink(e.path(), std::filesystem::path(install) / e.path().filename(), error);
+    const std::filesystem::path to = std::filesystem::path(install) / e.path().filename();
+    // A kept root holds the links (or the game's own copies) of its earlier sessions.
+    if (std::filesystem::symlink_status(to).type() != std::filesystem::file_type::not_found) continue;
+    std::filesystem::create_symlink(e.path(), to, error);
     if (error) break;
   }
   if (error) *why = "the session's install folder: " + error.message();
@@ -276,9 +279,9 @@ bool ClientHarness::Start(const HarnessOptions& options, std::string* why) {
   auto s = std::make_unique<Session>();
   s->options = options;
   s->script = std::move(events);
-  s->root = std::make_unique<TempRoot>();
-  if (!LinkKit(kit, s->root->Install(), why) || !WriteArchives(options.archives, s->root->Install(), why))
-    return false;
+  if (!options.root) s->root = std::make_unique<TempRoot>();
+  const std::string install = options.root ? options.root->Install() : s->root->Install();
+  if (!LinkKit(kit, install, why) || !WriteArchives(options.archives, install, why)) return false;
   PlatInputSetScript(s->script);
   PlatInputSetAimHook(AimHook);
   GameGetModuleTable()[MODE_LAUNCHER] = {EndGet, EndRelease};

@@ -18,6 +18,8 @@
 
 namespace vqtest {
 
+class TempRoot;
+
 struct HarnessOptions {
   u32 gameType = 0;  // 0 or 1: the single-player game types
   u32 seed = 1;
@@ -38,6 +40,10 @@ struct HarnessOptions {
     std::vector<std::pair<std::string, std::vector<u8>>> files;
   };
   std::vector<Archive> archives;
+  // The persistent root of the caller (settings, saves), kept after the
+  // session so that a later session of the same name loads its character;
+  // null: a fresh root for this session alone.
+  const TempRoot* root = nullptr;
 };
 
 struct HarnessFrame {

@@ -50,7 +50,8 @@ TEST(ClientJoinStats, AfterTheJoinTheClientHoldsTheServersValueOfEveryStatItWasS
   for (const auto& [id, hex] : BeforeStart(h.ClientTrace())) {
     if (id == "59") player = true;
     // Nothing of the player comes before the client has it.
-    if (id == "1d" || id == "1e" || id == "1f" || id == "23" || id == "95" || id == "5f")
+    if (id == "1d" || id == "1e" || id == "1f" || id == "23" || id == "95" || id == "5f" ||
+        id == "94")
       EXPECT_TRUE(player) << id << " before the player's 0x59";
     if (id == "1d" || id == "1e" || id == "1f") stats.insert(Byte(hex, 1));
     skills = skills || id == "23";

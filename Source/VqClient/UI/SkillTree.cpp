@@ -184,6 +184,17 @@ void DrawSkill(Unit* unit, i32 skill, u32 index, i32 shown, i32 state, u32 colou
   VqWinSetFont(before);
 }
 
+// The popup's box is see-through: text drawn under it would show through.
+bool UnderHover(i32 x1, i32 y1, i32 x2, i32 y2) {
+  i32 l, t, r, b;
+  return VqWinGetHoverTextBox(&l, &t, &r, &b) && x1 < r && x2 > l && y1 < b && y2 > t;
+}
+
+void DrawLabel(i32 x1, i32 y, i32 x2, const char16_t* text) {
+  if (!text || UnderHover(x1, y - VqWinGetTextBlockHeight(text), x2, y)) return;
+  DrawTextCentered(x1, y, x2, text, 0);
+}
+
 void DrawTabHints(const Geometry& g) {
   VqWinSetFont(1);
   const i32 mx = GetMouseX(), my = GetMouseY();
@@ -196,6 +207,7 @@ void DrawTabHints(const Geometry& g) {
               {1, g.h + g.y - 156, g.h + g.y - 48, 4226}};
   for (const Tab& t : tabs) {
     if (t.page == gPage || my < t.top || my > t.bottom) continue;
+    if (UnderHover(g.r - 89, t.top + 5, g.r + 1, t.top + 25)) return;
     GfxDrawRectangle(g.r - 89, t.top + 5, 90, 20, SkillTreeUpdateBlackColour(), 6);
     DrawTextCentered(g.r - 89, t.top + 20, g.r, StringTableGetString(t.hint), 0);
     return;
@@ -259,15 +271,9 @@ void SkillTreeDraw() {
   for (u32 i = 0; i < 4; ++i) Draw(back, i, xs[i], ys[i]);
   for (u32 i = 0; i < 4; ++i) Draw(back, 4 * static_cast<u32>(gPage) + i, xs[i], ys[i]);
 
-  const i32 top = g.h + g.y - 480;
-  for (const TabLabel& l : {TabLabel{4227, 25}, TabLabel{4228, 37}, TabLabel{4229, 49}})
-    DrawTextCentered(g.r - 90, top + l.v, g.r, StringTableGetString(l.id), 0);
-  for (const TabLabel& l : kTabLabels[cls]) DrawTextCentered(g.r - 90, top + l.v, g.r, StringTableGetString(l.id), 0);
-
   const i32 points = StatsGetUnitBaseStat(unit, kStatSkillPoints, 0);
   const i32 count = SkillCount(cls);
   if (points < 1) {
-    DrawTextCentered(g.r - 65, g.h + g.y - 400, g.r - 25, u"0", 0);
     for (i32 i = 0; i < count; ++i) {
       const i32 skill = SkillsGetClassSkillByIndex(cls, i);
       const SkillDescRecord* d = DescOf(skill);
@@ -283,7 +289,6 @@ void SkillTreeDraw() {
       DrawSkill(unit, skill, static_cast<u32>(i), level, gSlotState[i], gSlotColour[i]);
     }
   } else {
-    VqWinDrawText(Number(points).c_str(), g.r - 52, g.h + g.y - 400, SkillTreeIsLocked() ? 1 : 0, 0);
     for (i32 i = 0; i < count; ++i) {
       const i32 skill = SkillsGetClassSkillByIndex(cls, i);
       const SkillDescRecord* d = DescOf(skill);
@@ -307,6 +312,20 @@ void SkillTreeDraw() {
       DrawSkill(unit, skill, static_cast<u32>(i), ShownLevel(unit, skill), gSlotState[i], gSlotColour[i]);
     }
   }
+
+  // After the skills, so a skill's popup is known and the texts under it left out.
+  if (points < 1) {
+    DrawLabel(g.r - 65, g.h + g.y - 400, g.r - 25, u"0");
+  } else {
+    const std::u16string left = Number(points);
+    const i32 y = g.h + g.y - 400;
+    if (!UnderHover(g.r - 52, y - VqWinGetTextBlockHeight(left.c_str()), g.r - 52 + VqWinGetTextWidth(left.c_str()), y))
+      VqWinDrawText(left.c_str(), g.r - 52, y, SkillTreeIsLocked() ? 1 : 0, 0);
+  }
+  const i32 top = g.h + g.y - 480;
+  for (const TabLabel& l : {TabLabel{4227, 25}, TabLabel{4228, 37}, TabLabel{4229, 49}})
+    DrawLabel(g.r - 90, top + l.v, g.r, StringTableGetString(l.id));
+  for (const TabLabel& l : kTabLabels[cls]) DrawLabel(g.r - 90, top + l.v, g.r, StringTableGetString(l.id));
 
   gCloseVariant = kCloseOffset[cls][gPage - 1] == -149 ? 1 : kCloseOffset[cls][gPage - 1] == -220 ? 2 : 3;
   const i32 closeX = g.r + kCloseOffset[cls][gPage - 1];

@@ -48,6 +48,8 @@
 #include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitAnim.h"
@@ -315,6 +317,36 @@ TEST_F(ClientOverlayKit, TheShieldRingsStateDrawsARingRoundTheFeetUnderTheFigure
   send(0xA9);
   EXPECT_FALSE(UnitHasState(m_player, state));
   EXPECT_EQ(GfxUnitHasOverlay(m_player, static_cast<u32>(ring)) + GfxUnitHasOverlay(m_player, other), 0u);
+}
+
+// The glow a cast puts round the figure's feet is a disc of the grey ramp,
+// clear outside it: no solid block of another colour under the figure.
+using FigureLayersGlow = ClientOverlayKit;
+
+TEST_F(FigureLayersGlow, TheCastGlowRoundTheFeetIsAGreyDiscNotABlock) {
+  i32 glow = -1;
+  for (i32 i = 0; const OverlayRecord* row = DataTablesGetOverlayRecord(i); ++i)
+    if (std::strcmp(row->szFilename, "auraglow") == 0) glow = i;
+  ASSERT_GE(glow, 0);
+  const std::vector<u8> m = {0x11, UNIT_PLAYER, static_cast<u8>(m_player->dwUnitId), 0, 0, 0, static_cast<u8>(glow), 0};
+  DispatchServerMessages(m.data(), static_cast<i32>(m.size()));
+  ASSERT_EQ(GfxUnitHasOverlay(m_player, static_cast<u32>(glow)), 1u);
+  m_table.DrawImage = NoteDrawn;
+  gDrawn.clear();
+  ASSERT_EQ(GfxDrawUnit(m_player, 255, UnitGetPixelX(m_player), UnitGetPixelY(m_player), 0, 1), 1u);
+  const auto it = std::find_if(gDrawn.begin(), gDrawn.end(), [&](const Drawn& e) { return e.overlay && e.row == static_cast<u32>(glow); });
+  ASSERT_NE(it, gDrawn.end());
+  ASSERT_NE(it->cel.pFrame, nullptr);
+  const i32 w = static_cast<i32>(VqCMPCelGetWidth(it->cel.pFrame)), h = static_cast<i32>(VqCMPCelGetHeight(it->cel.pFrame));
+  std::vector<u8> px(static_cast<size_t>(w) * h);
+  GfxDecodeSpriteTexture(&it->cel, {VqCMPCelGetOffsetX(it->cel.pFrame), VqCMPCelGetOffsetY(it->cel.pFrame), w, h}, 1,
+                         nullptr, 0, nullptr, px.data(), nullptr);
+  const auto at = [&](i32 x, i32 y) { return px[static_cast<size_t>(y) * w + x]; };
+  EXPECT_EQ(at(0, 0) | at(w - 1, 0) | at(0, h - 1) | at(w - 1, h - 1), 0) << "the corners are clear";
+  EXPECT_NE(at(w / 2, h / 2), 0) << "the middle glows";
+  u32 outside = 0;
+  for (u8 v : px) outside += v > 31;
+  EXPECT_EQ(outside, 0u) << "a colour off the grey ramp";
 }
 
 // A monster's palette transform, chosen from its rows at its creation, is
@@ -775,3 +807,62 @@ TEST_F(ClientKitUnits, EveryFileARealRunAsksForLoadsFromTheKit) {
     EXPECT_NE(cel.pFrame, nullptr);
   }
 }
+
+namespace {
+
+// The kit's figure in its town stand with one of the kit's items worn at a
+// body place: each of the eight directions draws a picture of every layer
+// (head, torso, legs), whatever is worn.
+class FigureLayers : public ClientGfxKit {};
+
+std::vector<u32> gLoaded;  // the components of the pictures that loaded
+
+u32 ItemCode(const char* text) {
+  u32 v = 0x20202020;
+  for (u32 i = 0; i < 4 && text[i]; ++i) v = (v & ~(0xFFu << (8 * i))) | static_cast<u32>(static_cast<u8>(text[i])) << (8 * i);
+  return v;
+}
+
+TEST_F(FigureLayers, EachBodyPlaceWornKeepsTheHeadTorsoAndLegsInEveryDirection) {
+  struct Case {
+    i32 place;
+    const char* code;
+  } cases[] = {{1, "hlm"}, {1, "cap"}, {2, "amu"}, {3, "bdy"}, {3, "im3"}, {4, "axe"}, {5, "shd"},
+               {6, "rin"}, {7, "rin"}, {8, "blt"}, {9, "bts"}, {9, "kbt"}, {10, "glv"}};
+  Unit* p = ClientCreatePlayer(5, 0, m_x, m_y, "Hero");
+  ASSERT_NE(p, nullptr);
+  if (!p->pInventory) INVENTORYAlloc(nullptr, p);
+  p->dwMode = ModeNumber(0x20204E54);  // "TN"
+  m_table.DrawImage = [](CelContext* cel, i32, i32, u32, u32, const u8*) -> u32 {
+    if (!cel->tUnitInfo.pszFileName && VqCMPLoadCelContext(cel, 0, 0) && cel->pFrame)
+      gLoaded.push_back(cel->tUnitInfo.nComponent);
+    return 1;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " at body place " + std::to_string(c.place));
+    const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(c.code));
+    ASSERT_GE(row, 0);
+    Unit* item = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
+    item->dwUnitId = 900;
+    item->dwClassId = static_cast<u32>(row);
+    StatsAllocUnitList(item, 0, nullptr, nullptr, __FILE__, __LINE__);
+    ITEMSDataInit(nullptr, item);
+    UnitAllocStaticPath(item, __FILE__, __LINE__);
+    ITEMSSetQuality(item, ITEM_QUALITY_NORMAL);
+    ASSERT_EQ(INVENTORYPlaceItemAtBodyLoc(p->pInventory, item, c.place), 1);
+    GfxSetupCurrentMode(p);
+    for (i32 facing = 0; facing < 64; facing += 8) {
+      PathSetDirection(static_cast<UnitPath*>(p->hPath), facing);
+      gLoaded.clear();
+      EXPECT_EQ(GfxDrawCompositeUnit(p, 320, 240, 255, 0, 0), 1u) << facing;
+      std::sort(gLoaded.begin(), gLoaded.end());
+      EXPECT_EQ(gLoaded, (std::vector<u32>{0, 1, 2})) << "facing " << facing;
+    }
+    INVENTORYRemoveItem(item);
+    ITEMSDataRelease(nullptr, item);
+    UnitFreeStaticPath(item, __FILE__, __LINE__);
+    UnitFree(item, __FILE__, __LINE__);
+  }
+}
+
+}  // namespace

@@ -1054,6 +1054,9 @@ TEST_F(ClientMonsterCrossSide, AThrallThatStandsUpAsAHuskIsAHuskThatCanBePicked)
     EXPECT_EQ(m->dwMode, static_cast<u32>(MONMODE_NEUTRAL));
     EXPECT_TRUE(m->dwFlags & UNIT_FLAG_SELECTABLE);
     EXPECT_TRUE(m->dwFlags & UNIT_FLAG_ATTACKABLE);
+    // Its life is the server's husk's, in the 128ths the stand carries.
+    EXPECT_GT(MonsterGetLifeFraction(server), 0);
+    EXPECT_EQ(StatsGetUnitStat(m, 6, 0) >> 8, MonsterGetLifeFraction(server));
     Forget(server);
   }
 }

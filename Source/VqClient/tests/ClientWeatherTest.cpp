@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <vector>
+#include <utility>
 
 #include "Corbel/Src/DataArray.h"
 #include "Platform/PlatTime.h"
@@ -25,6 +26,7 @@
 #include "WorldKit.h"
 #include "ClientTownRoom.h"
 #include "media/VqGfx.h"
+#include "media/VqCMPCel.h"
 #include "media/testing/VqGfxTestRenderers.h"
 
 namespace {
@@ -175,6 +177,43 @@ TEST_F(ClientWeather, ASplashShowsEachFrameForTwoGameFramesAndGoes) {
   EnvSpawnSplash(300, 200, 0, 0);
   EnvOnPlayerMoved(0);
   EXPECT_EQ(Live(EnvGetSplashes()), 0);
+}
+
+// A splash's picture is a thin ring of the grey ramp with a clear middle: it
+// cannot be taken for a dropped item's solid picture.
+TEST_F(ClientWeather, ASplashIsAThinGreyRingClearInItsMiddle) {
+  static std::vector<std::vector<u8>> pictures;
+  static std::vector<std::pair<i32, i32>> sizes;
+  pictures.clear();
+  sizes.clear();
+  m_table.DrawImage = [](CelContext* cel, i32, i32, u32, u32, const u8*) -> u32 {
+    CelContext c = *cel;
+    c.pFrame = VqCMPCelGetFrame(&c);
+    if (!c.pFrame) return 1;
+    const i32 w = static_cast<i32>(VqCMPCelGetWidth(c.pFrame)), h = static_cast<i32>(VqCMPCelGetHeight(c.pFrame));
+    std::vector<u8> px(static_cast<size_t>(w * h), 0);
+    VqCMPCelDrawFrame(&c, 0, h - 1, 0, w, px.data(), h, w, nullptr, nullptr, nullptr);
+    pictures.push_back(px);
+    sizes.emplace_back(w, h);
+    return 1;
+  };
+  vqgfxtest::InstallRenderer(1, &m_table);
+  ASSERT_TRUE(VqGfxSelectRenderer(1));
+  m_town->nRain = 1;
+  // Each splash rolls one of the pictures: enough of them meet every one.
+  for (int i = 0; i < 24; ++i) EnvSpawnSplash(300, 200, 0, 0);
+  EnvDrawSplashes();
+  ASSERT_FALSE(pictures.empty());
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const auto [w, h] = sizes[i];
+    const std::vector<u8>& px = pictures[i];
+    EXPECT_EQ(px[static_cast<size_t>((h / 2) * w + w / 2)], 0) << w << " x " << h << ": its middle is filled";
+    u32 set = 0, off = 0;
+    for (u8 v : px) set += v != 0, off += v > 31;
+    EXPECT_GT(set, 0u);
+    EXPECT_LT(set, static_cast<u32>(w * h) / 2) << w << " x " << h << ": more block than ring";
+    EXPECT_EQ(off, 0u) << "a colour off the grey ramp";
+  }
 }
 
 }  // namespace

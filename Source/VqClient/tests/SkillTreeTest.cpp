@@ -4,11 +4,13 @@
 // page, a skill placed outside the tree's rows, and the kit's own layout.
 #include "SkillPanelKit.h"
 
+#include <cstdio>
 #include <set>
 #include <tuple>
 
 #include "VqClient/UI/SkillTree.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqWin/Src/VqWinFont.h"
 
 namespace {
 
@@ -234,6 +236,73 @@ TEST_F(SkillTree, EveryKitClassSkillHasItsOwnSlot) {
           << int{d->nSkillRow} << " column " << int{d->nSkillColumn};
     }
   }
+}
+
+// The skill popup is drawn last on a see-through box: the tab labels the box
+// covers must be left out, or they show through the popup's own lines.
+struct DrawnText {
+  std::u16string text;
+  i32 x, y;
+  bool operator<(const DrawnText& o) const { return std::tie(text, x, y) < std::tie(o.text, o.x, o.y); }
+};
+std::set<DrawnText> gTexts;
+
+class SkillTreeTabs : public SkillTree {
+ protected:
+  void SetUp() override {
+    SkillTree::SetUp();
+    VqWinSetTextRecorder([](const char16_t* text, i32 x, i32 y, u32) { gTexts.insert({text, x, y}); });
+  }
+  void TearDown() override {
+    VqWinSetTextRecorder(nullptr);
+    SkillTree::TearDown();
+  }
+  // One frame with the pointer there: the texts drawn and the see-through box, if any.
+  bool FrameAt(i32 x, i32 y, i32 box[4]) {
+    gTexts.clear();
+    ClientSetMousePos(x, y);
+    Frame();
+    for (const std::string& line : vqgfxtest::RecordingLog()) {
+      i32 colour = -1, mode = -1;
+      if (std::sscanf(line.c_str(), "DrawFilledRect %d %d %d %d %d %d", &box[0], &box[1], &box[2], &box[3], &colour,
+                      &mode) == 6 &&
+          colour == 0 && mode == 2)
+        return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(SkillTreeTabs, TheLabelsAreNotDrawnOverAnOpenSkillPopup) {
+  Open();
+  i32 none[4];
+  ASSERT_FALSE(FrameAt(640 - 318, 480 - 470, none)) << "a hover text with the pointer off every slot";
+  // The labels: the texts in the tab column with nothing hovered.
+  std::set<DrawnText> labels;
+  for (const DrawnText& t : gTexts)
+    if (t.x >= 640 - 90) labels.insert(t);
+  ASSERT_GE(labels.size(), 12u);
+  u32 covered = 0, popups = 0;
+  for (i32 page = 1; page <= 3; ++page) {
+    for (i32 i = 0; i < SkillsGetCountByClass(0); ++i) {
+      const SkillDescRecord* d = SkillsGetSkillDescRecord(SkillsGetClassSkillByIndex(0, i));
+      if (!d || d->nSkillPage != page) continue;
+      SkillTreeSetPage(page);
+      const i32 x = SkillTreeGetColumnX(d->nSkillColumn) + 24, y = SkillTreeGetRowY(d->nSkillRow) - 24;
+      i32 box[4];
+      if (!FrameAt(x, y, box)) continue;
+      ++popups;
+      for (const DrawnText& l : labels) {
+        const bool under = l.x < box[2] && l.x + VqWinGetTextWidth(l.text.c_str()) > box[0] &&
+                           l.y - VqWinGetTextBlockHeight(l.text.c_str()) < box[3] && l.y > box[1];
+        covered += under ? 1 : 0;
+        EXPECT_EQ(gTexts.count(l) == 0, under) << "page " << page << " row " << int{d->nSkillRow} << " column "
+                                               << int{d->nSkillColumn} << " label at " << l.x << "," << l.y;
+      }
+    }
+  }
+  EXPECT_GT(popups, 0u);
+  EXPECT_GT(covered, 0u) << "no popup reached the labels";
 }
 
 }  // namespace

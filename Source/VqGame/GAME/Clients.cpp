@@ -673,6 +673,8 @@ void SendOwnPlayer(KGAMEDATA* game, ClientRecord* client, Unit* player) {
   ClientSendOwnUnit(client, player);
   SCmdSendDword(client, kIdLevelListMask, PlayerGetLevelListMask(player));
   SendChangedStats(player);
+  // The loaded skill levels: the client's player starts with its class's.
+  SCmdSendSkillList(client, player);
   if (UnitTestFlagEx(player, kFlagExHasItems)) {
     InvModeSendPlayerItems(game, player, client, nullptr);
     player->dwFlagsEx |= kFlagExSendItemStates;

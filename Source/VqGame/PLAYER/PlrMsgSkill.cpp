@@ -17,6 +17,7 @@
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/Units.h"
 #include "Tessel/KBytes.h"
+#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Player.h"
@@ -24,6 +25,7 @@
 #include "VqGame/PLAYER/PlrLevel.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/PLAYER/PlrMsgItems.h"
+#include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -239,7 +241,7 @@ i32 PlrMsgOnSpendStatPoints(KGAMEDATA*, Unit* player, const u8* message, i32 len
   return 0;
 }
 
-i32 PlrMsgOnSpendSkillPoint(KGAMEDATA*, Unit* player, const u8* message, i32 length) {
+i32 PlrMsgOnSpendSkillPoint(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
   if (length != 3 || !player) return 3;
   const i32 skillId = KLoad16(message + 1);
   if (const i32 r = PlrMsgCheckSkillPoint(player, skillId)) return r;
@@ -250,6 +252,10 @@ i32 PlrMsgOnSpendSkillPoint(KGAMEDATA*, Unit* player, const u8* message, i32 len
   }
   if (!SkillsLearnSkill(player, skillId)) return 2;
   SkillsRefreshUnitSkills(player);
+  // A granted point is kept at once: a game that ends without a clean leave
+  // must not hand the point back at the next load.
+  if (ClientRecord* client = game ? SUnitGetClient(player) : nullptr)
+    PlrSaveSaveCharacter(game, player, ClientGetCharName(client), 0);
   return 0;
 }
 

@@ -25,7 +25,10 @@
 #include "VqLaunch/Src/MainMenus.h"
 #include "VqLaunch/Src/MenuToolkit.h"
 #include "VqLaunch/Src/RealmList.h"
+#include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinComposite.h"
+#include "media/VqCMPCel.h"
+#include "media/testing/VqGfxTestRenderers.h"
 #include "VqWin/Src/VqWinTextBox.h"
 #include "net/Gh/GhClient.h"
 #include "net/Mcp.h"
@@ -202,6 +205,54 @@ TEST_F(Launch, TheSelectionRefusesAnExpansionCharacterWithoutTheExpansion) {
   const std::string log = Log();
   EXPECT_NE(log.find("Launcher: screen char-select"), std::string::npos) << log;
   EXPECT_EQ(log.find("Launcher: chosen "), std::string::npos) << log;
+}
+
+// The selection's highlight in a real run of the screen: on the selected
+// slot at the start (the new-character row, the first), moved onto the saved
+// character's slot by a click on it, and OK plays that character. The frame
+// is open inside, so the marked slot's lines stay readable under it.
+class CharSelHighlight : public Launch {};
+
+TEST_F(CharSelHighlight, AClickMovesItOntoTheSlotAndOkPlaysThatCharacter) {
+  const std::string box = "DATA\\GLOBAL\\UI\\CharSelect\\charselectbox";
+  launchfields::SetShownLogo(&m_options, 1);
+  m_options.gameType = 7;
+  WriteCharacter(0);
+  vqgfxtest::RecordingClear();
+  // Slot 1 (the character's, below the new-character row): 514-714 across,
+  // 154-246 down; OK: 353-481 across, 537-572 down.
+  Run("at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 1000 move 600 200\nat 1010 ldown\nat 1020 lup\n"
+      "at 1500 move 417 555\nat 1510 ldown\nat 1520 lup\nat 3000 close\n");
+  const std::string log = Log();
+  EXPECT_NE(log.find("Launcher: screen char-select"), std::string::npos) << log;
+  EXPECT_NE(log.find("Launcher: chosen Hero "), std::string::npos) << log;
+  // The only picture drawn on the slots' left edge is the highlight.
+  std::vector<std::string> drawn;
+  const std::string at = "DrawImage ptr 514 ";
+  for (const std::string& line : vqgfxtest::RecordingLog())
+    if (line.rfind(at, 0) == 0) drawn.push_back(line.substr(at.size(), line.find(' ', at.size()) - at.size()));
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.front(), std::to_string(CharacterSelectSlotY(0)));
+  EXPECT_EQ(drawn.back(), std::to_string(CharacterSelectSlotY(1)));
+
+  CelFile* cel = VqWinLoadCelFile(box.c_str(), 0);
+  ASSERT_NE(cel, nullptr);
+  CelContext context{};
+  context.hCel = cel;
+  CelFrame* frame = context.pFrame = VqCMPCelGetFrame(&context);
+  ASSERT_NE(frame, nullptr);
+  const i32 w = static_cast<i32>(VqCMPCelGetWidth(frame)), h = static_cast<i32>(VqCMPCelGetHeight(frame));
+  std::vector<u8> pixels(static_cast<std::size_t>(w * h), 0);
+  VqCMPCelDrawFrame(&context, 0, h - 1, 0, w, pixels.data(), h, w, nullptr, nullptr, nullptr);
+  u32 edge = 0, inside = 0;
+  for (i32 y = 0; y < h; ++y)
+    for (i32 x = 0; x < w; ++x) {
+      const bool in = x >= 8 && x < w - 8 && y >= 8 && y < h - 8;
+      (in ? inside : edge) += pixels[static_cast<std::size_t>(y * w + x)] != 0;
+    }
+  EXPECT_GT(edge, 0u);
+  EXPECT_EQ(inside, 0u) << "the highlight hides the slot it marks";
+  VqWinFreeCelFile(cel);
 }
 
 TEST_F(Launch, SinglePlayerSetsTheGameFlagsOfTheCharactersSave) {

@@ -498,26 +498,50 @@ const char16_t* VqWinGetHoverText(i32* x, i32* y, u32* color, u32* centre) {
   return gHover.text;
 }
 
-void VqWinDrawHoverText() {
-  if (!gHover.text[0]) return;
+namespace {
+
+// Where the hover text's box lies this frame, with the font it fits in set.
+void HoverLayout(i32* left, i32* bottom, i32* w, i32* h) {
   const char16_t* text = gHover.text;
   i32 sw, sh;
   ScreenSize(&sw, &sh);
-  const FontId before = gCurrent;
-  i32 w = VqWinGetTextBlockWidth(text) + 8, h = VqWinGetTextBlockHeight(text);
-  while (h > sh - 10) {
+  *w = VqWinGetTextBlockWidth(text) + 8;
+  *h = VqWinGetTextBlockHeight(text);
+  while (*h > sh - 10) {
     if (gCurrent == 1) VqWinSetFont(0);
     else if (gCurrent == 0) VqWinSetFont(6);
     else break;
-    w = VqWinGetTextBlockWidth(text) + 8;
-    h = VqWinGetTextBlockHeight(text);
+    *w = VqWinGetTextBlockWidth(text) + 8;
+    *h = VqWinGetTextBlockHeight(text);
   }
-  i32 left = gHover.centre == 1 ? gHover.x - (w >> 1) : gHover.x;
-  i32 bottom = gHover.y + 2;
-  if (left <= 0) left = 0;
-  if (left >= sw - w) left = sw - w;
-  if (bottom < h - 5) bottom = h - 5;
-  if (bottom >= sh - 5) bottom = sh - 5;
+  *left = gHover.centre == 1 ? gHover.x - (*w >> 1) : gHover.x;
+  *bottom = gHover.y + 2;
+  if (*left <= 0) *left = 0;
+  if (*left >= sw - *w) *left = sw - *w;
+  if (*bottom < *h - 5) *bottom = *h - 5;
+  if (*bottom >= sh - 5) *bottom = sh - 5;
+}
+
+}  // namespace
+
+bool VqWinGetHoverTextBox(i32* left, i32* top, i32* right, i32* bottom) {
+  if (!gHover.text[0]) return false;
+  const FontId before = gCurrent;
+  i32 l, b, w, h;
+  HoverLayout(&l, &b, &w, &h);
+  VqWinSetFont(before);
+  if (left) *left = l;
+  if (top) *top = b - h;
+  if (right) *right = l + w;
+  if (bottom) *bottom = b;
+  return true;
+}
+
+void VqWinDrawHoverText() {
+  if (!gHover.text[0]) return;
+  const FontId before = gCurrent;
+  i32 left, bottom, w, h;
+  HoverLayout(&left, &bottom, &w, &h);
   if (gHover.fill == 0) {
     DrawFilledRect(left, bottom - h, left + w, bottom, 0, 2);
   } else {
@@ -526,7 +550,7 @@ void VqWinDrawHoverText() {
     DrawFilledRect(left, bottom - h, left + a, bottom, gHoverRed, 1);
     if (w - a != 0) DrawFilledRect(left + a, bottom - h, left + w, bottom, 0, 2);
   }
-  VqWinDrawText(text, left, bottom - Step(gLanguage.hoverFactor), gHover.color, 1);
+  VqWinDrawText(gHover.text, left, bottom - Step(gLanguage.hoverFactor), gHover.color, 1);
   VqWinSetFont(before);
 }
 

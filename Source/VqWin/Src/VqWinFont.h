@@ -52,6 +52,8 @@ void VqWinDrawCelStrip(CelFile* cel, i32 x, i32 y, u32 alignment, u32 blend, i32
 void VqWinSetHoverText(const char16_t* text, i32 x, i32 y, u32 color, u32 centre);
 void VqWinSetHoverTextFill(const char16_t* text, i32 x, i32 y, u32 color, u32 centre, u32 fill);
 void VqWinDrawHoverText();
+// The box the hover text set this frame is drawn on; false when none is set.
+bool VqWinGetHoverTextBox(i32* left, i32* top, i32* right, i32* bottom);
 // Test view: the kept hover text (empty when none) and its anchor.
 const char16_t* VqWinGetHoverText(i32* x, i32* y, u32* color, u32* centre);
 

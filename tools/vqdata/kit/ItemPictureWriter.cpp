@@ -21,6 +21,23 @@ constexpr u32 kMaxCells = 10;
 constexpr u32 kGroundFrames = 17, kGroundWidth = 28, kGroundHeight = 20;
 constexpr u8 kRim = 31;  // act 1's white
 constexpr u32 kGoldHeaps = 4;
+// The ground pictures' colours: three shades of each coloured ramp of act 1's
+// palette, none of the grey ramp (1-31) the rain's splashes are drawn in.
+constexpr u8 kGroundColours[] = {56, 88, 120, 152, 184, 216, 48, 80, 112, 144, 176, 208, 60, 92, 124, 156, 188, 220};
+
+// Whether the pixel at row r, column c of a w x h picture lies in the shape.
+bool InShape(u32 shape, u32 r, u32 c, u32 w, u32 h) {
+  const double x = (c + 0.5) / w * 2 - 1, y = (r + 0.5) / h * 2 - 1;
+  const double ax = x < 0 ? -x : x, ay = y < 0 ? -y : y;
+  switch (shape) {
+    case 0: return ax + ay <= 1;                  // a diamond
+    case 1: return x * x + y * y <= 1;            // a disc
+    case 2: return ax <= 0.35 || ay <= 0.35;      // a plus
+    case 3: return ax <= (y + 1) / 2;             // a triangle, its point up
+    case 4: return ay <= 0.45;                    // a bar
+    default: return ay <= ax + 0.2;               // a bow
+  }
+}
 
 bool Fail(std::string* error, const std::string& why) {
   if (error) *error = why;
@@ -48,6 +65,7 @@ bool ItemPictures(const fs::path& data, std::vector<ItemPicture>* out, std::stri
     u8 fill;
   } tables[] = {{"weapons", 200}, {"armor", 140}, {"misc", 150}};
   std::set<std::string> seen;
+  u32 grounds = 0;
   for (const auto& t : tables) {
     const fs::path path = data / "excel" / (std::string(t.table) + ".txt");
     std::error_code ec;
@@ -72,8 +90,12 @@ bool ItemPictures(const fs::path& data, std::vector<ItemPicture>* out, std::stri
         out->push_back({invName, w * kCell, h * kCell, false, directions, t.fill});
       }
       const std::string& flipName = Cell(row, flip);
-      if (!flipName.empty() && seen.insert(flipName).second)
-        out->push_back({flipName, kGroundWidth, kGroundHeight, true, directions, t.fill});
+      if (!flipName.empty() && seen.insert(flipName).second) {
+        // Each ground picture its own outline and colour, in the order first named.
+        const u32 n = grounds++;
+        const u8 colour = kGroundColours[(n / kGroundShapes) % std::size(kGroundColours)];
+        out->push_back({flipName, kGroundWidth, kGroundHeight, true, directions, colour, n % kGroundShapes});
+      }
     }
   }
   return true;
@@ -91,10 +113,17 @@ std::vector<u8> BuildItemPicture(const ItemPicture& p) {
   cel.offsetY = p.ground ? -static_cast<i32>(p.height / 2) : 0;
   cel.shape = "fill";
   cel.paint = [p](u32, u32) {
-    std::vector<u8> px(static_cast<size_t>(p.width) * p.height, p.fill);
-    for (u32 r = 0; r < p.height; ++r)
-      for (u32 c = 0; c < p.width; ++c)
-        if (r == 0 || c == 0 || r + 1 == p.height || c + 1 == p.width) px[r * p.width + c] = kRim;
+    const auto in = [&p](i32 r, i32 c) {
+      if (r < 0 || c < 0 || r >= static_cast<i32>(p.height) || c >= static_cast<i32>(p.width)) return false;
+      return !p.ground || InShape(p.shape, static_cast<u32>(r), static_cast<u32>(c), p.width, p.height);
+    };
+    std::vector<u8> px(static_cast<size_t>(p.width) * p.height, 0);
+    for (i32 r = 0; r < static_cast<i32>(p.height); ++r)
+      for (i32 c = 0; c < static_cast<i32>(p.width); ++c) {
+        if (!in(r, c)) continue;
+        const bool rim = !in(r - 1, c) || !in(r + 1, c) || !in(r, c - 1) || !in(r, c + 1);
+        px[static_cast<size_t>(r) * p.width + c] = rim ? kRim : p.fill;
+      }
     return px;
   };
   return BuildCel(cel);

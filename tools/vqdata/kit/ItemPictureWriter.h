@@ -13,12 +13,16 @@ namespace vqdata {
 
 class Kit;
 
+// The outlines a ground picture takes, each filled to its middle.
+inline constexpr unsigned kGroundShapes = 6;
+
 struct ItemPicture {
   std::string name;  // the file name as the row gives it, without folder or extension
   u32 width = 0, height = 0;
   bool ground = false;  // the drop's frames, else one grid frame
   u32 directions = 1;   // gold's: one for each heap size
-  u8 fill = 0;          // the item table's colour
+  u8 fill = 0;          // the item table's colour; a ground picture's own
+  u32 shape = 0;        // a ground picture's outline, one of kGroundShapes
 };
 
 // The pictures the rows of weapons, armor and misc name (invfile, a grid

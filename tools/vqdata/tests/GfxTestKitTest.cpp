@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SampleKitSuite.h"
@@ -111,6 +112,63 @@ TEST(GfxTestKit, ItemPicturesFollowTheirRows) {
         "cap\thelm\tinvcap\tflpcap\t0\t2\n");
   EXPECT_FALSE(vqdata::ItemPictures(data.Path(), &pictures, &why));
   EXPECT_NE(why.find("invcap"), std::string::npos) << why;
+}
+
+// A picture's first frame as its pixels, top row first.
+std::vector<u8> FirstFrame(const std::vector<u8>& bytes, u32* w, u32* h) {
+  CelFile* cel = nullptr;
+  VqCMPCelFileCreate(const_cast<u8*>(bytes.data()), static_cast<u32>(bytes.size()), &cel, __FILE__, __LINE__, -1);
+  if (!cel) return {};
+  CelContext c{};
+  c.hCel = cel;
+  c.pFrame = VqCMPCelGetFrame(&c);
+  *w = VqCMPCelGetWidth(c.pFrame);
+  *h = VqCMPCelGetHeight(c.pFrame);
+  std::vector<u8> px(static_cast<size_t>(*w) * *h, 0);
+  const i32 iw = static_cast<i32>(*w), ih = static_cast<i32>(*h);
+  // Drawn with its hotspot taken back, so the frame fills the buffer.
+  VqCMPCelDrawFrame(&c, -VqCMPCelGetOffsetX(c.pFrame), ih - 1 - VqCMPCelGetOffsetY(c.pFrame), 0, iw, px.data(), ih, iw,
+                    nullptr, nullptr, nullptr);
+  VqCMPCelFileFree(cel);
+  return px;
+}
+
+// Ground items must be told apart from each other and from the rain's
+// splashes (thin grey rings clear in their middle): every kit ground picture,
+// those made from the item tables and the kit's own, differs from every
+// other, and each is filled to its middle in a colour off the grey ramp.
+TEST(GfxTestKit, EachGroundItemPictureIsItsOwnAndNoneLooksLikeARainSplash) {
+  const std::filesystem::path data = std::filesystem::path(vqtest::SourceDir()) / "data";
+  std::vector<vqdata::ItemPicture> pictures;
+  std::string why;
+  ASSERT_TRUE(vqdata::ItemPictures(data, &pictures, &why)) << why;
+  std::vector<std::pair<std::string, std::vector<u8>>> grounds;
+  for (const vqdata::ItemPicture& p : pictures)
+    if (p.ground && p.name != "flpglv" && p.name != "flpgld") grounds.emplace_back(p.name, vqdata::BuildItemPicture(p));
+  ASSERT_GE(grounds.size(), 2u);
+  for (const char* own : {"flpglv", "flpgld", "../uncomp/Rain1"}) {
+    std::ifstream in(data / "gfx/item" / (std::string(own) + ".txt"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    vqdata::CelSource source;
+    ASSERT_TRUE(vqdata::ParseCelSource(text, &source, &why)) << own << ": " << why;
+    grounds.emplace_back(own, vqdata::BuildCel(source));
+  }
+  std::vector<std::pair<std::string, std::vector<u8>>> seen;
+  for (const auto& [name, bytes] : grounds) {
+    SCOPED_TRACE(name);
+    u32 w = 0, h = 0;
+    const std::vector<u8> px = FirstFrame(bytes, &w, &h);
+    ASSERT_FALSE(px.empty());
+    const u8 middle = px[(h / 2) * w + w / 2];
+    if (name == "../uncomp/Rain1") {
+      // The fixture's own check: the splash is what the others must not be.
+      EXPECT_EQ(middle, 0);
+      continue;
+    }
+    EXPECT_GT(middle, 31) << "filled to its middle in a colour off the grey ramp";
+    for (const auto& [otherName, other] : seen) EXPECT_FALSE(px == other) << "looks like " << otherName;
+    seen.emplace_back(name, px);
+  }
 }
 
 }  // namespace
