@@ -5,10 +5,12 @@
 # kill at least one monster (a client monster in its death or dead mode) and
 # keep the client's and the server's traces equal. At most MAXDEAD seeds may
 # end with a dead figure.
-# usage: FightBotCheck.sh VQPLAY VQDATA SCRIPT FIRST LAST MAXDEAD
+# usage: FightBotCheck.sh VQPLAY VQDATA SCRIPT FIRST LAST MAXDEAD [LONG_LAST LONG_MAXDEAD]
 set -eu
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 play=$(absolute "$1"); vqdata="$2"; script=$(absolute "$3"); first=$4; last=$5; maxdead=$6
+# The long checks take the whole range when it is given.
+if [ "${VQ_LONG:-}" = 1 ] && [ -n "${7:-}" ]; then last=$7; maxdead=$8; fi
 d=$(mktemp -d)
 trap 'rm -rf "$d"' EXIT
 export VHARUNE2_ROOT="$d/root"
