@@ -260,7 +260,8 @@ void GHGatewayAccess::Load() {
     return;
   }
   const u32 texts = m_list ? GhGatewayListTexts(m_list, m_listSize) : 0;
-  if (!texts || m_version < GH_GATEWAY_MIN_VERSION) {
+  // A list without a gateway is no more use than none.
+  if (texts <= 3 || m_version < GH_GATEWAY_MIN_VERSION) {
     if (m_list) GhLogPrintf("Gateway list (%d) is not usable - no gateways", m_version);
     delete[] m_list;
     m_list = nullptr;

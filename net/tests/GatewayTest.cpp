@@ -14,6 +14,7 @@
 #include "Tessel/KLog.h"
 #include "Tessel/KReg.h"
 #include "VqTest.h"
+#include "kit/Kit.h"
 #include "net/Gh/GhMessQueue.h"
 
 namespace {
@@ -40,6 +41,11 @@ void Store(const char* value, const std::string& block) {
                            static_cast<u32>(block.size())));
 }
 
+void Forget() {
+  KRegDeleteValue(GH_GATEWAY_KEY, GH_GATEWAY_OVERRIDE_VALUE, KREG_FLAG_SERVICE_ROOT);
+  KRegDeleteValue(GH_GATEWAY_KEY, GH_GATEWAY_PRODUCT_VALUE, KREG_FLAG_SERVICE_ROOT);
+}
+
 const char kDefaultIni[] =
     "[Server List Version]\r\nVER=1000\r\n[Server Gateways]\r\n1=127.0.0.1\r\n[127.0.0.1]\r\nZONE=0\r\nENU=Local hall\r\n";
 
@@ -63,10 +69,6 @@ class Gateway : public testing::Test {
     KFileDestroy();
     unsetenv("TZ");
     tzset();
-  }
-  static void Forget() {
-    KRegDeleteValue(GH_GATEWAY_KEY, GH_GATEWAY_OVERRIDE_VALUE, KREG_FLAG_SERVICE_ROOT);
-    KRegDeleteValue(GH_GATEWAY_KEY, GH_GATEWAY_PRODUCT_VALUE, KREG_FLAG_SERVICE_ROOT);
   }
   void Data(const std::string& rel, const std::string& bytes) {
     fs::create_directories((fs::path(m_dir.Path()) / rel).parent_path());
@@ -240,6 +242,46 @@ TEST_F(Gateway, MissingOrBrokenDataGivesAnEmptyListAndALogLine) {
     gateways.SaveAndUnload();
     EXPECT_NE(Log().find(c.logLine), std::string::npos) << Log();
   }
+}
+
+// The sample kit's default list and realms, whole and in its broken sets.
+TEST(GatewayKit, TheKitsListNamesTheLocalHallAndItsBreaksGiveNone) {
+  const struct {
+    const char* broken;
+    u32 count;
+    const char* logLine;
+  } cases[] = {{"", 1, "Writing default gateway list"},
+               {"realms-missing", 0, "Realms.bin is missing"},
+               {"gateways-short", 0, "Gateway list (1000) is not usable"}};
+  setenv("TZ", "XXX0", 1);
+  tzset();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.broken);
+    vqtest::TempDir dir;
+    std::string why;
+    ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", dir.Path() + "/kit", &why, c.broken)) << why;
+    FileSystemStart(0, 0);
+    HKARCHIVE archive = nullptr;
+    ASSERT_TRUE(KFileOpenArchive(PlatHostToGamePath(dir.Path() + "/kit/vqdata.yaq").c_str(), 0, 0, &archive));
+    Forget();
+    GhLogControl(1, 0);
+    GHGatewayAccess gateways;
+    gateways.Load();
+    EXPECT_EQ(gateways.NumGateways(), c.count);
+    if (c.count) {
+      EXPECT_STREQ(gateways.DNS(1), "127.0.0.1");
+      EXPECT_STREQ(gateways.Name(1), "Local hall");
+      EXPECT_STREQ(gateways.Realm(1), "Local");
+    }
+    gateways.SaveAndUnload();
+    KLogFlushAll();
+    EXPECT_NE(vqtest::ReadText(PlatPathToHost(GhLogPath())).find(c.logLine), std::string::npos);
+    Forget();
+    KFileCloseArchive(archive);
+    KFileDestroy();
+  }
+  unsetenv("TZ");
+  tzset();
 }
 
 TEST(GatewayIni, SectionsAndKeysAreFoundWithoutRegardToCase) {
