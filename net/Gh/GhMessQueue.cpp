@@ -32,10 +32,15 @@ StatusState& State() {
   return state;
 }
 
+// The log is closed when the program ends (the core library's logs outlive
+// every static).
 struct LogState {
   PlatCritSect lock;
   HKLOG log = 0;
   std::string path;
+  ~LogState() {
+    if (log) KLogClose(log);
+  }
 };
 
 LogState& Log() {
@@ -58,15 +63,6 @@ void CloseLogLocked(LogState& l) {
   if (l.log) KLogClose(l.log);
   l.log = 0;
 }
-
-// The log is closed when the program ends.
-struct LogCloser {
-  ~LogCloser() {
-    LogState& l = Log();
-    PlatCritSectLock hold(l.lock);
-    CloseLogLocked(l);
-  }
-};
 
 }  // namespace
 
@@ -174,7 +170,6 @@ void GhLogPrintf(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof(line), format, args);
   va_end(args);
-  static LogCloser closer;
   LogState& l = Log();
   PlatCritSectLock hold(l.lock);
   OpenLogLocked(l);
