@@ -7,6 +7,7 @@
 
 #include "Platform/PlatFile.h"
 #include "Platform/PlatTime.h"
+#include "VqGame/GAME/CCmd.h"
 #include "net/Gh/GhConstants.h"
 #include "net/Gh/SRP.h"
 
@@ -81,6 +82,9 @@ bool HallStore::Open(const std::string& stateDir, std::string* error) {
   if (!Exec("PRAGMA journal_mode=WAL", error) || !Exec("PRAGMA synchronous=FULL", error) ||
       !Exec("CREATE TABLE IF NOT EXISTS accounts (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
             " salt BLOB NOT NULL, verifier BLOB NOT NULL)",
+            error) ||
+      !Exec("CREATE TABLE IF NOT EXISTS characters (realm TEXT NOT NULL, account INTEGER NOT NULL,"
+            " name TEXT NOT NULL COLLATE NOCASE, image BLOB NOT NULL, PRIMARY KEY (realm, account, name))",
             error)) {
     Close();
     return false;
@@ -142,11 +146,20 @@ bool HallStore::SetPassword(const std::string& name, const std::string& password
 
 bool HallStore::DeleteAccount(const std::string& name, std::string* error) {
   if (!m_db) return *error = "the store is not open", false;
-  Statement s(m_db, "DELETE FROM accounts WHERE name = ?");
-  sqlite3_bind_text(*s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-  if (sqlite3_step(*s) != SQLITE_DONE) return *error = std::string("database: ") + sqlite3_errmsg(m_db), false;
-  if (sqlite3_changes(m_db) == 0) return *error = "no account " + name, false;
-  return true;
+  HallAccount account;
+  if (!FindAccount(name, &account)) return *error = "no account " + name, false;
+  // The account and its characters go together.
+  if (!Exec("BEGIN IMMEDIATE", error)) return false;
+  Statement characters(m_db, "DELETE FROM characters WHERE account = ?");
+  sqlite3_bind_int64(*characters, 1, account.id);
+  Statement s(m_db, "DELETE FROM accounts WHERE id = ?");
+  sqlite3_bind_int64(*s, 1, account.id);
+  if (sqlite3_step(*characters) != SQLITE_DONE || sqlite3_step(*s) != SQLITE_DONE) {
+    *error = std::string("database: ") + sqlite3_errmsg(m_db);
+    Exec("ROLLBACK", nullptr);
+    return false;
+  }
+  return Exec("COMMIT", error);
 }
 
 std::vector<std::string> HallStore::ListAccounts() {
@@ -184,4 +197,60 @@ std::string HallStore::IntegrityCheck() {
     result += reinterpret_cast<const char*>(sqlite3_column_text(*s, 0));
   }
   return result;
+}
+
+bool HallStore::ValidCharacterName(const std::string& name) {
+  return name.size() < 16 && SrvIsValidCharName(name.c_str(), 16);
+}
+
+bool HallStore::SaveCharacter(const std::string& realm, u32 accountId, const std::string& name,
+                              const std::vector<u8>& image, std::string* error) {
+  if (!m_db) return *error = "the store is not open", false;
+  if (realm.empty() || realm.size() > 31) return *error = "a realm name is 1 to 31 characters", false;
+  if (!ValidCharacterName(name)) return *error = "not a character name: " + name, false;
+  if (image.empty() || image.size() > HALL_IMAGE_MAX) return *error = "a save image of 1 byte to 1 MiB", false;
+  // A save keeps the name as first stored.
+  Statement s(m_db, "INSERT INTO characters (realm, account, name, image) VALUES (?, ?, ?, ?)"
+                    " ON CONFLICT (realm, account, name) DO UPDATE SET image = excluded.image");
+  sqlite3_bind_text(*s, 1, realm.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(*s, 2, accountId);
+  sqlite3_bind_text(*s, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_blob(*s, 4, image.data(), static_cast<int>(image.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(*s) != SQLITE_DONE) return *error = std::string("database: ") + sqlite3_errmsg(m_db), false;
+  return true;
+}
+
+bool HallStore::LoadCharacter(const std::string& realm, u32 accountId, const std::string& name,
+                              std::vector<u8>* image) {
+  if (!m_db) return false;
+  Statement s(m_db, "SELECT image FROM characters WHERE realm = ? AND account = ? AND name = ?");
+  sqlite3_bind_text(*s, 1, realm.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(*s, 2, accountId);
+  sqlite3_bind_text(*s, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+  if (!s.Ok() || sqlite3_step(*s) != SQLITE_ROW) return false;
+  const u8* bytes = static_cast<const u8*>(sqlite3_column_blob(*s, 0));
+  image->assign(bytes, bytes + sqlite3_column_bytes(*s, 0));
+  return true;
+}
+
+std::vector<std::string> HallStore::ListCharacters(const std::string& realm, u32 accountId) {
+  std::vector<std::string> names;
+  if (!m_db) return names;
+  Statement s(m_db, "SELECT name FROM characters WHERE realm = ? AND account = ? ORDER BY name COLLATE NOCASE");
+  sqlite3_bind_text(*s, 1, realm.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(*s, 2, accountId);
+  while (s.Ok() && sqlite3_step(*s) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(*s, 0)));
+  return names;
+}
+
+bool HallStore::DeleteCharacter(const std::string& realm, u32 accountId, const std::string& name,
+                                std::string* error) {
+  if (!m_db) return *error = "the store is not open", false;
+  Statement s(m_db, "DELETE FROM characters WHERE realm = ? AND account = ? AND name = ?");
+  sqlite3_bind_text(*s, 1, realm.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(*s, 2, accountId);
+  sqlite3_bind_text(*s, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(*s) != SQLITE_DONE) return *error = std::string("database: ") + sqlite3_errmsg(m_db), false;
+  if (sqlite3_changes(m_db) == 0) return *error = "no character " + name, false;
+  return true;
 }

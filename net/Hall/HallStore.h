@@ -14,6 +14,7 @@ struct sqlite3;
 
 inline constexpr u32 HALL_NAME_MAX = 15;      // account names: 2..15 characters
 inline constexpr u32 HALL_PASSWORD_MAX = 31;  // the proof's field holds 31
+inline constexpr u32 HALL_IMAGE_MAX = 1u << 20;  // one character's save image
 
 struct HallAccount {
   u32 id = 0;
@@ -40,12 +41,21 @@ class HallStore {
   std::vector<std::string> ListAccounts();
   bool FindAccount(const std::string& name, HallAccount* out);
   bool FindAccountById(u32 id, HallAccount* out);
+  // Realm characters: server save images of an account in a realm, one row
+  // per (realm, account, name); a name follows the game's character-name rule.
+  bool SaveCharacter(const std::string& realm, u32 accountId, const std::string& name, const std::vector<u8>& image,
+                     std::string* error);
+  bool LoadCharacter(const std::string& realm, u32 accountId, const std::string& name, std::vector<u8>* image);
+  std::vector<std::string> ListCharacters(const std::string& realm, u32 accountId);
+  bool DeleteCharacter(const std::string& realm, u32 accountId, const std::string& name, std::string* error);
+
   // "ok" when the database checks whole.
   std::string IntegrityCheck();
 
   // Whether a text can be an account name or a password.
   static bool ValidName(const std::string& name);
   static bool ValidPassword(const std::string& password);
+  static bool ValidCharacterName(const std::string& name);
 
  private:
   bool Exec(const char* sql, std::string* error);

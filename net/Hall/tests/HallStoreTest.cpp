@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -178,11 +179,40 @@ TEST(HallHmac, TheSealIsHmacSha1) {
   EXPECT_EQ(std::memcmp(mac, want2, 20), 0);
 }
 
+TEST_F(HallStoreTest, CharactersAreKeptPerRealmAndAccount) {
+  std::string error;
+  ASSERT_TRUE(m_store.AddAccount("ana", "pw", &error));
+  ASSERT_TRUE(m_store.AddAccount("bob", "pw", &error));
+  HallAccount ana, bob;
+  ASSERT_TRUE(m_store.FindAccount("ana", &ana));
+  ASSERT_TRUE(m_store.FindAccount("bob", &bob));
+  const std::vector<u8> first(700, 0x11), second(900, 0x22);
+  ASSERT_TRUE(m_store.SaveCharacter("Local", ana.id, "Ana", first, &error)) << error;
+  ASSERT_TRUE(m_store.SaveCharacter("Local", ana.id, "Sona", first, &error)) << error;
+  ASSERT_TRUE(m_store.SaveCharacter("Other", ana.id, "Ana", second, &error)) << error;
+  ASSERT_TRUE(m_store.SaveCharacter("Local", ana.id, "ANA", second, &error)) << "a save replaces the image";
+  EXPECT_EQ(m_store.ListCharacters("Local", ana.id), (std::vector<std::string>{"Ana", "Sona"}));
+  EXPECT_TRUE(m_store.ListCharacters("Local", bob.id).empty());
+  std::vector<u8> image;
+  ASSERT_TRUE(m_store.LoadCharacter("Local", ana.id, "ana", &image));
+  EXPECT_EQ(image, second);
+  EXPECT_FALSE(m_store.LoadCharacter("Local", bob.id, "Ana", &image));
+  // Names outside the character-name rule, and images out of their bounds.
+  for (const char* name : {"", "Ana1", "-Ana", "Ana-", "Ana--b", "Sixteen_letters_"})
+    EXPECT_FALSE(m_store.SaveCharacter("Local", ana.id, name, first, &error)) << name;
+  EXPECT_FALSE(m_store.SaveCharacter("Local", ana.id, "Empty", {}, &error));
+  EXPECT_FALSE(m_store.SaveCharacter("", ana.id, "Ana", first, &error));
+  ASSERT_TRUE(m_store.DeleteCharacter("Local", ana.id, "Sona", &error)) << error;
+  EXPECT_FALSE(m_store.DeleteCharacter("Local", ana.id, "Sona", &error));
+  ASSERT_TRUE(m_store.DeleteAccount("ana", &error)) << error;
+  EXPECT_TRUE(m_store.ListCharacters("Other", ana.id).empty()) << "an account's characters go with it";
+}
+
 // A writer killed during its changes leaves a database that checks whole with
-// every change it had acknowledged.
-TEST(HallStoreKill, AKilledWriterLosesNoAcknowledgedAccount) {
-  vqtest::TempDir dir;
-  const std::string state = dir.Path() + "/state";
+// every change it had acknowledged: each round forks a writer that makes
+// change i and then acknowledges i through a pipe, and kills it.
+void KillDuringChanges(const std::string& state, const std::function<bool(HallStore&, u32)>& change,
+                       const std::function<bool(HallStore&, u32)>& present) {
   std::mt19937 rng(3);
   u32 next = 0;
   for (int round = 0; round < 4; ++round) {
@@ -197,7 +227,7 @@ TEST(HallStoreKill, AKilledWriterLosesNoAcknowledgedAccount) {
       std::string error;
       if (!store.Open(state, &error)) _exit(3);
       for (u32 i = next; i < next + 200; ++i) {
-        if (!store.AddAccount("u" + std::to_string(i), "pw" + std::to_string(i), &error)) _exit(4);
+        if (!change(store, i)) _exit(4);
         if (write(pipefd[1], &i, sizeof(i)) != sizeof(i)) _exit(5);
       }
       _exit(0);
@@ -205,7 +235,7 @@ TEST(HallStoreKill, AKilledWriterLosesNoAcknowledgedAccount) {
     close(pipefd[1]);
     std::this_thread::sleep_for(std::chrono::milliseconds(30 + rng() % 150));
     kill(child, SIGKILL);
-    u32 acknowledged = next;
+    u32 acknowledged = 0;
     bool any = false;
     for (u32 i; read(pipefd[0], &i, sizeof(i)) == sizeof(i);) {
       acknowledged = i;
@@ -218,20 +248,55 @@ TEST(HallStoreKill, AKilledWriterLosesNoAcknowledgedAccount) {
     std::string error;
     ASSERT_TRUE(store.Open(state, &error)) << error;
     EXPECT_EQ(store.IntegrityCheck(), "ok");
-    if (any) {
-      for (u32 i = 0; i <= acknowledged; ++i) {
-        HallAccount a;
-        ASSERT_TRUE(store.FindAccount("u" + std::to_string(i), &a)) << i;
-      }
-    }
+    for (u32 i = 0; any && i <= acknowledged; ++i) ASSERT_TRUE(present(store, i)) << i;
     // The next round goes on after whatever was committed.
-    next = static_cast<u32>(store.ListAccounts().size());
-    for (u32 i = 0; i < next; ++i) {
-      HallAccount a;
-      ASSERT_TRUE(store.FindAccount("u" + std::to_string(i), &a)) << "committed in order: " << i;
-    }
+    while (present(store, next)) ++next;
   }
   EXPECT_GT(next, 0u);
+}
+
+TEST(HallStoreKill, AKilledWriterLosesNoAcknowledgedAccount) {
+  vqtest::TempDir dir;
+  HallAccount a;
+  KillDuringChanges(
+      dir.Path() + "/state",
+      [](HallStore& s, u32 i) {
+        std::string error;
+        return s.AddAccount("u" + std::to_string(i), "pw" + std::to_string(i), &error);
+      },
+      [&](HallStore& s, u32 i) { return s.FindAccount("u" + std::to_string(i), &a); });
+}
+
+// Character names are letters only: the save number in letters.
+std::string Letters(u32 i) {
+  std::string s = "Hero";
+  do {
+    s += static_cast<char>('a' + i % 26);
+    i /= 26;
+  } while (i);
+  return s;
+}
+
+TEST(HallStoreKill, AKilledServiceLosesNoAcknowledgedCharacterSave) {
+  vqtest::TempDir dir;
+  const std::string state = dir.Path() + "/state";
+  {
+    HallStore s;
+    std::string error;
+    ASSERT_TRUE(s.Open(state, &error));
+    ASSERT_TRUE(s.AddAccount("ana", "pw", &error));
+  }
+  KillDuringChanges(
+      state,
+      [](HallStore& s, u32 i) {
+        std::string error;
+        return s.SaveCharacter("Local", 1, Letters(i), std::vector<u8>(2000 + i, static_cast<u8>(i)), &error);
+      },
+      [](HallStore& s, u32 i) {
+        std::vector<u8> image;
+        return s.LoadCharacter("Local", 1, Letters(i), &image) &&
+               image == std::vector<u8>(2000 + i, static_cast<u8>(i));
+      });
 }
 
 // The driver: password from standard input, never from its arguments.
