@@ -1,5 +1,6 @@
 #include "net/Gh/CACHE.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -387,10 +388,17 @@ u32 GhCacheWrite(const char* name, const void* data, u32 size, const u64* fileTi
   const u32 need = size + GH_CACHE_RECORD_SIZE;
   const u32 blockCount = Get32(c.header + H_BLOCK_COUNT);
   const u64 now = Now(c);
+  // The header and the tables are written after the data: a block that would
+  // lie on them (a damaged table can say so) is never taken.
+  const u64 hashStart = Get32(c.header + H_HASH_OFFSET), hashEnd = hashStart + c.hash.size() * 16;
+  const u64 blockStart = Get32(c.header + H_BLOCK_OFFSET), blockEnd = blockStart + c.blocks.size() * 16;
+  auto clear = [&](u64 from, u64 to) {
+    return from >= GH_CACHE_HEADER_SIZE && (to <= hashStart || from >= hashEnd) && (to <= blockStart || from >= blockEnd);
+  };
   // Only blocks inside the cache's size limit are taken again.
   auto fits = [&](const BlockEntry& b) {
     return b.allocated >= need && static_cast<u64>(b.offset) + b.allocated <= GH_CACHE_MAX_CACHE &&
-           b.offset >= GH_CACHE_HEADER_SIZE;
+           clear(b.offset, static_cast<u64>(b.offset) + need);
   };
   i64 chosen = -1;
   for (u32 i = 0; i < blockCount && chosen < 0; ++i)
@@ -409,15 +417,16 @@ u32 GhCacheWrite(const char* name, const void* data, u32 size, const u64* fileTi
       Rebuild(c, 11);
       return 0;
     }
-    const u32 end = Get32(c.header + H_END);
+    u64 end = Get32(c.header + H_END);
+    if (!clear(end, end + need)) end = std::max({end, hashEnd, blockEnd, u64{GH_CACHE_HEADER_SIZE}});
     // A cache past its size limit would be thrown away at the next open.
     if (static_cast<u64>(end) + need > GH_CACHE_MAX_CACHE) {
       GhLogPrintf("ghcache.dat is full - '%s' not stored", name);
       return 0;
     }
     chosen = blockCount;
-    c.blocks[blockCount] = BlockEntry{end, need, 0, 0};
-    Put32(c.header + H_END, end + need);
+    c.blocks[blockCount] = BlockEntry{static_cast<u32>(end), need, 0, 0};
+    Put32(c.header + H_END, static_cast<u32>(end + need));
     Put32(c.header + H_BLOCK_COUNT, blockCount + 1);
   }
   const u32 count = static_cast<u32>(c.hash.size());
