@@ -1,11 +1,16 @@
 // Any bytes as the download cache file: the open never fails hard, reads
 // give whole files or nothing, and a store afterwards reads back as stored.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Platform/PlatFile.h"
+#include "Platform/PlatPath.h"
+#include "Tessel/KLog.h"
+#include "net/Gh/GhMessQueue.h"
 #include "fuzz/FuzzRoot.h"
 #include "net/Gh/CACHE.h"
 
@@ -45,7 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     u64 got = 0;
     void* bytes = nullptr;
     u32 length = 0;
-    if (!GhCacheRead("a", &got, &bytes, &length)) std::abort();
+    if (!GhCacheRead("a", &got, &bytes, &length)) {
+      // What the cache said about it, for the report.
+      KLogFlushAll();
+      std::vector<u8> log;
+      PlatFileReadAll(PlatPathToHost(GhLogPath()).c_str(), &log);
+      std::fwrite(log.data(), 1, log.size(), stderr);
+      std::abort();
+    }
     if (got != time || length != sizeof(stored) || std::memcmp(bytes, stored, length) != 0) std::abort();
     GhCacheFree(bytes);
   }
