@@ -15,6 +15,7 @@
 #include "Platform/PlatTime.h"
 #include "Tessel/KArchiveConfig.h"
 #include "Tessel/KArchiveCrypt.h"
+#include "Tessel/KBytes.h"
 #include "net/Gh/GhMessQueue.h"
 
 namespace {
@@ -24,14 +25,10 @@ constexpr u32 kDeleted = 0xFFFFFFFEu;
 constexpr u32 kInUse = 0xC0000000u;
 constexpr u64 kUnixToFileTime = 11644473600ull;
 
-u32 Get32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
-void Put32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
-}
-u64 Get64(const u8* p) { return Get32(p) | (static_cast<u64>(Get32(p + 4)) << 32); }
+u64 Get64(const u8* p) { return KLoad32(p) | (static_cast<u64>(KLoad32(p + 4)) << 32); }
 void Put64(u8* p, u64 v) {
-  Put32(p, static_cast<u32>(v));
-  Put32(p + 4, static_cast<u32>(v >> 32));
+  KStore32(p, static_cast<u32>(v));
+  KStore32(p + 4, static_cast<u32>(v >> 32));
 }
 
 struct HashEntry {
@@ -100,26 +97,26 @@ std::string DefaultPath() {
 u32 HeaderCrc(const u8* header) {
   u8 copy[GH_CACHE_HEADER_SIZE];
   std::memcpy(copy, header, sizeof(copy));
-  Put32(copy + H_CRC, 0);
+  KStore32(copy + H_CRC, 0);
   return Crc32(copy, sizeof(copy));
 }
 
 u32 RecordCrc(const u8* record) {
   u8 copy[GH_CACHE_RECORD_SIZE];
   std::memcpy(copy, record, sizeof(copy));
-  Put32(copy + R_CRC, 0);
+  KStore32(copy + R_CRC, 0);
   return Crc32(copy, sizeof(copy));
 }
 
 void NewHeader(Cache& c) {
   std::memset(c.header, 0, sizeof(c.header));
   std::memcpy(c.header + H_MAGIC, GH_CACHE_MAGIC, 4);
-  Put32(c.header + H_SIZE, GH_CACHE_HEADER_SIZE);
-  Put32(c.header + H_END, GH_CACHE_FIRST_DATA);
-  Put32(c.header + H_HASH_OFFSET, GH_CACHE_HASH_OFFSET);
-  Put32(c.header + H_BLOCK_OFFSET, GH_CACHE_BLOCK_OFFSET);
-  Put32(c.header + H_HASH_COUNT, GH_CACHE_TABLE_ENTRIES);
-  Put32(c.header + H_BLOCK_COUNT, 0);
+  KStore32(c.header + H_SIZE, GH_CACHE_HEADER_SIZE);
+  KStore32(c.header + H_END, GH_CACHE_FIRST_DATA);
+  KStore32(c.header + H_HASH_OFFSET, GH_CACHE_HASH_OFFSET);
+  KStore32(c.header + H_BLOCK_OFFSET, GH_CACHE_BLOCK_OFFSET);
+  KStore32(c.header + H_HASH_COUNT, GH_CACHE_TABLE_ENTRIES);
+  KStore32(c.header + H_BLOCK_COUNT, 0);
   c.hash.assign(GH_CACHE_TABLE_ENTRIES, HashEntry{kEmpty, kEmpty, kEmpty, kEmpty});
   c.blocks.assign(GH_CACHE_TABLE_ENTRIES, BlockEntry{0, 0, 0, 0});
 }
@@ -148,7 +145,7 @@ u32 ReadTable(const Cache& c, u32 offset, u32 count, u32 crc, u32 key, std::vect
   out->resize(entries);
   for (u64 i = 0; i < entries; ++i) {
     const u8* p = raw.data() + i * sizeof(Entry);
-    const u32 words[4] = {Get32(p), Get32(p + 4), Get32(p + 8), Get32(p + 12)};
+    const u32 words[4] = {KLoad32(p), KLoad32(p + 4), KLoad32(p + 8), KLoad32(p + 12)};
     std::memcpy(&(*out)[i], words, sizeof(Entry));
   }
   return 0;
@@ -159,15 +156,15 @@ u32 CheckImage(Cache& c) {
   if (c.image.size() < GH_CACHE_HEADER_SIZE) return 1;
   std::memcpy(c.header, c.image.data(), GH_CACHE_HEADER_SIZE);
   if (std::memcmp(c.header, GH_CACHE_MAGIC, 4) != 0) return 3;
-  if (HeaderCrc(c.header) != Get32(c.header + H_CRC)) return 4;
-  const u32 hashOffset = Get32(c.header + H_HASH_OFFSET), hashCount = Get32(c.header + H_HASH_COUNT);
-  const u32 blockOffset = Get32(c.header + H_BLOCK_OFFSET), blockCount = Get32(c.header + H_BLOCK_COUNT);
+  if (HeaderCrc(c.header) != KLoad32(c.header + H_CRC)) return 4;
+  const u32 hashOffset = KLoad32(c.header + H_HASH_OFFSET), hashCount = KLoad32(c.header + H_HASH_COUNT);
+  const u32 blockOffset = KLoad32(c.header + H_BLOCK_OFFSET), blockCount = KLoad32(c.header + H_BLOCK_COUNT);
   // The probe masks with count - 1: only a power of two reaches every slot.
   if (hashOffset == 0 || hashCount == 0 || (hashCount & (hashCount - 1))) return 5;
   if (blockOffset == 0 || blockCount == 0 || blockCount > GH_CACHE_TABLE_ENTRIES) return 6;
-  if (Get32(c.header + H_END) > GH_CACHE_MAX_CACHE) return 1;
-  if (u32 e = ReadTable(c, hashOffset, hashCount, Get32(c.header + H_HASH_CRC), HashKey(), &c.hash, 7)) return e;
-  return ReadTable(c, blockOffset, blockCount, Get32(c.header + H_BLOCK_CRC), BlockKey(), &c.blocks, 10);
+  if (KLoad32(c.header + H_END) > GH_CACHE_MAX_CACHE) return 1;
+  if (u32 e = ReadTable(c, hashOffset, hashCount, KLoad32(c.header + H_HASH_CRC), HashKey(), &c.hash, 7)) return e;
+  return ReadTable(c, blockOffset, blockCount, KLoad32(c.header + H_BLOCK_CRC), BlockKey(), &c.blocks, 10);
 }
 
 void OpenLocked(Cache& c) {
@@ -197,24 +194,24 @@ void OpenLocked(Cache& c) {
 // The whole image with the tables enciphered and the header's CRCs, written
 // over the file at once: false when it could not be.
 bool Persist(Cache& c) {
-  const u32 hashOffset = Get32(c.header + H_HASH_OFFSET), blockOffset = Get32(c.header + H_BLOCK_OFFSET);
-  const u32 end = Get32(c.header + H_END);
+  const u32 hashOffset = KLoad32(c.header + H_HASH_OFFSET), blockOffset = KLoad32(c.header + H_BLOCK_OFFSET);
+  const u32 end = KLoad32(c.header + H_END);
   if (c.image.size() < end) c.image.resize(end);
   auto store = [&](auto& table, u32 offset, u32 key, u32 crcField) {
     std::vector<u8> raw(table.size() * 16);
     for (size_t i = 0; i < table.size(); ++i) {
       u32 words[4];
       std::memcpy(words, &table[i], 16);
-      for (int w = 0; w < 4; ++w) Put32(raw.data() + i * 16 + w * 4, words[w]);
+      for (int w = 0; w < 4; ++w) KStore32(raw.data() + i * 16 + w * 4, words[w]);
     }
     KArchiveEncipher(raw.data(), static_cast<u32>(raw.size()), key);
-    Put32(c.header + crcField, Crc32(raw.data(), static_cast<u32>(raw.size())));
+    KStore32(c.header + crcField, Crc32(raw.data(), static_cast<u32>(raw.size())));
     if (c.image.size() < offset + raw.size()) c.image.resize(offset + raw.size());
     std::memcpy(c.image.data() + offset, raw.data(), raw.size());
   };
   store(c.hash, hashOffset, HashKey(), H_HASH_CRC);
   store(c.blocks, blockOffset, BlockKey(), H_BLOCK_CRC);
-  Put32(c.header + H_CRC, HeaderCrc(c.header));
+  KStore32(c.header + H_CRC, HeaderCrc(c.header));
   std::memcpy(c.image.data(), c.header, GH_CACHE_HEADER_SIZE);
   return PlatFileWriteAtomic(c.path.c_str(), c.image.data(), c.image.size());
 }
@@ -272,7 +269,7 @@ const u8* RecordAt(const Cache& c, const BlockEntry& block, u32* error) {
     *error = 2;
     return nullptr;
   }
-  if (Get32(c.image.data() + block.offset) != GH_CACHE_RECORD_SIZE) {
+  if (KLoad32(c.image.data() + block.offset) != GH_CACHE_RECORD_SIZE) {
     *error = 3;
     return nullptr;
   }
@@ -318,7 +315,7 @@ u32 GhCacheRead(const char* name, u64* fileTime, void** data, u32* size) {
   const i64 slot = Find(c, name);
   if (slot < 0) return 0;
   const u32 index = c.hash[static_cast<size_t>(slot)].block;
-  if (index >= Get32(c.header + H_BLOCK_COUNT) || index >= c.blocks.size()) {
+  if (index >= KLoad32(c.header + H_BLOCK_COUNT) || index >= c.blocks.size()) {
     Rebuild(c, 1);
     return 0;
   }
@@ -332,7 +329,7 @@ u32 GhCacheRead(const char* name, u64* fileTime, void** data, u32* size) {
       return 0;
     }
     std::memcpy(record, stored, sizeof(record));
-    if (RecordCrc(record) != Get32(record + R_CRC)) {
+    if (RecordCrc(record) != KLoad32(record + R_CRC)) {
       FileError(c, name, 1);
       return 0;
     }
@@ -353,7 +350,7 @@ u32 GhCacheRead(const char* name, u64* fileTime, void** data, u32* size) {
   }
   const u64 ownTime = Get64(record + R_FILE_TIME);
   Put64(record + R_ACCESS, now);
-  Put32(record + R_CRC, RecordCrc(record));
+  KStore32(record + R_CRC, RecordCrc(record));
   std::memcpy(c.image.data() + block.offset, record, sizeof(record));
   if (!Persist(c)) {
     Rebuild(c, 6);
@@ -365,7 +362,7 @@ u32 GhCacheRead(const char* name, u64* fileTime, void** data, u32* size) {
     return 0;
   }
   const u8* bytes = c.image.data() + dataAt;
-  if (Crc32(bytes, block.dataSize) != Get32(record + R_DATA_CRC)) {
+  if (Crc32(bytes, block.dataSize) != KLoad32(record + R_DATA_CRC)) {
     FileError(c, name, 4);
     return 0;
   }
@@ -386,12 +383,12 @@ u32 GhCacheWrite(const char* name, const void* data, u32 size, const u64* fileTi
   if (!c.open) return 0;
   Delete(c, name);
   const u32 need = size + GH_CACHE_RECORD_SIZE;
-  const u32 blockCount = Get32(c.header + H_BLOCK_COUNT);
+  const u32 blockCount = KLoad32(c.header + H_BLOCK_COUNT);
   const u64 now = Now(c);
   // The header and the tables are written after the data: a block that would
   // lie on them (a damaged table can say so) is never taken.
-  const u64 hashStart = Get32(c.header + H_HASH_OFFSET), hashEnd = hashStart + c.hash.size() * 16;
-  const u64 blockStart = Get32(c.header + H_BLOCK_OFFSET), blockEnd = blockStart + c.blocks.size() * 16;
+  const u64 hashStart = KLoad32(c.header + H_HASH_OFFSET), hashEnd = hashStart + c.hash.size() * 16;
+  const u64 blockStart = KLoad32(c.header + H_BLOCK_OFFSET), blockEnd = blockStart + c.blocks.size() * 16;
   auto clear = [&](u64 from, u64 to) {
     return from >= GH_CACHE_HEADER_SIZE && (to <= hashStart || from >= hashEnd) && (to <= blockStart || from >= blockEnd);
   };
@@ -417,7 +414,7 @@ u32 GhCacheWrite(const char* name, const void* data, u32 size, const u64* fileTi
       Rebuild(c, 11);
       return 0;
     }
-    u64 end = Get32(c.header + H_END);
+    u64 end = KLoad32(c.header + H_END);
     if (!clear(end, end + need)) end = std::max({end, hashEnd, blockEnd, u64{GH_CACHE_HEADER_SIZE}});
     // A cache past its size limit would be thrown away at the next open.
     if (static_cast<u64>(end) + need > GH_CACHE_MAX_CACHE) {
@@ -426,8 +423,8 @@ u32 GhCacheWrite(const char* name, const void* data, u32 size, const u64* fileTi
     }
     chosen = blockCount;
     c.blocks[blockCount] = BlockEntry{static_cast<u32>(end), need, 0, 0};
-    Put32(c.header + H_END, static_cast<u32>(end + need));
-    Put32(c.header + H_BLOCK_COUNT, blockCount + 1);
+    KStore32(c.header + H_END, static_cast<u32>(end + need));
+    KStore32(c.header + H_BLOCK_COUNT, blockCount + 1);
   }
   const u32 count = static_cast<u32>(c.hash.size());
   const u32 start = Slot(c, name);
@@ -451,15 +448,15 @@ u32 GhCacheWrite(const char* name, const void* data, u32 size, const u64* fileTi
   block.dataSize = size;
   block.flags = kInUse;
   u8 record[GH_CACHE_RECORD_SIZE] = {};
-  Put32(record + R_SIZE, GH_CACHE_RECORD_SIZE);
-  Put32(record + R_DATA_CRC, Crc32(data, size));
+  KStore32(record + R_SIZE, GH_CACHE_RECORD_SIZE);
+  KStore32(record + R_DATA_CRC, Crc32(data, size));
   Put64(record + R_ACCESS, now);
   Put64(record + R_FILE_TIME, *fileTime);
   Put64(record + R_STORED, now);
   Put64(record + R_REFRESH, now + static_cast<u64>(refreshSeconds) * 10000000ull);
   Put64(record + R_EXPIRY, now + static_cast<u64>(expirySeconds) * 10000000ull);
   std::memcpy(record + R_NAME, name, std::strlen(name));
-  Put32(record + R_CRC, RecordCrc(record));
+  KStore32(record + R_CRC, RecordCrc(record));
   const u64 endOfBlock = static_cast<u64>(block.offset) + need;
   if (c.image.size() < endOfBlock) c.image.resize(endOfBlock);
   std::memcpy(c.image.data() + block.offset, record, sizeof(record));

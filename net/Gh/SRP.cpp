@@ -7,6 +7,7 @@
 #include "Platform/PlatRandom.h"
 #include "Platform/PlatTime.h"
 #include "Tessel/KBigNum.h"
+#include "Tessel/KBytes.h"
 #include "net/Gh/SHA.h"
 
 namespace {
@@ -28,10 +29,6 @@ SrpContext& Context() {
   return context;
 }
 
-void PutLe32(u8* out, u32 value) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<u8>(value >> (8 * i));
-}
-
 // A 32-byte little-endian string, zero-padded at the high end.
 void ToBytes(HKBIG number, u8 out[SRP_NUMBER_SIZE]) {
   std::memset(out, 0, SRP_NUMBER_SIZE);
@@ -50,9 +47,9 @@ u32 SeedDraw(u32 seed) { return ((seed * 214013u + 2531011u) >> 16) & 0x7FFF; }
 
 void SeedLocked(SrpContext& c, u32 value) {
   u8 words[12 + 32];
-  PutLe32(words, static_cast<u32>(std::time(nullptr)));
-  PutLe32(words + 4, value);
-  PutLe32(words + 8, SeedDraw(value));
+  KStore32(words, static_cast<u32>(std::time(nullptr)));
+  KStore32(words + 4, value);
+  KStore32(words + 8, SeedDraw(value));
   // Tick, time and draw are guessable; the entropy source is not.
   if (!PlatRandomBytes(words + 12, 32)) std::memset(words + 12, 0, 32);
   const ShaPiece piece{words, sizeof(words)};

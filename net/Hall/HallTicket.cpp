@@ -6,14 +6,10 @@
 
 #include "Platform/PlatFile.h"
 #include "Platform/PlatRandom.h"
+#include "Tessel/KBytes.h"
 #include "net/Gh/SHA.h"
 
 namespace {
-
-void Put32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
-}
-u32 Get32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
 
 void Seal(const u8 secret[32], const u8 block1[HALL_TICKET_BLOCK1], const std::string& name, u8 mac[20]) {
   std::string data(reinterpret_cast<const char*>(block1), HALL_TICKET_BLOCK1);
@@ -66,25 +62,25 @@ void HallHmacSha1(const u8* key, u32 keyLength, const u8* data, u32 length, u8 o
 HallTicket HallMakeTicket(const u8 secret[32], u32 accountId, const std::string& accountName, u32 issueTime,
                           u32 clientKey, u32 realmIndex) {
   HallTicket t{};
-  Put32(t.block1, accountId);
-  Put32(t.block1 + 4, issueTime);
-  Put32(t.block1 + 8, clientKey);
-  Put32(t.block1 + 12, realmIndex);
+  KStore32(t.block1, accountId);
+  KStore32(t.block1 + 4, issueTime);
+  KStore32(t.block1 + 8, clientKey);
+  KStore32(t.block1 + 12, realmIndex);
   Seal(secret, t.block1, accountName, t.block2);
   return t;
 }
 
-u32 HallTicketAccountId(const HallTicket& ticket) { return Get32(ticket.block1); }
+u32 HallTicketAccountId(const HallTicket& ticket) { return KLoad32(ticket.block1); }
 
 u32 HallTicketAccount(const u8 secret[32], const HallTicket& ticket, const std::string& accountName, u32 now) {
-  const u32 issued = Get32(ticket.block1 + 4);
+  const u32 issued = KLoad32(ticket.block1 + 4);
   if (issued > now + 5 || now - issued > HALL_TICKET_LIFE_SECONDS) return 0;
   u8 mac[20];
   Seal(secret, ticket.block1, accountName, mac);
   u8 differ = 0;
   for (u32 i = 0; i < 20; ++i) differ |= static_cast<u8>(mac[i] ^ ticket.block2[i]);
   for (u32 i = 20; i < HALL_TICKET_BLOCK2; ++i) differ |= ticket.block2[i];
-  return differ ? 0 : Get32(ticket.block1);
+  return differ ? 0 : KLoad32(ticket.block1);
 }
 
 std::string HallTicketToHex(const HallTicket& ticket) {

@@ -6,15 +6,9 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
 #include "Platform/PlatError.h"
+#include "Tessel/KBytes.h"
 
 namespace {
-
-void PutU16(u8* out, u32 value) {
-  out[0] = static_cast<u8>(value);
-  out[1] = static_cast<u8>(value >> 8);
-}
-
-u32 GetU16(const u8* in) { return in[0] | (static_cast<u32>(in[1]) << 8); }
 
 bool Usable(SockRecord* base) { return base->connected && !base->closing && base->errorKind == SOCK_ERROR_NONE; }
 
@@ -107,12 +101,12 @@ i32 QSSockSend(QSSocket* sock, const void* bytes, u32 length) {
     if (length == 0 || frameLength > QSSOCK_MAX_FRAME) ERROR_HALT(__LINE__);
     frame[0] = sock->classByte;
     frame[1] = message[0];
-    PutU16(frame + 2, frameLength);
+    KStore16(frame + 2, static_cast<u16>(frameLength));
     std::memcpy(frame + 4, message + 1, length - 1);
   } else {
     frameLength = length + 2;
     if (frameLength > QSSOCK_MAX_FRAME) ERROR_HALT(__LINE__);
-    PutU16(frame, frameLength);
+    KStore16(frame, static_cast<u16>(frameLength));
     if (length) std::memcpy(frame + 2, message, length);
   }
   SockRecord* base = sock->base.load();
@@ -198,7 +192,7 @@ i32 QSSockSplitFrames(QSSocket* sock, u8* buffer, u32 count) {
   u32 at = 0;
   const u32 header = sock->headerSize;
   while (count - at >= header) {
-    const u32 frameLength = GetU16(buffer + at + sock->lengthOffset);
+    const u32 frameLength = KLoad16(buffer + at + sock->lengthOffset);
     if (frameLength < header || frameLength > QSSOCK_MAX_FRAME) return -1;
     if (count - at < frameLength) break;
     const u8* message = buffer + at;
