@@ -16,6 +16,7 @@
 #include "Corbel/Src/Socket.h"
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/tests/LoopbackPeer.h"
+#include "Corbel/tests/QSSockPeer.h"
 
 using namespace mcp;
 
@@ -32,10 +33,7 @@ struct Bytes {
   operator std::string() const { return s; }
 };
 
-std::string Frame(const std::string& m) {
-  const size_t n = m.size() + 2;
-  return std::string{static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)} + m;
-}
+using qssocktest::Frame;
 
 u32 Ip(const char* dotted) { return inet_addr(dotted); }
 
