@@ -61,7 +61,7 @@ class McpClient : public testing::Test {
  protected:
   looptest::Listener listener;
   int peer = -1;
-  u32 sentinel = 1000;
+  static inline u32 sentinel = 1000;  // never repeats within a run
 
   void SetUp() override {
     std::signal(SIGPIPE, SIG_IGN);
@@ -140,6 +140,42 @@ TEST_F(McpClient, NoStartupReplyOrNoServerGivesStatus2) {
   EXPECT_EQ(mcp::McpPoll(), 0u);
 }
 
+TEST_F(McpClient, APeerThatClosesBeforeTheStartupReplyGivesStatus2) {
+  McpConnectParams p = Params(listener.Port());
+  mcp::McpStartConnect(p);
+  peer = listener.Accept(5000);
+  ASSERT_GE(peer, 0);
+  EXPECT_EQ(looptest::Read(peer, 1, 2000), "\x01");
+  looptest::ResetClose(peer);
+  peer = -1;
+  ASSERT_TRUE(Within(5000, [] { return mcp::McpConnectThreadHasEnded(); }));
+  EXPECT_EQ(mcp::McpGetStatus(), MCP_STATUS_LOST);
+}
+
+std::vector<std::string> gHookCalls;
+
+TEST_F(McpClient, HookRepliesReachTheirHooksAndTheRealmMessageIsKept) {
+  Start(0);
+  gHookCalls.clear();
+  mcp::McpSetHook08([](const u8* m, u32 n) { gHookCalls.push_back("08:" + std::string(reinterpret_cast<const char*>(m), n)); });
+  mcp::McpSetHook09([](const u8* m, u32 n) { gHookCalls.push_back("09:" + std::string(reinterpret_cast<const char*>(m), n)); });
+  mcp::McpSetHook12([](const u8* m, u32 n) { gHookCalls.push_back("12:" + std::string(reinterpret_cast<const char*>(m), n)); });
+  Reply(Bytes(0x08).Raw("ab"));
+  Reply(Bytes(0x09));
+  Reply(Bytes(0x12).B(3).Raw("hi"));
+  Reply(Bytes(0x12).B(4));
+  Reply(Bytes(0x0E).T("title").T("body"));
+  mcp::McpSetHook08(nullptr);
+  mcp::McpSetHook09(nullptr);
+  mcp::McpSetHook12(nullptr);
+  const std::vector<std::string> want = {"08:\x08" "ab", "09:\x09", "12:hi", "12:"};
+  EXPECT_EQ(gHookCalls, want);
+  char a[256], b[256];
+  EXPECT_EQ(mcp::McpGetMessage(a, b), 1u);
+  EXPECT_STREQ(a, "title");
+  EXPECT_STREQ(b, "body");
+}
+
 struct ReplyCase {
   const char* what;
   bool (*send)();  // the request
@@ -148,7 +184,7 @@ struct ReplyCase {
   u32 status;
   u32 token;
   u32 hash;
-  const char* address;
+  const char* address;  // null: unchanged
   u8 flag;  // 0: none
 };
 
@@ -167,7 +203,7 @@ TEST_F(McpClient, EachRequestGoesOutWholeAndItsReplySetsTheState) {
   const std::string create = Bytes(0x03).W(9).D(0x01020304).B(5).B(6).B(7).T("G1").T("pw").T("fun");
   const ReplyCase cases[] = {
       {"join without address or status", [] { return mcp::McpSendJoinGame(9, "G1", "pw"); },
-       Bytes(0x04).W(9).T("G1").T("pw"), Bytes(0x04).W(9).D(11).D(0).D(22).D(0), 40, 11, 22, "", 0},
+       Bytes(0x04).W(9).T("G1").T("pw"), Bytes(0x04).W(9).D(11).D(0).D(22).D(0), 40, 11, 22, nullptr, 0},
       {"join with an address", [] { return mcp::McpSendJoinGame(9, "G1", ""); }, Bytes(0x04).W(9).T("G1").T(""),
        Bytes(0x04).W(9).D(12).D(Ip("127.0.0.3")).D(23).D(0), 0, 12, 23, "127.0.0.3", 0},
       {"join refused with its status", [] { return mcp::McpSendJoinGame(9, "G1", ""); }, Bytes(0x04).W(9).T("G1").T(""),
@@ -208,11 +244,12 @@ TEST_F(McpClient, EachRequestGoesOutWholeAndItsReplySetsTheState) {
     ASSERT_TRUE(c.send());
     EXPECT_EQ(ReadFrame(), c.request);
     EXPECT_EQ(mcp::McpGetStatus(), 0u);
+    const std::string before = mcp::McpGetGameServerAddress();
     Reply(c.reply);
     EXPECT_EQ(mcp::McpGetStatus(), c.status);
     EXPECT_EQ(mcp::McpGetGameToken(), c.token);
     EXPECT_EQ(mcp::McpGetGameHash(), c.hash);
-    EXPECT_STREQ(mcp::McpGetGameServerAddress(), c.address);
+    EXPECT_EQ(std::string(mcp::McpGetGameServerAddress()), c.address ? c.address : before);
     if (c.flag) {
       EXPECT_EQ(mcp::McpGetReplyFlag(c.flag), 1u);
     }
