@@ -140,12 +140,13 @@ TEST_F(McpClient, NoStartupReplyOrNoServerGivesStatus2) {
   EXPECT_EQ(mcp::McpPoll(), 0u);
 }
 
-TEST_F(McpClient, APeerThatClosesBeforeTheStartupReplyGivesStatus2) {
+TEST_F(McpClient, APeerThatClosesInsteadOfTheStartupReplyGivesStatus2) {
   McpConnectParams p = Params(listener.Port());
   mcp::McpStartConnect(p);
   peer = listener.Accept(5000);
   ASSERT_GE(peer, 0);
   EXPECT_EQ(looptest::Read(peer, 1, 2000), "\x01");
+  EXPECT_EQ(ReadFrame().substr(0, 1), "\x01");
   looptest::ResetClose(peer);
   peer = -1;
   ASSERT_TRUE(Within(5000, [] { return mcp::McpConnectThreadHasEnded(); }));
