@@ -5,7 +5,7 @@
 VQ_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libdw-dev libsdl2-dev libpng-dev libjpeg62-turbo-dev libgmp-dev libdynamite-dev
+  zlib1g-dev libdw-dev libsdl2-dev libpng-dev libjpeg62-turbo-dev libgmp-dev libdynamite-dev libsqlite3-dev
   libgl-dev libgl1-mesa-dri libegl-mesa0
   xvfb xdotool
 )

@@ -7,6 +7,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "net/Gh/GhClient.h"
 #include "net/Gh/GhGateways.h"
+#include "net/Gh/GhMessQueue.h"
 
 namespace {
 
@@ -49,6 +50,9 @@ GhClientInterface MakeTable() {
   };
   t.getGateways = []() -> GHGatewayAccess* { return &gGateways; };
   t.isEmailRequested = []() -> u32 { return 0; };
+  t.popMessage = GhPopMessage;
+  t.logPrintf = GhLogPrintf;
+  t.logControl = GhLogControl;
   return t;
 }
 
@@ -56,6 +60,7 @@ const GhClientInterface gTable = MakeTable();
 
 }  // namespace
 
-const GhClientInterface* GhClientGetInterface() { return &gTable; }
-
-void GhStatusShutdown() { gOwner = nullptr; }
+const GhClientInterface* GhClientGetInterface() {
+  GhStatusInit();
+  return &gTable;
+}

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "tools/yaq/YaqArchive.h"
 #include "kit/AnimDataWriter.h"
@@ -137,9 +138,31 @@ bool CodePageMaps(Kit& kit, const fs::path& data, std::string* error) {
 }
 
 // files/<archive>/<path>: packed as they are under their path, except that
-// ".txt" files get CR LF line ends.
+// ".txt" files get CR LF line ends. A broken set's own files/ replace them,
+// and its files.remove lines ("ARCHIVE<TAB>PATH") take files out.
+bool LooseFilesFrom(Kit& kit, const fs::path& root, std::string* error);
+
 bool LooseFiles(Kit& kit, const fs::path& data, std::string* error) {
-  for (const fs::path& archive : Folders(data / "files")) {
+  if (!LooseFilesFrom(kit, data / "files", error)) return false;
+  if (kit.Broken().empty()) return true;
+  const fs::path set = data / "broken" / kit.Broken();
+  if (fs::is_directory(set / "files") && !LooseFilesFrom(kit, set / "files", error)) return false;
+  if (!fs::exists(set / "files.remove")) return true;
+  std::string list;
+  if (!ReadFile(set / "files.remove", &list, error)) return false;
+  std::istringstream lines(list);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t tab = line.find('\t');
+    if (line.empty()) continue;
+    if (tab == std::string::npos) return Fail(error, (set / "files.remove").string() + ": no tab in: " + line);
+    kit.Remove(line.substr(0, tab), line.substr(tab + 1));
+  }
+  return true;
+}
+
+bool LooseFilesFrom(Kit& kit, const fs::path& root, std::string* error) {
+  for (const fs::path& archive : Folders(root)) {
     std::vector<fs::path> files;
     for (const auto& e : fs::recursive_directory_iterator(archive))
       if (e.is_regular_file()) files.push_back(e.path());

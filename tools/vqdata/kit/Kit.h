@@ -24,6 +24,8 @@ class Kit {
   void Add(const std::string& archive, const std::string& name, std::vector<u8> data);
   // The same for a text: LF line ends become CR LF, as the text tables need.
   void AddText(const std::string& archive, const std::string& name, const std::string& text);
+  // Takes a file out again (a broken set's missing file).
+  void Remove(const std::string& archive, const std::string& name) { m_archives[archive].erase(name); }
   // Packs every archive into the host folder; false with a one-line reason.
   bool Pack(const std::string& outDir, std::string* error) const;
   // The names of the files a make of this kit writes into its folder: the
