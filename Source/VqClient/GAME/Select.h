@@ -33,6 +33,8 @@ void HoverUnlock();
 void HoverSetUnit(Unit* unit);
 void HoverUpdate();
 void HoverSetExclusionRect(const HoverRect* rect);
+// The rectangle a dialog keeps from the world; false when none is set.
+bool HoverGetExclusionRect(HoverRect* rect);
 void HoverSetItemDisabled(u32 on);
 void HoverResetMonsterClasses();
 u32 LastHoveredMonsterClass();
