@@ -261,6 +261,10 @@ TEST(FullScreenFallback, AFullScreenStartFallsBackToTheSoftwareRendererWithOneLi
   std::string log = GameLog(root);
   EXPECT_EQ(Count(log, kFallbackLine), 1) << log;
   EXPECT_NE(r.err.find(kFallbackLine), std::string::npos) << "also on standard error: " << r.err;
+  // The failed try says nothing of its own: no error report, no box.
+  EXPECT_EQ(r.err.find("Unsupported graphics mode"), std::string::npos) << r.err;
+  EXPECT_EQ(log.find("Unsupported graphics mode"), std::string::npos) << log;
+  EXPECT_EQ(r.err.find("critical error"), std::string::npos) << r.err;
   EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
   EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
 
