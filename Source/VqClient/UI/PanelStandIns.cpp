@@ -77,6 +77,15 @@ bool AnywhereAbove(i32, i32 y) { return AboveControlPanel(y); }
 bool OnInventoryClose(i32 x, i32 y) { return !BeltIsPointOverAt(x, y) && InvPointInCloseButton(x, y); }
 
 void CloseState(u32 state) { SetUIState(state, 1, 0); }
+// The full-screen panels with the inventory: its close button and the
+// clear-screen key close them.
+void CloseOnRelease(void* m, u32 state) {
+  PanelRelease(m, AnywhereAbove, OnInventoryClose, [state] { CloseState(state); });
+}
+void CloseOnKey(void* m, u32 state) {
+  CloseState(state);
+  CtrlPanelConsume(m);
+}
 
 }  // namespace
 
@@ -105,29 +114,14 @@ void ShopOnClearScreenKey(void* m) {
   CtrlPanelConsume(m);
 }
 void TradeOnLeftButtonDown(void* m) { PanelPress(m, AnywhereAbove, OnInventoryClose); }
-void TradeOnLeftButtonUp(void* m) {
-  PanelRelease(m, AnywhereAbove, OnInventoryClose, [] { CloseState(UIStateTrade); });
-}
-void TradeOnClearScreenKey(void* m) {
-  CloseState(UIStateTrade);
-  CtrlPanelConsume(m);
-}
+void TradeOnLeftButtonUp(void* m) { CloseOnRelease(m, UIStateTrade); }
+void TradeOnClearScreenKey(void* m) { CloseOnKey(m, UIStateTrade); }
 void StashOnLeftButtonDown(void* m) { PanelPress(m, AnywhereAbove, OnInventoryClose); }
-void StashOnLeftButtonUp(void* m) {
-  PanelRelease(m, AnywhereAbove, OnInventoryClose, [] { CloseState(UIStateStash); });
-}
-void StashOnClearScreenKey(void* m) {
-  CloseState(UIStateStash);
-  CtrlPanelConsume(m);
-}
+void StashOnLeftButtonUp(void* m) { CloseOnRelease(m, UIStateStash); }
+void StashOnClearScreenKey(void* m) { CloseOnKey(m, UIStateStash); }
 void CubeOnLeftButtonDown(void* m) { PanelPress(m, AnywhereAbove, OnInventoryClose); }
-void CubeOnLeftButtonUp(void* m) {
-  PanelRelease(m, AnywhereAbove, OnInventoryClose, [] { CloseState(UIStateCube); });
-}
-void CubeOnClearScreenKey(void* m) {
-  CloseState(UIStateCube);
-  CtrlPanelConsume(m);
-}
+void CubeOnLeftButtonUp(void* m) { CloseOnRelease(m, UIStateCube); }
+void CubeOnClearScreenKey(void* m) { CloseOnKey(m, UIStateCube); }
 
 namespace {
 std::map<const Unit*, std::pair<u32, u32>> gDrawMarks;
