@@ -206,20 +206,7 @@ void CursorOnMouseMove(void* message) {
 }
 
 void CursorFollowPointer(u32 message, PlatLParam lparam) {
-  switch (message) {
-    case PLAT_WM_MOUSEMOVE:
-      FollowMove(lparam);
-      break;
-    case PLAT_WM_LBUTTONDOWN:
-    case PLAT_WM_LBUTTONUP:
-    case PLAT_WM_RBUTTONDOWN:
-    case PLAT_WM_RBUTTONUP:
-      gCursor.mouseX = LowWord(lparam);
-      gCursor.mouseY = HighWord(lparam);
-      break;
-    default:
-      break;
-  }
+  if (message == PLAT_WM_MOUSEMOVE) FollowMove(lparam);
 }
 
 void CursorOnNonClientMove(void* message) {

@@ -51,9 +51,9 @@ void CursorOnButtonDown(void* message);
 void CursorOnButtonUp(void* message);
 void CursorOnMouseMove(void* message);
 void CursorOnNonClientMove(void* message);
-// Every mouse message of the game window, before any panel's handler can
-// take it: the drawn cursor and the item on it stay on the pointer that
-// hover, popups and clicks read.
+// Every message of the game window, before any panel's handler can take
+// it: a mouse move puts the drawn cursor and the item on it on the pointer
+// that hover, popups and clicks read.
 void CursorFollowPointer(u32 message, PlatLParam lparam);
 
 i32 GetMouseX();
