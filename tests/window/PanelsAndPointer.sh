@@ -31,16 +31,6 @@ await_more() {
     sleep 0.1
   done
 }
-ended() {
-  i=0
-  while kill -0 "$game" 2>/dev/null; do
-    i=$((i + 1)); [ $i -le "$1" ] || return 1
-    sleep 0.1
-  done
-  status=0
-  wait "$game" || status=$?
-  game=""
-}
 # The figure's square: X Y.
 square() { log; grep "Unit points: controlled unit square" "$d/log" | tail -n 1 | awk '{ print $7, $8 }'; }
 # Waits until the figure's square holds still for a second.
