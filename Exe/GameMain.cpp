@@ -336,6 +336,11 @@ namespace {
 
 // The renderer and the main window in the mode; a message and 0 when either fails.
 u32 StartGraphicsIn(void* instance, u32 videoMode, StartOptions* options, bool quiet) {
+  // A start that may fall back leaves its failure to the fallback's one line.
+  struct Quiet {
+    explicit Quiet(bool on) { VqGfxSetQuietFailures(on ? 1 : 0); }
+    ~Quiet() { VqGfxSetQuietFailures(0); }
+  } hush(quiet);
   if (!VqWinStartGraphics(instance, videoMode, options->window, options->noCompress == 0)) {
     if (quiet) return 0;
     LogPrintf("Start-up failed: the renderer could not be started.");

@@ -202,6 +202,7 @@ bool PlatDisplayPresent(PlatHwnd window, const u8* pixels, u32 width, u32 height
   PlatRect client;
   if (!PlatGetClientRect(window, &client)) return false;
   SDL_Window* sdl = platwin::SdlWindowOf(window);
+  platwin::NoteFrameSize(sdl, width, height);
   DisplayState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   ReadDumpSettings(s);
@@ -227,6 +228,7 @@ bool PlatDisplayPresentRgb(PlatHwnd window, u32 width, u32 height, PlatDisplayRe
     return false;
   }
   if (!PlatGetClientRect(window, &client)) return false;
+  platwin::NoteFrameSize(platwin::SdlWindowOf(window), width, height);
   DisplayState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   ReadDumpSettings(s);

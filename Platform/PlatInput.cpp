@@ -305,12 +305,16 @@ void Deliver(PlatHwnd window, const PlatInputEvent& e, ScriptPointer pointer) {
       }
       break;
     }
-    case PLAT_INPUT_MOVE:
+    case PLAT_INPUT_MOVE: {
+      // A script names frame pixels; SDL carries window points.
+      i32 x = e.a, y = e.b;
+      platwin::FrameToWindow(window, &x, &y);
       ev.type = SDL_MOUSEMOTION;
       ev.motion.windowID = id;
-      ev.motion.x = e.a;
-      ev.motion.y = e.b;
+      ev.motion.x = x;
+      ev.motion.y = y;
       break;
+    }
     case PLAT_INPUT_LDOWN:
     case PLAT_INPUT_LUP:
     case PLAT_INPUT_RDOWN:
@@ -323,8 +327,10 @@ void Deliver(PlatHwnd window, const PlatInputEvent& e, ScriptPointer pointer) {
       ev.button.clicks = 1;
       // Where the script last put the pointer: its motion may still wait in
       // SDL's queue, ahead of this press.
-      ev.button.x = pointer.x;
-      ev.button.y = pointer.y;
+      i32 x = pointer.x, y = pointer.y;
+      platwin::FrameToWindow(window, &x, &y);
+      ev.button.x = x;
+      ev.button.y = y;
       break;
     }
     case PLAT_INPUT_WHEEL:
@@ -740,7 +746,11 @@ void TranslateSdl(const SDL_Event& e) {
       break;
     }
     case SDL_MOUSEMOTION:
-      if (PlatHwnd w = platwin::WindowOfSdlId(e.motion.windowID)) PostMouseMove(w, e.motion.x, e.motion.y);
+      if (PlatHwnd w = platwin::WindowOfSdlId(e.motion.windowID)) {
+        i32 x = e.motion.x, y = e.motion.y;
+        platwin::WindowToFrame(w, &x, &y);
+        PostMouseMove(w, x, y);
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -749,8 +759,10 @@ void TranslateSdl(const SDL_Event& e) {
               : e.button.button == SDL_BUTTON_MIDDLE                                      ? 2
                                                                                           : -1;
       if (!w || b < 0) break;
-      gMouseX = e.button.x;
-      gMouseY = e.button.y;
+      i32 x = e.button.x, y = e.button.y;
+      platwin::WindowToFrame(w, &x, &y);
+      gMouseX = x;
+      gMouseY = y;
       PostButton(w, b, e.type == SDL_MOUSEBUTTONDOWN);
       break;
     }

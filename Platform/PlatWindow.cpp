@@ -51,6 +51,7 @@ struct WindowRec {
   PlatRect rect{};  // headless: the window rectangle
   SDL_Window* sdl = nullptr;
   int lockFd = -1;
+  u32 frameW = 0, frameH = 0;  // the frame last shown in it (0: none yet)
 };
 
 struct MsgState {
@@ -355,6 +356,53 @@ void SetIconic(PlatHwnd window, bool iconic) {
   std::lock_guard<std::mutex> lock(s.mutex);
   auto it = s.windows.find(window);
   if (it != s.windows.end()) it->second.iconic = iconic;
+}
+
+void NoteFrameSize(SDL_Window* sdl, u32 width, u32 height) {
+  if (!sdl) return;
+  MsgState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (auto& [h, w] : s.windows)
+    if (w.sdl == sdl) {
+      w.frameW = width;
+      w.frameH = height;
+    }
+}
+
+namespace {
+
+// The window's size and its frame's, when both are known.
+bool Sizes(PlatHwnd window, int* ww, int* wh, int* fw, int* fh) {
+  SDL_Window* sdl = nullptr;
+  {
+    MsgState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.windows.find(window);
+    if (it == s.windows.end() || !it->second.sdl || !it->second.frameW || !it->second.frameH) return false;
+    sdl = it->second.sdl;
+    *fw = static_cast<int>(it->second.frameW);
+    *fh = static_cast<int>(it->second.frameH);
+  }
+  SDL_GetWindowSize(sdl, ww, wh);
+  return *ww > 0 && *wh > 0;
+}
+
+i32 Clamp(i64 v, int n) { return static_cast<i32>(v < 0 ? 0 : v > n - 1 ? n - 1 : v); }
+
+}  // namespace
+
+void WindowToFrame(PlatHwnd window, i32* x, i32* y) {
+  int ww, wh, fw, fh;
+  if (!Sizes(window, &ww, &wh, &fw, &fh) || (ww == fw && wh == fh)) return;
+  *x = Clamp(static_cast<i64>(*x) * fw / ww, fw);
+  *y = Clamp(static_cast<i64>(*y) * fh / wh, fh);
+}
+
+void FrameToWindow(PlatHwnd window, i32* x, i32* y) {
+  int ww, wh, fw, fh;
+  if (!Sizes(window, &ww, &wh, &fw, &fh) || (ww == fw && wh == fh)) return;
+  *x = static_cast<i32>((2 * static_cast<i64>(*x) + 1) * ww / (2 * fw));
+  *y = static_cast<i32>((2 * static_cast<i64>(*y) + 1) * wh / (2 * fh));
 }
 
 }  // namespace platwin
@@ -766,7 +814,10 @@ bool PlatSetCursorPos(i32 x, i32 y) {
   if (sdl && OnSdlThread()) {
     int wx, wy;
     SDL_GetWindowPosition(sdl, &wx, &wy);
-    SDL_WarpMouseInWindow(sdl, x - wx, y - wy);
+    // The program's point is a pixel of the frame drawn in the window.
+    i32 px = x - wx, py = y - wy;
+    platwin::FrameToWindow(s.scriptWindow, &px, &py);
+    SDL_WarpMouseInWindow(sdl, px, py);
   }
   return true;
 }

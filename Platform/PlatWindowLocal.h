@@ -24,6 +24,13 @@ bool TakeMouseLeaveWish(PlatHwnd window);
 bool MaximiseSeen(PlatHwnd window);
 // Keeps the window's minimised state as SDL reports it.
 void SetIconic(PlatHwnd window, bool iconic);
+// The size of the frame last presented in an SDL window: the frame is drawn
+// stretched over the window, so a pointer position maps between the two.
+void NoteFrameSize(SDL_Window* sdl, u32 width, u32 height);
+// A window point as a frame pixel, and a frame pixel as the window point at
+// its middle; unchanged before a frame was shown or without an SDL window.
+void WindowToFrame(PlatHwnd window, i32* x, i32* y);
+void FrameToWindow(PlatHwnd window, i32* x, i32* y);
 
 }  // namespace platwin
 

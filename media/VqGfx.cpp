@@ -46,6 +46,7 @@ struct Front {
   i32 viewShiftPixels = 0;
   i32 centerX = 0, centerY = 0;
   u32 criticalError = 0;
+  u32 quietFailures = 0;
   u32 cursorShown = 1;
   u32 minimizeRequested = 0;
   u32 minimizeApplied = 0;
@@ -152,7 +153,7 @@ u32 VqGfxInitialize(void* instance, PlatWndProc windowProc, VideoMode mode, u32 
   RendererInterface* table = gpGfxRenderer;
   table->SetOption(8, windowed == 1 ? 1 : 0);
   if (!table->Initialize(instance)) {
-    ErrorReport(ERROR_KIND_REGISTRY, nullptr, 0, "%s", kUnsupported);
+    if (!gFront.quietFailures) ErrorReport(ERROR_KIND_REGISTRY, nullptr, 0, "%s", kUnsupported);
     return 0;
   }
   if (mode < 4) gFront.settings.perspectiveCapable = 0;
@@ -160,16 +161,19 @@ u32 VqGfxInitialize(void* instance, PlatWndProc windowProc, VideoMode mode, u32 
   if (opened) return opened;
   // A device that failed to open once may come up after a fresh start.
   if (!table->Initialize(instance)) {
-    ErrorReport(ERROR_KIND_REGISTRY, nullptr, 0, "%s", kUnsupported);
+    if (!gFront.quietFailures) ErrorReport(ERROR_KIND_REGISTRY, nullptr, 0, "%s", kUnsupported);
     return 0;
   }
   return table->OpenDisplay(&gFront.settings, &gBlitCallbacks);
 }
 
+void VqGfxSetQuietFailures(u32 quiet) { gFront.quietFailures = quiet; }
+
 u32 VqGfxShutdown() {
   if (!gpGfxRenderer) return 1;
   gpGfxRenderer->Shutdown();
   UnregisterWindowClass();
+  if (gFront.criticalError && gFront.quietFailures) gFront.criticalError = 0;
   if (gFront.criticalError) {
     const char* text = nullptr;
     switch (gFront.mode) {

@@ -201,6 +201,10 @@ extern RendererInterface* RendererModeTable[VIDEO_MODE_COUNT];
 u32 VqGfxInitialize(void* instance, PlatWndProc windowProc, VideoMode mode, u32 windowed);
 // Shutdown, and the critical-error box when one is due; forgets the renderer. 1.
 u32 VqGfxShutdown();
+// While nonzero, a failed start reports nothing: no "Error 1" report and no
+// critical-error box at its shut-down. A caller that falls back to another
+// mode says so itself.
+void VqGfxSetQuietFailures(u32 quiet);
 // 1 when the mode has a table (it becomes current); else 0 and the log line.
 u32 VqGfxSelectRenderer(VideoMode mode);
 u32 VqGfxClearRenderer();

@@ -1,6 +1,7 @@
 // The built program, run from outside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <signal.h>
 
@@ -261,6 +262,10 @@ TEST(FullScreenFallback, AFullScreenStartFallsBackToTheSoftwareRendererWithOneLi
   std::string log = GameLog(root);
   EXPECT_EQ(Count(log, kFallbackLine), 1) << log;
   EXPECT_NE(r.err.find(kFallbackLine), std::string::npos) << "also on standard error: " << r.err;
+  // The failed try says nothing of its own: no error report, no box.
+  EXPECT_EQ(r.err.find("Unsupported graphics mode"), std::string::npos) << r.err;
+  EXPECT_EQ(log.find("Unsupported graphics mode"), std::string::npos) << log;
+  EXPECT_EQ(r.err.find("critical error"), std::string::npos) << r.err;
   EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
   EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
 
@@ -333,6 +338,58 @@ std::pair<u32, u32> PngSize(const std::string& path) {
   u32 width = 0, height = 0;
   if (!PlatReadPng(path.c_str(), &rgb, &width, &height)) return {0, 0};
   return {width, height};
+}
+
+// The control panel's two skill buttons in the town, by each renderer: the
+// icons' boxes of the last frame are drawn, not left black.
+TEST(SkillButtonsDrawn, ByEveryRenderer) {
+  vqtest::TempRoot kit;
+  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", kit.Install()}).exitCode, 0);
+  const std::string script = kit.Path() + "/k.txt";
+  vqtest::WriteText(script, std::string(kToTheTown) + "at 4500 close\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* driver;
+  } const cases[] = {{"Glide", {"-3dfx"}, "offscreen"}, {"Direct3D", {}, "offscreen"}, {"GDI", {"-w"}, "dummy"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vqtest::TempRoot root;
+    const std::string dump = root.Path() + "/frames";
+    std::vector<std::string> args = {vqtest::BinDir() + "/Game", "-ns", "-seed", "4242"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const vqtest::RunResult r = vqtest::RunProgram(
+        args,
+        {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + kit.Install(),
+         std::string("SDL_VIDEODRIVER=") + c.driver, "VQ_TEST_CLOCK=1", "VQ_INPUT_SCRIPT=" + script,
+         "VQ_FRAME_DUMP=" + dump, "VQ_FRAME_DUMP_LIMIT=100000"},
+        "", 300);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(GameLog(root).find("falling back"), std::string::npos) << "not the renderer asked for";
+    u32 last = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dump)) {
+      const std::string n = e.path().filename().string();
+      if (n.rfind("frame-", 0) == 0) last = std::max<u32>(last, static_cast<u32>(std::stoul(n.substr(6, 6))));
+    }
+    const std::string digits = std::to_string(last);
+    const std::string png = dump + "/frame-" + std::string(6 - digits.size(), '0') + digits + ".png";
+    std::vector<u8> rgb;
+    u32 w = 0, h = 0;
+    ASSERT_TRUE(PlatReadPng(png.c_str(), &rgb, &w, &h)) << png;
+    ASSERT_EQ(w, 640u);
+    ASSERT_EQ(h, 480u);
+    // The left button at x 117 and the right one at w - 165, each 48 x 48 on
+    // the screen's bottom.
+    for (const i32 left : {117, static_cast<i32>(w) - 165}) {
+      u32 lit = 0, all = 0;
+      for (u32 y = h - 48; y < h; ++y)
+        for (u32 x = static_cast<u32>(left); x < static_cast<u32>(left) + 48; ++x, ++all) {
+          const u8* p = rgb.data() + (static_cast<std::size_t>(y) * w + x) * 3;
+          lit += p[0] + p[1] + p[2] > 24;
+        }
+      EXPECT_GT(lit * 2, all) << "the skill button at x " << left << " is dark: " << lit << " of " << all;
+    }
+  }
 }
 
 TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {

@@ -348,6 +348,35 @@ TEST_F(GfxFront, ARendererThatCannotAttachIsACriticalError) {
                        "windowed mode."}));
 }
 
+// A start that its caller will follow with another mode fails without a
+// word: no "Error 1" report, no critical-error box at its shut-down.
+TEST_F(GfxFront, AQuietStartThatFailsReportsNothing) {
+  std::vector<std::string> boxes;
+  PlatSetMessageBoxScript([&](const std::string& text, const std::string& title, u32) {
+    boxes.push_back(title + ": " + text);
+    return 0;
+  });
+  VqGfxSetQuietFailures(1);
+  vqgfxtest::InstallRenderer(3, vqgfxtest::RecordingRenderer());
+  vqgfxtest::RecordingReset(0);
+  vqgfxtest::RecordingScriptCalls(0, {true});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(VqGfxInitialize(nullptr, PlatDefWindowProc, 3, 0), 0u);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), Not(HasSubstr("Unsupported graphics mode")));
+  VqGfxShutdown();
+  Start(1);
+  EXPECT_EQ(VqGfxCreateWindow(1, 3), 0u);
+  EXPECT_EQ(VqGfxShutdown(), 1u);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  // Loud again: the same failures speak.
+  VqGfxSetQuietFailures(0);
+  Start(1);
+  EXPECT_EQ(VqGfxCreateWindow(1, 3), 0u);
+  EXPECT_EQ(VqGfxShutdown(), 1u);
+  PlatSetMessageBoxScript(nullptr);
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(GfxFront, MinimiseIsAppliedBetweenFrames) {
   Start(1);
   ASSERT_EQ(VqGfxCreateWindow(1, 0), 1u);

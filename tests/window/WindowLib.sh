@@ -78,3 +78,51 @@ walk_into_view() {
   done
   fail "twelve walks did not bring $_what into the view: $($_box)"
 }
+# A click on the title, one on the main menu's Single Player (264-536
+# across, 189-224 down), a character made, then the town's first frames.
+enter_town() {
+  await "Launcher: screen title" 200 || fail "$1: no title"
+  sleep 0.5
+  # A press while the window is still being mapped may not arrive: each is
+  # pressed again until the next screen shows.
+  for try in 1 2 3 4 5; do
+    find_window "$1"
+    xdotool mousemove --window "$window" 400 300 click 1
+    await "Launcher: screen main-menu" 20 && break
+  done
+  await "Launcher: screen main-menu" 1 || fail "$1: no main menu"
+  for try in 1 2 3 4 5; do
+    find_window "$1"
+    xdotool mousemove --window "$window" 400 207 click 1
+    await "Launcher: screen char-create" 20 && break
+  done
+  await "Launcher: screen char-create" 1 || fail "$1: no creation screen"
+  # The amazon (195-283 across, 157-341 down) pointed at, then clicked; the
+  # name typed and Enter (each run has a root of its own, so no save yet).
+  for try in 1 2 3 4 5; do
+    find_window "$1"
+    xdotool mousemove --window "$window" 239 250
+    sleep 0.3
+    xdotool click 1
+    sleep 0.8
+    xdotool type --delay 50 Hero
+    xdotool key Return
+    if await "Unit points: pointer" 50; then
+      find_window "$1"
+      return 0
+    fi
+  done
+  fail "$1: the town did not start"
+}
+# Waits for the game to end, at most N tenths of a second; its exit status.
+ended() {
+  i=0
+  while kill -0 "$game" 2>/dev/null; do
+    i=$((i + 1)); [ $i -le "$1" ] || return 1
+    sleep 0.1
+  done
+  status=0
+  wait "$game" || status=$?
+  game=""
+  return 0
+}

@@ -173,12 +173,12 @@ u32 CursorIsShown() { return gCursor.shown; }
 void CursorSetStates(int state) { gCursor.closingState = state; }
 CelFile* CursorGetImage(u32 row) { return row < CURSOR_ROWS ? gCursor.images[row] : nullptr; }
 
-void CursorOnMouseMove(void* message) {
-  MSGPARAMS* m = KMsgParams(message);
-  gCursor.mouseX = LowWord(m->lparam);
-  gCursor.mouseY = HighWord(m->lparam);
+namespace {
+
+void FollowMove(PlatLParam lparam) {
+  gCursor.mouseX = LowWord(lparam);
+  gCursor.mouseY = HighWord(lparam);
   gCursor.shown = 1;
-  Pass(m);
   if (VqGfxIsHardware()) {
     i32 w = 0, h = 0;
     ClientGetScreenSize(&w, &h);
@@ -195,6 +195,18 @@ void CursorOnMouseMove(void* message) {
   gCursor.lastEvent = PlatGetTickCount();
   if (gCursor.state == CURSOR_IDLE_FORWARD || gCursor.state == CURSOR_ROTATING)
     ToRow(CURSOR_IDLE_BACKWARD, kRowIdle, RowEnd(kRowIdle) - 256);
+}
+
+}  // namespace
+
+void CursorOnMouseMove(void* message) {
+  MSGPARAMS* m = KMsgParams(message);
+  Pass(m);
+  FollowMove(m->lparam);
+}
+
+void CursorFollowPointer(u32 message, PlatLParam lparam) {
+  if (message == PLAT_WM_MOUSEMOVE) FollowMove(lparam);
 }
 
 void CursorOnNonClientMove(void* message) {

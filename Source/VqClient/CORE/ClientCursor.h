@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "Platform/PlatWindow.h"
 
 struct Unit;
 struct CelFile;
@@ -50,6 +51,10 @@ void CursorOnButtonDown(void* message);
 void CursorOnButtonUp(void* message);
 void CursorOnMouseMove(void* message);
 void CursorOnNonClientMove(void* message);
+// Every message of the game window, before any panel's handler can take
+// it: a mouse move puts the drawn cursor and the item on it on the pointer
+// that hover, popups and clicks read.
+void CursorFollowPointer(u32 message, PlatLParam lparam);
 
 i32 GetMouseX();
 i32 GetMouseY();

@@ -8,6 +8,7 @@
 #include "VqClient/UI/CmdTbl.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
@@ -43,16 +44,9 @@ void Consume(MSGPARAMS* m) {
   KMsgBreakHandlerChain(m);
 }
 
-// A right press that a side panel covers is the panel's.
-bool InsideOpenPanel(i32 x, i32 y) {
-  i32 w = 0, h = 0;
-  ClientGetScreenSize(&w, &h);
-  switch (ViewGetShiftMode()) {
-    case 2: return x >= 1 && x < w / 2 && y >= 1 && y < h - 47;
-    case 1: return x > w / 2 && x < w && y >= 1 && y < ViewGetHeight();
-    default: return false;
-  }
-}
+// A press or release on a panel is left to the panel's own handlers, and
+// never walks, runs or casts under it.
+bool OnPanel(i32 x, i32 y) { return UIPanelsHoldPoint(x, y) != 0; }
 
 }  // namespace
 
@@ -62,6 +56,10 @@ void MouseLeftDown(void* message) {
   gConsumed = 0;
   HoverUnlock();
   if (!ClientIsStarted()) return;
+  if (OnPanel(MessageX(m), MessageY(m))) {
+    gLeft.active = 0;
+    return;
+  }
   gLeft.active = 1;
   if (ControlIsPlayer())
     gLeft.active = PlayerHandleClick(CLICK_LEFT_PRESS, MessageX(m), MessageY(m), ClientGetModifierFlags());
@@ -76,7 +74,7 @@ void MouseLeftRelease(void*) {
   gLeft.repeat = 0;
   gConsumed = 0;
   HoverUnlock();
-  if (ClientIsStarted() && ControlIsPlayer())
+  if (ClientIsStarted() && ControlIsPlayer() && !OnPanel(GetMouseX(), GetMouseY()))
     PlayerHandleClick(CLICK_LEFT_RELEASE, GetMouseX(), GetMouseY(), ClientGetModifierFlags());
 }
 
@@ -86,7 +84,7 @@ void MouseRightDown(void* message) {
   gConsumed = 0;
   HoverUnlock();
   if (!ClientIsStarted() || ViewGetShiftMode() == 3) return;
-  if (InsideOpenPanel(MessageX(m), MessageY(m))) return;
+  if (OnPanel(MessageX(m), MessageY(m))) return;
   gRight.active = 1;
   if (ControlIsPlayer())
     gRight.active = PlayerHandleClick(CLICK_RIGHT_PRESS, MessageX(m), MessageY(m), ClientGetModifierFlags());
@@ -100,7 +98,7 @@ void MouseRightUp(void* message) {
   gRight.repeat = 1;
   gConsumed = 0;
   HoverUnlock();
-  if (!ClientIsStarted()) return;
+  if (!ClientIsStarted() || OnPanel(MessageX(m), MessageY(m))) return;
   // The release passes the message's own key-state bits, not the modifiers.
   if (ControlIsPlayer())
     gRight.active = PlayerHandleClick(CLICK_RIGHT_RELEASE, MessageX(m), MessageY(m),

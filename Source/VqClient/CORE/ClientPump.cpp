@@ -97,6 +97,7 @@ PlatLResult ClientWindowProc(PlatHwnd window, u32 message, PlatWParam wparam, Pl
   // While a recording plays, the live input does not reach the game; a close
   // still does.
   if (RecorderIsPlaying() && message != PLAT_WM_CLOSE) return PlatDefWindowProc(window, message, wparam, lparam);
+  CursorFollowPointer(message, lparam);
   BOOL useResult = 0;
   PlatLResult result = 0;
   KMsgDispatch(window, message, wparam, lparam, &useResult, &result);

@@ -740,6 +740,11 @@ void HoverSetExclusionRect(const HoverRect* rect) {
   gExclusionOn = rect ? 1 : 0;
   if (rect) gExclusion = *rect;
 }
+
+bool HoverGetExclusionRect(HoverRect* rect) {
+  if (gExclusionOn && rect) *rect = gExclusion;
+  return gExclusionOn != 0;
+}
 void HoverSetItemDisabled(u32 on) { gItemHoverDisabled = on; }
 void HoverResetMonsterClasses() { gLastMonsterClass = gLastActiveMonsterClass = kNoClass; }
 u32 LastHoveredMonsterClass() { return gLastMonsterClass; }

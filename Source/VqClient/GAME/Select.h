@@ -33,6 +33,8 @@ void HoverUnlock();
 void HoverSetUnit(Unit* unit);
 void HoverUpdate();
 void HoverSetExclusionRect(const HoverRect* rect);
+// The rectangle a dialog keeps from the world; false when none is set.
+bool HoverGetExclusionRect(HoverRect* rect);
 void HoverSetItemDisabled(u32 on);
 void HoverResetMonsterClasses();
 u32 LastHoveredMonsterClass();
@@ -66,8 +68,9 @@ bool ClientRoomTileDrawnBox(Unit* tile, HoverRect* out);
 // pointer X Y hover TYPE ID" (or "hover none") when either changed,
 // "Unit points: monster ID class C drawn L T R B" for each NPC whose hovered
 // box moved, "Unit points: npc menu open|closed" as an NPC's menu opens or
-// goes, "Unit points: npc speech shown|ended" as its speech does, and "Unit points: controlled unit at X Y in level L" when its level
-// changed.
+// goes, "Unit points: npc speech shown|ended" as its speech does, "Unit points: shop open|closed" as the NPC's shop does,
+// "Unit points: controlled unit at X Y in level L" when its level changed and
+// "Unit points: controlled unit square X Y" when its square did.
 void ClientLogUnitPoints();
 
 // ---- skill target acquisition (points in game squares) ----

@@ -426,6 +426,11 @@ void ClientLogUnitPoints() {
     menuShown = shown;
     LogPrintf("Unit points: npc menu %s", shown ? "open" : "closed");
   }
+  static u32 shopShown = 0;
+  if (const u32 shown = GetUIState(UIStateShop); shown != shopShown) {
+    shopShown = shown;
+    LogPrintf("Unit points: shop %s", shown ? "open" : "closed");
+  }
   static u32 speechShown = 0;
   if (const u32 shown = TextIsNpcSpeechShown() ? 1u : 0u; shown != speechShown) {
     speechShown = shown;
@@ -442,6 +447,12 @@ void ClientLogUnitPoints() {
     if (level != lastLevel) {
       lastLevel = level;
       LogPrintf("Unit points: controlled unit at %d %d in level %d", UnitGetX(control), UnitGetY(control), level);
+    }
+    static i32 lastSquareX = -1, lastSquareY = -1;
+    if (UnitGetX(control) != lastSquareX || UnitGetY(control) != lastSquareY) {
+      lastSquareX = UnitGetX(control);
+      lastSquareY = UnitGetY(control);
+      LogPrintf("Unit points: controlled unit square %d %d", lastSquareX, lastSquareY);
     }
   }
   Unit* hover = GetHoverUnit();

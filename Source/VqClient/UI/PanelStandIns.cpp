@@ -5,9 +5,16 @@
 #include <map>
 #include <utility>
 
+#include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/UI/Panel.h"
 #include "VqClient/UI/SkillDesc.h"
+#include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/inv.h"
+#include "VqClient/UI/npcmenu.h"
+#include "VqWin/Src/VqWinImage.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
 
 #define VQ_PANEL_DEFINE_HANDLER(name) \
@@ -25,6 +32,96 @@ void NpcMenuOnResolutionChange() { UIStandInNote("NpcMenuOnResolutionChange", 0)
 void UIDrawHoverUnitInfo(Unit*) {}
 u32 GoldDialogExists() { return 0; }
 void DialogDraw() {}
+
+namespace {
+
+u32 gClosePressed = 0;  // the close button held down in a stand-in panel
+
+bool AboveControlPanel(i32 y) { return y <= UIGetControlPanelTop(); }
+
+// A press on the close button arms it; every press above the control panel
+// stays the panel's. inPanel tells which presses the panel keeps.
+template <typename InPanel, typename OnClose>
+void PanelPress(void* message, InPanel inPanel, OnClose onClose) {
+  i32 x = 0, y = 0;
+  CtrlPanelMessagePoint(message, &x, &y);
+  gClosePressed = 0;
+  if (onClose(x, y)) {
+    gClosePressed = 1;
+    CtrlPanelConsume(message);
+    return;
+  }
+  if (inPanel(x, y)) CtrlPanelConsume(message);
+}
+
+// A release on the armed close button closes; the panel keeps the rest.
+template <typename InPanel, typename OnClose, typename Close>
+void PanelRelease(void* message, InPanel inPanel, OnClose onClose, Close close) {
+  i32 x = 0, y = 0;
+  CtrlPanelMessagePoint(message, &x, &y);
+  const bool armed = gClosePressed != 0;
+  gClosePressed = 0;
+  if (armed && onClose(x, y)) {
+    close();
+    return;
+  }
+  if (inPanel(x, y)) CtrlPanelConsume(message);
+}
+
+bool InLeftHalf(i32 x, i32 y) {
+  i32 w = 640, h = 480;
+  ClientGetScreenSize(&w, &h);
+  return x >= UIGetPanelOffsetX() && x < w / 2 && y >= UIGetPanelOffsetY() && AboveControlPanel(y);
+}
+bool AnywhereAbove(i32, i32 y) { return AboveControlPanel(y); }
+bool OnInventoryClose(i32 x, i32 y) { return !BeltIsPointOverAt(x, y) && InvPointInCloseButton(x, y); }
+
+void CloseState(u32 state) { SetUIState(state, 1, 0); }
+// The full-screen panels with the inventory: its close button and the
+// clear-screen key close them.
+void CloseOnRelease(void* m, u32 state) {
+  PanelRelease(m, AnywhereAbove, OnInventoryClose, [state] { CloseState(state); });
+}
+void CloseOnKey(void* m, u32 state) {
+  CloseState(state);
+  CtrlPanelConsume(m);
+}
+
+}  // namespace
+
+bool CharacterPanelPointInClose(i32 x, i32 y) {
+  i32 w = 640, h = 480;
+  ClientGetScreenSize(&w, &h);
+  const i32 px = UIGetPanelOffsetX(), py = UIGetPanelOffsetY() + h - 480;
+  return px + 128 <= x && x <= px + 160 && py + 388 <= y && y <= py + 420;
+}
+
+void CharacterPanelDraw() {
+  i32 w = 640, h = 480;
+  ClientGetScreenSize(&w, &h);
+  const i32 px = UIGetPanelOffsetX(), py = UIGetPanelOffsetY() + h - 480;
+  if (CelFile* cel = UIGetBuySellButtonCel()) VqWinDrawCelFrame(cel, gClosePressed ? 11 : 10, px + 128, py + 420, 5);
+}
+
+void CharacterPanelOnLeftButtonDown(void* m) { PanelPress(m, InLeftHalf, CharacterPanelPointInClose); }
+void CharacterPanelOnLeftButtonUp(void* m) {
+  PanelRelease(m, InLeftHalf, CharacterPanelPointInClose, [] { CloseState(UIStateCharacter); });
+}
+void ShopOnLeftButtonDown(void* m) { PanelPress(m, AnywhereAbove, OnInventoryClose); }
+void ShopOnLeftButtonUp(void* m) { PanelRelease(m, AnywhereAbove, OnInventoryClose, NpcShopClose); }
+void ShopOnClearScreenKey(void* m) {
+  NpcShopClose();
+  CtrlPanelConsume(m);
+}
+void TradeOnLeftButtonDown(void* m) { PanelPress(m, AnywhereAbove, OnInventoryClose); }
+void TradeOnLeftButtonUp(void* m) { CloseOnRelease(m, UIStateTrade); }
+void TradeOnClearScreenKey(void* m) { CloseOnKey(m, UIStateTrade); }
+void StashOnLeftButtonDown(void* m) { PanelPress(m, AnywhereAbove, OnInventoryClose); }
+void StashOnLeftButtonUp(void* m) { CloseOnRelease(m, UIStateStash); }
+void StashOnClearScreenKey(void* m) { CloseOnKey(m, UIStateStash); }
+void CubeOnLeftButtonDown(void* m) { PanelPress(m, AnywhereAbove, OnInventoryClose); }
+void CubeOnLeftButtonUp(void* m) { CloseOnRelease(m, UIStateCube); }
+void CubeOnClearScreenKey(void* m) { CloseOnKey(m, UIStateCube); }
 
 namespace {
 std::map<const Unit*, std::pair<u32, u32>> gDrawMarks;

@@ -6,19 +6,19 @@
 #include "Platform/PlatTypes.h"
 
 #define VQ_PANEL_STAND_IN_HANDLERS(X)                                                                         \
-  X(CharacterPanelOnLeftButtonDown) X(CharacterPanelOnLeftButtonUp) X(GameMenuOnLeftButtonDown)            \
+  X(GameMenuOnLeftButtonDown)            \
   X(GameMenuOnLeftButtonUp) X(GameMenuOnDown) X(GameMenuOnUp) X(GameMenuOnLeft) X(GameMenuOnRight)           \
   X(GameMenuOnEnter) X(KeyConfigOnButtonDown) X(KeyConfigOnButtonUp) X(KeyConfigOnDown) X(KeyConfigOnUp)     \
   X(KeyConfigOnLeft) X(KeyConfigOnRight) X(KeyConfigOnEnter) X(KeyConfigOnDelete) X(KeyConfigOnEscape)       \
-  X(KeyConfigOnMouseWheel) X(InvPanelsOnRightButtonDown) X(ShopOnLeftButtonDown) X(ShopOnLeftButtonUp)       \
-  X(ShopOnMouseMove) X(ShopOnClearScreenKey) X(InvPanelsOnEnter)                                             \
+  X(KeyConfigOnMouseWheel) X(InvPanelsOnRightButtonDown)       \
+  X(ShopOnMouseMove) X(InvPanelsOnEnter)                                             \
   X(QuestLogOnButtonDown) X(QuestLogOnButtonUp) X(QuestLogOnClearScreenKey)        \
   X(QuestNoticeOnButtonDown) X(QuestNoticeOnButtonUp) X(HireListOnF11) X(WaypointsOnButtonDown)              \
   X(WaypointsOnButtonUp) X(WaypointsOnChar) X(MiniPanelOnLeftButtonDown) X(MiniPanelOnLeftButtonUp)          \
-  X(PartyPanelOnLeftButtonDown) X(PartyPanelOnLeftButtonUp) X(TradeOnRightButton) X(TradeOnLeftButtonDown)   \
-  X(TradeOnLeftButtonUp) X(TradeOnMouseMove) X(TradeOnClearScreenKey) X(TradeOnShowBeltKey)                  \
-  X(StashOnLeftButtonDown) X(StashOnLeftButtonUp) X(StashOnMouseMove) X(StashOnClearScreenKey)               \
-  X(CubeOnLeftButtonDown) X(CubeOnLeftButtonUp) X(CubeOnMouseMove) X(CubeOnClearScreenKey)                   \
+  X(PartyPanelOnLeftButtonDown) X(PartyPanelOnLeftButtonUp) X(TradeOnRightButton)   \
+  X(TradeOnMouseMove) X(TradeOnShowBeltKey)                  \
+  X(StashOnMouseMove)               \
+  X(CubeOnMouseMove)                   \
   X(HelpScreenOnLeftButtonDown) X(HelpScreenOnLeftButtonUp) X(HelpScreenOnEscape)    \
   X(HelpScreenOnChar) X(HelpOverlayOnLeftButtonDown) X(HelpOverlayOnLeftButtonUp)                            \
   X(HirelingDisplayOnLeftButtonDown) X(HirelingDisplayOnMouseMove) X(HirelingDisplayOnRightButtonDown)       \
@@ -28,6 +28,28 @@
 #define VQ_PANEL_DECLARE_HANDLER(name) void name(void* params);
 VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 #undef VQ_PANEL_DECLARE_HANDLER
+
+// Until their panels land, the character panel, the shop, trade, the stash
+// and the cube keep every press above the control panel, close by their close
+// button (the character panel's own, the inventory's for the others) and by
+// the clear-screen key, and the character panel draws its close button.
+void CharacterPanelOnLeftButtonDown(void* params);
+void CharacterPanelOnLeftButtonUp(void* params);
+void ShopOnLeftButtonDown(void* params);
+void ShopOnLeftButtonUp(void* params);
+void ShopOnClearScreenKey(void* params);
+void TradeOnLeftButtonDown(void* params);
+void TradeOnLeftButtonUp(void* params);
+void TradeOnClearScreenKey(void* params);
+void StashOnLeftButtonDown(void* params);
+void StashOnLeftButtonUp(void* params);
+void StashOnClearScreenKey(void* params);
+void CubeOnLeftButtonDown(void* params);
+void CubeOnLeftButtonUp(void* params);
+void CubeOnClearScreenKey(void* params);
+void CharacterPanelDraw();
+// The character panel's close button box on the screen.
+bool CharacterPanelPointInClose(i32 x, i32 y);
 
 // The panels' load, free and draw steps the panel pass runs.
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
@@ -44,7 +66,7 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
   X(MenuDraw) X(KeyConfigDraw) X(HirelingDisplayDraw)                      \
   X(AutomapDraw) X(HirelingPanelsUpdate) X(HireListDraw)                        \
   X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw) X(TradeDraw)                \
-  X(CharacterPanelDraw) X(PartyPanelDraw) X(WaypointsDraw)                \
+  X(PartyPanelDraw) X(WaypointsDraw)                \
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
   X(HelpOverlayDraw) X(QuestNoticeDraw)                \
   X(MiniPanelDraw) X(ChatDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(ItemUseDraw)              \

@@ -172,7 +172,7 @@ void DrawSkill(Unit* unit, i32 skill, u32 index, i32 shown, i32 state, u32 colou
   CelContext context{};
   context.hCel = SkillIconGetCel(nullptr);
   context.nFrame = d->nIconCel + (state == kPressed ? 1 : 0);
-  if (context.hCel && VqCMPCelContextIsValid(&context)) DrawImageRecolored(&context, x, y, 255, kBlend, colour);
+  if (context.hCel && VqCMPCelContextIsValid(&context)) DrawImageRecolored(&context, x, y, VqGfxLightOfLevel(255), kBlend, colour);
   if (over) {
     if (state != kLocked) SkillDescShowTreeHover(unit, skill, shown, 0, x, y);
     else SkillDescShowLockedTreeHover(unit, skill, shown, 0, x, y);

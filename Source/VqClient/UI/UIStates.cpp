@@ -22,6 +22,7 @@
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/SkillTree.h"
 #include "VqClient/UI/spellsel.h"
+#include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/ScrollText.h"
 #include "VqClient/UI/ViewOrigin.h"
@@ -395,6 +396,28 @@ u32 GetUIState(u32 state) {
 }
 
 u32 GetUIStateUnchecked(u32 state) { return state < UI_STATE_COUNT ? gStates[state] : 0; }
+
+u32 UIPanelsHoldPoint(i32 x, i32 y) {
+  i32 w = 640, h = 480;
+  ClientGetScreenSize(&w, &h);
+  if (y > UIGetControlPanelTop()) return 1;
+  switch (ViewGetShiftMode()) {
+    case 1:
+      if (x >= w / 2) return 1;
+      break;
+    case 2:
+      if (x < w / 2) return 1;
+      break;
+    case 3: return 1;
+    default: break;
+  }
+  // The menus and the panels that fill the screen whatever the view shift.
+  for (u32 s : {9u, 11u, 12u, 18u, 23u, 25u, 26u, 27u, 28u, 29u, 32u, 33u})
+    if (gStates[s]) return 1;
+  HoverRect box{};
+  if (HoverGetExclusionRect(&box) && x >= box.left && x < box.right && y >= box.top && y < box.bottom) return 1;
+  return 0;
+}
 
 u32 UIStateCheckOpen(u32 state, u32 mode) {
   if (state >= UI_STATE_COUNT) ERROR_HALT(__LINE__);

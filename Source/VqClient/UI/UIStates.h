@@ -49,6 +49,10 @@ u32 GetUIStateUnchecked(u32 state);
 // Mode 0 opens, 1 closes, 2 toggles; 0 when refused. moveCursor 1 lets the
 // cursor follow the view shift.
 u32 SetUIState(u32 state, u32 mode, u32 moveCursor);
+// 1 when a screen point lies on the control panel or on an open panel (a
+// covered half, a full-screen panel, a menu, a dialog's box): a press or
+// release there is the panel's and never reaches the world.
+u32 UIPanelsHoldPoint(i32 x, i32 y);
 // The conflict check; allows at once unless the call opens a closed state.
 u32 UIStateCheckOpen(u32 state, u32 mode);
 // 1 when at least one state was taken up for closing.

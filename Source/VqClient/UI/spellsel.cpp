@@ -126,7 +126,7 @@ void DrawIconImage(CelFile* image, const SkillsRecord* row, u32 colour, i32 x, i
   context.hCel = image;
   context.nFrame = d->nIconCel;
   if (!VqCMPCelContextIsValid(&context)) return;
-  DrawImageRecolored(&context, x, y, 255, kBlend, colour);
+  DrawImageRecolored(&context, x, y, VqGfxLightOfLevel(255), kBlend, colour);
 }
 
 void DrawIcon(const SkillsRecord* row, i32 owner, i32 charges, u32 colour, i32 x, i32 y, u32 side) {

@@ -8,6 +8,7 @@
 
 #include "Corbel/Src/LogManager.h"
 #include "Platform/PlatTime.h"
+#include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
@@ -490,9 +491,9 @@ void ClientUnitInteract(u32 type, u32 id) {
       SendCmdDD(0x13, type, id);
       return;
     case UNIT_ITEM:
-      // UI state 1 is the inventory panel, which comes with the panels. The
-      // request marks the item as a panel's request does, until the answer.
-      SendCmdDDD(0x16, 4, id, 0);
+      // With the inventory open the server hands the item to the cursor, else
+      // to the grid; the item stays marked until the answer.
+      SendCmdDDD(0x16, 4, id, GetUIState(UIStateInventory) ? 1 : 0);
       ItemSetPending(target);
       return;
     default:

@@ -165,9 +165,12 @@ TEST_F(ClientMouse, ARightPressOnAnOpenSidePanelIsThePanels) {
     i32 x, y;
     BOOL consumed;
   } cases[] = {
-      {2, 10, 10, 0},        {2, w / 2 - 1, h - 48, 0}, {2, w / 2, 10, 1},   {2, 10, h - 47, 1},
-      {1, w / 2 + 1, 10, 0}, {1, w / 2, 10, 1},         {0, 10, 10, 1},      {3, 400, 10, 0},
+      {2, 10, 10, 0},        {2, w / 2 - 1, h - 48, 0}, {2, w / 2, 10, 1},      {2, 10, h - 47, 0},
+      {1, w / 2 + 1, 10, 0}, {1, w / 2, 10, 0},         {1, w / 2 - 1, 10, 1},  {0, 10, 10, 1},
+      {0, 10, h - 49, 1},    {0, 10, h - 48, 0},        {3, 400, 10, 0},
   };
+  // The control panel's rows and the covered half from its middle column on
+  // are the panels'.
   for (const Case& c : cases) {
     ViewSetShiftMode(c.shift);
     EXPECT_EQ(Send(PLAT_WM_RBUTTONDOWN, PLAT_MK_RBUTTON, At(c.x, c.y)), c.consumed)
