@@ -148,7 +148,7 @@ void Draw(CelFile* cel, u32 frame, i32 x, i32 y) {
   context.hCel = cel;
   context.nFrame = frame;
   if (!VqCMPCelContextIsValid(&context)) return;
-  DrawImage(&context, x, y, 255, kBlend, nullptr);
+  DrawImage(&context, x, y, VqGfxLightOfLevel(255), kBlend, nullptr);
 }
 
 std::u16string Number(i32 value) {
