@@ -280,25 +280,25 @@ TEST_F(AddPlayerAdd, TheClientLearnsItsPlayerOnceItHasItThenItsKeysAndSkills) {
     got.push_back(m);
   }
   // 0x59 the player with its roster entry 0x75, 0x0B own unit, 0x5F level
-  // mask, the changed stats, the
+  // mask, the changed stats, its skill list 0x94 with their levels, the
   // start items it holds, the two kept keys, both skills, the changed stats
   // again, the states the player was made with, the status message, then its
   // position and 0x7E.
-  ASSERT_GE(ids.size(), 14u);
-  ASSERT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 11),
-            (std::vector<std::string>{"59", "75", "0b", "5f", "stats", "items", "7b", "7b", "23", "23", "stats"}));
-  for (size_t i = 11; i + 3 < ids.size(); ++i) EXPECT_EQ(ids[i], "a8") << i;
+  ASSERT_GE(ids.size(), 15u);
+  ASSERT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 12),
+            (std::vector<std::string>{"59", "75", "0b", "5f", "stats", "94", "items", "7b", "7b", "23", "23", "stats"}));
+  for (size_t i = 12; i + 3 < ids.size(); ++i) EXPECT_EQ(ids[i], "a8") << i;
   EXPECT_EQ(std::vector<std::string>(ids.end() - 3, ids.end()), (std::vector<std::string>{"95", "15", "7e"}));
   got.erase(got.begin(), got.begin() + 2);
-  EXPECT_EQ(got[4], "7b000100ffffffff");
-  EXPECT_EQ(got[5], "7b0f028034120000");
+  EXPECT_EQ(got[5], "7b000100ffffffff");
+  EXPECT_EQ(got[6], "7b0f028034120000");
   const u32 id = player->dwUnitId;
   char own[32];
   std::snprintf(own, sizeof(own), "0b00%02x%02x%02x%02x", id & 255, (id >> 8) & 255, (id >> 16) & 255, id >> 24);
   EXPECT_EQ(got[0], own);
   // Side 1 (the left skill) comes first.
-  EXPECT_EQ(got[6].substr(12, 2), "01");
-  EXPECT_EQ(got[7].substr(12, 2), "00");
+  EXPECT_EQ(got[7].substr(12, 2), "01");
+  EXPECT_EQ(got[8].substr(12, 2), "00");
 }
 
 // The kit's charstats rows: every class starts at level 1 with its

@@ -124,6 +124,7 @@ TEST_F(InventoryAppearance, EquippedItemsFillTheirComponents) {
        {{1, hvy, 38}, {2, lit, 38}, {3, hvy, 38}, {4, med, 38}, {8, med, 38}, {9, kNone, kNone}}},
       {"a helm at the head, its gem's colour",
        [&] {
+         Row("hlm")->nComponent = 0;  // the kit's helm has no picture on the figure
          Unit* p = Player();
          Unit* helm = Equip(p, "hlm", 1);
          ITEMSRestoreSocketCount(helm, 1);
@@ -134,6 +135,7 @@ TEST_F(InventoryAppearance, EquippedItemsFillTheirComponents) {
        },
        {{0, 45, 2 * 32 + 6 + 1}}},
       {"an item of no graphic blanks its component", [&] {
+         Row("glv")->nComponent = 0;
          Unit* p = Player();
          Equip(p, "glv", 1);
          return p;
@@ -195,6 +197,7 @@ TEST_F(InventoryAppearance, EquippedItemsFillTheirComponents) {
        {}},
       {"a monster with an inventory",
        [&] {
+         Row("cap")->nComponent = 0;
          Unit* m = NewOwner(UNIT_MONSTER, 0);
          Equip(m, "cap", 1);
          return m;
@@ -204,7 +207,7 @@ TEST_F(InventoryAppearance, EquippedItemsFillTheirComponents) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Each case changes rows it needs; the next one starts from the kit's.
-    const ItemsRecord hlm = *Row("hlm"), bdy = *Row("bdy");
+    const ItemsRecord hlm = *Row("hlm"), bdy = *Row("bdy"), cap = *Row("cap"), glv = *Row("glv");
     Unit* unit = c.make();
     Bytes g{}, k{};
     Build(unit, &g, &k);
@@ -221,6 +224,8 @@ TEST_F(InventoryAppearance, EquippedItemsFillTheirComponents) {
     }
     *Row("hlm") = hlm;
     *Row("bdy") = bdy;
+    *Row("cap") = cap;
+    *Row("glv") = glv;
   }
 }
 
