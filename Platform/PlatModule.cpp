@@ -12,13 +12,14 @@
 
 namespace {
 
-struct Overrides {
+// Module tables by lower-case name, for the overrides and the registered ones.
+struct ModuleTables {
   std::mutex mutex;
   std::unordered_map<std::string, const PlatModuleTable*> tables;
 };
 
-Overrides& TheOverrides() {
-  static Overrides* o = new Overrides;
+ModuleTables& TheOverrides() {
+  static ModuleTables* o = new ModuleTables;
   return *o;
 }
 
@@ -28,13 +29,8 @@ std::string Lower(const char* s) {
   return out;
 }
 
-struct Registered {
-  std::mutex mutex;
-  std::unordered_map<std::string, const PlatModuleTable*> tables;
-};
-
-Registered& TheRegistered() {
-  static Registered* r = new Registered;
+ModuleTables& TheRegistered() {
+  static ModuleTables* r = new ModuleTables;
   return *r;
 }
 
@@ -42,7 +38,7 @@ const PlatModuleTable* BuiltIn(const char* name) {
   const PlatModuleTable* tables[] = {PlatGlideModule()};
   for (const PlatModuleTable* t : tables)
     if (strcasecmp(t->name, name) == 0) return t;
-  Registered& r = TheRegistered();
+  ModuleTables& r = TheRegistered();
   std::lock_guard<std::mutex> lock(r.mutex);
   auto it = r.tables.find(Lower(name));
   return it != r.tables.end() ? it->second : nullptr;
@@ -56,7 +52,7 @@ PlatModuleHandle PlatModuleLoad(const char* name) {
     return nullptr;
   }
   {
-    Overrides& o = TheOverrides();
+    ModuleTables& o = TheOverrides();
     std::lock_guard<std::mutex> lock(o.mutex);
     auto it = o.tables.find(Lower(name));
     if (it != o.tables.end()) {
@@ -84,13 +80,13 @@ bool PlatModuleFree(PlatModuleHandle module) { return module != nullptr; }
 
 void PlatModuleRegister(const PlatModuleTable* table) {
   if (!table || !table->name) return;
-  Registered& r = TheRegistered();
+  ModuleTables& r = TheRegistered();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.tables[Lower(table->name)] = table;
 }
 
 void PlatModuleOverride(const char* name, const PlatModuleTable* table) {
-  Overrides& o = TheOverrides();
+  ModuleTables& o = TheOverrides();
   std::lock_guard<std::mutex> lock(o.mutex);
   if (table)
     o.tables[Lower(name)] = table;
