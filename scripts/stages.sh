@@ -1,6 +1,8 @@
 # Stage timing for test.sh and scripts/long-checks.sh: vq_stage NAME command...
 # runs a stage and keeps its wall time; vq_ctest DIR args... runs CTest in DIR
 # keeping each test's time; vq_stage_report prints both (the ten slowest tests).
+# The report reads every line it is given: under pipefail a reader that stops
+# early (head) kills the writer with SIGPIPE and fails the whole run.
 
 vq_stage_names=()
 vq_stage_secs=()
@@ -51,8 +53,8 @@ vq_stage_report() {
     if [ ${#files[@]} -gt 0 ]; then
       echo "== The ten slowest tests"
       cat "${files[@]}" | grep -o '<testcase name="[^"]*"[^>]*time="[0-9.]*"' |
-        sed 's/<testcase name="\([^"]*\)".*time="\([0-9.]*\)"/\2 \1/' | sort -rn | head -10 |
-        awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
+        sed 's/<testcase name="\([^"]*\)".*time="\([0-9.]*\)"/\2 \1/' | sort -rn |
+        awk 'NR <= 10 { printf "  %8.1f s  %s\n", $1, $2 }'
     fi
   } >&2
   rm -f "${vq_stage_junit[@]}"
