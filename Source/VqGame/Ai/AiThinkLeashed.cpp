@@ -30,9 +30,10 @@ void RunHome(const Think& t, i32 x, i32 y) {
   AiTaticsRunToPointHold(t.game, t.m, x, y);
 }
 
-void RunNearTarget(const Think& t, i32 range) {
+// A refused run leaves the fighter without thinks when `hold` is set.
+void RunNearTarget(const Think& t, i32 range, bool hold) {
   RunSetUp(t);
-  if (!AiTaticsRunNearUnit(t.game, t.m, t.target, range)) DropThinks(t);
+  if (!AiTaticsRunNearUnit(t.game, t.m, t.target, range) && hold) DropThinks(t);
 }
 
 i32 Difficulty(const Think& t) { return t.game->bDifficulty > 2 ? 2 : t.game->bDifficulty; }
@@ -90,7 +91,7 @@ void AiThinkLeashedFighter(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext
     if (t.Value(3) && fromHome > kHomeReached) return RunHome(t, hx, hy);
     t.Value(3) = 0;
 
-    if (d >= kFar) return RunNearTarget(t, std::max(12, d / 2));
+    if (d >= kFar) return RunNearTarget(t, std::max(12, d / 2), true);
 
     t.Value(1) += 3;
     if (SkillOf(t, 0) >= 0 && !t.InReach() && t.Value(2) < 2 * Difficulty(t) + 8 && t.Roll(t.Value(1))) {
@@ -101,7 +102,7 @@ void AiThinkLeashedFighter(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext
     }
 
     if (d > 5) {
-      if (t.Roll(5)) return RunNearTarget(t, 12);
+      if (t.Roll(5)) return RunNearTarget(t, 12, false);
       i32 od = 0;
       u8 oReach = 0;
       Unit* other = AiTaticsFindTargetInRange(t.game, t.m, &od, &oReach);
