@@ -1,6 +1,7 @@
 // A fight a new player can win: a leashed fighter whose target draws it too
-// far from its home runs back there and stays home while the target keeps
-// out of its leash, and casts its first skill at most 8 times on the first
+// far from its home runs back there (on to the end of its run when the
+// target goes out of its sight) and stays home while the target keeps out of
+// its leash, and casts its first skill at most 8 times on the first
 // difficulty; a town NPC pulled away from its home walks back there once the
 // player leaves it. (The ordinary melee rows keep no home: a monster without
 // a target idles or wanders where it stands.)
@@ -107,16 +108,24 @@ TEST_F(FairFight, ALeashedFighterDrawnFromHomeRunsBackThere) {
   struct Case {
     const char* what;
     i32 player, playerSouth, fighter;  // squares east (and south) of home
-    bool staysHome;       // the target is still past the leash
+    bool staysHome;  // the target is still past the leash
+    i32 goneAt;      // frames after which the target goes out of its sight (0: never)
   } cases[] = {
-      {"the target stands 55 squares from home, the fighter beside it", 55, 0, 53, true},
-      {"the fighter stands 55 squares from home, its target 30 off its way", 30, 10, 55, false},
+      {"the target stands 55 squares from home, the fighter beside it", 55, 0, 53, true, 0},
+      {"the fighter stands 55 squares from home, its target 30 off its way", 30, 10, 55, false, 0},
+      // Without a target it thinks no more, but the run home goes on.
+      {"the target goes out of its sight as the fighter runs home", 55, 0, 53, true, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Put(Game(), player, hx + c.player, hy + c.playerSouth));
     ASSERT_TRUE(Put(Game(), fighter, hx + c.fighter, hy));
     ASSERT_GE(From(c.staysHome ? player : fighter, hx, hy), 50);
+    if (c.goneAt) {
+      Lines("frames " + std::to_string(c.goneAt));
+      ASSERT_TRUE(Put(Game(), player, hx + 80, hy - 40));
+      ASSERT_GT(AiTaticsGetUnitDistance(fighter, player), 45);
+    }
     const i32 frames = FramesUntilNear(fighter, hx, hy, kHomeReached, 1500);
     EXPECT_LT(frames, 1500) << "the fighter stays " << From(fighter, hx, hy) << " squares from home, "
                             << AiTaticsGetUnitDistance(fighter, player) << " from its target";
