@@ -60,13 +60,7 @@ void BM_RealmRoundTrip(benchmark::State& state) {
     return;
   }
   const HallTicket t = HallMakeTicket(shared.secret, ana.id, ana.name, static_cast<u32>(std::time(nullptr)), 1, 0);
-  McpConnectParams params{};
-  std::memcpy(params.logon1, t.block1, 16);
-  std::memcpy(params.logon2, t.block2, 48);
-  PlatSocketParseDotted("127.0.0.1", &params.address);
-  params.port = server.Port();
-  std::snprintf(params.name, sizeof(params.name), "Local");
-  mcp::McpStartConnect(params);
+  mcp::McpStartConnect(HallConnectParams(t, server.Port()));
   while (!mcp::McpConnectThreadHasEnded()) PlatSleep(1);
   if (mcp::McpGetStatus() != 0) {
     state.SkipWithError("the logon failed");

@@ -175,6 +175,16 @@ bool HallParseReplyRules(const std::string& text, HallReplyRules* out, std::stri
 
 // ------------------------------------------------------------------ shared
 
+McpConnectParams HallConnectParams(const HallTicket& ticket, u16 port, const std::string& realm) {
+  McpConnectParams p{};
+  std::memcpy(p.logon1, ticket.block1, sizeof(p.logon1));
+  std::memcpy(p.logon2, ticket.block2, sizeof(p.logon2));
+  PlatSocketParseDotted("127.0.0.1", &p.address);
+  p.port = port;
+  std::snprintf(p.name, sizeof(p.name), "%s", realm.c_str());
+  return p;
+}
+
 void HallRealmShared::Log(const std::string& line) const {
   if (log) {
     log(line);

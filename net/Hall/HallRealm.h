@@ -16,6 +16,8 @@
 
 #include "Platform/PlatTypes.h"
 #include "net/Hall/HallStore.h"
+#include "net/Hall/HallTicket.h"
+#include "net/Mcp.h"
 
 struct PlatPoller;
 struct PlatThread;
@@ -140,6 +142,9 @@ class HallRealmSession {
   std::string m_character;
   std::vector<u8> m_later;
 };
+
+// What a realm client starts with for this service on 127.0.0.1:port.
+McpConnectParams HallConnectParams(const HallTicket& ticket, u16 port, const std::string& realm = "Local");
 
 struct HallRealmOptions {
   u32 bindAddress = 0;  // network order; 127.0.0.1 when 0

@@ -391,17 +391,8 @@ class HallRealmServe : public HallRealm {
     ASSERT_TRUE(m_server.Start(options, &error)) << error;
     ASSERT_NE(m_server.Port(), 0);
   }
-  McpConnectParams Params(const HallTicket& t) {
-    McpConnectParams p{};
-    std::memcpy(p.logon1, t.block1, 16);
-    std::memcpy(p.logon2, t.block2, 48);
-    PlatSocketParseDotted("127.0.0.1", &p.address);
-    p.port = m_server.Port();
-    std::snprintf(p.name, sizeof(p.name), "Local");
-    return p;
-  }
   u32 Connect(const HallTicket& t) {
-    mcp::McpStartConnect(Params(t));
+    mcp::McpStartConnect(HallConnectParams(t, m_server.Port()));
     const u64 start = PlatMonotonicMs();
     while (!mcp::McpConnectThreadHasEnded() && PlatMonotonicMs() - start < 10000) PlatSleep(1);
     return mcp::McpGetStatus();

@@ -22,6 +22,7 @@
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
 #include "VqTest.h"
+#include "net/Hall/HallRealm.h"
 #include "net/Hall/HallStore.h"
 #include "net/Hall/HallTicket.h"
 #include "net/Mcp/McpConnect.h"
@@ -169,13 +170,7 @@ TEST(HallServe, AKilledServiceKeepsEverySaveItAcknowledged) {
   std::thread client([&] {
     for (const HallAccount& a : accounts) {
       const HallTicket t = HallMakeTicket(secret, a.id, a.name, static_cast<u32>(std::time(nullptr)), 1, 0);
-      McpConnectParams p{};
-      std::memcpy(p.logon1, t.block1, 16);
-      std::memcpy(p.logon2, t.block2, 48);
-      PlatSocketParseDotted("127.0.0.1", &p.address);
-      p.port = service.Port();
-      std::snprintf(p.name, sizeof(p.name), "Local");
-      mcp::McpStartConnect(p);
+      mcp::McpStartConnect(HallConnectParams(t, service.Port()));
       while (!mcp::McpConnectThreadHasEnded()) PlatSleep(1);
       if (mcp::McpGetStatus() != 0) break;
       for (char c = 'a'; c < 'i' && !stop; ++c) {
