@@ -501,4 +501,51 @@ TEST_F(HallRealmServe, ClientsPastTheBoundAreClosedAndAFloodOfBadFramesLeavesThe
   EXPECT_EQ(lines, 10u);
 }
 
+// The lobby's calls (net/Mcp.h) as the realm sees them: the create record's
+// layout, the join's address, the game's information and the messages.
+std::string gMessage;
+void HeardMessage(u32, const char* text) { gMessage = text; }
+
+TEST_F(HallRealmServe, TheLobbysCallsReachTheRealmAsTheirRecordsSay) {
+  Serve();
+  ::McpStartConnect(HallConnectParams(Ticket(), m_server.Port()));
+  ASSERT_TRUE(Await([] { return ::McpIsConnected() != 0; }));
+  auto replied = [](u16 id) { return [id] { ::McpPoll(); return ::McpGetReplyId() == id; }; };
+  u8 record[71] = {};
+  std::memcpy(record, "G1", 2);
+  std::memcpy(record + 16, "pw", 2);
+  std::memcpy(record + 32, "for two", 7);
+  record[68] = 1;
+  record[70] = 2;  // most players
+  ::McpCreateGame(record, 5);
+  ASSERT_TRUE(Await(replied(5)));
+  EXPECT_EQ(::McpGetStatus(), 0u);
+  EXPECT_NE(::McpGetGameToken(), 0u);
+  ::McpJoinGame("G1", "pw", 6);
+  ASSERT_TRUE(Await(replied(6)));
+  EXPECT_EQ(::McpGetStatus(), 0u);
+  EXPECT_STREQ(::McpGetGameServerAddress(), "127.0.0.3");
+  ::McpClearReplyRecord();
+  ::McpGetGameInfo("G1", 7);
+  ASSERT_TRUE(Await([] { return ::McpGetReplyRecord()->requestId == 7; }));
+  EXPECT_EQ(::McpGetReplyRecord()->maximumPlayers, 2);
+  EXPECT_STREQ(::McpGetReplyRecord()->description, "for two");
+  ::McpClearReplyRecord();
+  ::McpGetGameList(nullptr, 8);
+  ASSERT_TRUE(Await([] { return ::McpGetReplyRecord()->requestId == 8; }));
+  EXPECT_STREQ(::McpGetReplyRecord()->name, "G1");
+  gMessage.clear();
+  ::McpSetMessageCallback(HeardMessage);
+  ::McpRequestMessages();
+  EXPECT_TRUE(Await([] { return !gMessage.empty(); }));
+  EXPECT_EQ(gMessage, "Welcome to Local.");
+  ::McpSetMessageCallback(nullptr);
+  // A lost connection: the next poll says so with status 2.
+  m_server.Stop();
+  ASSERT_TRUE(Await([] { return ::McpPoll() == 0; }));
+  EXPECT_EQ(::McpGetStatus(), 2u);
+  EXPECT_EQ(::McpIsConnected(), 0u);
+  ::McpDisconnect();
+}
+
 }  // namespace
