@@ -747,16 +747,7 @@ TEST_F(Launch, TheOneColumnPreviewIsTheSelectedCharactersOwnFigure) {
 
 namespace {
 
-// The screens a run opened, in order.
-std::string Screens(const std::string& log) {
-  std::string screens;
-  for (std::size_t at = log.find("Launcher: screen "); at != std::string::npos;
-       at = log.find("Launcher: screen ", at + 1)) {
-    const std::size_t from = at + std::strlen("Launcher: screen ");
-    screens += (screens.empty() ? "" : " ") + log.substr(from, log.find('\n', from) - from);
-  }
-  return screens;
-}
+using launchtest::Screens;
 
 std::string AuxText() {
   char text[64] = {};
