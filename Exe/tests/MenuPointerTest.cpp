@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/PlatTypes.h"
+#include "LauncherLog.h"
 #include "VqTest.h"
 
 namespace {
@@ -66,16 +67,6 @@ std::string Script() {
   return s;
 }
 
-std::string Screens(const std::string& log) {
-  std::string screens;
-  for (std::size_t at = log.find("Launcher: screen "); at != std::string::npos;
-       at = log.find("Launcher: screen ", at + 1)) {
-    const std::size_t from = at + std::strlen("Launcher: screen ");
-    screens += (screens.empty() ? "" : " ") + log.substr(from, log.find('\n', from) - from);
-  }
-  return screens;
-}
-
 class PointerMapping : public testing::TestWithParam<Renderer> {};
 
 TEST_P(PointerMapping, AClickOnEachMenuButtonsMiddlePressesItInEveryRenderer) {
@@ -98,7 +89,7 @@ TEST_P(PointerMapping, AClickOnEachMenuButtonsMiddlePressesItInEveryRenderer) {
   std::string expected = "main-menu";
   for (const Step& p : kSteps)
     if (p.screen) expected += std::string(" ") + p.screen;
-  const std::string screens = Screens(log);
+  const std::string screens = vqtest::LauncherScreens(log);
   const std::size_t menu = screens.find("main-menu");
   ASSERT_NE(menu, std::string::npos) << screens;
   EXPECT_EQ(screens.substr(menu), expected) << log;

@@ -21,6 +21,7 @@
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KFile.h"
+#include "LauncherLog.h"
 #include "VqTest.h"
 #include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinMain.h"
@@ -30,16 +31,7 @@
 
 namespace launchtest {
 
-// The screens a run opened, in order, from its "Launcher: screen" lines.
-inline std::string Screens(const std::string& log) {
-  std::string screens;
-  for (std::size_t at = log.find("Launcher: screen "); at != std::string::npos;
-       at = log.find("Launcher: screen ", at + 1)) {
-    const std::size_t from = at + std::strlen("Launcher: screen ");
-    screens += (screens.empty() ? "" : " ") + log.substr(from, log.find('\n', from) - from);
-  }
-  return screens;
-}
+using vqtest::LauncherScreens;
 
 class FrontEnd : public testing::Test {
  protected:

@@ -125,7 +125,7 @@ TEST_P(LauncherClose, EscapeAndTheCloseButtonLeaveIt) {
   const bool closed = gCloseDelivered;
   Stop();
   const std::string log = Log();
-  EXPECT_EQ(launchtest::Screens(log), c.screens) << log;
+  EXPECT_EQ(launchtest::LauncherScreens(log), c.screens) << log;
   EXPECT_EQ(!closed, c.endsAtOnce) << (closed ? "the window's close ended it" : "it ended before the close") << "\n"
                                    << log;
   EXPECT_EQ(log.find("Launcher: chosen "), std::string::npos) << log;
