@@ -806,9 +806,16 @@ class SingleCopy {
   int m_fd = -1;
 };
 
-// Whatever way the run ends, the progress window's thread ends with it.
+// Whatever way the run ends, the progress window's thread ends with it, and
+// the run's options are no longer looked at.
 struct ProgressCloser {
   ~ProgressCloser() { VidTestCloseProgress(); }
+};
+struct OptionsHeld {
+  explicit OptionsHeld(const VidTestOptions& options) { S().options = &options; }
+  ~OptionsHeld() { S().options = nullptr; }
+  OptionsHeld(const OptionsHeld&) = delete;
+  OptionsHeld& operator=(const OptionsHeld&) = delete;
 };
 
 void ReadLanguageByte() {
@@ -849,7 +856,7 @@ std::string VidTestLoadString(i32 id) {
 
 int VidTestMain(const VidTestOptions& options) {
   State& s = S();
-  s.options = &options;
+  const OptionsHeld held(options);
   ReadLanguageByte();
   if (!options.language.empty()) VidTestSetLanguage(std::atoi(options.language.c_str()) & 0xFF);
   const SingleCopy single;
