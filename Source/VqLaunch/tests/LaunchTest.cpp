@@ -879,16 +879,7 @@ TEST_F(Launch, TheOneColumnPreviewIsTheSelectedCharactersOwnFigure) {
 
 namespace {
 
-// The screens a run opened, in order.
-std::string Screens(const std::string& log) {
-  std::string screens;
-  for (std::size_t at = log.find("Launcher: screen "); at != std::string::npos;
-       at = log.find("Launcher: screen ", at + 1)) {
-    const std::size_t from = at + std::strlen("Launcher: screen ");
-    screens += (screens.empty() ? "" : " ") + log.substr(from, log.find('\n', from) - from);
-  }
-  return screens;
-}
+using launchtest::LauncherScreens;
 
 std::string AuxText() {
   char text[64] = {};
@@ -956,7 +947,7 @@ TEST_F(MainMenu, TheFirstRunShowsTheTitleWhichOpensTheMenuOnAClickOrAfterNineSec
     SetUp();
     EXPECT_EQ(Run(c.script), 0u);
     const std::string log = Log();
-    EXPECT_EQ(Screens(log), c.screens) << log;
+    EXPECT_EQ(LauncherScreens(log), c.screens) << log;
     TearDown();
   }
 }
@@ -985,7 +976,7 @@ TEST_F(MainMenu, TheButtonsLeadToTheirScreensAndTheSecondColumnBack) {
     EXPECT_EQ(Run("at 500 " + press + "\nat 510 ldown\nat 520 lup\nat 1000 key 13\nat 1100 key 27\nat 1500 close\n"),
               0u);
     const std::string log = Log();
-    EXPECT_EQ(Screens(log), c.screens) << log;
+    EXPECT_EQ(LauncherScreens(log), c.screens) << log;
     EXPECT_EQ(LaunchGetPlayPath(), c.playPath);
     if (c.playPath == LAUNCH_PLAY_REALM) EXPECT_NE(log.find("Launcher: notice 5248/5347"), std::string::npos) << log;
     TearDown();
@@ -1001,7 +992,7 @@ TEST_F(MainMenu, TheButtonsLeadToTheirScreensAndTheSecondColumnBack) {
                   "\nat 810 ldown\nat 820 lup\nat 1500 close\n"),
               0u);
     const std::string log = Log();
-    EXPECT_EQ(Screens(log), screens) << log;
+    EXPECT_EQ(LauncherScreens(log), screens) << log;
     EXPECT_EQ(LaunchGetPlayPath(), path);
     TearDown();
   }
