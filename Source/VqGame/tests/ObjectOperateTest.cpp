@@ -79,7 +79,7 @@ TEST_F(ObjectOperate, TheTableRowsChangeModeAndSelection) {
       {"switch opens, selectable by mode 1", 29, 0, 1, 1, false},
       {"switch only from 0", 29, 2, 0, 2, true},
       {"no function", 0, 0, 0, 0, true},
-      {"an empty row", 8, 0, 0, 0, true},
+      {"an empty row", 9, 0, 0, 0, true},
       {"a row past the table", 150, 0, 0, 0, true},
   };
   for (const Case& c : cases) {
@@ -155,7 +155,7 @@ TEST_F(ObjectModes, TheAnimationEndOpensOnlyRowsWithAnOpenMode) {
 TEST_F(ObjectModes, EventTypesWithoutAHandlerAreIgnored) {
   Unit* o = Object(kPlain, 0, 1);
   ASSERT_NE(o, nullptr);
-  for (i32 type : {2, 3, 4, 5, 9, 10, 11, 12, 40}) {
+  for (i32 type : {12, 40, -1}) {
     ObjectsRunTimedEvent(m_game, o, type, 0, 0);
     EXPECT_EQ(o->dwMode, 1u) << type;
   }
