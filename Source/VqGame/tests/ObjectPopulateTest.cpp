@@ -184,6 +184,12 @@ TEST_F(ObjectPopulate, VirtualClassesBecomeRealOnes) {
     EXPECT_EQ(Data(s)->nObjectCode1, 7);
     EXPECT_EQ(ObjectGetShrineRecord(s), DataTablesGetShrinesCount() > 7 ? DataTablesGetShrinesRecord(7) : nullptr);
   }
+  // The range 2..5 of class 574 gives 2 or 3: 4 and 5 become 2.
+  for (i32 i = 0; i < 24; ++i) {
+    Unit* s = ObjectsCreateVirtual(m_game, room, 574, x + i % 6, y + 4 + i / 6, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(Data(s)->nObjectCode1 == 2 || Data(s)->nObjectCode1 == 3) << int(Data(s)->nObjectCode1);
+  }
   for (i32 cls : {573, 583, 0, -1}) EXPECT_EQ(ObjectsCreateVirtual(m_game, room, cls, x, y, 0), nullptr) << cls;
   Unit* special = ObjectsCreateVirtual(m_game, room, 580, x, y + 2, 1);
   ASSERT_NE(special, nullptr);
