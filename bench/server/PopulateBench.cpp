@@ -77,7 +77,9 @@ Fixture& Fix() {
   return *f;
 }
 
-void BM_ObjectsPopulate(benchmark::State& state) {
+// 1,000 rooms' worth of `make` a run, the made objects removed untimed.
+template <typename Make>
+void Rooms(benchmark::State& state, Make make) {
   Fixture& f = Fix();
   if (f.rooms.empty()) return state.SkipWithError("no sample data");
   KGAMEDATA* game = f.world->Game();
@@ -85,7 +87,7 @@ void BM_ObjectsPopulate(benchmark::State& state) {
   const i32 passes = kRooms / static_cast<i32>(f.rooms.size());
   for (auto _ : state) {
     for (i32 p = 0; p < passes; ++p) {
-      f.Pass(game);
+      make(f, game);
       state.PauseTiming();
       f.RemoveNew(game, keep);
       state.ResumeTiming();
@@ -95,22 +97,15 @@ void BM_ObjectsPopulate(benchmark::State& state) {
   state.counters["objects_per_pass"] = static_cast<double>(f.list.size());
 }
 
+void BM_ObjectsPopulate(benchmark::State& state) {
+  Rooms(state, [](Fixture& f, KGAMEDATA* game) { f.Pass(game); });
+}
+
 void BM_ObjectsCreateOnly(benchmark::State& state) {
-  Fixture& f = Fix();
-  if (f.rooms.empty()) return state.SkipWithError("no sample data");
-  KGAMEDATA* game = f.world->Game();
-  const std::set<Unit*> keep = f.Objects();
-  const i32 passes = kRooms / static_cast<i32>(f.rooms.size());
-  for (auto _ : state) {
-    for (i32 p = 0; p < passes; ++p) {
-      for (const Made& m : f.list)
-        SUnitCreate(game, UNIT_OBJECT, m.cls, m.x, m.y, f.rooms[m.room], SUNIT_CREATE_PLACE, 0, 0);
-      state.PauseTiming();
-      f.RemoveNew(game, keep);
-      state.ResumeTiming();
-    }
-  }
-  state.SetItemsProcessed(static_cast<i64>(state.iterations()) * passes * static_cast<i64>(f.rooms.size()));
+  Rooms(state, [](Fixture& f, KGAMEDATA* game) {
+    for (const Made& m : f.list)
+      SUnitCreate(game, UNIT_OBJECT, m.cls, m.x, m.y, f.rooms[m.room], SUNIT_CREATE_PLACE, 0, 0);
+  });
 }
 
 BENCHMARK(BM_ObjectsPopulate)->Unit(benchmark::kMillisecond);

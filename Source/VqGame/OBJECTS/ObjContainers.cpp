@@ -76,6 +76,13 @@ Unit* DropOnce(ObjOperateParams* p, i32 quality, DropCount* count) {
 
 void Trap(ObjOperateParams* p) { ObjectsArmTrap(p, TrapKind(p->pObject)); }
 
+// The last steps of an opened container: its footprint, then its trap.
+i32 FinishOpen(ObjOperateParams* p) {
+  ObjClearCollisionIfOpen(p->pObject);
+  Trap(p);
+  return 1;
+}
+
 ObjOperateParams ParamsFor(KGAMEDATA* game, Unit* object, Unit* player) {
   return ObjOperateParams{game, object, player, ObjRgnGetSeed(game), static_cast<i32>(object->dwClassId)};
 }
@@ -193,30 +200,15 @@ Unit* ObjectDropItemByCode(KGAMEDATA* game, Unit* unit, u32 code, i32 flag) {
   WorldPoint at{UnitGetX(unit), UnitGetY(unit)};
   GameRoom* room = ItemsFindDropCoord(home, &at, &at, 1, flag);
   if (!room) return nullptr;
-  ItemCreateParams c{};
-  c.hSource = unit;
-  c.hGame = game;
-  c.nItemLevel = ItemsGetSourceLevel(unit, DungeonGetLevelId(home));
-  c.nClassId = row;
-  c.nMode = ITEM_MODE_CURSOR;
-  c.nX = at.nX;
-  c.nY = at.nY;
-  c.hRoom = room;
-  c.wItemFormat = ItemsGetGameFormat(game);
-  c.nQuality = ITEM_QUALITY_NORMAL;
-  Unit* item = ItemsCreateItem(game, &c, 0);
-  if (item) ItemsPlaceOnGround(game, 0, item, room, at.nX, at.nY);
-  return item;
+  return ObjCreateItemAt(game, room, row, at.nX, at.nY, unit, ItemsGetSourceLevel(unit, DungeonGetLevelId(home)));
 }
 
-namespace {
-
-// An item of the row on the ground at a square, at the level's monster level.
-Unit* DropRowAt(KGAMEDATA* game, GameRoom* room, i32 row, i32 x, i32 y) {
+Unit* ObjCreateItemAt(KGAMEDATA* game, GameRoom* room, i32 row, i32 x, i32 y, Unit* source, i32 level) {
   if (!game || !room || row < 0) return nullptr;
   ItemCreateParams c{};
+  c.hSource = source;
   c.hGame = game;
-  c.nItemLevel = DataTablesGetLevelMonsterLevel(DungeonGetLevelId(room), game->bDifficulty, Expansion(game));
+  c.nItemLevel = level;
   c.nClassId = row;
   c.nMode = ITEM_MODE_CURSOR;
   c.nX = x;
@@ -227,6 +219,15 @@ Unit* DropRowAt(KGAMEDATA* game, GameRoom* room, i32 row, i32 x, i32 y) {
   Unit* item = ItemsCreateItem(game, &c, 0);
   if (item) ItemsPlaceOnGround(game, 0, item, room, x, y);
   return item;
+}
+
+namespace {
+
+// An item of the row on the ground at a square, at the level's monster level.
+Unit* DropRowAt(KGAMEDATA* game, GameRoom* room, i32 row, i32 x, i32 y) {
+  if (!game || !room) return nullptr;
+  const i32 level = DataTablesGetLevelMonsterLevel(DungeonGetLevelId(room), game->bDifficulty, Expansion(game));
+  return ObjCreateItemAt(game, room, row, x, y, nullptr, level);
 }
 
 }  // namespace
@@ -277,9 +278,7 @@ i32 ObjOperateContainerAmbush(ObjOperateParams* p) {
   if (!ObjectDropTreasure(p, 0)) return 0;
   ObjOpen(p->pGame, o);
   if (RollObject(p, 10000) >= 8192) SpawnAmbushOne(p);
-  ObjClearCollisionIfOpen(o);
-  Trap(p);
-  return 1;
+  return FinishOpen(p);
 }
 
 i32 ObjOperateContainerSmall(ObjOperateParams* p) {
@@ -287,9 +286,7 @@ i32 ObjOperateContainerSmall(ObjOperateParams* p) {
   if (!InMode0(o)) return 0;
   ObjOpen(p->pGame, o);
   if (RollObject(p, 100) <= 20) ObjectDropTreasure(p, 0);
-  ObjClearCollisionIfOpen(o);
-  Trap(p);
-  return 1;
+  return FinishOpen(p);
 }
 
 i32 ObjOperateContainer(ObjOperateParams* p) {
@@ -297,9 +294,7 @@ i32 ObjOperateContainer(ObjOperateParams* p) {
   if (!InMode0(o)) return 0;
   ObjectDropTreasure(p, 0);
   ObjOpen(p->pGame, o);
-  ObjClearCollisionIfOpen(o);
-  Trap(p);
-  return 1;
+  return FinishOpen(p);
 }
 
 i32 ObjOperateBreakable(ObjOperateParams* p) {
@@ -371,9 +366,7 @@ i32 ObjOperateContainerRegionMonster(ObjOperateParams* p) {
       break;
     }
   }
-  ObjClearCollisionIfOpen(o);
-  Trap(p);
-  return 1;
+  return FinishOpen(p);
 }
 
 namespace {

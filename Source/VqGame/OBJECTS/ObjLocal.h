@@ -11,6 +11,7 @@ struct KGAMEDATA;
 struct Unit;
 struct ObjectData;
 struct ObjectsRecord;
+struct GameRoom;
 
 // ---- containers, traps and treasure (ObjContainers) ----
 i32 ObjOperateContainerAmbush(ObjOperateParams* p);
@@ -82,6 +83,9 @@ enum ObjLogKind : i32 {
   kObjLogDensity,
   kObjLogShrineList,
 };
+// An item of the items row on the ground at a square of the room, made for
+// the source (may be null) at the item level; null when none was made.
+Unit* ObjCreateItemAt(KGAMEDATA* game, GameRoom* room, i32 row, i32 x, i32 y, Unit* source, i32 level);
 // The level of the object's room, 0 without one.
 i32 ObjLevelOf(Unit* object);
 // The client of a player, or null.

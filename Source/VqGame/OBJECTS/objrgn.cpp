@@ -152,6 +152,14 @@ i32 ObjRgnGetTrapMonster(KGAMEDATA* game, Unit* unit) {
 
 namespace {
 
+template <i32 N>
+void AddSpot(i32 (&spots)[N][2], i32* count, i32 x, i32 y) {
+  if (*count >= N) return;
+  spots[*count][0] = x;
+  spots[*count][1] = y;
+  ++*count;
+}
+
 bool SpotFree(const i32 (*spots)[2], i32 count, i32 x, i32 y, i32 apart) {
   for (i32 i = 0; i < count; ++i)
     if (std::abs(spots[i][0] - x) < apart || std::abs(spots[i][1] - y) < apart) return false;
@@ -177,11 +185,7 @@ BOOL ObjRgnShrineSpotFree(KGAMEDATA* game, i32 levelId, i32 x, i32 y) {
 }
 
 void ObjRgnAddShrineSpot(KGAMEDATA* game, i32 levelId, i32 x, i32 y) {
-  ObjRgnLevelRecord* lr = ObjRgnGetLevelRecord(game, levelId);
-  if (!lr || lr->nShrineSpotCount >= 10) return;
-  lr->anShrineSpots[lr->nShrineSpotCount][0] = x;
-  lr->anShrineSpots[lr->nShrineSpotCount][1] = y;
-  ++lr->nShrineSpotCount;
+  if (ObjRgnLevelRecord* lr = ObjRgnGetLevelRecord(game, levelId)) AddSpot(lr->anShrineSpots, &lr->nShrineSpotCount, x, y);
 }
 
 void ObjRgnCountShrine(KGAMEDATA* game, i32 levelId) {
@@ -199,11 +203,7 @@ BOOL ObjRgnSparseSpotFree(KGAMEDATA* game, i32 levelId, i32 x, i32 y) {
 }
 
 void ObjRgnAddSparseSpot(KGAMEDATA* game, i32 levelId, i32 x, i32 y) {
-  ObjRgnLevelRecord* lr = ObjRgnGetLevelRecord(game, levelId);
-  if (!lr || lr->nSparseSpotCount >= 4) return;
-  lr->anSparseSpots[lr->nSparseSpotCount][0] = x;
-  lr->anSparseSpots[lr->nSparseSpotCount][1] = y;
-  ++lr->nSparseSpotCount;
+  if (ObjRgnLevelRecord* lr = ObjRgnGetLevelRecord(game, levelId)) AddSpot(lr->anSparseSpots, &lr->nSparseSpotCount, x, y);
 }
 
 // ---- themes and groups ----
