@@ -315,7 +315,7 @@ i32 ObjOperatePortal(ObjOperateParams* p) {
     target = UnitGetRoom(linked);
     tx = UnitGetX(linked);
     ty = UnitGetY(linked);
-  } else {
+  } else if (DataTablesGetLevelsRecord(destination)) {
     const i32 act = DungeonGetActFromLevelId(destination);
     WorldAct* world = act >= 0 && act < static_cast<i32>(GAME_ACTS) ? game->apActs[act] : nullptr;
     target = world ? DungeonFindLevelEntryPosition(world, destination, 0, &tx, &ty, 3) : nullptr;
@@ -385,7 +385,7 @@ i32 ObjOperateLevelWarp(ObjOperateParams* p) {
   if (o->dwClassId == 100) destination = 73;
   if (o->dwClassId == 377) destination = ObjData(o)->nObjectCode1;
   if (destination < 0) return 0;
-  const i32 act = DungeonGetActFromLevelId(destination);
+  const i32 act = DataTablesGetLevelsRecord(destination) ? DungeonGetActFromLevelId(destination) : -1;
   if (act < 0 || act >= 5 || act >= static_cast<i32>(GAME_ACTS)) {
     ObjLogOnce(kObjLogDestinationAct, p->nClass, "its destination lies in no act below 5: refused");
     return 0;

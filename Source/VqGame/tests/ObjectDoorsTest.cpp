@@ -282,3 +282,40 @@ TEST_F(ObjectWaypoints, ALitWaypointOpensItsMenuAndAllowsTravel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectDoors, PlayerOnlyObjectsAndBadDestinationsAreRefused) {
+  struct Case {
+    const char* name;
+    i32 cls;
+    u8 fn;
+    u32 mode;
+    u8 param;
+    bool byPlayer;
+    i32 result;
+  };
+  const std::vector<Case> cases = {
+      {"a portal operated by nobody", kBox, 15, 1, 21, false, 0},
+      {"a twin teleport by nobody", kBox, 27, 0, 0, false, 0},
+      {"a level warp by nobody", 377, 43, 0, 21, false, 0},
+      {"a level warp to a level past the table", 377, 43, 0, 250, true, 0},
+      {"a level warp of a class without a destination", kBox, 43, 0, 21, true, 0},
+      {"an opened warp by nobody stays open", kBox, 16, 2, 0, false, 1},
+  };
+  for (const Case& c : cases) {
+    Unit* o = Object(c.cls, c.fn, c.mode);
+    ASSERT_NE(o, nullptr) << c.name;
+    Data(o)->nObjectCode1 = c.param;
+    GameRoom* before = UnitGetRoom(m_player);
+    const i32 x = UnitGetX(m_player), y = UnitGetY(m_player);
+    EXPECT_EQ(Operate(o, c.byPlayer ? m_player : nullptr), c.result) << c.name;
+    EXPECT_EQ(UnitGetRoom(m_player), before) << c.name;
+    EXPECT_EQ(UnitGetX(m_player), x) << c.name;
+    EXPECT_EQ(UnitGetY(m_player), y) << c.name;
+    EXPECT_EQ(o->dwMode, c.mode) << c.name;
+    SUnitRemove(m_game, o);
+  }
+}
+
+}  // namespace
