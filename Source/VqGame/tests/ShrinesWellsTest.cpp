@@ -53,6 +53,10 @@ TEST_F(ShrinesWells, TheShrineCodePicksTheEffect) {
       {"refill both", 1, true, true},   {"life only", 2, true, false},
       {"mana only", 3, false, true},    {"an empty row refills both", 0, true, true},
       {"an unbuilt row refills both", 20, true, true}, {"a code past the table refills both", 30, true, true},
+      {"a gem shrine without gems refills nothing", 18, false, false},
+      {"potions the items table may lack refill nothing", 21, false, false},
+      {"a portal shrine in town refills nothing", 17, false, false},
+      {"a name shrine refills nothing", 16, false, false},
   };
   for (const Case& c : cases) {
     Unit* s = Shrine(c.code, 0);
