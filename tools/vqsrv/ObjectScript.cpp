@@ -5,6 +5,7 @@
 #include "SrvScript.h"
 
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -14,7 +15,15 @@
 #include "VqGame/GAME/Level.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/OBJECTS/Objects.h"
+#include "VqGame/PLAYER/Player.h"
+#include "VqGame/SKILLS/SkillServices.h"
+#include "VqGame/UNIT/Party.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitTarget.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 
 namespace vqsrv {
 
@@ -25,6 +34,30 @@ bool Int(const std::string& t, i64 low, i64 high, i32* out) {
   if (!ScriptNumber(t, low, high, &v)) return false;
   *out = static_cast<i32>(v);
   return true;
+}
+
+std::string Code(u32 code) {
+  std::string c;
+  for (i32 i = 0; i < 4; ++i) c += static_cast<char>((code >> (8 * i)) & 0xFF);
+  while (!c.empty() && c.back() == ' ') c.pop_back();
+  return c;
+}
+
+// The items lying in the room and its neighbours.
+std::map<u32, u32> ItemsNear(GameRoom* room) {
+  std::map<u32, u32> out;
+  if (!room) return out;
+  GameRoom** rooms = nullptr;
+  u32 n = 0;
+  DungeonGetAdjacentRooms(room, &rooms, &n);
+  std::vector<GameRoom*> all(rooms, rooms + n);
+  all.push_back(room);
+  for (GameRoom* r : all)
+    for (Unit* u = *DungeonGetRoomUnitList(r); u; u = u->ptRoomNext)
+      if (u->eType == UNIT_ITEM)
+        if (const ItemsRecord* row = DataTablesGetItemsRecord(static_cast<i32>(u->dwClassId)))
+          out[u->dwUnitId] = row->dwCode;
+  return out;
 }
 
 }  // namespace
@@ -100,6 +133,108 @@ std::string ObjectsSession::Answer(const std::vector<std::string>& w) {
     }
     m_modes[o->dwUnitId] = o->dwMode;
     return Describe(o->dwUnitId);
+  }
+  if (c == "populate" && w.size() == 2 && Int(w[1], 1, 1023, &a)) {
+    const std::vector<GameRoom*> rooms = m_world.PopulateLevel(a);
+    if (rooms.empty()) return "error: level " + w[1] + " is not one of act 0";
+    i32 x = 0, y = 0;
+    m_world.BuildLevel(a, &x, &y);
+    m_level = a;
+    m_cornerX = x;
+    m_cornerY = y;
+    std::map<u32, std::string> lines;
+    for (GameRoom* r : rooms)
+      for (Unit* u = *DungeonGetRoomUnitList(r); u; u = u->ptRoomNext) {
+        if (u->eType != UNIT_OBJECT) continue;
+        std::ostringstream o;
+        o << "object " << u->dwUnitId << " class " << u->dwClassId << " mode " << u->dwMode << " x " << UnitGetX(u)
+          << " y " << UnitGetY(u) << " param " << static_cast<u32>(static_cast<ObjectData*>(u->uTypeData)->nObjectCode1);
+        lines[u->dwUnitId] = o.str();
+        m_modes[u->dwUnitId] = u->dwMode;
+      }
+    std::string out = "level " + w[1] + " rooms " + std::to_string(rooms.size()) + " objects " +
+                      std::to_string(lines.size());
+    for (const auto& [id, line] : lines) out += "\n" + line;
+    return out;
+  }
+  if (c == "trap" && w.size() == 2 && Int(w[1], 0, 0x7FFFFFFF, &a)) {
+    Unit* o = SUnitFindUnit(game, UNIT_OBJECT, static_cast<u32>(a));
+    if (!o) return "error: no object " + w[1];
+    const u8 p = static_cast<ObjectData*>(o->uTypeData)->nObjectCode1;
+    return "trap " + std::to_string(p & 0x7F) + " locked " + std::to_string(p >> 7);
+  }
+  if (c == "well" && w.size() == 2 && Int(w[1], 0, 0x7FFFFFFF, &a)) {
+    Unit* o = SUnitFindUnit(game, UNIT_OBJECT, static_cast<u32>(a));
+    if (!o) return "error: no object " + w[1];
+    return "charges " + std::to_string(static_cast<ObjectData*>(o->uTypeData)->nObjectCode1) + " mode " +
+           std::to_string(o->dwMode);
+  }
+  auto player = [&](const std::string& name) -> Unit* {
+    const auto it = m_players.find(name);
+    return it == m_players.end() ? nullptr : SUnitFindUnit(game, UNIT_PLAYER, it->second);
+  };
+  if (c == "party" && w.size() == 3) {
+    Unit* pa = player(w[1]);
+    Unit* pb = player(w[2]);
+    if (!pa || !pb) return "error: no player " + (pa ? w[2] : w[1]);
+    u16 id = SUnitGetPartyId(pa);
+    if (id == 0xFFFF) {
+      id = PartyCreate(game);
+      PartyAddMember(game, id, pa);
+    }
+    PartyAddMember(game, id, pb);
+    return "party " + std::to_string(id);
+  }
+  if (c == "portal" && w.size() == 4 && Int(w[2], 0, 100000, &a) && Int(w[3], 0, 100000, &b)) {
+    Unit* p = player(w[1]);
+    if (!p) return "error: no player " + w[1];
+    const i32 x = m_cornerX + a, y = m_cornerY + b;
+    GameRoom* room = RoomAt(x, y);
+    if (!room) return "error: no active room holds " + std::to_string(x) + " " + std::to_string(y);
+    const i32 town = DungeonGetTownLevelId(0);
+    Unit* portal = nullptr;
+    if (!SkillsCreatePortalObject(game, p, room, x, y, town, &portal, 59, 0) || !portal) return "refused";
+    Unit* twin = SUnitGetOwner(game, portal);
+    static_cast<ObjectData*>(portal->uTypeData)->nObjectCode1 = static_cast<u8>(town);
+    ObjectsSetOwnerId(portal, static_cast<i32>(p->dwUnitId));
+    if (twin) ObjectsSetOwnerId(twin, static_cast<i32>(p->dwUnitId));
+    PlayerSetPortalId(p, portal->dwUnitId);
+    m_modes[portal->dwUnitId] = portal->dwMode;
+    if (twin) m_modes[twin->dwUnitId] = twin->dwMode;
+    return "portal " + std::to_string(portal->dwUnitId) + " " + (twin ? std::to_string(twin->dwUnitId) : "-");
+  }
+  if (c == "waypoint" && w.size() == 4 && Int(w[2], 0, 0x7FFFFFFF, &a) && Int(w[3], 0, 1023, &b)) {
+    Unit* p = player(w[1]);
+    if (!p) return "error: no player " + w[1];
+    GameRoom* before = UnitGetRoom(p);
+    ObjectsWaypointTravel(game, p, static_cast<u32>(a), b);
+    GameRoom* after = UnitGetRoom(p);
+    return "result " + std::to_string(after != before ? 1 : 0) + " level " +
+           std::to_string(after ? DungeonGetLevelId(after) : 0);
+  }
+  if (c == "use" && w.size() == 3 && Int(w[2], 0, 0x7FFFFFFF, &a)) {
+    Unit* p = player(w[1]);
+    Unit* o = SUnitFindUnit(game, UNIT_OBJECT, static_cast<u32>(a));
+    if (!p || !o) return !p ? "error: no player " + w[1] : "error: no object " + w[2];
+    static constexpr i32 kStats[] = {6, 7, 8, 9, 10};
+    i32 stats[5];
+    for (i32 i = 0; i < 5; ++i) stats[i] = StatsGetUnitStat(p, kStats[i], 0);
+    const std::map<u32, u32> items = ItemsNear(UnitGetRoom(o));
+    p->wPendingEvent = 0;
+    i32 handled = 0;
+    const i32 r = ObjectsOperate(game, p, UNIT_OBJECT, static_cast<u32>(a), &handled);
+    o = SUnitFindUnit(game, UNIT_OBJECT, static_cast<u32>(a));
+    std::string out = "operate " + std::to_string(r) + " mode " + (o ? std::to_string(o->dwMode) : std::string("-"));
+    if (p->wPendingEvent) out += "\nevent " + w[1] + " " + std::to_string(p->wPendingEvent);
+    for (i32 i = 0; i < 5; ++i) {
+      const i32 v = StatsGetUnitStat(p, kStats[i], 0);
+      if (v != stats[i]) out += "\nstat " + w[1] + " " + std::to_string(kStats[i]) + " " + std::to_string(v);
+    }
+    if (o)
+      for (const auto& [id, code] : ItemsNear(UnitGetRoom(o)))
+        if (!items.count(id)) out += "\ndrop " + std::to_string(id) + " " + Code(code);
+    if (o) m_modes[o->dwUnitId] = o->dwMode;
+    return out;
   }
   if (c == "show" && w.size() == 2 && Int(w[1], 0, 0xFFFFFFFFll, &a)) return Describe(static_cast<u32>(a));
   if (c == "player" && (w.size() == 4 || (w.size() == 5 && w[4] == "cursor")) && Int(w[2], 0, 100000, &a) &&
@@ -180,7 +315,12 @@ bool ObjectsSession::Run(const std::string& line, std::vector<std::string>* out,
   if (w[0] == "operate" || w[0] == "new")
     for (auto& [id, mode] : m_modes)
       if (Unit* o = SUnitFindUnit(game, UNIT_OBJECT, id)) mode = o->dwMode;
-  out->push_back(answer);
+  for (std::size_t at = 0;;) {
+    const std::size_t nl = answer.find('\n', at);
+    out->push_back(answer.substr(at, nl == std::string::npos ? std::string::npos : nl - at));
+    if (nl == std::string::npos) break;
+    at = nl + 1;
+  }
   return true;
 }
 

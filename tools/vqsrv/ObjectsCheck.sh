@@ -29,7 +29,7 @@ operate 1 mode 1
 operate 1 mode 1
 refused
 object 3 class 4 mode 0 sel 0 att 0 param 0
-shrine 4
+shrine 8
 error: no command "bogus line"
 WANT
 diff -u "$work/want" "$work/got"
@@ -40,3 +40,13 @@ printf 'player P 12 10\nnew %s 10 10\noperate 1 by P\nframes 10\n' "$crate" >"$w
 grep -qx '1 s2c 0e0201000000030001000000' "$work/got2" || { echo "no 0x0E of mode 1"; cat "$work/got2"; exit 1; }
 grep -qx '7 object 1 mode 2' "$work/got2" && grep -qx '7 s2c 0e0201000000030002000000' "$work/got2" ||
   { echo "no 0x0E of mode 2 at frame 7"; cat "$work/got2"; exit 1; }
+# The maze populated from its groups: objects placed, and the same seed gives
+# the same object lines twice; a well of the maze answers its charges.
+printf 'populate 21\n' >"$work/in3"
+"$vqsrv" "$work/data" objects <"$work/in3" >"$work/got3a"
+"$vqsrv" "$work/data" objects <"$work/in3" >"$work/got3b"
+head -1 "$work/got3a" | grep -Eq '^level 21 rooms [1-9][0-9]* objects [1-9][0-9]*$' ||
+  { echo "the maze got no objects"; cat "$work/got3a"; exit 1; }
+grep -q '^object [0-9]* class [0-9]* mode [0-9]* x [0-9]* y [0-9]* param [0-9]*$' "$work/got3a" ||
+  { echo "no object lines"; cat "$work/got3a"; exit 1; }
+diff -u "$work/got3a" "$work/got3b"

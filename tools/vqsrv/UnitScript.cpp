@@ -124,6 +124,19 @@ i32 UnitWorld::BuildLevel(i32 levelId, i32* cornerX, i32* cornerY) {
   return rooms;
 }
 
+std::vector<GameRoom*> UnitWorld::PopulateLevel(i32 levelId) {
+  std::vector<GameRoom*> out;
+  i32 x = 0, y = 0;
+  if (BuildLevel(levelId, &x, &y) < 0) return out;
+  DrlgLevel* level = DrlgGetLevel(ActGetDrlg(m_game->apActs[kTownAct]), levelId);
+  for (DrlgRoom* r = level ? level->ptRoomFirst : nullptr; r; r = r->ptNext)
+    if (GameRoom* room = DrlgActivateRoom(r)) {
+      SrvActivateRoom(m_game, room);
+      out.push_back(room);
+    }
+  return out;
+}
+
 bool UnitWorld::TownSquare(u32 n, i32* x, i32* y, GameRoom** room) {
   i32 rx, ry, w, h;
   TownRect(&rx, &ry, &w, &h);

@@ -43,6 +43,10 @@ class UnitWorld {
   // Builds a level of act 0 with every room activated: the number of rooms
   // and the level's corner square; -1 for a level outside act 0.
   i32 BuildLevel(i32 levelId, i32* cornerX, i32* cornerY);
+  // The level built, and every room of it activated as the server activates
+  // a room a player comes near (its presets, objects and monsters placed):
+  // its rooms in the generator's order; empty for a level outside act 0.
+  std::vector<GameRoom*> PopulateLevel(i32 levelId);
   // Frees the game (and every unit in it) now; the world is empty after.
   void Close();
 

@@ -1,5 +1,7 @@
 #include "VqGame/OBJECTS/ObjMode.h"
 
+#include "VqGame/OBJECTS/ObjLocal.h"
+
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
 #include "VqCommon/Chat/Chat.h"
@@ -31,20 +33,9 @@ namespace {
 constexpr i32 kStashClass = 267;
 constexpr u32 kFlagOverheadChanged = 0x100;
 
-ObjectData* Data(Unit* unit) { return static_cast<ObjectData*>(unit->uTypeData); }
-
-void SetSelectable(Unit* object, bool on) {
-  if (on)
-    object->dwFlags |= OBJECT_FLAG_SELECTABLE;
-  else
-    object->dwFlags &= ~OBJECT_FLAG_SELECTABLE;
-  object->dwFlags |= OBJECT_FLAG_STATE_CHANGED;
-  UnitMarkChanged(object);
-}
-
-void ScheduleModeOneEnd(KGAMEDATA* game, Unit* object) {
-  ObjectsScheduleEvent(game, object, 1, (ObjectGetTxt(object)->nFrameCnt[1] >> 8) + 1);
-}
+ObjectData* Data(Unit* unit) { return ObjData(unit); }
+void SetSelectable(Unit* object, bool on) { ObjSetSelectable(object, on); }
+void ScheduleModeOneEnd(KGAMEDATA* game, Unit* object) { ObjScheduleModeOneEnd(game, object); }
 
 // ---- operate rows ----
 
@@ -167,59 +158,122 @@ void LogOperateFn(i32 objectClass) {
 
 // clang-format off
 constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
-    nullptr,               // 0
-    nullptr,               // 1 ObjOperateContainerAmbush
-    nullptr,               // 2 ObjOperateShrine
-    nullptr,               // 3 ObjOperateContainerSmall
-    nullptr,               // 4 ObjOperateLockableContainer
-    nullptr,               // 5 ObjOperateBreakable
-    nullptr,               // 6 ObjOperateA1Q5Object
-    nullptr,               // 7 ObjOperateExploding
-    nullptr,               // 8 ObjOperateDoor
-    nullptr,               // 9 ObjOperateA1Q4Stone
-    nullptr,               // 10 ObjOperateA1Q4Release
-    ObjOperateToggleOnce,  // 11
-    nullptr,               // 12 ObjOperateA1Q4ScrollSource
-    ObjOperateToggle,      // 13
-    nullptr,               // 14 ObjOperateContainer
-    nullptr,               // 15 ObjOperatePortal
-    nullptr,               // 16 ObjOperateWarpThrough
-    nullptr,               // 17 ObjOperateItemPanel
-    ObjOperateOpenOnce,    // 18
-    nullptr,               // 19 ObjOperateArmorDrop
-    nullptr,               // 20 ObjOperateWeaponDrop
-    nullptr,               // 21 ObjOperateA1Q3Object
-    nullptr,               // 22 ObjOperateWell
-    nullptr,               // 23 ObjOperateWaypoint
-    nullptr,               // 24 ObjOperateAmuletQuestObject
-    nullptr,               // 25 ObjOperateStaffReceptacle
-    nullptr,               // 26 ObjOperateScrollDrop
-    nullptr,               // 27 ObjOperateTeleportToTwin
-    nullptr,               // 28 ObjOperateTomeContainer
-    ObjOperateSwitch,      // 29
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 30-39
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 40-49
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 50-59
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 60-69
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 70-79
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 80-89
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 90-99
-    nullptr,                                                                                      // 100
+    nullptr,                           // 0
+    ObjOperateContainerAmbush,         // 1
+    ObjOperateShrine,                  // 2
+    ObjOperateContainerSmall,          // 3
+    ObjOperateLockableContainer,       // 4
+    ObjOperateBreakable,               // 5
+    nullptr,                           // 6 ObjOperateA1Q5Object
+    ObjOperateExploding,               // 7
+    ObjOperateDoor,                    // 8
+    nullptr,                           // 9 ObjOperateA1Q4Stone
+    nullptr,                           // 10 ObjOperateA1Q4Release
+    ObjOperateToggleOnce,              // 11
+    nullptr,                           // 12 ObjOperateA1Q4ScrollSource
+    ObjOperateToggle,                  // 13
+    ObjOperateContainer,               // 14
+    ObjOperatePortal,                  // 15
+    ObjOperateWarpThrough,             // 16
+    ObjOperateItemPanel,               // 17
+    ObjOperateOpenOnce,                // 18
+    ObjOperateArmorDrop,               // 19
+    ObjOperateWeaponDrop,              // 20
+    nullptr,                           // 21 ObjOperateA1Q3Object
+    ObjOperateWell,                    // 22
+    ObjOperateWaypoint,                // 23
+    nullptr,                           // 24 ObjOperateAmuletQuestObject
+    nullptr,                           // 25 ObjOperateStaffReceptacle
+    ObjOperateScrollDrop,              // 26
+    ObjOperateTeleportToTwin,          // 27
+    nullptr,                           // 28 ObjOperateTomeContainer
+    ObjOperateSwitch,                  // 29
+    ObjOperateDamageOnce,              // 30
+    nullptr,                           // 31
+    nullptr,                           // 32
+    ObjOperateQuestItemDrop,           // 33
+    ObjOperateLevelPortalPair,         // 34
+    nullptr,                           // 35
+    nullptr,                           // 36
+    nullptr,                           // 37
+    nullptr,                           // 38
+    nullptr,                           // 39
+    nullptr,                           // 40
+    nullptr,                           // 41
+    nullptr,                           // 42
+    ObjOperateLevelWarp,               // 43
+    nullptr,                           // 44
+    nullptr,                           // 45
+    ObjOperateActPortal,               // 46
+    ObjOperateWarpThroughNear,         // 47
+    ObjOperateEruptOrDrop,             // 48
+    nullptr,                           // 49
+    ObjOperateWarpThroughOpened,       // 50
+    ObjOperateDelayedDrop,             // 51
+    nullptr,                           // 52
+    nullptr,                           // 53
+    nullptr,                           // 54
+    nullptr,                           // 55
+    nullptr,                           // 56
+    nullptr,                           // 57
+    nullptr,                           // 58
+    nullptr,                           // 59
+    nullptr,                           // 60
+    ObjOperateDoorSimple,              // 61
+    nullptr,                           // 62
+    nullptr,                           // 63
+    nullptr,                           // 64
+    nullptr,                           // 65
+    nullptr,                           // 66
+    nullptr,                           // 67
+    ObjOperateContainerRegionMonster,  // 68
+    nullptr,                           // 69
+    nullptr,                           // 70
+    nullptr,                           // 71
+    nullptr,                           // 72
+    nullptr,                           // 73
+    nullptr,                           // 74
+    nullptr,                           // 75
+    nullptr,                           // 76
+    nullptr,                           // 77
+    nullptr,                           // 78
+    nullptr,                           // 79
+    nullptr,                           // 80
+    nullptr,                           // 81
+    nullptr,                           // 82
+    nullptr,                           // 83
+    nullptr,                           // 84
+    nullptr,                           // 85
+    nullptr,                           // 86
+    nullptr,                           // 87
+    nullptr,                           // 88
+    nullptr,                           // 89
+    nullptr,                           // 90
+    nullptr,                           // 91
+    nullptr,                           // 92
+    nullptr,                           // 93
+    nullptr,                           // 94
+    nullptr,                           // 95
+    nullptr,                           // 96
+    nullptr,                           // 97
+    nullptr,                           // 98
+    nullptr,                           // 99
+    nullptr,                           // 100
 };
 
 constexpr ObjEventFn ObjectEventHandlerTable[OBJECT_EVENT_TYPES] = {
     ObjEventPeriodicDamage,  // 0
     ObjEventOperateEnd,      // 1
-    nullptr,                 // 2 ObjEventWellRecharge
-    nullptr,                 // 3 ObjEventFloorTrap
-    nullptr,                 // 4 ObjEventTrapFire
-    nullptr,                 // 5 ObjEventShrineReset
+    ObjEventWellRecharge,    // 2
+    ObjEventFloorTrap,       // 3
+    ObjEventTrapFire,        // 4
+    ObjEventShrineReset,     // 5
     ObjEventMessageExpire,   // 6
     ObjEventQuestHook,       // 7
     ObjEventDayNight,        // 8
-    nullptr,                 // 9 ObjEventErupt
-    nullptr,                 // 10 ObjEventDelayedDrop
-    nullptr,                 // 11 ObjEventOpenLevelPortal
+    ObjEventErupt,           // 9
+    ObjEventDelayedDrop,     // 10
+    ObjEventOpenLevelPortal, // 11
 };
 // clang-format on
 
@@ -291,9 +345,6 @@ void ObjectsSendStateToClient(KGAMEDATA* game, Unit* object, ClientRecord* clien
   SUnitMsgSendQueued(object, client);
 }
 
-// stand-in (containers): objects deal no damage yet.
-void ObjectDamageUnit(KGAMEDATA*, Unit*, Unit*, i32) {}
-
 void ObjectsAreaDamage(KGAMEDATA* game, Unit* object) {
   GameRoom* room = UnitGetRoom(object);
   if (!room) return;
@@ -301,4 +352,54 @@ void ObjectsAreaDamage(KGAMEDATA* game, Unit* object) {
   for (Unit* u = *DungeonGetRoomUnitList(room); u; u = u->ptRoomNext)
     if (u->eType == UNIT_PLAYER && u->dwMode != 17 && UnitGetDistance(u, object) <= reach)
       ObjectDamageUnit(game, object, u, 1);
+}
+
+// ---- shared steps ----
+
+void ObjSetSelectable(Unit* object, bool on) {
+  if (on)
+    object->dwFlags |= OBJECT_FLAG_SELECTABLE;
+  else
+    object->dwFlags &= ~OBJECT_FLAG_SELECTABLE;
+  object->dwFlags |= OBJECT_FLAG_STATE_CHANGED;
+  UnitMarkChanged(object);
+}
+
+void ObjScheduleModeOneEnd(KGAMEDATA* game, Unit* object) {
+  ObjectsScheduleEvent(game, object, 1, (ObjectGetTxt(object)->nFrameCnt[1] >> 8) + 1);
+}
+
+void ObjSetMode(Unit* object, u32 mode) {
+  UnitSetMode(object, mode);
+  object->dwFlags |= OBJECT_FLAG_STATE_CHANGED;
+  UnitMarkChanged(object);
+}
+
+void ObjClearCollisionIfOpen(Unit* object) {
+  if (!ObjectGetTxt(object)->nHasCollision[1] && UnitGetRoom(object)) UnitClearFootprint(object);
+}
+
+void ObjOpen(KGAMEDATA* game, Unit* object) {
+  ObjSetMode(object, 1);
+  ObjSetSelectable(object, false);
+  ObjScheduleModeOneEnd(game, object);
+}
+
+void ObjLogOnce(i32 kind, i32 objectClass, const char* what) {
+  static thread_local u32 logged[16][1024 / 32] = {};
+  const u32 bit = static_cast<u32>(objectClass) & 1023u;
+  u32& word = logged[kind & 15][bit >> 5];
+  if (word & (1u << (bit & 31))) return;
+  word |= 1u << (bit & 31);
+  LogPrintf("object class %d: %s", objectClass, what);
+}
+
+i32 ObjLevelOf(Unit* object) {
+  GameRoom* room = object ? UnitGetRoom(object) : nullptr;
+  return room ? DungeonGetLevelId(room) : 0;
+}
+
+ClientRecord* ObjClientOf(Unit* player) {
+  if (!player || player->eType != UNIT_PLAYER || !player->uTypeData) return nullptr;
+  return static_cast<PlayerData*>(player->uTypeData)->pClient;
 }

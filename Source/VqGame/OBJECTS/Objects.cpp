@@ -189,10 +189,6 @@ void ObjInitTrapThird(ObjInitParams* p) {
   Data(p->pUnit)->nObjectCode1 = SeedRoll(p->pSeed, 1000) < 333 ? 3 : 0;
 }
 
-// stand-in (item drops): a gold pile at a square of a room is not built yet;
-// nothing drops.
-void ItemsDropGoldAt(KGAMEDATA*, GameRoom*, i32, i32) {}
-
 void ObjInitGoldSpill(ObjInitParams* p) {
   if (p->pUnit->dwMode != 0) return;
   SetMode(p->pUnit, 2);
@@ -492,18 +488,17 @@ i32 ObjTestSpotWide(const i32 rect[4], i32 x, i32 y, i32 sizeX, GameRoom* room, 
   return CollisionTestRect(room, x, y, sizeX, sizeY, 0x3F11) ? 0 : 1;
 }
 
-// stand-in (levels): the act-2 special level is not known yet; no level
-// matches it.
-i32 DungeonGetActSpecialLevel(KGAMEDATA*, i32) { return -1; }
+i32 DungeonGetActSpecialLevel(KGAMEDATA* game, i32 act) {
+  if (!game || act != 1 || act >= static_cast<i32>(GAME_ACTS) || !game->apActs[act]) return -1;
+  const i32 level = ActGetTombLevelId(game->apActs[act]);
+  return level > 0 ? level : -1;
+}
 
-// stand-in (objects): room population and the object services still to come.
-void ObjectsPopulateRoom(KGAMEDATA*, GameRoom*) {}
-Unit* ObjectsSpawnGroup(KGAMEDATA*, GameRoom*, i32, i32, i32, u32) { return nullptr; }
+// stand-in (quests): the quest scripts' object services still to come.
 void ObjectsApplyPreset(KGAMEDATA*, Unit*, void*) {}
-i32 ObjectsOperateWithItem(KGAMEDATA*, u32, u32, u32, i32) { return 0; }
-void ObjectEndOperate(KGAMEDATA*, Unit*) {}
-void ObjectEndPlayerInteraction(KGAMEDATA*, Unit*, Unit*) {}
-void ObjectsEndInteraction(KGAMEDATA*, Unit*) {}
 void ObjectsPortalClosed(KGAMEDATA*, Unit*) {}
 void ObjectsTownEntered(KGAMEDATA*, Unit*) {}
-void ObjectsWaypointTravel(KGAMEDATA*, Unit*, u32, i32) {}
+void A2Q4SetQuestObjectModes(KGAMEDATA*, i32) {}
+void A5Q5OnPortalRemoved(KGAMEDATA*, Unit*) {}
+void A2Q6OnStaffPlaced(KGAMEDATA*, Unit*, Unit*) {}
+i32 A2Q6NextFalseTombName(KGAMEDATA*) { return 307; }

@@ -1,6 +1,7 @@
 // The server's world objects: creation and init (this module), modes and
-// operation (ObjMode), the per-game placement record (objrgn). Room
-// population and group placement are still stand-ins.
+// operation (ObjMode), containers and traps (ObjContainers), doors, portals
+// and waypoints (ObjDoors), shrines, wells and gem objects (ObjShrines), the
+// per-game placement record and room population (objrgn, ObjPopulate).
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -12,6 +13,7 @@ struct ClientRecord;
 struct ObjectsRecord;
 struct ShrinesRecord;
 struct SeedRecord;
+struct ObjOperateParams;
 
 // Rows of the objects table; 573 and above are the populate side's virtual
 // classes.
@@ -76,20 +78,63 @@ const ShrinesRecord* ObjectGetShrineRecord(Unit* unit);
 // room's rectangle and its surroundings are free.
 i32 ObjTestSpotWide(const i32 rect[4], i32 x, i32 y, i32 sizeX, GameRoom* room, i32 sizeY);
 
-// The level an act's generator keeps as its special level (stand-in: -1).
+// The act's special level kept by its generator record (act index 1: the
+// second act's); -1 without one.
 i32 DungeonGetActSpecialLevel(KGAMEDATA* game, i32 act);
 
-// Still stand-ins: room population and the other object services.
-void ObjectsPopulateRoom(KGAMEDATA* game, GameRoom* room);
-Unit* ObjectsSpawnGroup(KGAMEDATA* game, GameRoom* room, i32 classId, i32 x, i32 y, u32 mode);
+// Still stand-ins, answered by the quest scripts.
 void ObjectsApplyPreset(KGAMEDATA* game, Unit* object, void* parameters);
-i32 ObjectsOperateWithItem(KGAMEDATA* game, u32 playerId, u32 objectId, u32 itemId, i32 kind);
-void ObjectEndOperate(KGAMEDATA* game, Unit* object);
-void ObjectEndPlayerInteraction(KGAMEDATA* game, Unit* player, Unit* object);
-void ObjectsEndInteraction(KGAMEDATA* game, Unit* player);
 void ObjectsPortalClosed(KGAMEDATA* game, Unit* portal);
 void ObjectsTownEntered(KGAMEDATA* game, Unit* player);
+void A2Q4SetQuestObjectModes(KGAMEDATA* game, i32 levelLeft);
+void A5Q5OnPortalRemoved(KGAMEDATA* game, Unit* portal);
+void A2Q6OnStaffPlaced(KGAMEDATA* game, Unit* player, Unit* object);
+// The next false-tomb object class of the act-2 quest (307 without it).
+i32 A2Q6NextFalseTombName(KGAMEDATA* game);
+
+// Room population (objrgn.cpp): the object groups of the room's level, or a
+// theme, when the room first becomes active.
+void ObjectsPopulateRoom(KGAMEDATA* game, GameRoom* room);
+// A preset map's virtual object class (574..582) made real; null for any
+// other class.
+Unit* ObjectsCreateVirtual(KGAMEDATA* game, GameRoom* room, i32 classId, i32 x, i32 y, u32 mode);
+
+// Containers, traps and treasure (ObjContainers.cpp).
+inline constexpr i32 OBJECT_TRAP_KINDS = 10;
+using ObjTrapFn = void (*)(KGAMEDATA* game, Unit* object);
+extern const ObjTrapFn ObjectTrapTable[OBJECT_TRAP_KINDS];
+// One roll of the act's chest treasure at the object (forced quality 0 rolls
+// as usual, 4..7 make every item that quality); the first item or null.
+Unit* ObjectDropTreasure(ObjOperateParams* params, i32 quality);
+// The chest tier (0 A, 1 B, 2 C) of a level by its monster level.
+i32 ObjectChestTier(i32 difficulty, BOOL expansion, i32 level);
+Unit* ObjectDropItemByCode(KGAMEDATA* game, Unit* unit, u32 code, i32 flag);
+// A gold pile of the level's monster level at a square; null when none.
+Unit* ItemsDropGoldAt(KGAMEDATA* game, GameRoom* room, i32 x, i32 y);
+// A random item of the level's monster level at a square; null when none.
+Unit* ObjectDropRandomItemAt(KGAMEDATA* game, GameRoom* room, i32 x, i32 y);
+void ObjectsArmTrap(ObjOperateParams* params, i32 kind);
+// The trap kind that fires in a level (some kinds fire kind 2's trap).
+i32 ObjectTrapKindFired(i32 kind, i32 level);
+void ObjectDropMissileTreasure(ObjOperateParams* params);
+// The object's damage to a player or monster; nothing in town rooms or out
+// of reach. Variant 1 is the area form.
+void ObjectDamageUnit(KGAMEDATA* game, Unit* object, Unit* target, i32 variant);
+
+// Doors, portals and waypoints (ObjDoors.cpp).
+// The door's doorway test again (client message 0x3D); an id that names no
+// object does nothing.
+void ObjectsRefreshDoor(KGAMEDATA* game, u32 objectId);
+// Travel from a waypoint object to a level (client message 0x49).
 void ObjectsWaypointTravel(KGAMEDATA* game, Unit* player, u32 waypointId, i32 levelId);
+
+// Shrines, wells and gem objects (ObjShrines.cpp).
+// The item panel's actions (2 close, 3 place the item).
+void ObjectsItemPanelAction(KGAMEDATA* game, u32 playerId, u32 objectId, u32 itemId, i32 action);
+// A player's interaction with an object ends.
+void ObjectsReleaseInteraction(KGAMEDATA* game, Unit* player, Unit* object);
+// The object's user went away.
+void ObjectsResetOnUserGone(KGAMEDATA* game, Unit* object);
 
 // Modes and operation (ObjMode.cpp).
 i32 ObjectsOperateFromUnit(KGAMEDATA* game, Unit* op, u32 objectType, u32 objectId);

@@ -56,3 +56,25 @@ ObjRgnLevelRecord* ObjRgnGetLevelRecord(KGAMEDATA* game, i32 levelId);
 void ObjRgnAddMarkedSpot(KGAMEDATA* game, Unit* unit, GameRoom* room);
 // Frees every marked spot.
 void ObjRgnClearMarkedSpots(KGAMEDATA* game);
+
+// The level's trap monster class, chosen once per level from the classes of
+// its monster region (234 when none fits).
+i32 ObjRgnGetTrapMonster(KGAMEDATA* game, Unit* unit);
+
+// Spot bookkeeping of the sparse objects and shrines of a level.
+BOOL ObjRgnShrineDue(KGAMEDATA* game, i32 levelId);
+BOOL ObjRgnShrineSpotsFull(KGAMEDATA* game, i32 levelId);
+BOOL ObjRgnShrineSpotFree(KGAMEDATA* game, i32 levelId, i32 x, i32 y);
+void ObjRgnAddShrineSpot(KGAMEDATA* game, i32 levelId, i32 x, i32 y);
+void ObjRgnCountShrine(KGAMEDATA* game, i32 levelId);
+BOOL ObjRgnSparseSpotsFull(KGAMEDATA* game, i32 levelId);
+BOOL ObjRgnSparseSpotFree(KGAMEDATA* game, i32 levelId, i32 x, i32 y);
+void ObjRgnAddSparseSpot(KGAMEDATA* game, i32 levelId, i32 x, i32 y);
+
+// The theme a room of a level gets from its "Themes" mask and a roll (0 for
+// none): only themes numbered below the count of themes set can come.
+i32 ObjRgnPickTheme(u32 themes, SeedRecord* seed);
+// The group member chosen by a roll of 0..99 (-1 for none): the first member
+// whose summed chance passes the roll and whose gore is allowed.
+i32 ObjRgnPickGroupMember(const struct ObjGroupRecord* group, i32 roll);
+inline constexpr u8 OBJRGN_GORE_LIMIT = 2;

@@ -409,7 +409,7 @@ void PlayerEndInteraction(KGAMEDATA* game, Unit* player) {
         NpcEndInteraction(player, target);
         break;
       case UNIT_OBJECT:
-        ObjectEndPlayerInteraction(game, player, target);
+        ObjectsReleaseInteraction(game, player, target);
         break;
       case UNIT_ITEM:
         if (IsCube(target)) CubeClose(game, player, target);
@@ -418,7 +418,6 @@ void PlayerEndInteraction(KGAMEDATA* game, Unit* player) {
         break;
     }
   }
-  ObjectsEndInteraction(game, player);
 }
 
 void PlayerEndInteractionAndTell(KGAMEDATA* game, Unit* player) {
@@ -436,7 +435,7 @@ void PlayerEndInteractionAndTell(KGAMEDATA* game, Unit* player) {
       type = UNIT_MONSTER, id = target->dwUnitId;
       break;
     case UNIT_OBJECT:
-      ObjectEndPlayerInteraction(game, player, target);
+      ObjectsReleaseInteraction(game, player, target);
       type = UNIT_OBJECT, id = target->dwUnitId;
       break;
     case UNIT_ITEM:

@@ -90,8 +90,6 @@ constexpr u32 kRelationPauseMs = 10000;
 constexpr i32 kObjectRange = 10;
 constexpr i32 kWaypointRange = 10, kWaypointRangeWide = 22;
 constexpr u32 kWideWaypointClass = 1;
-constexpr u16 kCollisionMask = 0x8180;
-constexpr u32 kDoorOpen = 2, kDoorBlocked = 5;
 constexpr i32 kQuestFlagCount = 42, kQuestFlagBit = 12;
 constexpr u32 kFlagExResend = 0x10000;
 
@@ -115,19 +113,7 @@ i32 PlrMsgOnObjectUpdate(KGAMEDATA* game, Unit* player, const u8* message, i32 l
   if (!game || !player || length != 5) return 3;
   const u32 id = KLoad32(message + 1);
   if (const i32 r = PlrMsgCheckUnitTarget(game, player, UNIT_OBJECT, id, kObjectRange)) return r;
-  Unit* object = SUnitFindUnit(game, UNIT_OBJECT, id);
-  GameRoom* room = object ? UnitGetRoom(object) : nullptr;
-  const ObjectData* data = object ? static_cast<const ObjectData*>(object->uTypeData) : nullptr;
-  if (!room || !data || !data->pObjectTxt) return 0;
-  const bool occupied = CollisionTestRect(room, UnitGetX(object), UnitGetY(object), data->pObjectTxt->nSizeX,
-                                          data->pObjectTxt->nSizeY, kCollisionMask) != 0;
-  if (object->dwMode == kDoorOpen && occupied) {
-    UnitSetMode(object, kDoorBlocked);
-    UnitMarkChanged(object);
-  } else if (object->dwMode == kDoorBlocked && !occupied) {
-    UnitSetMode(object, kDoorOpen);
-    UnitMarkChanged(object);
-  }
+  ObjectsRefreshDoor(game, id);
   return 0;
 }
 
@@ -142,7 +128,7 @@ i32 PlrMsgOnOperateObjectWithItem(KGAMEDATA* game, Unit* player, const u8* messa
   } else if (kind != 2) {
     return 2;
   }
-  ObjectsOperateWithItem(game, player->dwUnitId, objectId, itemId, kind);
+  ObjectsItemPanelAction(game, player->dwUnitId, objectId, itemId, kind);
   return 0;
 }
 

@@ -826,6 +826,12 @@ i32 SkillsCreatePortalObject(KGAMEDATA* game, Unit* caster, GameRoom* room, i32 
   return 1;
 }
 
+Unit* SkillsCreateDestinationPortal(KGAMEDATA* game, Unit*, Unit* object, i32 objectClass, i32 destination) {
+  GameRoom* room = object ? UnitGetRoom(object) : nullptr;
+  if (!game || !room || !DataTablesGetLevelsRecord(destination)) return nullptr;
+  return CreateDestinationPortal(game, object, room, destination, objectClass);
+}
+
 // ---- small services of the skill rows ----
 
 namespace {

@@ -106,6 +106,10 @@ void SkillsSetVelocityList(Unit* unit, i32 value);
 // event 24. Without a destination spot the first is removed again.
 i32 SkillsCreatePortalObject(KGAMEDATA* game, Unit* caster, GameRoom* room, i32 x, i32 y, i32 destination,
                              Unit** portal, i32 objectClass, i32 exactSpot);
+// The far end of a portal object toward the destination level's entry, each
+// end the other's owner; null when the level has no entry (the caster is not
+// read).
+Unit* SkillsCreateDestinationPortal(KGAMEDATA* game, Unit* caster, Unit* object, i32 objectClass, i32 destination);
 
 // ---- small services of the skill rows ----
 // callback(context, source) once with the context {game, source, 0, argument}.

@@ -98,7 +98,7 @@ Unit* SUnitCreatePreset(KGAMEDATA* game, GameRoom* room, u32 type, i32 classId, 
   if (type == UNIT_MONSTER) {
     unit = MonsterSpawnPack(game, room, classId, x, y, mode);
   } else if (type == UNIT_OBJECT && classId >= kFirstObjectGroupClass) {
-    unit = ObjectsSpawnGroup(game, room, classId, x, y, mode);
+    unit = ObjectsCreateVirtual(game, room, classId, x, y, mode);
   } else if (type == UNIT_OBJECT && classId == kNoObjectClass) {
     return nullptr;
   } else if (type == UNIT_OBJECT && (classId < 0 || classId >= DataTablesGetObjectsCount())) {

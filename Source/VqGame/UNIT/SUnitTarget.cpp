@@ -71,7 +71,7 @@ void SUnitEndInteraction(KGAMEDATA* game, Unit* player) {
     MonsterAIRemoveInteraction(game, player, MonsterAIGetInteractionList(target));
     NpcProxyEndPlayer(game, target->dwClassId, player);
   } else if (target->eType == UNIT_OBJECT) {
-    ObjectEndOperate(game, target);
+    ObjectsResetOnUserGone(game, target);
   }
   SUnitClearInteractTarget(player);
 }

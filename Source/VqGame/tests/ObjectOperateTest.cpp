@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "PlayerClientKit.h"
+#include "ObjectKit.h"
 #include "TableKeep.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/Objects.h"
@@ -24,33 +24,15 @@ using srvtest::Keep;
 
 constexpr i32 kPlain = 4;
 
-class ObjectKit : public srvtest::PlayerClientKit {
+// The shared object kit, whose operation checks that the entry handled it.
+class ObjectKit : public srvtest::ObjectKit {
  protected:
-  // An object of `cls` whose row is reshaped for the test (restored after).
-  Unit* Object(i32 cls, u8 operateFn, u32 mode = 0) {
-    m_keeps.push_back(std::make_unique<Keep<ObjectsRecord>>(DataTablesGetObjectsRecord(cls)));
-    ObjectsRecord* row = DataTablesGetObjectsRecord(cls);
-    row->nInitFn = 0;
-    row->nPreOperate = 0;
-    row->nOperateFn = operateFn;
-    Unit* o = New(UNIT_OBJECT, cls, SUNIT_CREATE_PLACE, mode);
-    EXPECT_NE(o, nullptr);
-    return o;
-  }
   i32 Operate(Unit* o, Unit* by) {
     i32 handled = 0;
     const i32 r = ObjectsOperate(m_game, by, UNIT_OBJECT, o->dwUnitId, &handled);
     EXPECT_EQ(handled, 1);
     return r;
   }
-  static bool Selectable(Unit* o) { return (o->dwFlags & OBJECT_FLAG_SELECTABLE) != 0; }
-  void RunFrames(i32 n) {
-    for (i32 i = 0; i < n; ++i) {
-      ++m_game->nFrame;
-      EventRunFrame(m_game);
-    }
-  }
-  std::vector<std::unique_ptr<Keep<ObjectsRecord>>> m_keeps;
 };
 
 class ObjectOperate : public ObjectKit {};
@@ -79,7 +61,7 @@ TEST_F(ObjectOperate, TheTableRowsChangeModeAndSelection) {
       {"switch opens, selectable by mode 1", 29, 0, 1, 1, false},
       {"switch only from 0", 29, 2, 0, 2, true},
       {"no function", 0, 0, 0, 0, true},
-      {"an empty row", 8, 0, 0, 0, true},
+      {"an empty row", 9, 0, 0, 0, true},
       {"a row past the table", 150, 0, 0, 0, true},
   };
   for (const Case& c : cases) {
@@ -155,7 +137,7 @@ TEST_F(ObjectModes, TheAnimationEndOpensOnlyRowsWithAnOpenMode) {
 TEST_F(ObjectModes, EventTypesWithoutAHandlerAreIgnored) {
   Unit* o = Object(kPlain, 0, 1);
   ASSERT_NE(o, nullptr);
-  for (i32 type : {2, 3, 4, 5, 9, 10, 11, 12, 40}) {
+  for (i32 type : {12, 40, -1}) {
     ObjectsRunTimedEvent(m_game, o, type, 0, 0);
     EXPECT_EQ(o->dwMode, 1u) << type;
   }

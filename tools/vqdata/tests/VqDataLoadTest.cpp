@@ -313,8 +313,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table uniquesuffix rows 2 record 2 ",   "table uniqueappellation rows 2 record 2 ",
       "table hireling rows 33 record 280 ",    "table npc rows 6 record 76 ",
       "table charstats rows 7 record 196 ",    "table experience rows 101 record 32 ",
-      "table objects rows 582 record 448 ",    "table objgroup rows 5 record 52 ",
-      "table shrines rows 6 record 184 ",      "table inventory rows 32 record 240 ",
+      "table objects rows 582 record 448 ",    "table objgroup rows 6 record 52 ",
+      "table shrines rows 19 record 184 ",      "table inventory rows 32 record 240 ",
       "table belts rows 14 record 264 ",
   };
   for (const char* head : heads) EXPECT_NE(BeforeCompileOnly(dumpB).find(head), std::string::npos) << head;

@@ -1,0 +1,168 @@
+// Shrines act once on the player who uses them (the effect by the row's
+// code), wells give charges back one by one, and gem objects refuse a
+// player who carries no gem.
+#include <gtest/gtest.h>
+
+#include "ObjectKit.h"
+#include "VqCommon/Chat/Chat.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqGame/UNIT/SUnitTarget.h"
+
+namespace {
+
+using srvtest::Keep;
+
+constexpr i32 kBox = 4;
+constexpr i32 kLife = 6, kMaxLife = 7, kMana = 8, kMaxMana = 9;
+
+class ShrinesWells : public srvtest::ObjectKit {
+ protected:
+  void SetUp() override {
+    ObjectKit::SetUp();
+    for (i32 stat : {kMaxLife, kMaxMana, 11}) StatsSetUnitStat(m_player, stat, 80 << 8, 0);
+  }
+  Unit* Shrine(u8 code, u8 resetMinutes) {
+    Unit* s = Object(kBox, 2);
+    if (!s) return nullptr;
+    m_row = ShrinesRecord{};
+    m_row.nCode = code;
+    m_row.nResetTimeInMinutes = resetMinutes;
+    Data(s)->pShrineTxt = &m_row;
+    Data(s)->nObjectCode1 = 7;
+    Row(kBox)->nSubClass = 1;
+    Row(kBox)->nMode[2] = 0;
+    return s;
+  }
+  void Drain(Unit* p) {
+    StatsSetUnitStat(p, kLife, 256, 0);
+    StatsSetUnitStat(p, kMana, 0, 0);
+  }
+  static bool FullLife(Unit* p) { return StatsGetUnitStat(p, kLife, 0) == StatsGetUnitStat(p, kMaxLife, 0); }
+  static bool FullMana(Unit* p) { return StatsGetUnitStat(p, kMana, 0) == StatsGetUnitStat(p, kMaxMana, 0); }
+  ShrinesRecord m_row{};
+};
+
+TEST_F(ShrinesWells, TheShrineCodePicksTheEffect) {
+  ASSERT_GT(StatsGetUnitStat(m_player, kMaxMana, 0), 0);
+  struct Case {
+    const char* name;
+    u8 code;
+    bool life, mana;
+  };
+  const std::vector<Case> cases = {
+      {"refill both", 1, true, true},   {"life only", 2, true, false},
+      {"mana only", 3, false, true},    {"an empty row refills both", 0, true, true},
+      {"an unbuilt row refills both", 20, true, true}, {"a code past the table refills both", 30, true, true},
+      {"a gem shrine without gems refills nothing", 18, false, false},
+      {"potions the items table may lack refill nothing", 21, false, false},
+      {"a portal shrine in town refills nothing", 17, false, false},
+      {"a name shrine refills nothing", 16, false, false},
+  };
+  for (const Case& c : cases) {
+    Unit* s = Shrine(c.code, 0);
+    ASSERT_NE(s, nullptr);
+    Drain(m_player);
+    EXPECT_EQ(Operate(s, m_player), 1) << c.name;
+    EXPECT_EQ(FullLife(m_player), c.life) << c.name;
+    EXPECT_EQ(FullMana(m_player), c.mana) << c.name;
+    EXPECT_EQ(s->dwMode, 1u) << c.name;
+    EXPECT_EQ(Data(s)->dwUser, m_player->dwUnitId + 1) << c.name;
+    ASSERT_NE(s->pOverheadMsg, nullptr);
+    EXPECT_STREQ(s->pOverheadMsg->szText, "3690") << c.name;
+    SUnitRemove(m_game, s);
+  }
+}
+
+TEST_F(ShrinesWells, OneUserAFrameAndTheResetTime) {
+  Unit* bob = New(UNIT_PLAYER, 1, SUNIT_CREATE_PLACE, 1, 0, true);
+  ASSERT_NE(bob, nullptr);
+  for (u8 reset : {0, 1}) {
+    Unit* s = Shrine(1, reset);
+    ASSERT_NE(s, nullptr);
+    m_game->nFrame = 10;
+    EXPECT_EQ(Operate(s, m_player), 1);
+    Drain(bob);
+    EXPECT_EQ(Operate(s, bob), 0);
+    EXPECT_FALSE(FullLife(bob));
+    EXPECT_EQ(Data(s)->dwUser, m_player->dwUnitId + 1);
+    EXPECT_EQ(EventGetNextFrameOfType(s, 5), reset ? 10 + 1201 : 0) << int(reset);
+    RunFrames(1300);
+    EXPECT_EQ(s->dwMode, reset ? 0u : 1u) << int(reset);
+    EXPECT_EQ(Data(s)->dwUser, reset ? 0u : m_player->dwUnitId + 1) << int(reset);
+    SUnitRemove(m_game, s);
+  }
+}
+
+TEST_F(ShrinesWells, AWellOfOneStepHasTwoCharges) {
+  Unit* w = Object(kBox, 22);
+  ASSERT_NE(w, nullptr);
+  ObjectsRecord* row = Row(kBox);
+  row->nParm[0] = 50;   // frames until a charge comes back
+  row->nParm[1] = 256;  // all of it back
+  row->nParm[2] = 1;
+  row->nParm[3] = 3;
+  Data(w)->nObjectCode1 = 2;
+  m_game->nFrame = 0;
+  struct Step {
+    const char* name;
+    i32 frames;  // run first
+    bool use;
+    bool drained;
+    u8 wantCharges;
+    u32 wantMode;
+  };
+  const std::vector<Step> steps = {
+      {"full, used", 0, true, true, 1, 1},
+      {"half, used", 10, true, true, 0, 2},
+      {"empty: nothing", 0, true, true, 0, 2},
+      {"a charge back", 41, false, false, 1, 1},
+      {"both back", 10, false, false, 2, 0},
+      {"full, nothing to restore", 0, true, false, 2, 0},
+  };
+  for (const Step& s : steps) {
+    RunFrames(s.frames);
+    if (s.drained) {
+      Drain(m_player);
+    } else {
+      for (i32 stat : {kLife, kMana, 10})
+        StatsSetUnitStat(m_player, stat, StatsGetUnitStat(m_player, stat + 1, 0), 0);
+    }
+    if (s.use) Operate(w, m_player);
+    EXPECT_EQ(Data(w)->nObjectCode1, s.wantCharges) << s.name;
+    EXPECT_EQ(w->dwMode, s.wantMode) << s.name;
+  }
+  // A recharge past twice the step is refused.
+  Data(w)->nObjectCode1 = 5;
+  ObjectsRunTimedEvent(m_game, w, 2, 0, 0);
+  EXPECT_EQ(Data(w)->nObjectCode1, 5);
+  // A well without a step gives nothing.
+  row->nParm[2] = 0;
+  Data(w)->nObjectCode1 = 2;
+  Drain(m_player);
+  Operate(w, m_player);
+  EXPECT_FALSE(FullLife(m_player));
+  ObjectsRunTimedEvent(m_game, w, 2, 0, 0);
+}
+
+TEST_F(ShrinesWells, AGemObjectWantsAGem) {
+  Unit* g = Object(kBox, 17);
+  ASSERT_NE(g, nullptr);
+  m_player->wPendingEvent = 0;
+  EXPECT_EQ(Operate(g, m_player), 1);
+  EXPECT_EQ(g->dwMode, 0u);
+  EXPECT_EQ(m_player->wPendingEvent, 19);
+  EXPECT_FALSE(SUnitGetInteractTarget(m_player, nullptr, nullptr));
+  // The panel closing puts the object back.
+  g->dwMode = 3;
+  Messages();
+  ObjectsItemPanelAction(m_game, m_player->dwUnitId, g->dwUnitId, 0, 2);
+  EXPECT_EQ(g->dwMode, 0u);
+  bool closed = false;
+  for (const std::vector<u8>& m : Messages()) closed |= m[0] == 0x58 && m.size() == 7 && m[5] == 1;
+  EXPECT_TRUE(closed);
+  // Unknown players and objects do nothing.
+  ObjectsItemPanelAction(m_game, m_player->dwUnitId + 999, g->dwUnitId, 0, 2);
+  ObjectsItemPanelAction(m_game, m_player->dwUnitId, g->dwUnitId + 999, 0, 3);
+}
+
+}  // namespace
