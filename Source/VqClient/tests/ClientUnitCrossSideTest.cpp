@@ -534,6 +534,12 @@ class UnitToClientCrossSide : public ClientUnitCrossSide {
   }
   static std::string Who(Unit* u) { return std::to_string(UnitGetType(u)) + ":" + std::to_string(UnitGetId(u)); }
   Unit* Corpse(u32 ownerId, u32 flagsEx, i32 dx);
+  // The server's unit sent to the client: the client's copy of it.
+  Unit* Shown(Unit* server) {
+    SUnitSendToClient(m_game, server, m_client);
+    Deliver();
+    return FindClientUnit(UnitGetId(server), UnitGetType(server));
+  }
   Unit* WornHelm(Unit* player, u32 id);
   static bool Logged(const std::string& line) {
     const auto& log = HandOverLog();
@@ -633,9 +639,7 @@ TEST_F(UnitToClientCrossSide, CorpseLinkLaysTheOwnersCorpseWhereTheOwnerStands) 
     const u32 helmId = 900 + corpseId;
     Unit* helm = WornHelm(m_own, helmId);
     const u32 ownMode = m_own->dwMode;
-    SUnitSendToClient(m_game, corpse, m_client);
-    Deliver();
-    Unit* cc = FindClientUnit(corpseId, UNIT_PLAYER);
+    Unit* cc = Shown(corpse);
     ASSERT_NE(cc, nullptr);
     UnitPath* path = static_cast<UnitPath*>(cc->hPath);
     ASSERT_NE(path, nullptr);
@@ -670,18 +674,14 @@ TEST_F(UnitToClientCrossSide, CorpseLinkLaysTheOwnersCorpseWhereTheOwnerStands) 
 TEST_F(UnitToClientCrossSide, CorpseLinkOnAnotherPlayersClientLeavesTheCorpseWhereItLies) {
   Unit* owner = OtherPlayer("Owner", 1);
   ASSERT_NE(owner, nullptr);
-  SUnitSendToClient(m_game, owner, m_client);
-  Deliver();
-  Unit* co = FindClientUnit(UnitGetId(owner), UNIT_PLAYER);
+  Unit* co = Shown(owner);
   ASSERT_NE(co, nullptr);
   ASSERT_FALSE(ClientUnitIsDead(co));
   Unit* corpse = Corpse(UnitGetId(owner), 0x1000, -2);
   ASSERT_NE(corpse, nullptr);
   Unit* helm = WornHelm(m_own, 901);
   const u32 ownMode = m_own->dwMode;
-  SUnitSendToClient(m_game, corpse, m_client);
-  Deliver();
-  Unit* cc = FindClientUnit(UnitGetId(corpse), UNIT_PLAYER);
+  Unit* cc = Shown(corpse);
   ASSERT_NE(cc, nullptr);
   EXPECT_EQ(UnitGetX(cc), UnitGetX(corpse));
   EXPECT_EQ(UnitGetY(cc), UnitGetY(corpse));
@@ -768,9 +768,7 @@ TEST_F(UnitToClientCrossSide, MonstersObjectsAndRoomTilesAreMadeAsTheServerHolds
 TEST_F(UnitToClientCrossSide, APlayersFrameChangesReachTheClientThatSeesIt) {
   Unit* b = OtherPlayer("Other", 1);
   ASSERT_NE(b, nullptr);
-  SUnitSendToClient(m_game, b, m_client);
-  Deliver();
-  Unit* c = FindClientUnit(UnitGetId(b), UNIT_PLAYER);
+  Unit* c = Shown(b);
   ASSERT_NE(c, nullptr);
   ASSERT_NE(SkillsAddSkill(c, 3), nullptr);
   SUnitClearChanges(m_game, b);
