@@ -23,6 +23,7 @@ struct DumpSettings {
   u32 every = 1;
   u32 limit = 100;
   u32 written = 0;
+  bool byFrame = false;  // dumped as frames end, not as they are presented
 };
 
 // A value that does not parse ends the run with its name, as a broken input
@@ -49,6 +50,7 @@ struct DisplayState {
   PlatPaletteEntry palette[256]{};
   u32 width = 0, height = 0;
   u32 frames = 0;
+  u32 ended = 0;  // frames the program ended (PlatDisplayFrameEnded)
   std::vector<u32> converted;
   DumpSettings dump;
   bool dumpRead = false;
@@ -68,6 +70,7 @@ void ReadDumpSettings(DisplayState& s) {
   s.dump.every = EnvNumber("VQ_FRAME_DUMP_EVERY", 1);
   if (s.dump.every == 0) s.dump.every = 1;
   s.dump.limit = EnvNumber("VQ_FRAME_DUMP_LIMIT", 100);
+  s.dump.byFrame = EnvNumber("VQ_FRAME_DUMP_FRAMES", 0) != 0;
 }
 
 bool ToRgb(const DisplayState& s, std::vector<u8>* rgb) {
@@ -86,11 +89,12 @@ bool ToRgb(const DisplayState& s, std::vector<u8>* rgb) {
   return true;
 }
 
-void Dump(DisplayState& s) {
-  if (s.dump.folder.empty() || s.dump.written >= s.dump.limit || (s.frames - 1) % s.dump.every != 0) return;
+// The picture last presented as frame `number`.
+void Dump(DisplayState& s, u32 number) {
+  if (s.dump.folder.empty() || s.dump.written >= s.dump.limit || (number - 1) % s.dump.every != 0) return;
   PlatMakeDirs(s.dump.folder.c_str());
   char name[32];
-  std::snprintf(name, sizeof(name), "/frame-%06u.png", s.frames);
+  std::snprintf(name, sizeof(name), "/frame-%06u.png", number);
   std::vector<u8> rgb;
   if (ToRgb(s, &rgb) && PlatWritePng((s.dump.folder + name).c_str(), rgb.data(), s.width, s.height, s.width * 3)) {
     ++s.dump.written;
@@ -217,7 +221,7 @@ bool PlatDisplayPresent(PlatHwnd window, const u8* pixels, u32 width, u32 height
   s.rgbFrame = false;
   s.reader = nullptr;
   ++s.frames;
-  Dump(s);
+  if (!s.dump.byFrame) Dump(s, s.frames);
   if (!sdl) return true;
   return platwin::IsDrawThreadOf(window) && ShowOnSdl(s, sdl);
 }
@@ -240,8 +244,17 @@ bool PlatDisplayPresentRgb(PlatHwnd window, u32 width, u32 height, PlatDisplayRe
   s.rgbFrame = true;
   s.reader = read;
   ++s.frames;
-  Dump(s);
+  if (!s.dump.byFrame) Dump(s, s.frames);
   return true;
+}
+
+void PlatDisplayFrameEnded() {
+  DisplayState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  ReadDumpSettings(s);
+  if (!s.dump.byFrame || s.frames == 0) return;
+  ++s.ended;
+  Dump(s, s.ended);
 }
 
 void PlatDisplayDetachRgb(PlatDisplayReadRgb read) {
@@ -292,6 +305,7 @@ void PlatDisplayReset() {
   s.reader = nullptr;
   s.width = s.height = 0;
   s.frames = 0;
+  s.ended = 0;
   s.dumpRead = false;
 }
 

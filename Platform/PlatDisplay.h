@@ -4,8 +4,12 @@
 //
 // VQ_FRAME_DUMP=DIR writes presented frames as DIR/frame-%06d.png, numbered
 // from 1, on both backends: every VQ_FRAME_DUMP_EVERY-th frame (1 by default),
-// at most VQ_FRAME_DUMP_LIMIT files (100 by default). A value of either that
-// is no whole number ends the run with an error naming it.
+// at most VQ_FRAME_DUMP_LIMIT files (100 by default). With
+// VQ_FRAME_DUMP_FRAMES=1 the frames are the program's own (PlatDisplayFrameEnded),
+// each the picture last presented when it ended: a renderer that presents
+// again between frames (a palette sent, a display closing) adds no file. A
+// value of any of them that is no whole number ends the run with an error
+// naming it.
 #pragma once
 
 #include <vector>
@@ -41,6 +45,8 @@ bool PlatDisplayLastPresented(std::vector<u8>* rgb, u32* width, u32* height);
 // or reset, so only for a caller that keeps the presenting thread waiting
 // while it reads (the session harness between its steps).
 bool PlatDisplayLastPresentedView(const u8** pixels, const PlatPaletteEntry** palette, u32* width, u32* height);
+// The program ended a frame: with VQ_FRAME_DUMP_FRAMES=1 it is dumped.
+void PlatDisplayFrameEnded();
 // The number of frames presented since the start (or the reset).
 u32 PlatDisplayFrameCount();
 // Forgets the last frame and the count, and reads the dump settings again (tests).

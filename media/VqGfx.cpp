@@ -1,5 +1,7 @@
 // The graphics front: the one owner of the current renderer and its settings.
 #include "media/VqGfx.h"
+
+#include "Platform/PlatDisplay.h"
 #include "media/VqGfxBlit.h"
 
 #include <cstdlib>
@@ -455,6 +457,7 @@ u32 VqGfxEndFrame() {
   gFront.lastFrame = Now();
   gpGfxRenderer->EndScene();
   gpGfxRenderer->PresentFrame();
+  PlatDisplayFrameEnded();
   return 1;
 }
 

@@ -412,7 +412,7 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
     return vqtest::RunProgram(args,
                               {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + a.Install(),
                                std::string("SDL_VIDEODRIVER=") + driver, "VQ_TEST_CLOCK=1", "VQ_INPUT_SCRIPT=" + script,
-                               "VQ_FRAME_DUMP=" + dump},
+                               "VQ_FRAME_DUMP=" + dump, "VQ_FRAME_DUMP_LIMIT=100000", "VQ_FRAME_DUMP_FRAMES=1"},
                               "", 300);
   };
   const std::string glide = a.Path() + "/glide", soft = a.Path() + "/soft";

@@ -101,6 +101,43 @@ TEST_P(PlatDisplayTest, TheFrameDumpNumbersFromOneAndKeepsItsStepAndLimit) {
   EXPECT_EQ(rgb[1], 250);
 }
 
+// Dumped by the program's frames: a frame presented twice (a palette sent
+// after the flip) is one file, the picture last presented when it ended.
+TEST_P(PlatDisplayTest, TheFrameDumpByFramesWritesTheLastPresentOfEachEndedFrame) {
+  vqtest::TempDir dir;
+  std::string folder = dir / "frames";
+  setenv("VQ_FRAME_DUMP", folder.c_str(), 1);
+  setenv("VQ_FRAME_DUMP_FRAMES", "1", 1);
+  unsetenv("VQ_FRAME_DUMP_EVERY");
+  unsetenv("VQ_FRAME_DUMP_LIMIT");
+  PlatDisplayReset();
+  PlatHwnd w = Window(4, 4);
+  Palette pal;
+  PlatDisplayFrameEnded();  // nothing presented yet: no file
+  const std::vector<std::vector<u8>> frames = {{1, 2}, {3}, {4, 5, 6}};
+  for (const std::vector<u8>& presents : frames) {
+    for (u8 n : presents) {
+      u8 frame[4] = {n, n, n, n};
+      ASSERT_TRUE(PlatDisplayPresent(w, frame, 2, 2, 2, pal.e));
+    }
+    PlatDisplayFrameEnded();
+  }
+  unsetenv("VQ_FRAME_DUMP_FRAMES");
+  std::vector<PlatDirEntry> files;
+  ASSERT_TRUE(PlatListDirectory(folder.c_str(), &files));
+  std::vector<std::string> names;
+  for (const PlatDirEntry& f : files) names.push_back(f.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"frame-000001.png", "frame-000002.png", "frame-000003.png"}));
+  for (u32 i = 0; i < frames.size(); ++i) {
+    std::vector<u8> rgb;
+    u32 fw, fh;
+    ASSERT_TRUE(PlatReadPng((folder + "/" + names[i]).c_str(), &rgb, &fw, &fh));
+    EXPECT_EQ(rgb[0], frames[i].back()) << names[i];
+  }
+  EXPECT_EQ(PlatDisplayFrameCount(), 6u) << "every present still counts as shown";
+}
+
 INSTANTIATE_TEST_SUITE_P(PlatDisplayTest, PlatDisplayTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "Headless" : "Sdl");

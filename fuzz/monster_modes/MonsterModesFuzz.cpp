@@ -20,6 +20,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 #include "fuzz/FuzzSampleHost.h"
 #include "kit/Kit.h"
 
@@ -30,7 +31,8 @@ constexpr i32 kClasses[] = {690, 691, 692, 693, 0, 1, 2, 78, 110, 403, 620};
 // Stats the monster code reads or sets.
 constexpr i32 kStats[] = {6, 7, 12, 13, 19, 20, 21, 22, 31, 36, 37, 39, 41, 43, 45, 67, 68, 69, 74, 100};
 // States the mode code tests (54 is cleared before a request, as callers do).
-constexpr i32 kStates[] = {1, 13, 21, 22, 54};
+constexpr i32 kStateHeld = 54;
+constexpr i32 kStates[] = {1, 13, 21, 22, kStateHeld};
 constexpr u32 kMaxUnits = 8;
 constexpr u32 kSteps = 40;
 
@@ -106,7 +108,13 @@ struct Run {
       case 2:
         if (unit) {
           const i32 state = kStates[c.Next(Count(kStates))];
-          UnitSetState(unit, state, c.Next(2));
+          const u32 on = c.Next(2);
+          // The game holds a monster through the step that also drops its
+          // AI's pending thinks; a bare state would leave one to run held.
+          if (state == kStateHeld && type == UNIT_MONSTER)
+            SUnitClearStateAndMaybeKill(unit, on);
+          else
+            UnitSetState(unit, state, on);
         }
         break;
       case 3:

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "Platform/PlatPng.h"
+#include "tools/vqscene/DrawList.h"
 #include "Tessel/KBytes.h"
 
 namespace vqscene {
@@ -17,7 +18,9 @@ namespace {
 constexpr int kTolerance = 16;
 constexpr double kAllowedShare = 0.005;
 
-const char kUsage[] = "usage: vqscene compare GPU.png GDI.png --palette G.idx [--mask L,T,W,H]... [--diff D.png]";
+const char kUsage[] =
+    "usage: vqscene compare GPU.png GDI.png --palette G.idx [--mask L,T,W,H]...\n"
+    "                       [--draw-list L.txt --renderer glide|d3d] [--diff D.png]";
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "vqscene compare: %s\n%s\n", why.c_str(), kUsage);
@@ -41,7 +44,8 @@ bool ParseMask(const std::string& text, CompareMask* out) {
 }  // namespace
 
 CompareResult CompareFrames(const std::vector<u8>& gpu, const std::vector<u8>& gdi, u32 width, u32 height,
-                            const u8 palette[768], const std::vector<CompareMask>& masks) {
+                            const u8 palette[768], const std::vector<CompareMask>& masks,
+                            const std::vector<u8>& pixelMask) {
   CompareResult r;
   r.diff = gpu;
   r.left = width;
@@ -51,7 +55,7 @@ CompareResult CompareFrames(const std::vector<u8>& gpu, const std::vector<u8>& g
     for (u32 x = 0; x < width; ++x) {
       const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
       u8* d = &r.diff[at];
-      bool masked = false;
+      bool masked = !pixelMask.empty() && pixelMask[static_cast<std::size_t>(y) * width + x];
       for (const CompareMask& m : masks)
         if (static_cast<i64>(x) >= m.left && static_cast<i64>(x) < static_cast<i64>(m.left) + m.width &&
             static_cast<i64>(y) >= m.top && static_cast<i64>(y) < static_cast<i64>(m.top) + m.height)
@@ -110,7 +114,7 @@ std::string CompareLine(const CompareResult& r) {
 
 int RunCompare(int argc, char** argv) {
   std::vector<std::string> files;
-  std::string palettePath, diffPath;
+  std::string palettePath, diffPath, listPath, renderer;
   std::vector<CompareMask> masks;
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];
@@ -119,6 +123,11 @@ int RunCompare(int argc, char** argv) {
       return 0;
     } else if (a == "--palette" && i + 1 < argc) {
       palettePath = argv[++i];
+    } else if (a == "--draw-list" && i + 1 < argc) {
+      listPath = argv[++i];
+    } else if (a == "--renderer" && i + 1 < argc) {
+      renderer = argv[++i];
+      if (renderer != "glide" && renderer != "d3d") return Fail("--renderer is glide or d3d, not " + renderer);
     } else if (a == "--diff" && i + 1 < argc) {
       diffPath = argv[++i];
     } else if (a == "--mask" && i + 1 < argc) {
@@ -133,6 +142,7 @@ int RunCompare(int argc, char** argv) {
   }
   if (files.size() != 2) return Fail("two frames are needed");
   if (palettePath.empty()) return Fail("--palette names the GDI run's --dump-index file");
+  if (listPath.empty() != renderer.empty()) return Fail("--draw-list and --renderer go together");
   std::vector<u8> gpu, gdi;
   u32 w = 0, h = 0, w2 = 0, h2 = 0;
   std::string why;
@@ -146,7 +156,18 @@ int RunCompare(int argc, char** argv) {
   if (idx.size() < 8 + 1024) return Fail(palettePath + ": no frame dump (too short)");
   u8 palette[768];
   for (int i = 0; i < 256; ++i) std::memcpy(palette + i * 3, &idx[8 + i * 4], 3);
-  const CompareResult r = CompareFrames(gpu, gdi, w, h, palette, masks);
+  // The rules' pixels, each counted on its own, then masked together.
+  std::vector<u8> ruled;
+  if (!listPath.empty()) {
+    std::vector<DrawEntry> entries;
+    if (!DrawListRead(listPath, &entries, &why)) return Fail(why);
+    ruled.assign(static_cast<std::size_t>(w) * h, 0);
+    for (const RuleMask& m : RuleMasks(entries, renderer, static_cast<i32>(w), static_cast<i32>(h))) {
+      std::printf("rule %s: %llu pixels\n", m.rule.c_str(), static_cast<unsigned long long>(m.pixels));
+      for (std::size_t i = 0; i < ruled.size(); ++i) ruled[i] |= m.covered[i];
+    }
+  }
+  const CompareResult r = CompareFrames(gpu, gdi, w, h, palette, masks, ruled);
   std::printf("%s\n", CompareLine(r).c_str());
   if (!r.agrees && !diffPath.empty() && !PlatWritePng(diffPath.c_str(), r.diff.data(), w, h, w * 3))
     return Fail("cannot write " + diffPath);

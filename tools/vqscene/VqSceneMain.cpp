@@ -28,6 +28,7 @@
 #include "tools/vqdata/DataHost.h"
 #include "tools/vqscene/ClassScene.h"
 #include "tools/vqscene/CompareScene.h"
+#include "tools/vqscene/DrawList.h"
 #include "tools/vqscene/ControlsScene.h"
 #include "tools/vqscene/EntryScene.h"
 #include "tools/vqscene/LevelScene.h"
@@ -46,7 +47,7 @@ namespace {
 const char kHelp[] =
     "usage: vqscene DIR --scene palette --act A --out FILE [--renderer mem|rec|gdi|ddraw|glide|d3d]\n"
     "       vqscene DIR --scene prims|sprites:N|tiles|shadows|alpha|lens [--act A]\n"
-    "               [--out FILE] [--dump-index FILE] [--seed S]\n"
+    "               [--out FILE] [--dump-index FILE] [--draw-list FILE] [--seed S]\n"
     "               [--res ID] [--frames N] [--open-fails N] [--renderer R]\n"
     "       vqscene DIR --scene level --level L --seed S [--x X --y Y] [options]\n"
     "       vqscene DIR --scene class --mode M [--nocompress] [options]\n"
@@ -55,7 +56,8 @@ const char kHelp[] =
     "       vqscene DIR --scene controls [--frames N] [--res ID] [--out FILE]\n"
     "       vqscene DIR --scene entry [--frames N] [--out FILE]\n"
     "       vqscene DIR --video-config\n"
-    "       vqscene compare GPU.png GDI.png --palette G.idx [--mask L,T,W,H]... [--diff D.png]\n"
+    "       vqscene compare GPU.png GDI.png --palette G.idx [--mask L,T,W,H]...\n"
+    "               [--draw-list L.txt --renderer glide|d3d] [--diff D.png]\n"
     "Starts the graphics front with a renderer, opens the main window and draws\n"
     "a scene over the sample data in DIR (as \"vqdata make DIR\" writes it; its\n"
     "archives are opened there and loose files there stand in for the archived\n"
@@ -144,6 +146,12 @@ const char kHelp[] =
     "  --dump-index F   the last frame as drawn: u32 width, u32 height, the 1024\n"
     "                   palette bytes last given to SetPalette, then the 8-bit\n"
     "                   pixels, read before the frame ends (little-endian)\n"
+    "  --draw-list F    the last frame's draw list: a line \"KIND LEFT TOP RIGHT\n"
+    "                   BOTTOM VALUE\" for each fill (FillRectSolid, DrawDot), rect\n"
+    "                   (DrawFilledRect, VALUE its blend), alpha (DrawFilledRectAlpha,\n"
+    "                   VALUE its alpha), lens (DrawRawBlock) and each 8-bit block\n"
+    "                   of a drawn tile (wall) or floor (floor), boxes as given\n"
+    "                   (right and bottom exclusive); not with glide or d3d\n"
     "  --seed S         the sprites' seed (default 1), the level scene's act seed\n"
     "  --renderer R     mem: the memory renderer (default); rec: the recording\n"
     "                   renderer, whose call log goes to standard output; gdi: the\n"
@@ -172,7 +180,15 @@ const char kHelp[] =
     "each GPU pixel is replaced by the nearest colour of the palette in G.idx\n"
     "(a --dump-index file of the GDI run), then pixels differing by more than 16\n"
     "in a channel are counted, outside the --mask rectangles (left, top, width,\n"
-    "height). Prints \"N of M pixels differ (S %) within (l, t) - (r, b)\"; exit\n"
+    "height) and, with --draw-list (a --draw-list file of the GDI run) and the\n"
+    "GPU run's --renderer, outside the pixels where the renderers' own rules\n"
+    "draw differently, each printed first as \"rule NAME: N pixels\": lens (no\n"
+    "lens on the GPU), alpha steps (an alpha the software rounds to its blend\n"
+    "steps by more than 4), table blends (fills of blend 3, 4, 6: tables in\n"
+    "software, opaque on the GPU), panel rows (tile blocks in the bottom 47\n"
+    "rows, which the software blitters never draw) and, for glide, fill edge\n"
+    "(fills reaching the last column or row, which only Glide fills). Prints\n"
+    "\"N of M pixels differ (S %) within (l, t) - (r, b)\"; exit\n"
     "0 when at most 0.5 % differ, 1 otherwise (with --diff the differing pixels\n"
     "red over a dimmed copy of the GPU frame), 2 for a usage or file error.\n"
     "\n"
@@ -307,7 +323,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "compare") return vqscene::RunCompare(argc - 2, argv + 2);
   toolroot::UseTemporaryRoot("vqscene");
   namespace fs = std::filesystem;
-  std::string dir, sceneText, out, dump, renderer = "mem", modeToken, textArg, soundCase;
+  std::string dir, sceneText, out, dump, drawList, renderer = "mem", modeToken, textArg, soundCase;
   bool hasText = false;
   long fontId = -1;
   bool nocompress = false;
@@ -331,6 +347,8 @@ int main(int argc, char** argv) {
       if (!value(&out)) return Usage("--out needs a file");
     } else if (a == "--dump-index") {
       if (!value(&dump)) return Usage("--dump-index needs a file");
+    } else if (a == "--draw-list") {
+      if (!value(&drawList)) return Usage("--draw-list needs a file");
     } else if (a == "--renderer") {
       if (!value(&renderer) || (renderer != "mem" && renderer != "rec" && renderer != "gdi" && renderer != "ddraw" &&
                                 renderer != "glide" && renderer != "d3d"))
@@ -432,13 +450,15 @@ int main(int argc, char** argv) {
   std::u16string sceneText16;
   if (text && !vqscene::ParseSceneText(textArg, &sceneText16, &why)) return Usage(why);
   if (act < 0) act = 0;
-  if (out.empty() && (scene.name == "palette" || dump.empty())) return Usage("no --out file");
+  if (out.empty() && (scene.name == "palette" || (dump.empty() && drawList.empty()))) return Usage("no --out file");
   const bool d3d = renderer == "d3d";
   // What holds for the Glide renderer holds for the other OpenGL one.
   const bool glide = renderer == "glide" || d3d;
   const bool software = renderer == "gdi" || renderer == "ddraw";
   if ((software || glide) && openFails) return Usage("--open-fails goes with the mem and rec renderers");
   if (glide && !dump.empty()) return Usage("--dump-index needs an 8-bit frame: the glide renderer has none");
+  // The compare masks a GPU frame by the software run's list.
+  if (glide && !drawList.empty()) return Usage("--draw-list records the gdi, ddraw, mem and rec renderers");
   if (perspective && !glide) return Usage("--perspective goes with the glide and d3d renderers");
   // The memory and recording renderers draw no tiles: the picture would be black.
   if (level && !software && !glide) return Usage("the level scene draws through --renderer gdi, ddraw, glide or d3d");
@@ -446,6 +466,7 @@ int main(int argc, char** argv) {
   if (!fs::is_directory(dir, ec)) return Usage("no folder " + dir);
   if (!out.empty()) out = fs::absolute(out, ec).string();
   if (!dump.empty()) dump = fs::absolute(dump, ec).string();
+  if (!drawList.empty()) drawList = fs::absolute(drawList, ec).string();
   LogSetPrefix("VqScene");
   const bool tables = level || figure;
   if (!(tables ? vqdata::DataHostStartWithTables(dir, "vqscene", &why) : vqdata::DataHostStart(dir, "vqscene", &why)))
@@ -492,6 +513,10 @@ int main(int argc, char** argv) {
   } else if (!software && !glide) {
     vqgfxtest::MemoryReset();
     vqgfxtest::InstallRenderer(mode, vqgfxtest::MemoryRenderer());
+  }
+  if (!drawList.empty()) {
+    if (!RendererModeTable[mode]) return Usage("the renderer has no table to record");
+    RendererModeTable[mode] = vqscene::DrawListWrap(RendererModeTable[mode]);
   }
   auto finish = [&](int code) {
     if (recording) std::fputs(vqgfxtest::RecordingText().c_str(), stdout);
@@ -541,6 +566,10 @@ int main(int argc, char** argv) {
     if (figure) vqscene::DrawClass(&classView, static_cast<u32>(f < frames ? f : frames - 1), w, h);
     if (f == total - 1 && !dump.empty() && !DumpFrame(dump, software)) {
       std::fprintf(stderr, "vqscene: cannot write %s\n", dump.c_str());
+      code = 1;
+    }
+    if (f == total - 1 && !drawList.empty() && !vqscene::DrawListWrite(drawList, vqscene::DrawListEntries())) {
+      std::fprintf(stderr, "vqscene: cannot write %s\n", drawList.c_str());
       code = 1;
     }
     VqGfxEndFrame();

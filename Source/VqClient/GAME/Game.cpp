@@ -274,8 +274,9 @@ void ClientInitNewRooms() {
   if (!gAct) return;
   for (GameRoom* room = ActGetFirstRoom(gAct); room; room = room->ptNextInAct) {
     if (room->dwRoomFlags & ROOM_FLAG_POPULATED) continue;
-    // The room's client skill data and skill start come with the client skills.
+    ClientSkillRoomSetup(room);
     ClientCreateRoomPresetUnits(room);
+    ClientSkillRoomStart(room);
     room->dwRoomFlags |= ROOM_FLAG_POPULATED;
   }
 }

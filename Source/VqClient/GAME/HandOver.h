@@ -25,7 +25,6 @@ void ClientSkillEndC(Unit* unit, i32 skill);
 void RunClientEventFx(u32 number);
 // The unique modifier's client function.
 void MonsterClientRunUniqueMod(Unit* monster, u32 modifier);
-void PlayerClientTakeCorpse(u32 playerId, u32 corpseId);
 
 // ---- client rules: a new monster ----
 void ClientMonsterClassEffect(Unit* unit, u32 classId);

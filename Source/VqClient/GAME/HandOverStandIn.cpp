@@ -73,9 +73,6 @@ void RunClientEventFx(u32 number) { HandOverRecord("RunClientEventFx %u", number
 void MonsterClientRunUniqueMod(Unit* monster, u32 modifier) {
   HandOverRecord("MonsterClientRunUniqueMod %s %u", U(monster).c_str(), modifier);
 }
-void PlayerClientTakeCorpse(u32 playerId, u32 corpseId) {
-  HandOverRecord("PlayerClientTakeCorpse %u %u", playerId, corpseId);
-}
 
 void ClientMonsterClassEffect(Unit* unit, u32 classId) {
   HandOverRecord("ClientMonsterClassEffect %s %u", U(unit).c_str(), classId);

@@ -20,6 +20,7 @@
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Object.h"
+#include "VqClient/UNIT/Player.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Skills.h"

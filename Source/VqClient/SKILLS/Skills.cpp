@@ -744,3 +744,6 @@ void ClientSkillTimersRun(u32 frame) {
 }
 
 u32 ClientSkillTimerCount() { return static_cast<u32>(gSkillTimers.size()); }
+
+void ClientSkillRoomSetup(GameRoom*) {}
+void ClientSkillRoomStart(GameRoom*) {}

@@ -8,6 +8,7 @@
 
 struct Skill;
 struct Unit;
+struct GameRoom;
 
 // Slot functions: (unit, skill id, level). A start function's 0 refuses the
 // start; a do function's non-zero means the effect happened.
@@ -87,3 +88,9 @@ void ClientSkillTimersInit();
 // Fires every timer whose frame has come (at or before `frame`).
 void ClientSkillTimersRun(u32 frame);
 u32 ClientSkillTimerCount();
+
+// A room the client meets for the first time: its client skill data is set
+// up before its preset units are made, and its skill start runs after them.
+// No client skill keeps anything on a room yet, so both find nothing to do.
+void ClientSkillRoomSetup(GameRoom* room);
+void ClientSkillRoomStart(GameRoom* room);

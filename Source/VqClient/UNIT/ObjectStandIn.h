@@ -18,6 +18,9 @@ void ClientPreloadMonsterAnimsB();
 i32 ClientQuestEffectIsOn();
 i32 ClientQuestEffectUnitExists();
 void ClientQuestEffectSpawnAt(i32 x, i32 y);
-// Until the client quest effects: a client unit event of the kind started on
-// the unit with three values (none runs).
+// A client unit event of the kind started on the unit with three values. What
+// kind 19 (with 2 and an object id) starts is not settled: no client hook is
+// filed under it, the hooks' trigger takes a unit and one argument, and mode
+// command 19 would read the values as a square and a hit class. Until it is,
+// the call is kept and nothing runs.
 void ClientUnitModeEvent(u32 kind, Unit* unit, u32 value1, u32 value2, u32 value3);

@@ -11,6 +11,8 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqClient/GAME/Select.h"
+#include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/UNIT/ItemAction.h"
 #include "VqClient/SKILLS/Skills.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/COMPOSIT/Composit.h"
@@ -20,6 +22,9 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonLevels.h"
 #include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
@@ -522,6 +527,59 @@ void PlayerClientPlaceAt(Unit* unit, GameRoom* room, i32 x, i32 y) {
     p.p[1] = ty;
     PlayerClientModeFromMessage(mode == PLRMODE_RUN ? 23 : 1, unit, &p, 0);
   }
+}
+
+namespace {
+
+// The worn items leave the player: they lie in the corpse now.
+void ReleaseWornItems(Unit* player) {
+  Inventory* inventory = player->pInventory;
+  if (!inventory) return;
+  for (Unit* item = INVENTORYGetFirstItem(inventory); item;) {
+    Unit* next = INVENTORYGetNextItem(item);
+    if (INVENTORYGetItemNodePage(item) == INV_PLACE_BODY) {
+      INVENTORYUpdateWieldOnRemove(inventory, item);
+      // A row the tables lack has no component to rebuild.
+      const bool drawn = GfxGetRecord(player) && ITEMSGetItemsRecord(item);
+      if (drawn) GfxClearUnitModes(player, static_cast<u32>(UnitGetItemComponent(player, item)));
+      if (Unit* removed = INVENTORYRemoveItemSafe(inventory, item)) {
+        ItemActionWithdrawStats(player, removed);
+      } else {
+        LogPrintf("corpse: item %u of player %u would not leave the inventory; it stays", item->dwUnitId,
+                  player->dwUnitId);
+        item = next;
+        continue;
+      }
+      if (drawn) GfxSetupCurrentMode(player);
+      ItemActionRemoveUnit(item->dwUnitId);
+    }
+    item = next;
+  }
+}
+
+}  // namespace
+
+void PlayerClientTakeCorpse(u32 playerId, u32 corpseId) {
+  Unit* player = FindClientUnit(playerId, UNIT_PLAYER);
+  if (!player) return;
+  if (!ClientUnitIsDead(player)) ClientUnitSetMode(player, PLRMODE_DEATH);
+  if (player != GetPlayerUnit()) return;
+  Unit* corpse = FindClientUnit(corpseId, UNIT_PLAYER);
+  if (!corpse) return;
+  UnitPath* path = PathOf(corpse);
+  i32 x = 0, y = 0;
+  ClientUnitGetSquare(player, &x, &y);
+  GameRoom* room = RoomFindContainingPoint(UnitGetRoom(player), x, y);
+  if (corpse == player || !path || !room) {
+    LogPrintf("corpse %u of player %u: %s; it is not placed", corpseId, playerId,
+              corpse == player ? "it is the player itself" : !path ? "it has no path" : "the player stands in no room");
+    return;
+  }
+  PathSetBlockMask(path, 0);
+  PathSetUnitSize(corpse, 5);
+  PathSetUnitPosition(path, 0, room, x, y);
+  PathSetDirection(path, PathGetDirection(PathOf(player)));
+  ReleaseWornItems(player);
 }
 
 void PlayerSetPendingInteraction(u32 action, Unit* unit, u32 type, u32 id) {

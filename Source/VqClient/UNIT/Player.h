@@ -28,6 +28,10 @@ i32 PlayerClientModeFromMessage(u32 command, Unit* unit, ClientModeParams* param
 void PlayerClientUpdate(Unit* unit);
 void PlayerClientPlaceAt(Unit* unit, GameRoom* room, i32 x, i32 y);
 void PlayerClientRestoreMode(Unit* unit, u32 mode, i32 report);
+// A dead player's corpse (server message 0x74 with its flag set): the player
+// not yet dead falls; for the controlled unit the corpse lies where the
+// player is, facing as it does, and the player's worn items leave it.
+void PlayerClientTakeCorpse(u32 playerId, u32 corpseId);
 // The neutral and walk modes of the unit's room: 5 and 6 in town, else 1 and 2.
 u32 PlayerNeutralMode(Unit* unit);
 u32 PlayerWalkMode(Unit* unit);

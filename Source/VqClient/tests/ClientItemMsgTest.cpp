@@ -62,7 +62,7 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
       {"0x5D", Msg(0x5D).b(1).b(2).b(3).w(0xFFFE), "QuestEventEffect 1 2 3 -2"},
       {"0x63", Msg(0x63).d(77).b(0xFF).fixed(), "WaypointPanelOpen 77 ff000000000000000000000000000000"},
       {"0x74 with flag 0", Msg(0x74).b(0).d(7).d(8).fixed(), ""},
-      {"0x74", Msg(0x74).b(1).d(7).d(8).fixed(), "PlayerClientTakeCorpse 7 8"},
+      {"0x74 naming players the client lacks", Msg(0x74).b(1).d(7).d(8).fixed(), ""},
       {"0x77", Msg(0x77).b(6), "TradePanelAction 6"},
       {"0x78", Msg(0x78).s("Sixteen-chars-xx").to(17).d(7), "TradePanelSetPartner [Sixteen-chars-x] 7"},
       {"0x79", Msg(0x79).b(1).d(5000), "TradePanelSetGold 1 5000"},

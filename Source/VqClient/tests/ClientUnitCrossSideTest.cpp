@@ -40,6 +40,10 @@
 #include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/SkillList.h"
@@ -529,6 +533,14 @@ class UnitToClientCrossSide : public ClientUnitCrossSide {
     UnitSetState(unit, state, 1);
   }
   static std::string Who(Unit* u) { return std::to_string(UnitGetType(u)) + ":" + std::to_string(UnitGetId(u)); }
+  Unit* Corpse(u32 ownerId, u32 flagsEx, i32 dx);
+  // The server's unit sent to the client: the client's copy of it.
+  Unit* Shown(Unit* server) {
+    SUnitSendToClient(m_game, server, m_client);
+    Deliver();
+    return FindClientUnit(UnitGetId(server), UnitGetType(server));
+  }
+  Unit* WornHelm(Unit* player, u32 id);
   static bool Logged(const std::string& line) {
     const auto& log = HandOverLog();
     return std::find(log.begin(), log.end(), line) != log.end();
@@ -572,34 +584,111 @@ TEST_F(UnitToClientCrossSide, AnotherPlayerArrivesWithItsNameStatsStatesAndMode)
   EXPECT_EQ(c->pOverheadMsg, nullptr) << "no overhead text";
 }
 
-TEST_F(UnitToClientCrossSide, ACorpseReachesTheClientWithItsOwnerOrWithoutOneThatLeft) {
-  Unit* corpse = OtherPlayer("Corpse", 0);
-  ASSERT_NE(corpse, nullptr);
-  ASSERT_NE(corpse->pInventory, nullptr);
+// A dead player the server shows as a corpse, owned by the given player id.
+Unit* UnitToClientCrossSide::Corpse(u32 ownerId, u32 flagsEx, i32 dx) {
+  Unit* corpse = Near(UNIT_PLAYER, 0, dx, 1, 1);
+  if (!corpse || !corpse->pInventory) return nullptr;
+  std::snprintf(UnitGetPlayerData(corpse)->szName, sizeof(UnitGetPlayerData(corpse)->szName), "Corpse");
   corpse->dwMode = PLRMODE_DEAD;
   UnitSetState(corpse, 7, 1);
-  const u32 owner = UnitGetId(m_player), corpseId = UnitGetId(corpse);
+  INVENTORYSetOwnerId(corpse->pInventory, static_cast<i32>(ownerId));
+  corpse->dwFlagsEx |= flagsEx;
+  return corpse;
+}
+
+// A helm the client's player wears, known to the client as a unit.
+Unit* UnitToClientCrossSide::WornHelm(Unit* player, u32 id) {
+  const i32 row = DataTablesGetItemsIndexFromCode(ItemCode("hlm "));
+  EXPECT_GE(row, 0);
+  Unit* it = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
+  it->eType = UNIT_ITEM;
+  it->dwUnitId = id;
+  it->dwClassId = static_cast<u32>(row);
+  it->dwMode = 1;
+  ITEMSDataInit(nullptr, it);
+  StatsAllocUnitList(it, 0x40, nullptr, nullptr, __FILE__, __LINE__);
+  EXPECT_EQ(ClientUnitTableInsert(it), 1);
+  ITEMSDataSetBodyLocation(it, 1);
+  EXPECT_TRUE(INVENTORYPlaceItemAtBodyLoc(player->pInventory, it, 1));
+  return it;
+}
+
+// The corpse link of a dead player reaches the client of the corpse's owner:
+// the corpse lies where the owner stands, facing as it does, blocking
+// nothing and of the corpses' size, and the owner's worn items leave it; not
+// taken, or owned by a player who left, the link changes nothing.
+TEST_F(UnitToClientCrossSide, CorpseLinkLaysTheOwnersCorpseWhereTheOwnerStands) {
+  const u32 owner = UnitGetId(m_player);
   const struct Case {
     u32 ownerId;
     u32 flagsEx;
-    const char* want;  // the client's corpse line, "" for none
+    bool placed;
   } cases[] = {
-      {owner, 0x1000, "owner"},
-      {owner, 0, ""},  // not taken: the client does nothing
-      {0x7777, 0x1000, "4294967295"},  // the owner left: no link
+      {owner, 0, false},        // not taken: the flag byte is 0
+      {0x7777, 0x1000, false},  // the owner left: the link names nobody
+      {owner, 0x1000, true},
   };
+  UnitPath* ownPath = static_cast<UnitPath*>(m_own->hPath);
+  ASSERT_NE(ownPath, nullptr);
+  PathSetDirection(ownPath, 17);
   for (const Case& c : cases) {
-    INVENTORYSetOwnerId(corpse->pInventory, static_cast<i32>(c.ownerId));
-    corpse->dwFlagsEx |= c.flagsEx;
-    HandOverClear();
-    SUnitSendToClient(m_game, corpse, m_client);
-    corpse->dwFlagsEx &= ~c.flagsEx;
-    Deliver();
-    const std::string who = std::string(c.want) == "owner" ? std::to_string(owner) : c.want;
-    const std::string line = "PlayerClientTakeCorpse " + who + " " + std::to_string(corpseId);
-    EXPECT_EQ(Logged(line), *c.want != 0) << c.ownerId << " " << c.flagsEx;
+    SCOPED_TRACE(testing::Message() << c.ownerId << " " << c.flagsEx);
+    Unit* corpse = Corpse(c.ownerId, c.flagsEx, -2);
+    ASSERT_NE(corpse, nullptr);
+    const u32 corpseId = UnitGetId(corpse);
+    const u32 helmId = 900 + corpseId;
+    Unit* helm = WornHelm(m_own, helmId);
+    const u32 ownMode = m_own->dwMode;
+    Unit* cc = Shown(corpse);
+    ASSERT_NE(cc, nullptr);
+    UnitPath* path = static_cast<UnitPath*>(cc->hPath);
+    ASSERT_NE(path, nullptr);
+    if (c.placed) {
+      EXPECT_EQ(UnitGetX(cc), UnitGetX(m_own));
+      EXPECT_EQ(UnitGetY(cc), UnitGetY(m_own));
+      EXPECT_EQ(UnitGetRoom(cc), UnitGetRoom(m_own));
+      EXPECT_EQ(PathGetBlockMask(path), 0);
+      EXPECT_EQ(PathGetUnitSize(cc), 5);
+      EXPECT_EQ(PathGetDirection(path), 17);
+      EXPECT_EQ(m_own->dwMode, u32{PLRMODE_DEATH}) << "the owner not yet dead falls";
+      EXPECT_EQ(FindClientUnit(helmId, UNIT_ITEM), nullptr) << "the worn helm went with the corpse";
+      EXPECT_EQ(INVENTORYGetItemFromBodyLoc(m_own->pInventory, 1), nullptr);
+    } else {
+      EXPECT_EQ(UnitGetX(cc), UnitGetX(corpse));
+      EXPECT_EQ(UnitGetY(cc), UnitGetY(corpse));
+      EXPECT_NE(PathGetUnitSize(cc), 5);
+      EXPECT_EQ(PathGetBlockMask(path), PathGetBlockMask(ownPath));
+      EXPECT_EQ(m_own->dwMode, ownMode);
+      EXPECT_EQ(FindClientUnit(helmId, UNIT_ITEM), helm);
+      EXPECT_EQ(INVENTORYGetItemFromBodyLoc(m_own->pInventory, 1), helm);
+      INVENTORYRemoveItemSafe(m_own->pInventory, helm);
+      RemoveClientUnit(helmId, UNIT_ITEM);
+    }
     RemoveClientUnit(corpseId, UNIT_PLAYER);
   }
+}
+
+// On the client of a player other than the owner the link moves nothing:
+// the corpse stays where the server has it, at its own size, and only the
+// owner, not yet dead there, falls.
+TEST_F(UnitToClientCrossSide, CorpseLinkOnAnotherPlayersClientLeavesTheCorpseWhereItLies) {
+  Unit* owner = OtherPlayer("Owner", 1);
+  ASSERT_NE(owner, nullptr);
+  Unit* co = Shown(owner);
+  ASSERT_NE(co, nullptr);
+  ASSERT_FALSE(ClientUnitIsDead(co));
+  Unit* corpse = Corpse(UnitGetId(owner), 0x1000, -2);
+  ASSERT_NE(corpse, nullptr);
+  Unit* helm = WornHelm(m_own, 901);
+  const u32 ownMode = m_own->dwMode;
+  Unit* cc = Shown(corpse);
+  ASSERT_NE(cc, nullptr);
+  EXPECT_EQ(UnitGetX(cc), UnitGetX(corpse));
+  EXPECT_EQ(UnitGetY(cc), UnitGetY(corpse));
+  EXPECT_NE(PathGetUnitSize(cc), 5);
+  EXPECT_EQ(co->dwMode, u32{PLRMODE_DEATH});
+  EXPECT_EQ(m_own->dwMode, ownMode);
+  EXPECT_EQ(INVENTORYGetItemFromBodyLoc(m_own->pInventory, 1), helm);
 }
 
 TEST_F(UnitToClientCrossSide, MonstersObjectsAndRoomTilesAreMadeAsTheServerHoldsThem) {
@@ -679,9 +768,7 @@ TEST_F(UnitToClientCrossSide, MonstersObjectsAndRoomTilesAreMadeAsTheServerHolds
 TEST_F(UnitToClientCrossSide, APlayersFrameChangesReachTheClientThatSeesIt) {
   Unit* b = OtherPlayer("Other", 1);
   ASSERT_NE(b, nullptr);
-  SUnitSendToClient(m_game, b, m_client);
-  Deliver();
-  Unit* c = FindClientUnit(UnitGetId(b), UNIT_PLAYER);
+  Unit* c = Shown(b);
   ASSERT_NE(c, nullptr);
   ASSERT_NE(SkillsAddSkill(c, 3), nullptr);
   SUnitClearChanges(m_game, b);

@@ -768,6 +768,8 @@ AiThinkOutcome MonsterAIThinkTraced(KGAMEDATA* game, Unit* monster, MonsterAiThi
   if (MonsterAIPreThink(game, monster, ctx)) return AI_THINK_SKIPPED_PRE;
   if (MonsterAISearchTarget(game, monster, ctx)) return AI_THINK_SKIPPED_SEARCH;
   if (MonsterAIPostSearch(game, monster, ctx)) return AI_THINK_SKIPPED_POST;
+  // A monster held when its class changed got no think; it takes one now.
+  if (!ctx->pControl->pThink) MonsterAIAssignOwn(game, monster, 0);
   if (!ctx->pControl->pThink) ERROR_HALT(__LINE__);
   reinterpret_cast<AiThinkFn>(ctx->pControl->pThink)(game, monster, ctx);
   return AI_THINK_RAN;

@@ -249,7 +249,8 @@ TEST_F(MonsterCreate, AClassChangeKeepsTheUnitAndAFreedMonsterLeavesNoEvent) {
 
 // A dying monster may turn into its minion while another unit carries it:
 // the class changes, and the carried one gets its AI only once let go.
-TEST_F(MonsterCreate, HeldClassChangeLeavesTheAiUnassigned) {
+// Held, the new class gets no AI; released, its next think assigns it.
+TEST_F(MonsterCreate, HeldClassChangeLeavesTheAiUnassignedUntilTheNextThink) {
   constexpr i32 kHeld = 54;
   const i32 cls = KitClass();
   for (const bool held : {false, true}) {
@@ -262,6 +263,9 @@ TEST_F(MonsterCreate, HeldClassChangeLeavesTheAiUnassigned) {
     const auto* c = static_cast<MonsterAiControl*>(static_cast<MonsterData*>(m->uTypeData)->pAiControl);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->pThink == nullptr, held);
+    SUnitClearStateAndMaybeKill(m, 0);
+    MonsterAIThink(m_game, m);
+    EXPECT_NE(c->pThink, nullptr);
   }
 }
 

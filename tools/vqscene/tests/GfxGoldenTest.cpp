@@ -108,43 +108,32 @@ TEST(GfxGolden, ScenesOfTheWindowedRendererAreExact) {
 // ---- the Glide renderer -----------------------------------------------------------------
 // Each scene drawn by the Glide renderer on OpenGL (SDL's offscreen driver)
 // agrees with the windowed renderer's frame of it by vqscene compare, outside
-// the places where the renderers' own rules draw differently, and stays
-// within 4 a channel of its golden glide-NAME.png on all but 0.1 % of pixels.
+// the pixels where the renderers' own rules draw differently (from the
+// windowed run's draw list), and stays within 4 a channel of its golden
+// glide-NAME.png on all but 0.1 % of pixels.
 
 struct GlideCase {
   const char* name;
   std::vector<std::string> args;
-  std::vector<std::string> masks;  // where the software and Glide rules differ
 };
 
 // The test list names a case by its scene, not its bytes.
 void PrintTo(const GlideCase& c, std::ostream* os) { *os << c.name; }
 
-// The software renderers leave the frame's last column and row unfilled by
-// a full-screen fill, and the tile blitters the panel's 47 rows.
-const std::string kLastColumn = "639,0,1,480", kLastRow = "0,479,640,1", kPanel = "0,433,640,47";
-
 const GlideCase kGlideCases[] = {
-    {"palette", {"--scene", "palette", "--act", "0"}, {}},
-    // The lens (the Glide renderer draws none) and the fills whose alpha the
-    // software renderers round to their blend tables.
-    {"prims", {"--scene", "prims"}, {"100,100,80,80", "40,200,40,40", "120,200,40,40", "200,200,40,40",
-                                     "280,200,40,40", kLastColumn, kLastRow}},
-    {"sprites500", {"--scene", "sprites:500", "--seed", "1"}, {}},
-    {"sprites500-res1", {"--scene", "sprites:500", "--seed", "1", "--res", "1"}, {}},
-    {"sprites500-res2", {"--scene", "sprites:500", "--seed", "1", "--res", "2"}, {}},
-    {"tiles", {"--scene", "tiles"}, {}},
-    {"shadows", {"--scene", "shadows"}, {kLastColumn, kLastRow}},
-    // Additive, multiplying and brightness fills are table lookups in
-    // software and opaque on Glide; so are the rounded alphas.
-    {"alpha", {"--scene", "alpha"}, {"213,20,71,100", "284,20,71,100", "426,20,71,100", "80,160,76,100",
-                                     "240,160,76,100", "320,160,76,100", "480,160,76,100", "426,300,214,180",
-                                     "0,0,40,40", kLastColumn, kLastRow}},
-    {"lens", {"--scene", "lens"}, {"1,1,80,80", "559,399,80,80", "200,150,120,120", kLastColumn, kLastRow}},
-    {"level1", {"--scene", "level", "--level", "1", "--seed", "1"}, {kPanel}},
-    {"level21", {"--scene", "level", "--level", "21", "--seed", "1"}, {kPanel}},
-    {"class", {"--scene", "class", "--mode", "NU"}, {}},
-    {"text", {"--scene", "text", "--font", "1", "--text", "Hello World 0123", "--res", "0"}, {kLastColumn, kLastRow}},
+    {"palette", {"--scene", "palette", "--act", "0"}},
+    {"prims", {"--scene", "prims"}},
+    {"sprites500", {"--scene", "sprites:500", "--seed", "1"}},
+    {"sprites500-res1", {"--scene", "sprites:500", "--seed", "1", "--res", "1"}},
+    {"sprites500-res2", {"--scene", "sprites:500", "--seed", "1", "--res", "2"}},
+    {"tiles", {"--scene", "tiles"}},
+    {"shadows", {"--scene", "shadows"}},
+    {"alpha", {"--scene", "alpha"}},
+    {"lens", {"--scene", "lens"}},
+    {"level1", {"--scene", "level", "--level", "1", "--seed", "1"}},
+    {"level21", {"--scene", "level", "--level", "21", "--seed", "1"}},
+    {"class", {"--scene", "class", "--mode", "NU"}},
+    {"text", {"--scene", "text", "--font", "1", "--text", "Hello World 0123", "--res", "0"}},
 };
 
 class GfxGoldenGlide : public testing::TestWithParam<GlideCase> {};
@@ -170,7 +159,7 @@ TEST_P(GfxGoldenGlide, AgreesWithTheWindowedRendererAndItsGolden) {
   vqtest::TempDir out;
   vqtest::TempRoot root;
   std::vector<std::string> gdi = {vqtest::BinDir() + "/vqscene", Data().Path(), "--renderer", "gdi", "--out",
-                                  out / "gdi.png", "--dump-index", out / "gdi.idx"};
+                                  out / "gdi.png", "--dump-index", out / "gdi.idx", "--draw-list", out / "gdi.list"};
   gdi.insert(gdi.end(), c.args.begin(), c.args.end());
   vqtest::RunResult r = vqtest::RunProgram(gdi, {"VQ_HEADLESS=1", "VHARUNE2_ROOT=" + root.Path()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -179,13 +168,9 @@ TEST_P(GfxGoldenGlide, AgreesWithTheWindowedRendererAndItsGolden) {
   glide.insert(glide.end(), c.args.begin(), c.args.end());
   r = vqtest::RunProgram(glide, {"SDL_VIDEODRIVER=offscreen", "VHARUNE2_ROOT=" + root.Path()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  std::vector<std::string> compare = {vqtest::BinDir() + "/vqscene", "compare", out / "glide.png", out / "gdi.png",
-                                      "--palette", out / "gdi.idx", "--diff", out / "diff.png"};
-  for (const std::string& m : c.masks) {
-    compare.push_back("--mask");
-    compare.push_back(m);
-  }
-  r = vqtest::RunProgram(compare);
+  r = vqtest::RunProgram({vqtest::BinDir() + "/vqscene", "compare", out / "glide.png", out / "gdi.png", "--palette",
+                          out / "gdi.idx", "--draw-list", out / "gdi.list", "--renderer", "glide", "--diff",
+                          out / "diff.png"});
   EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.out << r.err;
   const std::string golden = vqtest::SourceDir() + "/tests/golden/gfx/glide-" + c.name + ".png";
   if (update) {
@@ -247,9 +232,9 @@ TEST(GfxGolden, GlideWithoutOpenGlNamesTheMissingContext) {
 
 // ---- the Direct3D renderer --------------------------------------------------------------
 // The scenes drawn by the Direct3D renderer on OpenGL agree with the
-// windowed renderer's frame, outside the lens it does not draw and the fills
-// whose alpha and blends the software renderers take from their tables; at
-// 640 x 480 each stays near its golden d3d-NAME.png.
+// windowed renderer's frame, outside the pixels where the renderers' own
+// rules draw differently (from the windowed run's draw list); at 640 x 480
+// each stays near its golden d3d-NAME.png.
 
 struct D3DCase {
   const char* scene;
@@ -261,26 +246,6 @@ void PrintTo(const D3DCase& c, std::ostream* os) {
   *os << c.scene;
   if (c.level) *os << " " << c.level;
   *os << " at " << c.res;
-}
-
-std::vector<std::string> D3DMasks(const std::string& scene, i32 w, i32 h) {
-  auto box = [](i32 x, i32 y, i32 bw, i32 bh) {
-    return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(bw) + "," + std::to_string(bh);
-  };
-  std::vector<std::string> m = {box(w - 1, 0, 1, h), box(0, h - 1, w, 1)};
-  if (scene == "prims")
-    for (const char* b : {"100,100,80,80", "40,200,40,40", "120,200,40,40", "200,200,40,40", "280,200,40,40"})
-      m.push_back(b);
-  if (scene == "level") m.push_back(box(0, h - 47, w, 47));
-  if (scene == "lens")
-    for (const char* b : {"1,1,80,80", "559,399,80,80", "200,150,120,120"}) m.push_back(b);
-  if (scene == "alpha") {
-    for (i32 blend : {3, 4, 6}) m.push_back(box(blend * (w / 9), 20, w / 9, 100));
-    for (i32 k : {1, 3, 4, 6}) m.push_back(box(k * (w / 8), 160, w / 8 - 4, 100));
-    m.push_back(box(w - w / 3, 300, w / 3, h - 300));
-    m.push_back(box(0, 0, 40, 40));
-  }
-  return m;
 }
 
 // A scene's name without its argument's colon ("sprites:500": "sprites500").
@@ -306,7 +271,7 @@ TEST_P(GfxGoldenD3D, AgreesWithTheWindowedRendererAndItsGolden) {
   if (scene == "text") args.insert(args.end(), {"--font", "1", "--text", "Hello World 0123"});
   if (scene == "level") args.insert(args.end(), {"--level", std::to_string(c.level), "--seed", "1"});
   std::vector<std::string> gdi = {vqtest::BinDir() + "/vqscene", Data().Path(), "--renderer", "gdi", "--out",
-                                  out / "gdi.png", "--dump-index", out / "gdi.idx"};
+                                  out / "gdi.png", "--dump-index", out / "gdi.idx", "--draw-list", out / "gdi.list"};
   gdi.insert(gdi.end(), args.begin(), args.end());
   vqtest::RunResult r = vqtest::RunProgram(gdi, {"VQ_HEADLESS=1", "VHARUNE2_ROOT=" + root.Path()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -318,13 +283,9 @@ TEST_P(GfxGoldenD3D, AgreesWithTheWindowedRendererAndItsGolden) {
   Png got;
   std::string why;
   ASSERT_TRUE(Read(out / "d3d.png", &got, &why)) << why;
-  std::vector<std::string> compare = {vqtest::BinDir() + "/vqscene", "compare", out / "d3d.png", out / "gdi.png",
-                                      "--palette", out / "gdi.idx", "--diff", out / "diff.png"};
-  for (const std::string& m : D3DMasks(c.scene, static_cast<i32>(got.width), static_cast<i32>(got.height))) {
-    compare.push_back("--mask");
-    compare.push_back(m);
-  }
-  r = vqtest::RunProgram(compare);
+  r = vqtest::RunProgram({vqtest::BinDir() + "/vqscene", "compare", out / "d3d.png", out / "gdi.png", "--palette",
+                          out / "gdi.idx", "--draw-list", out / "gdi.list", "--renderer", "d3d", "--diff",
+                          out / "diff.png"});
   EXPECT_EQ(r.exitCode, 0) << c.scene << " " << c.res << ": " << r.out << r.err;
   if (c.res != 0) return;
   const std::string golden = vqtest::SourceDir() + "/tests/golden/gfx/d3d-" + Named(c.scene) + (c.level ? std::to_string(c.level) : "") + ".png";
