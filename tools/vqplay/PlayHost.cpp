@@ -26,6 +26,7 @@
 #include "Platform/PlatWindow.h"
 #include "PlayKit.h"
 #include "PlayOutputs.h"
+#include "PlayRequests.h"
 #include "ToolArgs.h"
 #include "ToolRoot.h"
 #include "VqClient/CORE/ClientModule.h"
@@ -56,7 +57,7 @@ const char* const kHelp =
     "              [--roster FILE] [--trace FILE] [--level L]\n"
     "       vqplay DATADIR bot --connect HOST:PORT --name NAME [--seed S] [--seconds S]\n"
     "              [--from 127.0.0.X] [--trace FILE] [--roster FILE] [--script FILE]\n"
-    "              [--state FILE] [--fight]\n"
+    "              [--state FILE] [--fight] [--requests FILE] [--log FILE]\n"
     "       vqplay DATADIR load --hosts H --bots K --seconds S [--level L] [--fight]\n"
     "A NAME is 2 to 15 letters with at most one of ' - _ inside (else exit 1).\n"
     "host: hosts game 1 over TCP (game type 8 by default) with its own player NAME\n"
@@ -77,8 +78,12 @@ const char* const kHelp =
     "aims at the nearest living monster it may hit, with an attack when it stands within\n"
     "3 squares and its right-hand skill when farther, through the client's own requests,\n"
     "in place of the clicks; \"kills N\" counts those that died while aimed at.\n"
+    "--requests plays the request lines as run's (in place of the clicks and the phrases)\n"
+    "and --log gets their \"FRAME request STEP LINE\" lines and the script's aim and pick\n"
+    "lines as run's (FRAME the bot's frames).\n"
     "--roster (host and bot): a line each time the client's party roster changes while\n"
-    "its game runs: STEP own ID roster ID:NAME:CLASS:LEVEL... in the roster's order.\n"
+    "its game runs: STEP own ID roster ID:NAME:CLASS:LEVEL[:PARTY]... in the roster's\n"
+    "order (PARTY the player's party id while it is in one).\n"
     "Exit 0 after a clean leave, 3 when the join failed (\"end code N\" printed first),\n"
     "2 when the game ended otherwise (a host too, when its game needed the quit message\n"
     "after its close).\n"
@@ -202,8 +207,11 @@ struct RosterLog {
     const Unit* own = GetPlayerUnit();
     std::string line = "own " + (own ? std::to_string(own->dwUnitId) : std::string("-")) + " roster";
     for (RosterEntry* e = RosterNext(nullptr); e; e = RosterNext(e))
+    {
       line += " " + std::to_string(RosterGetId(e)) + ":" + e->name + ":" + std::to_string(RosterGetClass(e)) + ":" +
               std::to_string(RosterGetLevel(e));
+      if (e->partyId != ROSTER_NO_PARTY) line += ":" + std::to_string(e->partyId);
+    }
     if (line == last) return;
     last = line;
     std::fprintf(file, "%u %s\n", ClientGetGameFrame(), line.c_str());
@@ -373,6 +381,7 @@ struct BotRun {
   Closer closer;
   std::FILE* trace = nullptr;
   std::FILE* state = nullptr;
+  std::FILE* log = nullptr;
   u64 random = 1;
   u32 frames = 0;
   u32 lastStep = 0;
@@ -495,6 +504,7 @@ void BotFrame() {
   LetGo();
   const u32 steps = ClientGetGameFrame();
   if (gBot->state && steps != gBot->lastStep) std::fputs(playkit::StateLine(steps).c_str(), gBot->state);
+  if (steps != gBot->lastStep && ClientIsStarted() && GetPlayerUnit()) playreq::OnStep(steps);
   while (!gBot->scripted && gBot->lastStep < steps && !gBot->closer.Closed()) {
     ++gBot->lastStep;
     if (gBot->fight) {
@@ -525,15 +535,24 @@ void BotTrace(u32 direction, const u8* bytes, u32 length) {
   std::fputs(line.c_str(), gBot->trace);
 }
 
-// The script's aims and picks as run's, without its log.
+void BotLog(const char* line) {
+  if (gBot->log) std::fprintf(gBot->log, "%u %s\n", gBot->frames, line);
+}
+
+void BotDelivered(const PlatInputEvent&) { playreq::OnScriptEvent(); }
+
+// The script's aims and picks as run's, their lines in the log.
 bool BotAim(i32 type, i32 classId, i32* x, i32* y) {
   std::string line;
-  return playkit::Aim(type, classId, x, y, &line);
+  const bool aimed = playkit::Aim(type, classId, x, y, &line);
+  BotLog(line.c_str());
+  return aimed;
 }
 
 void BotPick(u32 code, bool cursor) {
   std::string line;
   playkit::Pick(code, cursor, &line);
+  BotLog(line.c_str());
 }
 
 bool ParseConnect(const std::string& text, std::string* host, long long* port) {
@@ -547,7 +566,7 @@ bool ParseConnect(const std::string& text, std::string* host, long long* port) {
 
 int BotMain(const std::string& dir, const std::vector<std::string>& args) {
   long long seed = 1, seconds = 30, port = 0;
-  std::string name, host, tracePath, rosterPath, scriptPath, statePath, v, why;
+  std::string name, host, tracePath, rosterPath, scriptPath, statePath, logPath, v, why;
   u32 from = 0;
   bool fight = false;
   for (size_t i = 2; i < args.size(); ++i) {
@@ -578,6 +597,12 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
     } else if (a == "--state") {
       if (!has) return toolargs::Fail(kTool, "--state takes a file");
       statePath = v;
+    } else if (a == "--requests") {
+      if (!has) return toolargs::Fail(kTool, "--requests takes a file");
+      if (!playreq::Load(v, &why)) return toolargs::Fail(kTool, why);
+    } else if (a == "--log") {
+      if (!has) return toolargs::Fail(kTool, "--log takes a file");
+      logPath = v;
     } else if (a == "--fight") {
       fight = true;
       continue;
@@ -602,6 +627,14 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
     std::setvbuf(run.state, nullptr, _IOFBF, 1 << 16);
   }
   if (!run.roster.Open(rosterPath)) return toolargs::Fail(kTool, "cannot write " + rosterPath);
+  if (!logPath.empty()) {
+    if (!(run.log = std::fopen(logPath.c_str(), "w"))) return toolargs::Fail(kTool, "cannot write " + logPath);
+    std::setvbuf(run.log, nullptr, _IOLBF, 0);
+  }
+  if (playreq::Loaded()) {
+    run.scripted = true;
+    playreq::SetLog(BotLog);
+  }
   if (!PlrSaveMakeLocalCharacter(name.c_str(), kAmazon)) return toolargs::Fail(kTool, "the character's file could not be written");
   run.random = static_cast<u64>(seed) * 2 + 1;
   run.fight = fight;
@@ -610,6 +643,7 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
     setenv("VQ_INPUT_SCRIPT", scriptPath.c_str(), 1);
     PlatInputSetAimHook(BotAim);
     PlatInputSetPickHook(BotPick);
+    PlatInputSetDeliveryHook(BotDelivered);
   }
   run.closer.Arm(static_cast<double>(seconds));
   ClientGetSettings().serverPort = static_cast<u16>(port);
@@ -625,7 +659,10 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
   ClientSetTraceSink(nullptr);
   PlatInputSetAimHook(nullptr);
   PlatInputSetPickHook(nullptr);
+  PlatInputSetDeliveryHook(nullptr);
+  playreq::SetLog(nullptr);
   if (run.trace) std::fclose(run.trace);
+  if (run.log) std::fclose(run.log);
   if (run.state) std::fclose(run.state);
   run.roster.Close();
   const u32 code = ClientGetEndCode();

@@ -66,6 +66,7 @@
 #include "PlayHost.h"
 #include "PlayKit.h"
 #include "PlayOutputs.h"
+#include "PlayRequests.h"
 #include "PlayWatch.h"
 
 namespace {
@@ -77,7 +78,7 @@ constexpr const char* kHelp =
     "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]...\n"
     "              [--refuse-local-start] [--check-sync] [--renderer gdi|rec] [--draw-log FILE]\n"
     "              [--units FILE] [--ui FILE] [--sound FILE] [--server-script FILE] [--items FILE]\n"
-    "              [--skills FILE]\n"
+    "              [--skills FILE] [--requests FILE]\n"
     "              [-- GAME-OPTIONS]\n"
     "       vqplay compare CLIENT-TRACE SERVER-TRACE\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
@@ -145,6 +146,7 @@ constexpr const char* kHelp =
     "                 rooms, from that side's act; the client's lit warps are dumped plain\n"
     "                 (display only)\n"
     "  --png-at STEP:FILE  the frame presented at game step STEP as a PNG file (repeatable)\n"
+    "  --requests FILE  requests sent through the client's own senders (lines below)\n"
     "  --refuse-local-start  the transport refuses the in-process start\n"
     "  --check-sync   game type 0: after each game step the controlled unit's square, path\n"
     "                 type and mode class (neutral, walk, run) are compared with the\n"
@@ -545,6 +547,7 @@ void OnDelivered(const PlatInputEvent& e) {
   char line[64];
   std::snprintf(line, sizeof(line), "input %u step %u", e.atMs, ClientGetGameFrame());
   OnEvent(line);
+  playreq::OnScriptEvent();
 }
 
 // The controlled unit against the in-process server's unit of the same id;
@@ -576,6 +579,7 @@ void OnFrame() {
   if (gRun.items && steps != gRun.lastStep) WriteItems(steps);
   if (gRun.skills && steps != gRun.lastStep) WriteSkills(steps);
   if (gRun.checkSync && steps != gRun.lastStep) CheckSync();
+  if (steps != gRun.lastStep && ClientIsStarted() && GetPlayerUnit()) playreq::OnStep(steps);
   if (gRun.log && steps != gRun.lastStep) playwatch::OnStep();
   gRun.lastStep = steps;
   // A game that starts late still runs its N steps; the frame count ends only
@@ -625,6 +629,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (toolargs::WantsHelp(args)) {
     toolargs::Help(kHelp);
+    toolargs::Help(playreq::kHelp);
     return toolargs::Help(playhost::kHelp);
   }
   if (!args.empty() && args[0] == "compare") return playout::CompareMain(args);
@@ -693,6 +698,10 @@ int main(int argc, char** argv) {
       std::string path, why;
       if (!value(&path)) return toolargs::Fail(kTool, "--server-script takes a file");
       if (!ReadServerScript(path, &why)) return toolargs::Fail(kTool, why);
+    } else if (a == "--requests") {
+      std::string path, why;
+      if (!value(&path)) return toolargs::Fail(kTool, "--requests takes a file");
+      if (!playreq::Load(path, &why)) return toolargs::Fail(kTool, why);
     } else if (a == "--sound") {
       if (!value(&soundPath)) return toolargs::Fail(kTool, "--sound takes a file");
     } else if (a == "--items") {
@@ -769,6 +778,7 @@ int main(int argc, char** argv) {
     if (f) std::setvbuf(f, nullptr, _IOLBF, 0);
   gRun.closeAfter = static_cast<u32>(frames);
   ClientSetEventSink(OnEvent);
+  playreq::SetLog(OnEvent);
   TextSetReportHook(OnEvent);
   NpcMenuSetReportHook(OnEvent);
   if (gRun.log) playwatch::Install(OnEvent);

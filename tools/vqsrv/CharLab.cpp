@@ -343,8 +343,10 @@ std::vector<u8> CharWithSkills(u8 nClass, const std::string& name, const std::ve
 }
 
 std::vector<u8> CharWithGoods(u8 nClass, const std::string& name, i32 gold, const std::vector<std::string>& items,
-                              std::string* why) {
-  CharGame g({}, name.c_str(), nClass);
+                              bool expansion, std::string* why) {
+  CharGameKind kind;
+  kind.expansion = expansion;
+  CharGame g(kind, name.c_str(), nClass);
   Unit* p = g.NewCharacter();
   if (!p) return *why = "no new character of class " + Hex(nClass), std::vector<u8>{};
   StatsSetUnitStat(p, STATS_GOLD, gold, 0);

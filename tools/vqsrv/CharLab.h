@@ -73,9 +73,10 @@ i32 CharGolemClass();
 
 // A new character of the class whose first class skills have the levels
 // given (one a slot, 0 for none), written whole; empty with why.
-// A new character of the class with the gold and the kit's items in its grid.
+// A new character of the class with the gold and the kit's items in its grid,
+// of an expansion game when asked.
 std::vector<u8> CharWithGoods(u8 nClass, const std::string& name, i32 gold, const std::vector<std::string>& items,
-                              std::string* why);
+                              bool expansion, std::string* why);
 std::vector<u8> CharWithSkills(u8 nClass, const std::string& name, const std::vector<i32>& levels, std::string* why);
 // The image read as a joining client's character in a fresh game, put in its
 // act's town, stepped by the game's frame and written again; empty with why.

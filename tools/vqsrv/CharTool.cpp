@@ -111,11 +111,14 @@ int New(const std::vector<std::string>& a) {
   }
   if (cls < 0 || out.empty()) return Bad("new needs --class C, --name N and --out F");
   if (name.empty() || name.size() > 15) return Bad("--name takes 1 to 15 characters");
-  if ((withSkills || withGoods) && flags != SAVE_CHAR_NEW)
-    return Bad("--skills, --gold and --items make a plain character of a classic game");
+  const bool expansion = (flags & SAVE_CHAR_EXPANSION) != 0;
+  if (withSkills && flags != SAVE_CHAR_NEW)
+    return Bad("--skills makes a plain character of a classic game");
+  if (withGoods && (flags & ~(SAVE_CHAR_NEW | SAVE_CHAR_EXPANSION)))
+    return Bad("--gold and --items make a plain character, of a classic or an expansion game");
   if (withSkills && withGoods) return Bad("--skills goes without --gold and --items");
   std::string why;
-  const std::vector<u8> image = withGoods    ? CharWithGoods(static_cast<u8>(cls), name, static_cast<i32>(gold), items, &why)
+  const std::vector<u8> image = withGoods    ? CharWithGoods(static_cast<u8>(cls), name, static_cast<i32>(gold), items, expansion, &why)
                                 : withSkills ? CharWithSkills(static_cast<u8>(cls), name, skills, &why)
                                              : CharHeaderOnly(static_cast<u8>(cls), name, flags & ~SAVE_CHAR_NEW);
   if (image.empty()) return Refused(why);
@@ -253,7 +256,11 @@ int Items(const std::vector<std::string>& a) {
   SaveHeader h;
   SaveHeaderRead(image.data(), &h);
   h.szName[15] = 0;
-  CharGame game({}, h.szName[0] ? h.szName : "Nobody", h.nClass < 7 ? h.nClass : 0);
+  // Read in a game of the character's kind: an expansion game takes only an
+  // expansion character.
+  CharGameKind kind;
+  kind.expansion = (h.dwCharFlags & SAVE_CHAR_EXPANSION) != 0;
+  CharGame game(kind, h.szName[0] ? h.szName : "Nobody", h.nClass < 7 ? h.nClass : 0);
   Unit* unit = nullptr;
   i32 code = -1;
   if (const u32 result = game.Load(image.data(), static_cast<u32>(image.size()), &unit, &code); result || !unit)

@@ -54,7 +54,7 @@ bool CharacterPanelPointInClose(i32 x, i32 y);
 // The panels' load, free and draw steps the panel pass runs.
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
   X(MiniPanelLoad) X(HirelingsLoad)            \
-  X(AutomapInit) X(WaypointsLoad) X(TradeReset) X(GoldDialogClearSlots) X(ItemUseLoad)                       \
+  X(AutomapInit) X(WaypointsLoad) X(GoldDialogClearSlots) X(ItemUseLoad)                                     \
   X(InventoryLoadBackgrounds) X(QuestLogLoad) X(MenusLoad) X(KeyConfigLoad)  \
   X(CharacterPanelFree) X(MiniPanelFree) X(HelpScreenFree)  \
   X(HirelingsFree) X(AutomapShutdown) X(WaypointsFree)        \

@@ -10,6 +10,7 @@
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/CmdTbl.h"
 #include "VqClient/UI/LevelUp.h"
+#include "VqClient/UI/trade.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/SkillTree.h"

@@ -168,6 +168,12 @@ bool InReach(Unit* player, Unit* target, i32 reach) {
   return UnitGetEdgeDistance(player, target) <= reach && !UnitsCanReach(player, target, 0x804);
 }
 
+// The same for a player or an item: the two figures' own footprints are no
+// wall between them, or a player beside another could never reach him.
+bool InReachPastFootprints(Unit* player, Unit* target, i32 reach) {
+  return UnitGetEdgeDistance(player, target) <= reach && !UnitsTestLineIgnoringFootprints(player, target, 0x804);
+}
+
 void Interact(Click& c, u32 t, u32 i) {
   Unit* target = c.target;
   if (!target) return;
@@ -192,7 +198,7 @@ void Interact(Click& c, u32 t, u32 i) {
     case UNIT_ITEM:
     case UNIT_PLAYER:
       if (t == UNIT_ITEM && held) return;
-      if (InReach(c.player, target, 4)) {
+      if (InReachPastFootprints(c.player, target, 4)) {
         ClientRequestAction(kInteract, c.player, static_cast<i32>(t), static_cast<i32>(i));
         return;
       }
@@ -221,6 +227,23 @@ void Interact(Click& c, u32 t, u32 i) {
       return;
     }
   }
+}
+
+bool InTownRoom(Unit* unit) {
+  GameRoom* room = UnitGetRoom(unit);
+  return room && DungeonIsTownRoom(room);
+}
+
+// Another player clicked in town is asked to trade, not struck: beside him
+// the interaction goes out, farther the player walks to him first.
+void PlayerInTown(Click& c, u32 i) {
+  Unit* target = c.target;
+  if (InReachPastFootprints(c.player, target, 2)) {
+    ClientRequestAction(kInteract, c.player, UNIT_PLAYER, static_cast<i32>(i));
+    return;
+  }
+  ClientRequestAction(c.unitWalk, c.player, UNIT_PLAYER, static_cast<i32>(i));
+  PlayerSetPendingInteraction(kInteract, c.player, UNIT_PLAYER, i);
 }
 
 void SkillOnUnit(Click& c, u32 t, u32 i) {
@@ -307,6 +330,10 @@ void ClickSkill(Click& c) {
   if (SkillsGetSkillMode(c.player, c.skill) && (c.target->dwFlags & UNIT_FLAG_ATTACKABLE)) {
     if (t == UNIT_OBJECT) {
       if (!still) Interact(c, t, i);
+      return;
+    }
+    if (t == UNIT_PLAYER && InTownRoom(c.player) && InTownRoom(c.target)) {
+      PlayerInTown(c, i);
       return;
     }
     SkillOnUnit(c, t, i);

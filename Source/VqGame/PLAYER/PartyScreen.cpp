@@ -255,9 +255,13 @@ i32 PartyScreenDispatch(KGAMEDATA* game, Unit* player, i32 command, u32 targetId
   if (command < 0 || command > 9) return 3;
   const CommandHandler handler = kPartyScreenCommandTable[command];
   if (!handler) return 0;
-  if (target == player) return 0;
-  PlayerListGetOrAddEntry(game, player, target);
-  PlayerListGetOrAddEntry(game, target, player);
+  // Relations toward oneself are none; leaving names the leaver, as the
+  // roster sends it.
+  if (target == player && command != PARTYSCREEN_LEAVE) return 0;
+  if (target != player) {
+    PlayerListGetOrAddEntry(game, player, target);
+    PlayerListGetOrAddEntry(game, target, player);
+  }
   Command c{game, player, target, argument, false};
   handler(c);
   return c.refused ? 3 : 0;

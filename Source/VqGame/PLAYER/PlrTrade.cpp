@@ -9,7 +9,9 @@
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitCombat.h"
@@ -26,6 +28,7 @@
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
+#include "VqGame/QUESTS/Quests.h"
 #include "VqGame/GAME/SCmdPlayers.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -303,11 +306,28 @@ bool CubeHasItems(Unit* p) {
   return found;
 }
 
+// The copy bears the offered item's personal name: an ear's always, marked
+// 0x8000 by the giver's client flag 4; another item's only when personalised.
+void PlrTradeCopyPersonalName(Unit* giver, Unit* item, Unit* copy) {
+  constexpr i32 kEarType = 7;
+  constexpr u32 kEarMark = 0x8000, kClientEarFlag = 0x4;
+  if (ITEMSGetType(item) == kEarType) {
+    ITEMSDataSetPlayerName(copy, ITEMSDataGetPlayerName(item));
+    const ClientRecord* c = SUnitGetClient(giver);
+    ITEMSDataSetFlags(copy, kEarMark, c && (c->dwClientFlags & kClientEarFlag) ? 1 : 0);
+  } else if (ITEMSDataTestFlags(item, ITEMFLAG_PERSONALIZED)) {
+    ITEMSDataSetPlayerName(copy, ITEMSDataGetPlayerName(item));
+  }
+}
+
 // A copy of the item, in the cursor mode on the page, placed in the
 // receiver's inventory (at (x, y) or anywhere); null when it did not fit.
-Unit* PlaceCopy(KGAMEDATA* game, Unit* item, Unit* receiver, u8 page, i32 x, i32 y, bool anywhere) {
+// The giver, when given, hands on the item's personal name.
+Unit* PlaceCopy(KGAMEDATA* game, Unit* item, Unit* receiver, u8 page, i32 x, i32 y, bool anywhere,
+                Unit* giver = nullptr) {
   Unit* copy = ItemModeDuplicateItem(game, item, 0, 0);
   if (!copy) return nullptr;
+  if (giver) PlrTradeCopyPersonalName(giver, item, copy);
   copy->dwMode = ITEM_MODE_CURSOR;
   ITEMSDataSetPage(copy, page);
   if (!ItemModePlaceItemInInventory(__FILE__, __LINE__, game, receiver, copy->dwUnitId, x, y, anywhere ? 1 : 0, 1,
@@ -324,7 +344,7 @@ bool MoveOffer(KGAMEDATA* game, Unit* giver, Unit* receiver) {
   bool fitted = true;
   ForEachItem(giver, [&](Unit* it) {
     if (!fitted || !OnPage(it, kPageOwnOffer)) return;
-    if (!PlaceCopy(game, it, receiver, 0, 0, 0, true)) fitted = false;
+    if (!PlaceCopy(game, it, receiver, 0, 0, 0, true, giver)) fitted = false;
   });
   if (!fitted) {
     SendCode(giver, TRADE_CODE_PARTNER_NO_ROOM);
@@ -335,6 +355,14 @@ bool MoveOffer(KGAMEDATA* game, Unit* giver, Unit* receiver) {
     if (OnPage(it, kPageOwnOffer) || OnPage(it, kPagePartnerOffer)) ItemModeRemoveItem(game, giver, it, 1);
   });
   return true;
+}
+
+// Every item of the giver's offer is one the receiver may hold (quest
+// items, one-per-carrier uniques).
+bool OfferTakenBy(KGAMEDATA* game, Unit* giver, Unit* receiver) {
+  bool taken = true;
+  ForEachItem(giver, [&](Unit* it) { taken = taken && (!OnPage(it, kPageOwnOffer) || ItemModeMayTakeItem(game, receiver, it)); });
+  return taken;
 }
 
 bool GoldFits(Unit* giver, Unit* receiver, u32 offer) {
@@ -353,6 +381,18 @@ void Exchange(KGAMEDATA* game, Unit* p, Unit* q) {
       Reset(game, p, q);
       return;
     }
+  }
+  i32 side = 0;
+  if (!INVENTORYCanCompleteTrade(game->pMemPool, p, q, &side)) {
+    RecordOf(p)->dwOfferedGold = RecordOf(q)->dwOfferedGold = 0;
+    SendCode(p, side == 0 ? TRADE_CODE_PARTNER_NO_ROOM : TRADE_CODE_NO_ROOM);
+    SendCode(q, side == 0 ? TRADE_CODE_NO_ROOM : TRADE_CODE_PARTNER_NO_ROOM);
+    Reset(game, p, q);
+    return;
+  }
+  if (!OfferTakenBy(game, p, q) || !OfferTakenBy(game, q, p)) {
+    Reset(game, p, q);
+    return;
   }
   for (Unit* u : {p, q}) {
     u->dwFlags |= kInTransit;
@@ -428,7 +468,7 @@ BOOL PlrTradeHoldsRecord(Unit* player) {
 
 void PlrTradeRequest(KGAMEDATA* game, Unit* a, Unit* b) {
   if (!game || !a || !b || a == b) return;
-  if (PlayerIsBusy(a)) return;
+  if (PlayerIsBusy(a) || QuestsIsTradeLocked(game)) return;
   PlayerData* da = DataOf(a);
   PlayerData* db = DataOf(b);
   const bool mayNotice = Now() - da->dwLastNoticeTick > TRADE_NOTICE_GAP_MS;
@@ -479,7 +519,10 @@ i32 PlrTradeOnAction(KGAMEDATA* game, Unit* p, i32 action, u32 argument) {
   if (action >= kStashActionFirst && action <= kStashActionLast) return type == UNIT_OBJECT ? 0 : 1;
   if (action == kCubeClose || action == kCubeTransmute) {
     if (type != UNIT_ITEM) return 3;
-    if (action == kCubeClose) SUnitClearInteractTarget(p);
+    if (action == kCubeClose) {
+      SUnitClearInteractTarget(p);
+      Refresh(game, p);
+    }
     return 0;
   }
   if (type != UNIT_PLAYER) {
@@ -509,6 +552,8 @@ i32 PlrTradeOnAction(KGAMEDATA* game, Unit* p, i32 action, u32 argument) {
           sp = kAcceptWhileSettling;
         else
           End(game, p, q, kCancelled);
+      } else if (QuestsIsTradeLocked(game)) {
+        End(game, p, q, kClosing);
       } else if (sp != kAsked || sq != kAsking) {
         End(game, p, q, kCancelled);
       } else {
@@ -516,7 +561,11 @@ i32 PlrTradeOnAction(KGAMEDATA* game, Unit* p, i32 action, u32 argument) {
       }
       break;
     case TRADE_ACTION_ACCEPT_OFFERS:
-      if (EitherPending(p, q) || sp != kOpen || (p->pInventory && INVENTORYGetCursorItem(p->pInventory))) {
+      if (EitherPending(p, q)) {
+        SendCode(p, TRADE_CODE_REOPEN);
+      } else if (QuestsIsTradeLocked(game)) {
+        End(game, p, q, kClosing);
+      } else if (sp != kOpen || (p->pInventory && INVENTORYGetCursorItem(p->pInventory))) {
         SendCode(p, TRADE_CODE_REOPEN);
       } else {
         SendCode(q, TRADE_CODE_PARTNER_ACCEPTED);
@@ -606,7 +655,7 @@ BOOL PlrTradeOnInventoryChange(KGAMEDATA* game, Unit* p, Unit* item) {
   if (has && type != UNIT_PLAYER) return 1;
   Unit* q = has ? SUnitFindUnit(game, UNIT_PLAYER, id) : nullptr;
   if (!q) return State(p) <= kAccepted ? 1 : 0;
-  if (!RecordOf(q) || (p->dwFlags & kInTransit) || (q->dwFlags & kInTransit)) return 0;
+  if (!RecordOf(q) || QuestsIsTradeLocked(game) || (p->dwFlags & kInTransit) || (q->dwFlags & kInTransit)) return 0;
   BOOL allowed = State(p) != kAccepted;
   if (item) {
     const ItemsRecord* row = ITEMSGetItemsRecord(item);

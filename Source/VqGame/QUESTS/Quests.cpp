@@ -742,6 +742,17 @@ i32 QuestsOnRequestStates(KGAMEDATA* game, Unit* player, const u8* message, i32 
   return 0;
 }
 
+BOOL QuestsIsTradeLocked(KGAMEDATA* game) {
+  constexpr i32 kLockQuest = 23;
+  constexpr u32 kLockByte = 20;
+  // A bare game without quests (tools and their fixtures) has nothing to lock on.
+  if (!game || game->bExpansion || !SystemOf(game)) return 0;
+  const QuestControl* q = QuestsGetQuest(game, kLockQuest);
+  if (!q) return 1;
+  const u8* state = static_cast<const u8*>(q->pData);
+  return state && state[kLockByte] ? 1 : 0;
+}
+
 // stand-in (quest services): town and act entry, tokens and effects wait for
 // their Parts.
 void QuestsTownEntered(KGAMEDATA*, Unit*, i32) {}

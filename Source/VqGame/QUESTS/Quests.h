@@ -217,6 +217,11 @@ void QuestsRemoveEventPlayer(QuestControl* quest, const QuestEvent* event);
 i32 QuestsOnNpcMessage(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 QuestsOnRequestStates(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 
+// Nonzero while trading between players is forbidden: never in an expansion
+// game or one without quests; in a classic one while quest 23 has no record
+// or its script's state holds the lock byte (20).
+BOOL QuestsIsTradeLocked(KGAMEDATA* game);
+
 // ---- stand-ins until their Parts land ----
 void QuestsTownEntered(KGAMEDATA* game, Unit* player, i32 act);
 void QuestsActCreated(KGAMEDATA* game, i32 act);

@@ -19,6 +19,7 @@
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 #include "VqGame/PLAYER/PlrTrade.h"
+#include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 #include "VqTest.h"
 
@@ -154,6 +155,72 @@ TEST_F(PlayerTrade, BothAcceptingExchangesTheOffersAndTheGold) {
   EXPECT_EQ(StateOf(bob), 0u);
 }
 
+// Quest 23's lock byte forbids trades in a classic game only; a classic game
+// whose quests lack quest 23 is locked too.
+TEST_F(PlayerTrade, TheQuestLockForbidsRequestsAndAcceptancesInAClassicGame) {
+  struct Case {
+    u32 expansion;
+    bool dropQuest;
+    u8 lockByte;
+    bool opens;
+  };
+  const Case cases[] = {
+      {0, false, 0, true}, {0, false, 1, false}, {0, true, 0, false}, {1, false, 1, true}, {1, true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "expansion " << c.expansion << " drop " << c.dropQuest << " lock "
+                                    << int(c.lockByte));
+    QuestsCreateAll(m_game);
+    QuestControl* q = QuestsGetQuest(m_game, 23);
+    ASSERT_NE(q, nullptr);
+    u8 state[32] = {};
+    state[20] = c.lockByte;
+    void* keep = q->pData;
+    const u32 keepId = q->dwQuestId;
+    q->pData = state;
+    if (c.dropQuest) q->dwQuestId = 0xFFFF;
+    const u32 keepExpansion = m_game->bExpansion;
+    m_game->bExpansion = c.expansion;
+    PlrTradeRequest(m_game, ann, bob);
+    EXPECT_EQ(StateOf(bob) == 2u, c.opens);
+    if (c.opens) {
+      Action(bob, TRADE_ACTION_ACCEPT_REQUEST);
+      EXPECT_EQ(StateOf(ann), 3u);
+      Action(bob, TRADE_ACTION_CANCEL);
+    }
+    m_game->bExpansion = keepExpansion;
+    q->pData = keep;
+    q->dwQuestId = keepId;
+    QuestsFreeAll(m_game);
+    Settle();
+    SrvTestClockAdvance(TRADE_COOLDOWN_MS + 1);
+    ExpectAsBefore();
+  }
+}
+
+// Locked after the screen opened: the acceptance ends the trade with nothing moved.
+TEST_F(PlayerTrade, ALockThatComesDuringTheTradeEndsItAtTheAcceptance) {
+  Open();
+  Offer(ann, helm);
+  Settle();
+  QuestsCreateAll(m_game);
+  QuestControl* q = QuestsGetQuest(m_game, 23);
+  ASSERT_NE(q, nullptr);
+  u8 state[32] = {};
+  state[20] = 1;
+  void* keep = q->pData;
+  q->pData = state;
+  const u32 keepExpansion = m_game->bExpansion;
+  m_game->bExpansion = 0;
+  Action(ann, TRADE_ACTION_ACCEPT_OFFERS);
+  EXPECT_EQ(UnitGetPlayerData(ann)->pTradeRecord, nullptr);
+  EXPECT_EQ(StateOf(ann), 9u);
+  q->pData = keep;
+  QuestsFreeAll(m_game);
+  m_game->bExpansion = keepExpansion;
+  ExpectAsBefore();
+}
+
 TEST_F(PlayerTrade, CancellingAfterTheOffersLeavesBothAsTheyWere) {
   Open();
   Offer(ann, helm);
@@ -183,6 +250,29 @@ TEST_F(PlayerTrade, AFailedExchangeRestoresBothAndReopensTheScreen) {
   EXPECT_EQ(UnitGetPlayerData(bob)->pTradeRecord->dwOfferedGold, 0u);
   Settle();
   EXPECT_EQ(StateOf(ann), 3u);
+}
+
+// An offer that cannot fit the partner's grid is found before anything
+// moves: the one who offered hears 10, the partner 9, and both gold offers go.
+TEST_F(PlayerTrade, AnOfferWithoutRoomOnTheOtherSideResetsBeforeAnythingMoves) {
+  for (i32 i = 0; i < 200 && Give(bob, "hlm"); ++i) {
+  }
+  m_beforeBob = Keys(bob);
+  Frames(1);
+  Drain();
+  Open();
+  Offer(ann, helm);
+  Action(bob, TRADE_ACTION_OFFER_GOLD, 300);
+  Settle();
+  Drain();
+  Action(ann, TRADE_ACTION_ACCEPT_OFFERS);
+  Action(bob, TRADE_ACTION_ACCEPT_OFFERS);
+  EXPECT_TRUE(Has(Codes(ann), TRADE_CODE_PARTNER_NO_ROOM));
+  EXPECT_TRUE(Has(Codes(bob), TRADE_CODE_NO_ROOM));
+  EXPECT_EQ(StateOf(ann), 5u);
+  EXPECT_EQ(UnitGetPlayerData(bob)->pTradeRecord->dwOfferedGold, 0u);
+  EXPECT_EQ(UnitGetPlayerData(ann)->pTradeRecord->dwOfferedGold, 0u);
+  ExpectAsBefore();
 }
 
 TEST_F(PlayerTrade, ASnapshotThatCannotBeReadBackClosesTheTradeForBoth) {

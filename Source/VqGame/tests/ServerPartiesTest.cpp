@@ -225,6 +225,23 @@ class PartyScreen : public PartyKit {
   }
 };
 
+// The roster's leave names the leaver himself; toward oneself every other
+// command does nothing.
+TEST_F(PartyScreen, ALeaveNamingTheLeaverLeavesAndOtherCommandsTowardOneselfDoNothing) {
+  Unit* a = Add("Ann");
+  Unit* b = Add("Bob");
+  Join({a, b});
+  ASSERT_EQ(Say(a, PARTYSCREEN_INVITE, b), 0);
+  ASSERT_EQ(Say(b, PARTYSCREEN_ACCEPT, a), 0);
+  ASSERT_NE(SUnitGetPartyId(a), SUNIT_NO_PARTY);
+  EXPECT_EQ(Say(a, PARTYSCREEN_INVITE, a), 0);
+  EXPECT_EQ(Say(a, PARTYSCREEN_HOSTILITY, a, 1), 0);
+  EXPECT_EQ(PlayerListGetRelation(a, a, PLAYERLIST_HOSTILE), 0u);
+  EXPECT_NE(SUnitGetPartyId(a), SUNIT_NO_PARTY);
+  EXPECT_EQ(Say(a, PARTYSCREEN_LEAVE, a), 0);
+  EXPECT_EQ(SUnitGetPartyId(a), SUNIT_NO_PARTY);
+}
+
 TEST_F(PartyScreen, InviteAndAcceptFormAPartyWithTheInviterFirst) {
   Unit* a = Add("Ann");
   Unit* b = Add("Bob");
