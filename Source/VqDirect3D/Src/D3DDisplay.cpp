@@ -293,9 +293,6 @@ u32 Direct3DSetCutsceneMode() {
   return Direct3DOpenCutsceneWindow();
 }
 
-// The cutscene player comes with its own work: it returns at once.
-void Direct3DPlayBinkFile(const char*, u32, void (*)()) {}
-
 void Direct3DPlayCutscene(const char* path, u32 value, void (*callback)()) {
   if (sD.minimized) return;
   sD.cutscenePlaying = 1;

@@ -157,6 +157,8 @@ u32 Direct3DOpenWindow(PlatHwnd window, u32 id);
 void Direct3DCloseWindow();
 u32 Direct3DOpenCutsceneWindow();
 void Direct3DClearRenderSurface();
+// Plays a movie on the open cutscene display to its end or a skip (D3DVideo.cpp).
+void Direct3DPlayBinkFile(const char* name, u32 mode, void (*callback)());
 void Direct3DCopySurface(PlatD3DSurface* destination, PlatD3DSurface* source, u32 rows);
 // Decodes-done palette rows (width x rows bytes) into the staging surface,
 // then into the device texture: copied under locks with device bit 10, else

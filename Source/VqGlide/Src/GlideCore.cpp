@@ -229,8 +229,7 @@ u32 GlideSetCutsceneMode() {
   return 1;
 }
 
-// Video playback comes with its own renderer work: these slots do nothing yet.
-void GlidePlayCutscene(const char*, u32, void (*)()) {}
+// The panel videos come with their textures: these slots do nothing yet.
 u32 GlideIsCutscenePlaying() { return gGlide.cutscenePlaying; }
 void GlideVideoOpen(const char*, VideoRecord*, u8) {}
 void GlideVideoDrawFrame(VideoRecord*) {}

@@ -173,6 +173,8 @@ void GlideVertexColorFromLight(GlideVertex* vertex, u32 light);
 u32 GlideOpenWindow(PlatHwnd window, u32 id);
 u32 GlideCloseWindow();
 void GlideChromakey(u32 on);
+// Plays a movie to its end or a skip, frames into the front buffer (GlideVideo.cpp).
+void GlidePlayCutscene(const char* name, u32 mode, void (*callback)());
 
 // ---- images and tiles ------------------------------------------------------------------
 

@@ -1,0 +1,184 @@
+// The cutscene on the two hardware renderers (their layers' recording
+// backends): every frame reaches the screen in order with its number in the
+// band, at its due tick, the last held to 500 ms after the start.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/PlatD3D.h"
+#include "Platform/PlatGlide.h"
+#include "Platform/PlatPath.h"
+#include "Platform/PlatTime.h"
+#include "Platform/PlatWindow.h"
+#include "Tessel/KFile.h"
+#include "VqDirect3D/Src/D3DLocal.h"
+#include "VqDirect3D/Src/Direct3D.h"
+#include "VqGlide/Src/Glide.h"
+#include "VqTest.h"
+#include "kit/VideoWriter.h"
+#include "media/VqGfxBlit.h"
+#include "tools/yaq/YaqArchive.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+const bool kLogToStderr = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
+
+struct Seen {
+  int band;
+  u64 at;
+};
+
+// What the per-pass callback reads: the screen as RGB, by renderer.
+std::function<bool(std::vector<u8>*)> gRead;
+std::vector<Seen> gSeen;
+u64 gStart = 0;
+u32 gX = 0, gY = 0, gW = 0, gH = 0;
+
+void Pass() {
+  std::vector<u8> rgb;
+  if (!gRead(&rgb)) return;
+  std::vector<u8> part(static_cast<std::size_t>(gW) * gH * 3);
+  for (u32 r = 0; r < gH; ++r)
+    std::copy(rgb.begin() + ((gY + r) * 640 + gX) * 3, rgb.begin() + ((gY + r) * 640 + gX + gW) * 3,
+              part.begin() + r * gW * 3);
+  const int band = vqdata::VideoBandNumber(part.data(), gW, gH, gW * 3);
+  if (band >= 0 && (gSeen.empty() || gSeen.back().band != band)) gSeen.push_back({band, PlatTestClockNow() - gStart});
+}
+
+bool ReadGlide(std::vector<u8>* rgb) {
+  rgb->assign(640 * 480 * 3, 0);
+  return gtGlideRenderer.ReadFrameBuffer(rgb->data()) != 0;
+}
+
+bool ReadD3DPrimary(std::vector<u8>* rgb) {
+  PlatD3DSurfaceDesc d;
+  if (PlatD3DLock(Direct3DPrimary(), &d, DDLOCK_WAIT | DDLOCK_READONLY) != D3D_OK) return false;
+  rgb->assign(640 * 480 * 3, 0);
+  const u32 bytes = d.format.bitCount / 8;
+  for (u32 y = 0; y < 480 && y < d.height; ++y)
+    for (u32 x = 0; x < 640 && x < d.width; ++x) {
+      const u8* p = static_cast<const u8*>(d.surface) + static_cast<std::size_t>(y) * d.pitch + x * bytes;
+      u8* o = &(*rgb)[(y * 640 + x) * 3];
+      if (bytes >= 3) {
+        o[0] = p[2], o[1] = p[1], o[2] = p[0];
+      } else {
+        const u32 v = p[0] | p[1] << 8;
+        const bool five = d.format.greenMask == 0x3E0;
+        o[0] = static_cast<u8>(((v >> (five ? 10 : 11)) & 31) << 3);
+        o[1] = static_cast<u8>(five ? ((v >> 5) & 31) << 3 : ((v >> 5) & 63) << 2);
+        o[2] = static_cast<u8>((v & 31) << 3);
+      }
+    }
+  PlatD3DUnlock(Direct3DPrimary());
+  return true;
+}
+
+class Cutscene : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kLogToStderr);
+    PlatLayerSetHeadless(true);
+    PlatTestClockEnable(true);
+    VqGfxBlitInit(&m_callbacks);
+    m_window = PlatWindowCreate(PlatDefWindowProc);
+    KFileSetBasePath((PlatHostToGamePath(m_dir.Path()) + "\\").c_str());
+  }
+  void TearDown() override {
+    if (m_archive) KFileCloseArchive(m_archive);
+    KFileSetBasePath("");
+    PlatWindowDestroy(m_window);
+    PlatTestClockEnable(false);
+    gRead = nullptr;
+  }
+  void Archive(const std::string& name, const std::vector<u8>& bytes) {
+    yaq::SourceFile f;
+    f.name = name;
+    f.data = bytes;
+    yaq::PackOptions options;
+    options.compression = yaq::Compression::None;
+    std::string why;
+    ASSERT_TRUE(yaq::WriteArchive(m_dir / "videos.yaq", {f}, options, nullptr, &why)) << why;
+    ASSERT_TRUE(KFileOpenArchive((PlatHostToGamePath(m_dir.Path()) + "\\videos.yaq").c_str(), 0, 0, &m_archive));
+  }
+  // Plays the movie and checks what the screen showed.
+  void Play(RendererInterface* r, const vqdata::VideoCard& card, u64 endAt) {
+    gSeen.clear();
+    gW = card.width, gH = card.height;
+    gX = (640 - gW) / 2, gY = (480 - gH) / 2;
+    gStart = PlatTestClockNow();
+    testing::internal::CaptureStderr();
+    r->PlayCutscene("movie.bik", 0, Pass);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(PlatTestClockNow() - gStart, endAt);
+    // The loop may end on the pass after the last frame: the screen keeps it.
+    Pass();
+    ASSERT_EQ(gSeen.size(), card.frames) << log;
+    for (u32 k = 0; k < card.frames; ++k) {
+      EXPECT_EQ(gSeen[k].band, static_cast<int>(k));
+      EXPECT_EQ(gSeen[k].at, k * 1000u / card.fps);
+    }
+    EXPECT_THAT(log, HasSubstr("Video: cutscene movie.bik ended at frame " + std::to_string(card.frames)));
+    EXPECT_EQ(r->IsCutscenePlaying(), 0u);
+  }
+
+  vqtest::TempRoot m_root;
+  vqtest::TempDir m_dir;
+  HKARCHIVE m_archive = nullptr;
+  FrontDisplaySettings m_settings{};
+  SoftwareBlitCallbacks m_callbacks{};
+  PlatHwnd m_window = 0;
+};
+
+class GlideVideo : public Cutscene {};
+class D3DVideo : public Cutscene {};
+
+TEST_F(GlideVideo, CutsceneFramesReachTheFrontBufferInOrder) {
+  const vqdata::VideoCard card{320, 96, 10, 25, 0};
+  Archive("movie.bik", [&] {
+    std::vector<u8> file;
+    std::string why;
+    EXPECT_TRUE(vqdata::BuildVideo(card, &file, &why));
+    return file;
+  }());
+  PlatGlideBoard board;
+  PlatGlideUseRecording(board);
+  RendererInterface* r = &gtGlideRenderer;
+  ASSERT_EQ(r->Initialize(nullptr), 1u);
+  ASSERT_EQ(r->OpenDisplay(&m_settings, &m_callbacks), 1u);
+  ASSERT_EQ(r->CreateDisplay(m_window, 0), 1u);
+  ASSERT_EQ(r->SetCutsceneMode(), 1u);
+  gRead = ReadGlide;
+  Play(r, card, 500);
+  r->Shutdown();
+  PlatGlideUseDefault();
+}
+
+TEST_F(D3DVideo, CutsceneFramesReachThePrimarySurfaceInOrder) {
+  const vqdata::VideoCard card{320, 96, 16, 25, 0};
+  Archive("movie.bik", [&] {
+    std::vector<u8> file;
+    std::string why;
+    EXPECT_TRUE(vqdata::BuildVideo(card, &file, &why));
+    return file;
+  }());
+  PlatD3DDeviceInfo d = PlatD3DOpenGlDevice("test");
+  PlatD3DUseTestDevices({d});
+  gD3DDevice = {};
+  gD3DDevice.flags = D3D_FLAG_PRIMARY | D3D_FLAG_1555 | D3D_FLAG_CUTSCENE32;
+  RendererInterface* r = &gtDirect3DRenderer;
+  ASSERT_EQ(r->OpenDisplay(&m_settings, &m_callbacks), 1u);
+  ASSERT_EQ(r->CreateDisplay(m_window, 0), 1u);
+  ASSERT_EQ(r->SetCutsceneMode(), 1u);
+  gRead = ReadD3DPrimary;
+  Play(r, card, 600);
+  r->Shutdown();
+  PlatD3DUseDefault();
+}
+
+}  // namespace
