@@ -402,6 +402,17 @@ TEST_F(Cutscene, FramesComeAtTheirDueTicksAndTheLastIsHeldTo500Ms) {
     }
     EXPECT_THAT(log, HasSubstr("Video: cutscene " + name + " ended at frame " + std::to_string(c.card.frames)));
     EXPECT_EQ(r->IsCutscenePlaying(), 0u);
+    // The window shows the cutscene display: the last frame in its place.
+    std::vector<u8> shown;
+    u32 w = 0, h = 0;
+    ASSERT_TRUE(PlatDisplayLastPresented(&shown, &w, &h));
+    ASSERT_EQ(w, 640u);
+    ASSERT_EQ(h, 480u);
+    std::vector<u8> part(static_cast<std::size_t>(m_w) * m_h * 3);
+    for (u32 row = 0; row < m_h; ++row)
+      std::copy(shown.begin() + ((m_y + row) * 640 + m_x) * 3, shown.begin() + ((m_y + row) * 640 + m_x + m_w) * 3,
+                part.begin() + row * m_w * 3);
+    EXPECT_EQ(vqdata::VideoBandNumber(part.data(), m_w, m_h, m_w * 3), static_cast<int>(c.card.frames) - 1);
   }
 }
 
