@@ -77,7 +77,7 @@ void DivideTextureMemory() {
     gtD3DCacheStats.floorBytes = plan.floorBytes;
     gtD3DCacheStats.subtileBytes = plan.subtileBytes;
   } else {
-    p = kVideoTextureBytes;
+    p = kVideoTextureBytes;  // the video panel's textures, made when a panel first opens
   }
   const u64 R = T > p ? T - p : 0;
   const u32 bigEnd = static_cast<u32>(p + R * (sD.gameScreen ? 20 : 70) / 100);
@@ -304,11 +304,6 @@ void Direct3DPlayCutscene(const char* path, u32 value, void (*callback)()) {
 
 u32 Direct3DIsCutscenePlaying() { return sD.cutscenePlaying; }
 
-// The video panel comes with its own work.
-void Direct3DVideoOpen(const char*, VideoRecord*, u8) {}
-void Direct3DVideoDrawFrame(VideoRecord*) {}
-void Direct3DVideoClose(VideoRecord*) {}
-
 RendererCacheStats* Direct3DGetCacheStats() { return &gtD3DCacheStats; }
 
 void Direct3DGetScreenSize(i32* width, i32* height) {
@@ -427,6 +422,7 @@ u32 Direct3DOpenWindow(PlatHwnd window, u32 id) {
 void Direct3DCloseWindow() {
   if (!sD.sgfWindowOpen) return;
   if (!sD.cutscene) {
+    Direct3DReleaseVideoTextures();
     Direct3DReleaseFloorVertexBuffer();
     Direct3DReleaseStagingSurfaces();
     Direct3DSpritesShutdown();

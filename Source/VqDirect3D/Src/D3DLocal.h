@@ -159,6 +159,16 @@ u32 Direct3DOpenCutsceneWindow();
 void Direct3DClearRenderSurface();
 // Plays a movie on the open cutscene display to its end or a skip (D3DVideo.cpp).
 void Direct3DPlayBinkFile(const char* name, u32 mode, void (*callback)());
+// The video panel's two staging surfaces and textures of 256 x 64 in the
+// 65536 bytes a menu screen keeps for them, made when a panel first opens
+// there (failures are fatal): start + 65536.
+u32 Direct3DCreateVideoTextures(u32 start);
+void Direct3DReleaseVideoTextures();
+void Direct3DVideoOpen(const char* name, VideoRecord* video, u8 kind);
+void Direct3DVideoDrawFrame(VideoRecord* video);
+void Direct3DVideoClose(VideoRecord* video);
+// Tests: the device texture of a panel half (null before a panel opened).
+PlatD3DSurface* Direct3DVideoTexture(u32 half);
 void Direct3DCopySurface(PlatD3DSurface* destination, PlatD3DSurface* source, u32 rows);
 // Decodes-done palette rows (width x rows bytes) into the staging surface,
 // then into the device texture: copied under locks with device bit 10, else

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -177,6 +179,78 @@ TEST_F(D3DVideo, CutsceneFramesReachThePrimarySurfaceInOrder) {
   ASSERT_EQ(r->SetCutsceneMode(), 1u);
   gRead = ReadD3DPrimary;
   Play(r, card, 600);
+  r->Shutdown();
+  PlatD3DUseDefault();
+}
+
+// The panel: the frame in both textures (the band's cells across them), two
+// quads for a wide video, one for a narrow one, larger ones cut to the panel.
+TEST_F(D3DVideo, PanelQuadsAndTheirTextures) {
+  struct Case {
+    u32 width, height;
+    std::vector<std::pair<float, float>> quads;  // right edge and its u
+    float top;
+  } cases[] = {
+      {468, 60, {{100 + 256, 1.0f}, {100 + 468, 212.0f / 256}}, 140},
+      {200, 48, {{100 + 200, 200.0f / 256}}, 152},
+      {600, 80, {{100 + 256, 1.0f}, {100 + 512, 1.0f}}, 136},
+  };
+  PlatD3DDeviceInfo d = PlatD3DOpenGlDevice("test");
+  PlatD3DUseTestDevices({d});
+  gD3DDevice = {};
+  gD3DDevice.flags = D3D_FLAG_PRIMARY | D3D_FLAG_1555;
+  RendererInterface* r = &gtDirect3DRenderer;
+  ASSERT_EQ(r->OpenDisplay(&m_settings, &m_callbacks), 1u);
+  ASSERT_EQ(r->CreateDisplay(m_window, 1), 1u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    std::vector<u8> file;
+    std::string why;
+    ASSERT_TRUE(vqdata::BuildVideo({c.width, c.height, 3, 25, 0}, &file, &why)) << why;
+    const std::string name = "panel" + std::to_string(c.width) + ".smk";
+    vqtest::WriteText(m_dir / name, std::string(file.begin(), file.end()));
+    VideoRecord v{nullptr, 0, 100, 200};
+    r->VideoOpen(name.c_str(), &v, 's');
+    ASSERT_NE(v.handle, nullptr);
+    ASSERT_EQ(r->BeginScene(0, 0, 0, 0), 1u);
+    const std::size_t before = PlatD3DDrawnPrimitives().size();
+    r->VideoDrawFrame(&v);
+    r->EndScene();
+    const auto& drawn = PlatD3DDrawnPrimitives();
+    ASSERT_EQ(drawn.size() - before, c.quads.size());
+    float left = 100;
+    for (std::size_t q = 0; q < c.quads.size(); ++q) {
+      const PlatD3DDrawn& fan = drawn[before + q];
+      ASSERT_EQ(fan.vertices.size(), 4u);
+      EXPECT_EQ(fan.vertices[0].x, left);
+      EXPECT_EQ(fan.vertices[0].y, c.top);
+      EXPECT_EQ(fan.vertices[1].y, 200.0f);
+      EXPECT_EQ(fan.vertices[2].x, c.quads[q].first);
+      EXPECT_FLOAT_EQ(fan.vertices[2].u, c.quads[q].second);
+      EXPECT_EQ(fan.vertices[2].v, 1.0f);
+      left = c.quads[q].first;
+    }
+    // Frame 0 in the textures: its band's cells read across the two halves.
+    std::vector<u8> rgb(static_cast<std::size_t>(512) * 64 * 3);
+    for (u32 half = 0; half < 2; ++half) {
+      PlatD3DSurfaceDesc t;
+      ASSERT_EQ(PlatD3DLock(Direct3DVideoTexture(half), &t, DDLOCK_WAIT | DDLOCK_READONLY), D3D_OK);
+      for (u32 y = 0; y < 64; ++y)
+        for (u32 x = 0; x < 256; ++x) {
+          u16 px = 0;
+          std::memcpy(&px, static_cast<const u8*>(t.surface) + static_cast<std::size_t>(y) * t.pitch + x * 2, 2);
+          u8* o = &rgb[(y * 512 + half * 256 + x) * 3];
+          o[0] = static_cast<u8>(((px >> 10) & 31) << 3);
+          o[1] = static_cast<u8>(((px >> 5) & 31) << 3);
+          o[2] = static_cast<u8>((px & 31) << 3);
+        }
+      PlatD3DUnlock(Direct3DVideoTexture(half));
+    }
+    const u32 w = std::min(c.width, 512u), h = std::min(c.height, 64u);
+    EXPECT_EQ(vqdata::VideoBandNumber(rgb.data(), w, h, 512 * 3), 0);
+    r->VideoClose(&v);
+    EXPECT_EQ(v.handle, nullptr);
+  }
   r->Shutdown();
   PlatD3DUseDefault();
 }
