@@ -229,11 +229,7 @@ u32 GlideSetCutsceneMode() {
   return 1;
 }
 
-// The panel videos come with their textures: these slots do nothing yet.
 u32 GlideIsCutscenePlaying() { return gGlide.cutscenePlaying; }
-void GlideVideoOpen(const char*, VideoRecord*, u8) {}
-void GlideVideoDrawFrame(VideoRecord*) {}
-void GlideVideoClose(VideoRecord*) {}
 
 RendererCacheStats* GlideGetCacheStats() { return &gtGlideCacheStats; }
 

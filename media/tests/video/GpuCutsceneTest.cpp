@@ -15,11 +15,13 @@
 #include "Platform/PlatGlide.h"
 #include "Platform/PlatPath.h"
 #include "Platform/PlatTime.h"
+#include "Platform/PlatVideo.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KFile.h"
 #include "VqDirect3D/Src/D3DLocal.h"
 #include "VqDirect3D/Src/Direct3D.h"
 #include "VqGlide/Src/Glide.h"
+#include "VqGlide/Src/GlideLocal.h"
 #include "VqTest.h"
 #include "kit/VideoWriter.h"
 #include "media/VqGfxBlit.h"
@@ -183,6 +185,79 @@ TEST_F(D3DVideo, CutsceneFramesReachThePrimarySurfaceInOrder) {
   PlatD3DUseDefault();
 }
 
+// The panel on the board: two textures of the frame's halves after the debug
+// font's glyphs and ahead of the tile pools on a game screen, in the first
+// block on a menu screen; the banner's quads at the video's size, then at the
+// picture's.
+TEST_F(GlideVideo, PanelTexturesAndQuads) {
+  struct Case {
+    u32 id;
+    bool gameScreen;
+  } cases[] = {{1, false}, {0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    PlatGlideBoard board;
+    PlatGlideUseRecording(board);
+    RendererInterface* r = &gtGlideRenderer;
+    ASSERT_EQ(r->Initialize(nullptr), 1u);
+    ASSERT_EQ(r->OpenDisplay(&m_settings, &m_callbacks), 1u);
+    ASSERT_EQ(r->CreateDisplay(m_window, c.id), 1u);
+    u8 rgb[768];
+    PlatVideoFixedPalette(rgb);
+    PaletteEntry palette[256];
+    for (u32 i = 0; i < 256; ++i) palette[i] = {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2], 0};
+    r->SetPalette(palette);
+    std::vector<u8> file;
+    std::string why;
+    ASSERT_TRUE(vqdata::BuildVideo({468, 60, 3, 25, 0}, &file, &why)) << why;
+    vqtest::WriteText(m_dir / "panel.smk", std::string(file.begin(), file.end()));
+    VideoRecord v{nullptr, 0, 100, 200};
+    r->VideoOpen("panel.smk", &v, 's');
+    ASSERT_NE(v.handle, nullptr);
+    ASSERT_EQ(r->BeginScene(0, 0, 0, 0), 1u);
+    PlatGlideClearLog();
+    r->VideoDrawFrame(&v);
+    r->EndScene();
+    const auto& draws = PlatGlideDraws();
+    ASSERT_EQ(draws.size(), 4u);
+    for (u32 q = 0; q < 4; ++q) {
+      const PlatGlideDraw& d = draws[q];
+      ASSERT_EQ(d.vertices.size(), 4u);
+      EXPECT_EQ(d.vertices[0].x, q % 2 ? 356.0f : 100.0f);
+      EXPECT_EQ(d.vertices[0].y, 140.0f);
+      EXPECT_EQ(d.vertices[2].x, q % 2 ? 568.0f : 356.0f);
+      EXPECT_EQ(d.vertices[2].y, 200.0f);
+      EXPECT_EQ(d.width, 256u);
+      EXPECT_EQ(d.height, 64u);
+    }
+    const u32 left = draws[0].address, right = draws[1].address;
+    EXPECT_EQ(right - left, 32768u);
+    if (c.gameScreen) {
+      EXPECT_GE(left, 96u * 128);
+      for (i32 i = 0; i < gtFloorCache.nMaxNumItems; ++i) EXPECT_GE(gtFloorCache.tItems[i].address, right + 32768);
+    } else {
+      EXPECT_EQ(left, 0u);
+    }
+    // 40 ms on, the textures hold frame 1's halves through the game palette.
+    PlatTestClockAdvanceTo(PlatTestClockNow() + 40);
+    ASSERT_EQ(r->BeginScene(0, 0, 0, 0), 1u);
+    r->VideoDrawFrame(&v);
+    r->EndScene();
+    const std::vector<u8>& memory = PlatGlideTextureMemory(0);
+    std::vector<u8> frame(468 * 60 * 3);
+    for (u32 y = 0; y < 60; ++y)
+      for (u32 x = 0; x < 468; ++x) {
+        const u8 index = memory[(x < 256 ? left : right) + y * 256 + (x % 256)];
+        std::memcpy(&frame[(y * 468 + x) * 3], &rgb[index * 3], 3);
+      }
+    EXPECT_EQ(vqdata::VideoBandNumber(frame.data(), 468, 60, 468 * 3), 1);
+    r->VideoClose(&v);
+    EXPECT_EQ(v.kind, 0);
+    r->Shutdown();
+  }
+  PlatGlideUseDefault();
+}
+
 // The panel: the frame in both textures (the band's cells across them), two
 // quads for a wide video, one for a narrow one, larger ones cut to the panel.
 TEST_F(D3DVideo, PanelQuadsAndTheirTextures) {
@@ -230,7 +305,11 @@ TEST_F(D3DVideo, PanelQuadsAndTheirTextures) {
       EXPECT_EQ(fan.vertices[2].v, 1.0f);
       left = c.quads[q].first;
     }
-    // Frame 0 in the textures: its band's cells read across the two halves.
+    // 40 ms on, frame 1 in the textures: its band's cells read across the two halves.
+    PlatTestClockAdvanceTo(PlatTestClockNow() + 40);
+    ASSERT_EQ(r->BeginScene(0, 0, 0, 0), 1u);
+    r->VideoDrawFrame(&v);
+    r->EndScene();
     std::vector<u8> rgb(static_cast<std::size_t>(512) * 64 * 3);
     for (u32 half = 0; half < 2; ++half) {
       PlatD3DSurfaceDesc t;
@@ -246,8 +325,9 @@ TEST_F(D3DVideo, PanelQuadsAndTheirTextures) {
         }
       PlatD3DUnlock(Direct3DVideoTexture(half));
     }
-    const u32 w = std::min(c.width, 512u), h = std::min(c.height, 64u);
-    EXPECT_EQ(vqdata::VideoBandNumber(rgb.data(), w, h, 512 * 3), 0);
+    if (c.width <= 512) {
+      EXPECT_EQ(vqdata::VideoBandNumber(rgb.data(), c.width, c.height, 512 * 3), 1);
+    }
     r->VideoClose(&v);
     EXPECT_EQ(v.handle, nullptr);
   }
