@@ -343,8 +343,6 @@ void Direct3DFlushTextureCaches() {
   for (D3DTextureCache& c : gtD3DSpriteCaches) TextureCacheRemake(&c);
 }
 
-// Debug text comes with its own work.
-void Direct3DDebugPrintf(i32, i32, const char*, va_list) {}
 void Direct3DDebugDrawLightGrid(const u8*, const u8*, i32, i32) {}
 
 u32 InitializeSlot(void* instance) { return Direct3DInitialize(instance); }
@@ -423,6 +421,7 @@ void Direct3DCloseWindow() {
   if (!sD.sgfWindowOpen) return;
   if (!sD.cutscene) {
     Direct3DReleaseVideoTextures();
+    Direct3DReleaseDebugFont();
     Direct3DReleaseFloorVertexBuffer();
     Direct3DReleaseStagingSurfaces();
     Direct3DSpritesShutdown();

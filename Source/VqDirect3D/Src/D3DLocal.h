@@ -167,6 +167,15 @@ void Direct3DReleaseVideoTextures();
 void Direct3DVideoOpen(const char* name, VideoRecord* video, u8 kind);
 void Direct3DVideoDrawFrame(VideoRecord* video);
 void Direct3DVideoClose(VideoRecord* video);
+// The debug font (D3DDebugText.cpp): 96 glyph textures of 8 x 16, made when a
+// game screen first prints and released with the display; slot 50.
+void Direct3DBuildDebugFont();
+void Direct3DReleaseDebugFont();
+// Draws one character at (x, y); the pixels to advance.
+u32 Direct3DDrawDebugChar(u32 code, i32 x, i32 y);
+void Direct3DDebugPrintf(i32 x, i32 y, const char* format, va_list args);
+// Tests: a character's glyph texture (null before the font is built).
+PlatD3DSurface* Direct3DDebugGlyph(u32 code);
 // Tests: the device texture of a panel half (null before a panel opened).
 PlatD3DSurface* Direct3DVideoTexture(u32 half);
 void Direct3DCopySurface(PlatD3DSurface* destination, PlatD3DSurface* source, u32 rows);
