@@ -32,14 +32,6 @@ void Ink(const PlatFont* font, u32 code, u8 cell[kGlyphWidth * kGlyphHeight]) {
 
 i32 Width(u32 code) { return gFont.widths[(code >= 32 && code < 128 ? code : 32) - 32]; }
 
-D3DScreenVertex Vertex(float x, float y, float u, float v) {
-  D3DScreenVertex p{};
-  p.x = x, p.y = y, p.z = 0.5f, p.rhw = 1.0f;
-  p.diffuse = 0xFFFFFFFFu;
-  p.u = u, p.v = v;
-  return p;
-}
-
 }  // namespace
 
 void Direct3DBuildDebugFont() {
@@ -90,8 +82,9 @@ u32 Direct3DDrawDebugChar(u32 code, i32 x, i32 y) {
   if (gD3DDrawDevice) {
     PlatD3DSetTexture(gD3DDrawDevice, 0, gFont.glyph[code - 32]);
     const float l = static_cast<float>(x), t = static_cast<float>(y);
-    const D3DScreenVertex quad[4] = {Vertex(l, t, 0, 0), Vertex(l, t + kGlyphHeight, 0, 1),
-                                     Vertex(l + kGlyphWidth, t + kGlyphHeight, 1, 1), Vertex(l + kGlyphWidth, t, 1, 0)};
+    const D3DScreenVertex quad[4] = {
+        Direct3DTexturedVertex(l, t, 0, 0), Direct3DTexturedVertex(l, t + kGlyphHeight, 0, 1),
+        Direct3DTexturedVertex(l + kGlyphWidth, t + kGlyphHeight, 1, 1), Direct3DTexturedVertex(l + kGlyphWidth, t, 1, 0)};
     PlatD3DDrawPrimitive(gD3DDrawDevice, D3DPT_TRIANGLEFAN, quad, 4, 0);
   }
   return static_cast<u32>(Width(code));

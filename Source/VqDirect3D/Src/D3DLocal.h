@@ -176,6 +176,8 @@ u32 Direct3DDrawDebugChar(u32 code, i32 x, i32 y);
 void Direct3DDebugPrintf(i32 x, i32 y, const char* format, va_list args);
 // Tests: a character's glyph texture (null before the font is built).
 PlatD3DSurface* Direct3DDebugGlyph(u32 code);
+// A white screen vertex at depth 0.5 with texture coordinates (u, v).
+D3DScreenVertex Direct3DTexturedVertex(float x, float y, float u, float v);
 // Tests: the device texture of a panel half (null before a panel opened).
 PlatD3DSurface* Direct3DVideoTexture(u32 half);
 void Direct3DCopySurface(PlatD3DSurface* destination, PlatD3DSurface* source, u32 rows);

@@ -98,20 +98,13 @@ void Upload() {
   }
 }
 
-D3DScreenVertex Vertex(float x, float y, float u, float v) {
-  D3DScreenVertex p{};
-  p.x = x, p.y = y, p.z = 0.5f, p.rhw = 1.0f;
-  p.diffuse = 0xFFFFFFFFu;
-  p.u = u, p.v = v;
-  return p;
-}
-
 void Quad(u32 half, i32 left, i32 right, i32 top, i32 bottom, float u1) {
   if (!gD3DDrawDevice || !gPanel.texture[half] || right <= left) return;
   PlatD3DSetTexture(gD3DDrawDevice, 0, gPanel.texture[half]);
   const float l = static_cast<float>(left), r = static_cast<float>(right);
   const float t = static_cast<float>(top), b = static_cast<float>(bottom);
-  const D3DScreenVertex fan[4] = {Vertex(l, t, 0, 0), Vertex(l, b, 0, 1), Vertex(r, b, u1, 1), Vertex(r, t, u1, 0)};
+  const D3DScreenVertex fan[4] = {Direct3DTexturedVertex(l, t, 0, 0), Direct3DTexturedVertex(l, b, 0, 1),
+                                  Direct3DTexturedVertex(r, b, u1, 1), Direct3DTexturedVertex(r, t, u1, 0)};
   PlatD3DDrawPrimitive(gD3DDrawDevice, D3DPT_TRIANGLEFAN, fan, 4, 0);
 }
 
@@ -211,3 +204,11 @@ void Direct3DVideoClose(VideoRecord* v) {
 }
 
 PlatD3DSurface* Direct3DVideoTexture(u32 half) { return half < 2 ? gPanel.texture[half] : nullptr; }
+
+D3DScreenVertex Direct3DTexturedVertex(float x, float y, float u, float v) {
+  D3DScreenVertex p{};
+  p.x = x, p.y = y, p.z = 0.5f, p.rhw = 1.0f;
+  p.diffuse = 0xFFFFFFFFu;
+  p.u = u, p.v = v;
+  return p;
+}
