@@ -553,7 +553,16 @@ PlatVideoHandle* PlatMovieOpen(PlatFile* file, u32 flags, const char* name) {
   u32 got = 0;
   while (bytes.size() < kMaxFileBytes && PlatFileRead(file, chunk, sizeof(chunk), &got) && got > 0)
     bytes.insert(bytes.end(), chunk, chunk + got);
-  PlatVideoHandle* h = OpenBytes(label.c_str(), std::move(bytes), true, flags);
+  return PlatMovieOpenBytes(label.c_str(), bytes.data(), bytes.size(), flags);
+}
+
+PlatVideoHandle* PlatMovieOpenBytes(const char* name, const u8* bytes, std::size_t size, u32 flags) {
+  const std::string label = name ? name : "?";
+  if ((!bytes && size) || size > kMaxFileBytes) {
+    Refuse(label, "unreadable");
+    return nullptr;
+  }
+  PlatVideoHandle* h = OpenBytes(label.c_str(), std::vector<u8>(bytes, bytes + size), true, flags);
   if (h) {
     char line[600];
     std::snprintf(line, sizeof(line), "Video: open %s frames %u %ux%u", label.c_str(), h->frames, h->width,

@@ -71,6 +71,8 @@ void PlatVideoClose(PlatVideoHandle* video);
 // Opens a movie from a file's current position (an archive entry read in place
 // ends at its last page). Null, logged, when it is no such stream.
 PlatVideoHandle* PlatMovieOpen(PlatFile* file, u32 flags, const char* name);
+// The same from the file's bytes (a packed archive entry, read whole).
+PlatVideoHandle* PlatMovieOpenBytes(const char* name, const u8* bytes, std::size_t size, u32 flags);
 u32 PlatMovieWait(PlatVideoHandle* movie);
 void PlatMovieDoFrame(PlatVideoHandle* movie);
 // Copies the last decoded picture at (x, y) into a surface of `rows` rows of

@@ -149,14 +149,22 @@ CutsceneResult VideoPlayCutscene(const char* name, u32 mode, void (*callback)(),
   if (hooks.minimized()) return result;
   VideoUseProgramLog();
   HKFILE file = nullptr;
-  if (!name || !KFileOpenFileEx(nullptr, name, FileGetDirectAccess() ? 5 : 4, &file)) {
-    LogPrintf("Video: refused %s (no such file)", name ? name : "?");
-    return result;
+  PlatFile* handle = nullptr;
+  PlatVideoHandle* movie = nullptr;
+  if (name && KFileOpenFileEx(nullptr, name, FileGetDirectAccess() ? 5 : 4, &file)) {
+    handle = reinterpret_cast<PlatFile*>(file);
+    movie = PlatMovieOpen(handle, VideoMovieFlags(mode), name);
+  } else {
+    // A packed archive entry cannot be read in place: it is read whole.
+    std::vector<u8> bytes;
+    if (!LoadWhole(name, &bytes)) {
+      LogPrintf("Video: refused %s (no such file)", name ? name : "?");
+      return result;
+    }
+    movie = PlatMovieOpenBytes(name, bytes.data(), bytes.size(), VideoMovieFlags(mode));
   }
-  auto* handle = reinterpret_cast<PlatFile*>(file);
-  PlatVideoHandle* movie = PlatMovieOpen(handle, VideoMovieFlags(mode), name);
   if (!movie) {
-    PlatFileClose(handle);
+    if (handle) PlatFileClose(handle);
     return result;
   }
   result.played = true;
@@ -212,7 +220,7 @@ CutsceneResult VideoPlayCutscene(const char* name, u32 mode, void (*callback)(),
   VqSoundSetMasterVolume(0);
   sound.Stop();
   PlatMovieClose(movie);
-  PlatFileClose(handle);
+  if (handle) PlatFileClose(handle);
   VqSoundSetMasterVolume(255);
   return result;
 }

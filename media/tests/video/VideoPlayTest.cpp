@@ -76,13 +76,14 @@ class VideoFolder {
     KFileSetBasePath((PlatHostToGamePath(m_root.Path()) + "\\").c_str());
   }
   ~VideoFolder() {
-    if (m_archive) KFileCloseArchive(m_archive);
+    for (HKARCHIVE a : m_archives) KFileCloseArchive(a);
     KFileSetBasePath("");
   }
   void Loose(const std::string& name, const std::vector<u8>& bytes) {
     ASSERT_TRUE(PlatFileWriteAtomic((m_root / name).c_str(), bytes.data(), bytes.size()));
   }
-  void Archive(const std::vector<std::pair<std::string, std::vector<u8>>>& files) {
+  // A plain archive (read in place) or a packed one (read whole).
+  void Archive(const std::vector<std::pair<std::string, std::vector<u8>>>& files, bool packed = false) {
     std::vector<yaq::SourceFile> sources;
     for (const auto& [name, data] : files) {
       yaq::SourceFile f;
@@ -91,15 +92,18 @@ class VideoFolder {
       sources.push_back(f);
     }
     yaq::PackOptions options;
-    options.compression = yaq::Compression::None;
+    options.compression = packed ? yaq::Compression::Zlib : yaq::Compression::None;
     std::string why;
-    ASSERT_TRUE(yaq::WriteArchive(m_root / "videos.yaq", sources, options, nullptr, &why)) << why;
-    ASSERT_TRUE(KFileOpenArchive((PlatHostToGamePath(m_root.Path()) + "\\videos.yaq").c_str(), 0, 0, &m_archive));
+    const std::string name = "videos" + std::to_string(m_archives.size()) + ".yaq";
+    ASSERT_TRUE(yaq::WriteArchive(m_root / name, sources, options, nullptr, &why)) << why;
+    HKARCHIVE archive = nullptr;
+    ASSERT_TRUE(KFileOpenArchive((PlatHostToGamePath(m_root.Path()) + "\\" + name).c_str(), 0, 0, &archive));
+    m_archives.push_back(archive);
   }
 
  private:
   vqtest::TempDir m_root;
-  HKARCHIVE m_archive = nullptr;
+  std::vector<HKARCHIVE> m_archives;
 };
 
 std::string Captured(const std::function<void()>& call) {
@@ -376,9 +380,11 @@ TEST_F(Cutscene, FramesComeAtTheirDueTicksAndTheLastIsHeldTo500Ms) {
       {{160, 64, 20, 25, 0}, 0, 760},    // the last frame due at 760 ms
       {{160, 64, 6, 25, 0}, 2, 500},     // rows doubled
   };
+  // The first two read in place from a plain archive, the third whole from a packed one.
   std::vector<std::pair<std::string, std::vector<u8>>> files;
-  for (u32 i = 0; i < 3; ++i) files.push_back({"movie" + std::to_string(i) + ".bik", Card(cases[i].card)});
+  for (u32 i = 0; i < 2; ++i) files.push_back({"movie" + std::to_string(i) + ".bik", Card(cases[i].card)});
   folder.Archive(files);
+  folder.Archive({{"movie2.bik", Card(cases[2].card)}}, true);
   Use(&gtDDrawRenderer);
   ASSERT_EQ(r->SetCutsceneMode(), 1u);
   for (u32 i = 0; i < 3; ++i) {
