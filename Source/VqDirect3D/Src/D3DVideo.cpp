@@ -44,6 +44,7 @@ bool ShowFrame(PlatVideoHandle* movie, u32 x, u32 y) {
     PlatMovieCopyToBuffer(movie, desc.surface, static_cast<u32>(desc.pitch), desc.height, x, y,
                           CopyFormat(desc.format));
     PlatD3DUnlock(primary);
+    PlatD3DRecordPresented(primary);
   }
   pause->Leave();
   return locked;
