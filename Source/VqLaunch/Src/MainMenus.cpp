@@ -125,6 +125,9 @@ void LogoSequencePlay() {
       ExpansionIntroPlay();
     }
     VqWinCutsceneCloseWindow(1);
+  } else if (gpGfxRenderer) {
+    // A renderer with no cutscene display (the window) plays no videos.
+    LogPrintf("Video: cutscene skipped (renderer %u)", VqGfxGetVideoMode());
   }
   TitleScreenOpen();
 }
