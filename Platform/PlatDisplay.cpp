@@ -3,6 +3,7 @@
 // keeps the frame and draws nothing.
 #include "Platform/PlatDisplay.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -218,7 +219,7 @@ bool PlatDisplayPresent(PlatHwnd window, const u8* pixels, u32 width, u32 height
   ++s.frames;
   Dump(s);
   if (!sdl) return true;
-  return platwin::IsSdlThread() && ShowOnSdl(s, sdl);
+  return platwin::IsDrawThreadOf(window) && ShowOnSdl(s, sdl);
 }
 
 bool PlatDisplayPresentRgb(PlatHwnd window, u32 width, u32 height, PlatDisplayReadRgb read) {
@@ -293,3 +294,18 @@ void PlatDisplayReset() {
   s.frames = 0;
   s.dumpRead = false;
 }
+
+namespace {
+std::atomic<u32> gHeadlessDepth{32};
+}  // namespace
+
+u32 PlatDisplayDesktopBitsPerPixel() {
+  if (PlatLayerIsHeadless()) return gHeadlessDepth.load();
+  // Finding the display starts SDL's video when nothing has yet.
+  PlatLayerFindDisplay(nullptr);
+  SDL_DisplayMode mode{};
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
+  return SDL_BITSPERPIXEL(mode.format);
+}
+
+void PlatDisplaySetHeadlessBitsPerPixel(u32 bits) { gHeadlessDepth = bits; }

@@ -46,6 +46,12 @@ u32 PlatDisplayFrameCount();
 // Forgets the last frame and the count, and reads the dump settings again (tests).
 void PlatDisplayReset();
 
+// The desktop's colour depth in bits per pixel (SDL's desktop mode of the
+// first display; the headless screen's, 32 unless set); 0 when it cannot be read.
+u32 PlatDisplayDesktopBitsPerPixel();
+// Test hook: the headless screen's depth.
+void PlatDisplaySetHeadlessBitsPerPixel(u32 bits);
+
 // The conversion of a present: palette indices to 32-bit pixels through a
 // table of 0x00RRGGBB values. outPitch counts pixels.
 void PlatDisplayConvert(const u8* pixels, u32 width, u32 height, u32 pitch, const u32 table[256], u32* out,

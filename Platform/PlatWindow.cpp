@@ -52,6 +52,7 @@ struct WindowRec {
   SDL_Window* sdl = nullptr;
   int lockFd = -1;
   u32 frameW = 0, frameH = 0;  // the frame last shown in it (0: none yet)
+  std::thread::id maker;       // the thread that made it
 };
 
 struct MsgState {
@@ -320,6 +321,14 @@ PlatHwnd WindowOfSdlId(u32 sdlId) {
 
 bool IsSdlThread() { return OnSdlThread(); }
 
+bool IsDrawThreadOf(PlatHwnd window) {
+  if (OnSdlThread()) return true;
+  MsgState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto it = s.windows.find(window);
+  return it != s.windows.end() && it->second.sdl && it->second.maker == std::this_thread::get_id();
+}
+
 PlatHwnd ScriptWindow() {
   MsgState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -522,6 +531,7 @@ PlatHwnd PlatWindowCreateEx(const char* className, const char* title, u32 style,
     w.className = cls;
     w.style = style;
     w.sdl = sdl;
+    w.maker = std::this_thread::get_id();
     w.lockFd = lockFd;
     i32 wx = x == PLAT_CW_USEDEFAULT ? (kHeadlessWorkArea.right - width) / 2 : x;
     i32 wy = x == PLAT_CW_USEDEFAULT ? (kHeadlessWorkArea.bottom - height) / 2 : y;

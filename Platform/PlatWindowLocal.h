@@ -15,6 +15,9 @@ SDL_Window* SdlWindowOf(PlatHwnd window);
 PlatHwnd WindowOfSdlId(u32 sdlId);
 // True on the thread that runs SDL.
 bool IsSdlThread();
+// True where the window may be drawn: on the SDL thread, or on the thread
+// that made it (a window with a thread of its own, such as a progress box).
+bool IsDrawThreadOf(PlatHwnd window);
 // The window that receives scripted input, or 0.
 PlatHwnd ScriptWindow();
 // Takes and clears the window's wish for one WM_MOUSELEAVE.

@@ -95,28 +95,3 @@ void McpSetLadderCallbacks(McpLadderReplyCallback reply, McpLadderDoneCallback d
 // The protocol's two-byte numbers: (second & 127) * 128 + (first & 127).
 u16 McpReadPackedWord(const u8* bytes);
 void McpWritePackedWord(u8* bytes, u16 value);
-
-// ---- stand-in: the realm client is not built yet ------------------------------------------
-// Without a script no connect step runs and no reply comes. A script plays
-// the far end: the connect step ends after some calls of
-// McpConnectThreadHasEnded with its status, and each request is answered
-// after some polls with the request's status (the logon, create, delete and
-// convert replies), or the connection drops instead; the character list has
-// a reply of its own.
-struct McpScript {
-  u32 connectFrames;  // calls before the connect step ends
-  u32 connectStatus;  // the status it ends with; 0 leaves the connection up
-  u32 replyPolls;     // polls before a request's reply arrives
-  u32 replyStatus;
-  u32 dropOnRequest;  // the connection drops instead of replying
-  // The character list: its reply comes at the first poll after the request
-  // (none while null), or the connection drops there.
-  const u8* listReply;
-  u32 listReplySize;
-  u32 listDrops;
-};
-// Null removes the script (and closes the connection).
-void McpSetScript(const McpScript* script);
-// What the stand-in was asked: the last request's name and the params.
-const char* McpScriptLastRequest();
-const McpConnectParams& McpScriptLastParams();

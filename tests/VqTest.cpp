@@ -1,5 +1,7 @@
 #include "VqTest.h"
 
+#include "LauncherLog.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -205,6 +207,16 @@ std::string GameLogText(const std::string& root) {
   std::string log;
   for (const std::string& n : names) log += ReadText(n);
   return log;
+}
+
+std::string LauncherScreens(const std::string& log) {
+  std::string screens;
+  for (std::size_t at = log.find("Launcher: screen "); at != std::string::npos;
+       at = log.find("Launcher: screen ", at + 1)) {
+    const std::size_t from = at + std::strlen("Launcher: screen ");
+    screens += (screens.empty() ? "" : " ") + log.substr(from, log.find('\n', from) - from);
+  }
+  return screens;
 }
 
 void WriteText(const std::string& path, const std::string& text) {

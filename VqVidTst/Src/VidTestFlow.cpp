@@ -5,15 +5,20 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/Support.h"
 #include "Platform/PlatDib.h"
 #include "Platform/PlatDisplay.h"
+#include "Platform/PlatError.h"
 #include "Platform/PlatFolders.h"
 #include "Platform/PlatMsgBox.h"
 #include "Platform/PlatRegistry.h"
@@ -40,8 +45,8 @@ struct State {
   i32 directXStatus = 2;
   std::string instructions, closing;  // strings 34 or 35, and 36
   const VidTestOptions* options = nullptr;
-  std::string progress;
-  PlatHwnd progressWindow = 0;
+  // The progress window: made and cleared by its thread, waited for by the run.
+  std::atomic<PlatHwnd> progressWindow{0};
 };
 
 State& S() {
@@ -199,6 +204,62 @@ i32 RunHeadless(Dialog& d, const DialogCommand& command) {
   if (!d.ended) d.End(1);
   std::fflush(stdout);
   return d.result;
+}
+
+// ---- message boxes --------------------------------------------------------------------
+
+// A message box of the tool. Printed, it is answered as the dialogs are: an
+// answer given for its text's string id, else its default button.
+int Box(i32 textId, const std::string& text, const std::string& caption, u32 style) {
+  if (!S().options || !S().options->headless) return PlatMessageBox(text.c_str(), caption.c_str(), style);
+  struct Button {
+    int id;
+    const char* name;
+  };
+  std::vector<Button> buttons;
+  switch (style & PLAT_MB_TYPEMASK) {
+    case PLAT_MB_OKCANCEL:
+      buttons = {{PLAT_IDOK, "OK"}, {PLAT_IDCANCEL, "Cancel"}};
+      break;
+    case PLAT_MB_YESNO:
+      buttons = {{PLAT_IDYES, "Yes"}, {PLAT_IDNO, "No"}};
+      break;
+    default:
+      buttons = {{PLAT_IDOK, "OK"}};
+      break;
+  }
+  const int fallback = PlatMessageBoxDefaultAnswer(style);
+  std::printf("=== box %d: %s\n%s\n", textId, caption.c_str(), text.c_str());
+  for (const Button& b : buttons) std::printf("<%d %s>%s\n", b.id, b.name, b.id == fallback ? " default" : "");
+  int answer = fallback;
+  auto& answers = const_cast<VidTestOptions*>(S().options)->answers;
+  auto it = textId > 0 ? answers.find(textId) : answers.end();
+  if (it != answers.end() && !it->second.empty()) {
+    const int a = it->second.front();
+    it->second.erase(it->second.begin());
+    std::printf("answer %d\n", a);
+    bool known = false;
+    for (const Button& b : buttons) known = known || b.id == a;
+    if (known)
+      answer = a;
+    else
+      std::printf("answer %d: box %d has no such button; taking its default\n", a, textId);
+  }
+  std::fflush(stdout);
+  return answer;
+}
+
+int StringBox(i32 textId, i32 captionId, u32 style) {
+  return Box(textId, VidTestLoadString(textId), VidTestLoadString(captionId), style);
+}
+
+// The base library's fault box in the tool's form: the code's fault text with
+// the code, OK and Cancel; true when Cancel was chosen.
+bool FaultBox(u32 code) {
+  char text[512] = {};
+  MessageSourceGetText(code, text, sizeof(text));
+  const std::string shown = std::string(text) + " (" + std::to_string(code) + ")";
+  return Box(0, shown, "VqVIDTST.EXE", PLAT_MB_OKCANCEL | PLAT_MB_ICONERROR | PLAT_MB_TASKMODAL) == PLAT_IDCANCEL;
 }
 
 // ---- dialogs in a window --------------------------------------------------------------
@@ -369,7 +430,7 @@ PlatFont* Font() {
   return f;
 }
 
-PlatHwnd OpenWindow(Window& w, Dialog& d) {
+PlatHwnd OpenWindow(Window& w, Dialog& d, PlatWndProc proc) {
   static bool registered = false;
   if (!registered) {
     PlatWndClass wc{};
@@ -385,11 +446,11 @@ PlatHwnd OpenWindow(Window& w, Dialog& d) {
   PlatRect r{0, 0, static_cast<i32>(w.canvas.w), static_cast<i32>(w.canvas.h)};
   const u32 style = PLAT_WS_CAPTION | PLAT_WS_SYSMENU;
   PlatAdjustWindowRectEx(&r, style, false, 0);
-  gWindow = &w;
+  if (proc == &DialogProc) gWindow = &w;
   w.hwnd = PlatWindowCreateEx("VidTestDialog", d.caption.c_str(), style, 0, PLAT_CW_USEDEFAULT, 0, r.right - r.left,
-                              r.bottom - r.top, &DialogProc);
+                              r.bottom - r.top, proc);
   if (!w.hwnd) {
-    gWindow = nullptr;
+    if (proc == &DialogProc) gWindow = nullptr;
     return 0;
   }
   PlatShowWindow(w.hwnd, PLAT_SW_SHOW);
@@ -401,7 +462,7 @@ PlatHwnd OpenWindow(Window& w, Dialog& d) {
 i32 RunWindow(Dialog& d, const DialogCommand& command) {
   Window w;
   w.command = command;
-  if (!OpenWindow(w, d)) return RunHeadless(d, command);
+  if (!OpenWindow(w, d, &DialogProc)) return RunHeadless(d, command);
   PlatMsg msg;
   while (!d.ended && PlatGetMessage(&msg)) {
     PlatTranslateMessage(&msg);
@@ -419,59 +480,133 @@ i32 RunDialog(i32 id, const DialogInit& init, const DialogCommand& command) {
   return S().options->headless ? RunHeadless(d, command) : RunWindow(d, command);
 }
 
-// ---- the progress window ----------------------------------------------------------------
+// ---- the progress window, on its own thread ---------------------------------------------
+
+// Messages of the progress window: the end (it clears the handle) and a
+// string appended to its text (wparam: the string id).
+constexpr u32 kProgressEnd = 1225;
+constexpr u32 kProgressAppend = PLAT_WM_USER + 1;
 
 struct Progress {
+  bool printed = false;
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable made;
+  bool tried = false;  // the thread has made its window, or failed to
+  std::string text;    // as shown; the thread writes it, tests read it
+  // The thread's own.
   Dialog d;
   Window w;
 };
 Progress* gProgress = nullptr;
 
-void OpenProgress() {
-  gProgress = new Progress;
-  LoadTemplate(104, &gProgress->d);
-  gProgress->d.caption = VidTestLoadString(20);
-  S().progress = VidTestLoadString(21);
-  gProgress->d.SetText(1016, S().progress);
-  if (S().options->headless) {
-    std::printf("=== progress: %s\n%s", gProgress->d.caption.c_str(), S().progress.c_str());
-    S().progressWindow = 1;
-    return;
-  }
-  gProgress->w.command = [](Dialog&, i32) {};
-  S().progressWindow = OpenWindow(gProgress->w, gProgress->d);
-  if (!S().progressWindow) {
-    delete gProgress;
-    gProgress = nullptr;
+void ShowProgress(Progress& p) {
+  if (!p.printed) Paint(p.w);
+}
+
+PlatLResult ProgressProc(PlatHwnd hwnd, u32 message, PlatWParam wparam, PlatLParam lparam) {
+  Progress* p = gProgress;
+  if (!p) return PlatDefWindowProc(hwnd, message, wparam, lparam);
+  switch (message) {
+    case PLAT_WM_PAINT:
+      ShowProgress(*p);
+      return 0;
+    case kProgressAppend: {
+      const std::string more = VidTestLoadString(static_cast<i32>(wparam));
+      std::string text;
+      {
+        std::lock_guard<std::mutex> lock(p->mutex);
+        p->text = (p->text + more).substr(0, 4095);
+        text = p->text;
+      }
+      p->d.SetText(1016, text);
+      if (p->printed) {
+        std::printf("%s", more.c_str());
+        std::fflush(stdout);
+      }
+      ShowProgress(*p);
+      return 0;
+    }
+    case kProgressEnd:
+      S().progressWindow = 0;
+      return 0;
+    case PLAT_WM_CLOSE:  // the box stays until the run closes it
+      return 0;
+    default:
+      return PlatDefWindowProc(hwnd, message, wparam, lparam);
   }
 }
 
-void SetProgressText(i32 id) {
-  if (!S().progressWindow || !gProgress) {
-    VidTestLog("No running dialog, can't display updatetext.");
-    return;
-  }
-  const std::string more = VidTestLoadString(id);
-  S().progress = (S().progress + more).substr(0, 4095);
-  gProgress->d.SetText(1016, S().progress);
-  if (S().options->headless) {
-    std::printf("%s", more.c_str());
+// Makes the progress window, then runs its messages until its handle is cleared.
+void RunningDialogThread(Progress* p) {
+  LoadTemplate(104, &p->d);
+  p->d.caption = VidTestLoadString(20);
+  const std::string text = VidTestLoadString(21);
+  p->d.SetText(1016, text);
+  PlatHwnd window = 0;
+  if (p->printed) {
+    window = PlatWindowCreate(&ProgressProc);
+    std::printf("=== progress: %s\n%s", p->d.caption.c_str(), text.c_str());
     std::fflush(stdout);
-    return;
+  } else {
+    window = OpenWindow(p->w, p->d, &ProgressProc);
   }
-  gWindow = &gProgress->w;
-  Paint(gProgress->w);
+  {
+    std::lock_guard<std::mutex> lock(p->mutex);
+    p->text = text;
+    p->tried = true;
+    S().progressWindow = window;
+  }
+  p->made.notify_all();
+  if (!window) return;
   PlatMsg msg;
-  while (PlatPeekMessage(&msg, true)) PlatDispatchMessage(&msg);
+  while (S().progressWindow && PlatGetMessage(&msg)) {
+    PlatTranslateMessage(&msg);
+    PlatDispatchMessage(&msg);
+  }
+  S().progressWindow = 0;
+  PlatWindowDestroy(window);
+  if (p->printed) {
+    std::printf("\n");
+    std::fflush(stdout);
+  }
 }
 
-void CloseProgress() {
-  if (gProgress && !S().options->headless && gProgress->w.hwnd) PlatWindowDestroy(gProgress->w.hwnd);
-  gWindow = nullptr;
+}  // namespace
+
+bool VidTestOpenProgress(bool printed) {
+  if (gProgress) return S().progressWindow != 0;
+  gProgress = new Progress;
+  gProgress->printed = printed;
+  gProgress->thread = std::thread(&RunningDialogThread, gProgress);
+  std::unique_lock<std::mutex> lock(gProgress->mutex);
+  for (int step = 0; step < 10 && !gProgress->tried; ++step)
+    gProgress->made.wait_for(lock, std::chrono::milliseconds(1000), [] { return gProgress->tried; });
+  return S().progressWindow != 0;
+}
+
+void VidTestSetProgressText(i32 id) {
+  const PlatHwnd window = S().progressWindow;
+  if (!window || !PlatPostMessage(window, kProgressAppend, static_cast<PlatWParam>(id), 0))
+    VidTestLog("No running dialog, can't display updatetext.");
+}
+
+std::string VidTestProgressText() {
+  if (!gProgress) return "";
+  std::lock_guard<std::mutex> lock(gProgress->mutex);
+  return gProgress->text;
+}
+
+void VidTestCloseProgress() {
+  if (!gProgress) return;
+  if (const PlatHwnd window = S().progressWindow) PlatPostMessage(window, kProgressEnd, 0, 0);
+  if (gProgress->thread.joinable()) gProgress->thread.join();
   delete gProgress;
   gProgress = nullptr;
   S().progressWindow = 0;
 }
+
+namespace {
 
 // ---- the dialogs of the run ---------------------------------------------------------------
 
@@ -619,7 +754,7 @@ bool CheckDirectX() {
         VidTestLog("\tWrong version of DirectX found! (%d.%d.%d.%d)", a, b, c, e);
         S().directXStatus = 1;
         const std::string msg = Format(VidTestLoadString(14), S().instructions, S().closing);
-        ok = PlatMessageBox(msg.c_str(), VidTestLoadString(15).c_str(), PLAT_MB_YESNO) == PLAT_IDYES;
+        ok = Box(14, msg, VidTestLoadString(15), PLAT_MB_YESNO) == PLAT_IDYES;
       }
     }
     if (key) PlatRegCloseKey(key);
@@ -636,7 +771,7 @@ void RunTest(const char* line, const char* marker, i32 progress, i32 (*detect)()
   if (PlatRegCreateKey(PLAT_HKEY_CURRENT_USER, kKey, &key) == 0) {
     if (ReadMarker(marker) != 1) {
       WriteMarker(key, marker, 1);
-      SetProgressText(progress);
+      VidTestSetProgressText(progress);
       Wait(1000);
       detect();
       WriteMarker(key, marker, 2);
@@ -647,21 +782,41 @@ void RunTest(const char* line, const char* marker, i32 progress, i32 (*detect)()
   for (u32 s : slots) VidTestStoreRecommendation(s);
 }
 
-// The lock file that keeps a second copy out; it lives as long as the process.
-bool TakeSingleCopy() {
-  const std::string folder = PlatGetFolder(PLAT_FOLDER_STATE);
-  std::string cmd = folder;
-  for (size_t i = 1; i <= cmd.size(); ++i)
-    if (i == cmd.size() || cmd[i] == '/') mkdir(cmd.substr(0, i).c_str(), 0700);
-  const std::string path = folder + "/VqVideoTest";
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    close(fd);
-    return false;
+// The lock file that keeps a second copy out, held while the run lasts.
+class SingleCopy {
+ public:
+  SingleCopy() {
+    const std::string folder = PlatGetFolder(PLAT_FOLDER_STATE);
+    for (size_t i = 1; i <= folder.size(); ++i)
+      if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0700);
+    m_fd = open((folder + "/VqVideoTest").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+      close(m_fd);
+      m_fd = -1;
+    }
   }
-  return true;  // held until exit
-}
+  ~SingleCopy() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  SingleCopy(const SingleCopy&) = delete;
+  SingleCopy& operator=(const SingleCopy&) = delete;
+  bool Held() const { return m_fd >= 0; }
+
+ private:
+  int m_fd = -1;
+};
+
+// Whatever way the run ends, the progress window's thread ends with it, and
+// the run's options are no longer looked at.
+struct ProgressCloser {
+  ~ProgressCloser() { VidTestCloseProgress(); }
+};
+struct OptionsHeld {
+  explicit OptionsHeld(const VidTestOptions& options) { S().options = &options; }
+  ~OptionsHeld() { S().options = nullptr; }
+  OptionsHeld(const OptionsHeld&) = delete;
+  OptionsHeld& operator=(const OptionsHeld&) = delete;
+};
 
 void ReadLanguageByte() {
   HKARCHIVE archive = nullptr;
@@ -701,12 +856,13 @@ std::string VidTestLoadString(i32 id) {
 
 int VidTestMain(const VidTestOptions& options) {
   State& s = S();
-  s.options = &options;
+  const OptionsHeld held(options);
   ReadLanguageByte();
   if (!options.language.empty()) VidTestSetLanguage(std::atoi(options.language.c_str()) & 0xFF);
-  if (!TakeSingleCopy()) {
+  const SingleCopy single;
+  if (!single.Held()) {
     VidTestLog("Already running Video Test");
-    return PlatMessageBox(VidTestLoadString(30).c_str(), VidTestLoadString(31).c_str(), PLAT_MB_OK | PLAT_MB_TOPMOST);
+    return StringBox(30, 31, PLAT_MB_OK | PLAT_MB_TOPMOST);
   }
   VidTestLogToFile(true);
   std::memset(gVidTestCandidates, 0, sizeof(gVidTestCandidates));
@@ -729,30 +885,42 @@ int VidTestMain(const VidTestOptions& options) {
   if (ReadMarker("TestDDraw") == 1 || ReadMarker("TestD3D") == 1 || ReadMarker("TestGLIDE") == 1) CrashDialog();
 
   VidTestLog("Enumerating display device");
+  if (PlatDisplayDesktopBitsPerPixel() < 8 && StringBox(19, 18, PLAT_MB_OKCANCEL) == PLAT_IDCANCEL) return -1;
+
   VidTestLog("Creating running dialog");
-  OpenProgress();
-  if (s.progressWindow)
+  const ProgressCloser closer;
+  if (VidTestOpenProgress(options.headless))
     VidTestLog("Running dialog displayed, continuing ...");
   else
     VidTestLog("Failed to display running dialog, trying to continue anyway.");
-  SetProgressText(22);
+  VidTestSetProgressText(22);
   Wait(1000);
   VidTestLog("Ready to detect operating system");
+  bool registered = false;
   if (CheckDirectX()) {
     VidTestLog("OSDetect passed: Registering window class...");
+    PlatWndClass wc{};
+    wc.proc = &PlatDefWindowProc;
+    wc.className = "Enumeration Class";
+    if (!PlatRegisterClass(&wc)) {
+      FaultBox(PlatGetLastError());
+      return -1;
+    }
+    registered = true;
     VidTestLog("... Done Registering window class");
     std::memset(gVidTestCandidates, 0, sizeof(gVidTestCandidates));
     RunTest("DDrawDetect...", "TestDDraw", 23, &DDrawDetect, {0, 1});
     RunTest("Direct3DDetect...", "TestD3D", 24, &Direct3DDetect, {2, 3});
     RunTest("GlideDetect...", "TestGLIDE", 25, &GlideDetect, {4});
   }
-  SetProgressText(12);
+  VidTestSetProgressText(12);
   Wait(1000);
   VidTestLog("Done with Detection phase...");
-  CloseProgress();
+  VidTestCloseProgress();
   VidTestLog("Creating final dialog ...");
   FinalDialog();
   VidTestLog("Done with Interactive phase...");
+  if (registered) PlatUnregisterClass("Enumeration Class");
   DeleteRequired();
   VidTestLog("Video Test application completed without error.");
   return 0;

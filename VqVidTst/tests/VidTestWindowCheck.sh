@@ -58,6 +58,25 @@ for try in 1 2 3; do
   until logged "Creating running dialog" || [ $i -ge 30 ]; do i=$((i + 1)); sleep 0.1; done
   logged "Creating running dialog" && break
 done
+# The progress window, drawn by a thread of its own: its text grows as the
+# DirectDraw test begins (before any test's own window can cover it).
+progress=""
+i=0
+until [ -n "$progress" ]; do
+  i=$((i + 1)); [ $i -lt 300 ] || fail "no progress window: $(tail -n 5 "$d/err")"
+  sleep 0.05
+  progress=$(xdotool search --onlyvisible --pid "$pid" --name "^VideoTest - Running\$" 2>/dev/null | tail -n 1 || true)
+done
+sleep 0.2
+python3 "$here/../../tests/window/WindowShot.py" "$progress" "$d/progress1.png"
+i=0
+until logged "DDrawDetect..."; do
+  i=$((i + 1)); [ $i -lt 300 ] || fail "no DirectDraw test: $(tail -n 5 "$d/err")"; sleep 0.05
+done
+sleep 0.5
+python3 "$here/../../tests/window/WindowShot.py" "$progress" "$d/progress2.png"
+grown=$(python3 "$here/../../tests/window/ShotPixels.py" changed "$d/progress1.png" "$d/progress2.png" 221 98 90)
+[ "$grown" -gt 20 ] || fail "the progress window's text did not grow ($grown pixels changed)"
 # The final dialog once the detection phase is over.
 i=0
 until logged "Show window in final dialog."; do
@@ -94,6 +113,28 @@ printed="$d/printed/config/user.reg"
 for value in Render=dword:0x00000001 DeviceName= dwFlags= GUID= DeviceName2= Recommend4= TestD3D=dword:0x00000002; do
   grep -q "^$value" "$printed" || fail "the printed run's store lacks $value: $(cat "$printed")"
 done
-echo "VidTestWindowCheck: passed"
+# A display whose colour depth cannot be read as 8 bits or more (SDL names no
+# pixel format for an 8-bit X screen): the colour warning, printed; Cancel
+# ends the run with -1 before the progress window, OK goes on to the end.
+kill "$xvfb" 2>/dev/null || true
+Xvfb -displayfd 3 -screen 0 1024x768x8 -nolisten tcp 3>"$d/display8" 2>"$d/xvfb8.err" &
+xvfb=$!
+i=0
+until [ -s "$d/display8" ]; do i=$((i + 1)); [ $i -lt 100 ] || fail "the 8-bit Xvfb did not start"; sleep 0.1; done
+for answer in 2 1; do
+  rc=0
+  DISPLAY=":$(cat "$d/display8")" VHARUNE2_ROOT="$d/low$answer" VQ_HEADLESS=1 \
+    "$tool" --answer 101=1 --answer 19=$answer >"$d/low$answer.out" 2>"$d/low$answer.err" || rc=$?
+  grep -q "^=== box 19: Low color warning!" "$d/low$answer.out" || fail "no colour warning: $(head -n 20 "$d/low$answer.out")"
+  if [ "$answer" = 2 ]; then
+    [ "$rc" -eq 255 ] || fail "Cancel on the colour warning ended with $rc"
+    ! grep -qF "Creating running dialog" "$d/low2/state/VqVideoTest.txt" || fail "the run went on after Cancel"
+  else
+    [ "$rc" -eq 0 ] || fail "OK on the colour warning ended with $rc: $(tail -n 5 "$d/low1.err")"
+    grep -qF "Video Test application completed without error." "$d/low1/state/VqVideoTest.txt" ||
+      fail "the run did not go on after OK"
+  fi
+done
+echo "VidTestWindowCheck: passed (the progress text grew by $grown pixels)"
 grep -E "Passed requirements|Recommending|Checking capabilities" "$log"
 grep -E "^(Render|DeviceName|dwFlags|Recommend)" "$store"

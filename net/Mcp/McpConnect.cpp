@@ -352,6 +352,11 @@ bool McpConnectThreadHasEnded(u32* startupOk) {
   return ended;
 }
 
+bool McpConnectStarted() {
+  std::lock_guard<std::mutex> hold(g.lock);
+  return g.thread != nullptr;
+}
+
 void McpDisconnect() {
   g.stopping = 1;
   PlatThread* thread;
@@ -377,12 +382,14 @@ u32 McpIsConnected() {
   return sock && PeerReadable(sock) ? 1 : 0;
 }
 
-u32 McpPoll() {
+u32 McpPoll(u32* dispatched) {
+  if (dispatched) *dispatched = 0;
   QSSocket* sock = g.sock;
   if (!sock) return 0;
   u8 buffer[MCP_POLL_BUFFER];
   const u32 n = QSSockPopMessage(sock, buffer, sizeof(buffer));
   if (n) McpDispatchReply(buffer, n);
+  if (dispatched) *dispatched = n ? 1 : 0;
   return 1;
 }
 
@@ -592,6 +599,10 @@ bool McpSendRequest16(u32 first, u32 second, const char* text) {
 }
 bool McpSendRequest18(const char* text) { return Request(0x18).Text(text).Send(); }
 bool McpSendCharacterListRequest() { return Request(0x19).Put(8, 4).Send(); }
+bool McpSendRawFrame(const u8* bytes, u32 length) {
+  if (!length || length > 8289) return false;
+  return SendFrame(std::vector<u8>(bytes, bytes + length));
+}
 
 u32 McpGetStatus() { return g.status; }
 void McpSetStatus(u32 status) { g.status = status; }
@@ -620,6 +631,7 @@ const u8* McpGetCharacterListReply(u32* length) {
   if (length) *length = static_cast<u32>(g.characterList.size());
   return g.characterList.empty() ? nullptr : g.characterList.data();
 }
+void McpClearCharacterList() { g.characterList.clear(); }
 u32 McpGetDroppedReplies() { return g.dropped; }
 void McpSetHook08(McpHook hook) { g.hook08 = hook; }
 void McpSetHook09(McpHook hook) { g.hook09 = hook; }

@@ -40,10 +40,13 @@ void McpStartConnect(const McpConnectParams& params);
 // True once the connect thread ended (or none was started); *startupOk
 // receives what it answered.
 bool McpConnectThreadHasEnded(u32* startupOk = nullptr);
+// Whether a connect thread was started and not yet collected by McpDisconnect.
+bool McpConnectStarted();
 void McpDisconnect();
 u32 McpIsConnected();
-// One queued reply dispatched: 0 without a connection.
-u32 McpPoll();
+// One queued reply dispatched (*dispatched tells whether one was there): 0
+// without a connection.
+u32 McpPoll(u32* dispatched = nullptr);
 // The receive thread's dispatcher: 1 when it handled the message.
 u32 McpDispatchReplyNow(const u8* message, u32 length, void* user);
 // Applies one reply; false when it was dropped as malformed or unknown.
@@ -71,6 +74,8 @@ bool McpSendRequest11(u8 kind, u16 start);
 bool McpSendRequest16(u32 first, u32 second, const char* text);
 bool McpSendRequest18(const char* text);
 bool McpSendCharacterListRequest();
+// Any bytes as one frame, for probes of the server; false when not sent.
+bool McpSendRawFrame(const u8* bytes, u32 length);
 
 u32 McpGetStatus();
 void McpSetStatus(u32 status);
@@ -88,6 +93,8 @@ void McpClearGameInfo();
 // The last realm message's kind (0 none) and its texts (buffers of 256).
 u32 McpGetMessage(char* first, char* second);
 const u8* McpGetCharacterListReply(u32* length);
+// Forgets the kept list, so the next one can be told from it.
+void McpClearCharacterList();
 // Replies dropped as malformed since start-up (each also gave a log line).
 u32 McpGetDroppedReplies();
 

@@ -1,9 +1,12 @@
 // Skills across sessions: a point spent in one session is in the save as soon
 // as the server grants it, and each later join hands the client the saved
-// levels, so the tree shows the spent level and no point left.
+// levels, so the tree shows the spent level and no point left; the server
+// tool's dump of the save lists the levels the tree shows.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "ClientHarness.h"
 #include "Corbel/Src/ExcelIndex.h"
@@ -30,6 +33,34 @@ i32 Level(Unit* unit) {
   if (!unit) return -1;
   Skill* own = SkillsGetSkillByIdAndOwner(unit, Bolt(), -1);
   return own ? SkillsGetLevel(unit, own, 0) : 0;
+}
+
+// The levels the client holds for the class's skills, in the save's slot
+// order (0 for one not learnt).
+std::vector<int> ShownLevels(Unit* unit) {
+  std::vector<int> levels;
+  const i32 cls = static_cast<i32>(unit->dwClassId);
+  for (i32 i = 0; i < SkillsGetCountByClass(cls); ++i) {
+    Skill* own = SkillsGetSkillByIdAndOwner(unit, SkillsGetClassSkillByIndex(cls, i), -1);
+    levels.push_back(own ? SkillsGetLevel(unit, own, 0) : 0);
+  }
+  return levels;
+}
+
+// "vqsrv DATADIR char dump SAVE"'s skill slots, as many as the class has;
+// empty (with why) when the tool fails or prints none.
+std::vector<int> DumpedLevels(const TempRoot& root, const std::string& save, size_t count, std::string* why) {
+  const RunResult r = RunProgram({BinDir() + "/vqsrv", root.Install(), "char", "dump", save});
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("skills ", 0) != 0) continue;
+    std::istringstream words(line.substr(7));
+    std::vector<int> levels;
+    for (int v = 0; levels.size() < count && words >> v;) levels.push_back(v);
+    return levels;
+  }
+  *why = "exit " + std::to_string(r.exitCode) + ": " + r.out + r.err;
+  return {};
 }
 
 Unit* ServerOf(Unit* client) { return client ? InProcGetServerUnit(UNIT_PLAYER, client->dwUnitId) : nullptr; }
@@ -73,8 +104,11 @@ TEST(SkillsAfterLoad, ASpentPointIsSavedAtTheGrantAndEveryLaterJoinShowsTheSaved
   const std::string granted = ReadText(path);
   ASSERT_FALSE(granted.empty()) << "no save at " << path;
   EXPECT_NE(granted, fresh) << "the grant wrote no save";
+  const std::vector<int> shown = ShownLevels(GetPlayerUnit());
   EXPECT_EQ(h.Leave(), 0);
   WriteText(path, granted);
+  std::string dumpWhy;
+  EXPECT_EQ(DumpedLevels(root, path, shown.size(), &dumpWhy), shown) << "the save as granted: " << dumpWhy;
 
   for (u32 session = 2; session <= 3; ++session) {
     ASSERT_TRUE(h.Start(o, &why)) << why;
@@ -84,7 +118,10 @@ TEST(SkillsAfterLoad, ASpentPointIsSavedAtTheGrantAndEveryLaterJoinShowsTheSaved
     EXPECT_EQ(Level(ServerOf(own)), start + 1) << "session " << session;
     EXPECT_EQ(Level(own), start + 1) << "session " << session << ": the client keeps the class's starting level";
     EXPECT_EQ(StatsGetUnitBaseStat(own, kStatSkillPoints, 0), 0) << "session " << session;
+    const std::vector<int> tree = ShownLevels(own);
     EXPECT_EQ(h.Leave(), 0);
+    std::string dumped;
+    EXPECT_EQ(DumpedLevels(root, path, tree.size(), &dumped), tree) << "session " << session << ": " << dumped;
   }
 }
 

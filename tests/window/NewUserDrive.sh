@@ -5,7 +5,8 @@
 # NPC talked to, the gate into the maze, a fight with the attack (left) and
 # the skill (right) aimed at the foes' drawn boxes (VQ_LOG_UNIT_POINTS=1),
 # the drops clicked up, the inventory opened and a picked-up item worn from
-# its cells by two clicks, the close. A picture of the window at each step
+# its cells by two clicks, the close; then a second start that plays the
+# saved character by a click on its slot and OK. A picture of the window at each step
 # goes to SHOTS. A fight in real time is not the same twice: every wait is
 # bounded, every place in the game is found by its logged box, and the fight
 # goes on until enough foes died and something to wear dropped; it says what
@@ -83,11 +84,12 @@ walk_clear() {
   done
   return 1
 }
-# Waits up to two seconds until more lines than N match the pattern.
+# Waits up to N tenths of a second (20 by default) until more lines than
+# COUNT match the pattern.
 await_more() {
   i=0
   while [ "$(count "$1")" -le "$2" ]; do
-    i=$((i + 1)); [ $i -lt 20 ] || return 1
+    i=$((i + 1)); [ $i -lt "${3:-20}" ] || return 1
     sleep 0.1
   done
 }
@@ -322,3 +324,48 @@ wait "$game" || status=$?
 game=""
 [ "$status" = 0 ] || fail "the close ended the game with $status"
 say "the close ended the game"
+
+# ---- a second start ----------------------------------------------------------------------
+# The game started again plays the saved character: the title, Single Player
+# (the selection, now that a character is saved), a click on the slot that
+# shows the character's lines and OK. The selection's one column of slots
+# lies 514-772 across, each 93 high with its base line at 153 + 93 x SLOT;
+# the new-character row's slot shows its picture (a plus) at its right end.
+chosen=$(count "Launcher: chosen Hero ")
+titles=$(count "Launcher: screen title")
+menus=$(count "Launcher: screen main-menu")
+selections=$(count "Launcher: screen char-select")
+VHARUNE2_ROOT="$root" VHARUNE2_INSTALL_DIR="$d/kit" VQ_LOG_UNIT_POINTS=1 "$bin/Game" -w >"$d/out2" 2>&1 &
+game=$!
+out="$d/out2"
+find_window second
+await_more "Launcher: screen title" "$titles" 200 || fail "the second start showed no title"
+sleep 0.5
+for try in 1 2 3 4 5; do
+  find_window second; click 400 300
+  await_more "Launcher: screen main-menu" "$menus" && break
+done
+for try in 1 2 3 4 5; do
+  find_window second; click 400 207
+  await_more "Launcher: screen char-select" "$selections" && break
+done
+await_more "Launcher: screen char-select" "$selections" || fail "the second start's Single Player did not bring the selection"
+sleep 1; shot 19-selection
+slot=""
+for s in 0 1 2 3; do
+  base=$((153 + 93 * s))
+  text=$(python3 "$here/ShotPixels.py" bright "$shots/19-selection.png" 514 $((base - 85)) 700 $((base - 10)) 450)
+  plus=$(python3 "$here/ShotPixels.py" bright "$shots/19-selection.png" 712 $((base - 85)) 772 $((base - 10)) 450)
+  if [ "$text" -ge 50 ] && [ "$plus" -lt 50 ]; then slot=$s; break; fi
+done
+[ -n "$slot" ] || fail "no slot of the selection shows the saved character's lines"
+click 614 $((153 + 93 * slot - 46))
+sleep 0.5; shot 20-slot-clicked
+click 417 555
+await_more "Launcher: chosen Hero " "$chosen" 100 || fail "a click on slot $slot and OK did not play Hero"
+await_more "Unit points: pointer" "$(count "Unit points: pointer")" 100 || fail "the saved character's game did not start"
+sleep 1; shot 21-second-town
+say "the second start: slot $slot clicked, OK played $(log; grep "Launcher: chosen Hero " "$d/log" | tail -n 1 | sed 's/.*Launcher: //')"
+python3 "$here/SendClose.py" "$window"
+ended 50 || fail "the close did not end the second game within 5 s"
+[ "$status" = 0 ] || fail "the close ended the second game with $status"

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 # Counts pixels of window pictures (as WindowShot.py writes them) in the box
 # of radius R round X Y: "lit" counts those brighter than black, "changed"
-# those that differ between two pictures. Prints the count.
-# usage: ShotPixels.py lit A.png X Y R | ShotPixels.py changed A.png B.png X Y R
+# those that differ between two pictures; "bright" counts those in the box
+# LEFT TOP RIGHT BOTTOM (right and bottom outside) whose red, green and blue
+# add up to at least SUM (text and pictures over a dark background). Prints
+# the count.
+# usage: ShotPixels.py lit A.png X Y R | ShotPixels.py changed A.png B.png X Y R |
+#        ShotPixels.py bright A.png LEFT TOP RIGHT BOTTOM SUM
 import struct
 import sys
 import zlib
@@ -40,6 +44,11 @@ if sys.argv[1] == "lit":
     w, h, rows = read(sys.argv[2])
     x, y, r = map(int, sys.argv[3:6])
     print(sum(1 for xx, yy in box(w, h, x, y, r) if sum(rows[yy][xx * 3:xx * 3 + 3]) > 24))
+elif sys.argv[1] == "bright":
+    w, h, rows = read(sys.argv[2])
+    left, top, right, bottom, least = map(int, sys.argv[3:8])
+    print(sum(1 for yy in range(max(0, top), min(h, bottom)) for xx in range(max(0, left), min(w, right))
+              if sum(rows[yy][xx * 3:xx * 3 + 3]) >= least))
 else:
     w, h, a = read(sys.argv[2])
     _, _, b = read(sys.argv[3])

@@ -1,10 +1,17 @@
-// vqhall: the local service's accounts and tickets, kept in STATEDIR.
+// vqhall: the local service's accounts and tickets, kept in STATEDIR, and
+// its realm server.
 #include <ctime>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Platform/PlatRandom.h"
+#include "Platform/PlatSocket.h"
+#include "Platform/PlatStopRequest.h"
+#include "Platform/PlatThread.h"
+#include "net/Hall/HallRealm.h"
 #include "net/Hall/HallStore.h"
 #include "net/Hall/HallTicket.h"
 #include "tools/ToolArgs.h"
@@ -21,10 +28,31 @@ const char kUsage[] =
     "  account del NAME       removes the account\n"
     "  account list           one account name a line\n"
     "  ticket ACCOUNT         a logon ticket for the account, good for 300 s, in hex\n"
+    "  serve [options]        the realm server, until SIGTERM or SIGINT\n"
     "\n"
     "A name is 2 to 15 letters, digits, '-', '_' or '.'; a password 1 to 31\n"
     "printable characters, the first line of standard input. Passwords never\n"
     "appear on the command line, in a file or in any output.\n";
+
+const char kServeHelp[] =
+    "usage: vqhall STATEDIR serve [options]\n"
+    "Serves the realm on 127.0.0.1 from STATEDIR's store. Prints \"realm port N\"\n"
+    "once it listens; SIGTERM or SIGINT ends it cleanly (exit 0). Each request it\n"
+    "drops (malformed, of an unknown id, with a bad ticket or naming something\n"
+    "outside the store) gives one line on standard error naming the peer; the\n"
+    "tenth from one connection closes it.\n"
+    "\n"
+    "  --realm-port R     the realm server's port (6113; 0 picks a free port)\n"
+    "  --port P           the online half's port: not served by this build\n"
+    "  --game-port G      the realm games' port: not hosted by this build\n"
+    "  --bind ADDR        listen on ADDR, only within 127.0.0.0/8 (127.0.0.1)\n"
+    "  --realm NAME       the realm served (Local)\n"
+    "  --game-address A   the address join replies give (127.0.0.3)\n"
+    "  --games N          games open at once (16); creations past it wait in line\n"
+    "  --clients N        realm connections at once, 1 to 64 (64)\n"
+    "  --replies FILE     answers of its own for some requests, a line each:\n"
+    "                     \"ID status N\", \"ID drop\", \"ID silent\" or \"ID hex BYTES\"\n"
+    "                     (ID the request id in hex)\n";
 
 int Fail(const std::string& why) { return toolargs::Fail("vqhall", why); }
 
@@ -71,11 +99,67 @@ int Ticket(HallStore& store, const std::string& stateDir, const std::vector<std:
   return 0;
 }
 
+bool Loopback(const std::string& text, u32* address) {
+  return PlatSocketParseDotted(text.c_str(), address) && (*address & 0xFF) == 127;
+}
+
+int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::string>& args) {
+  if (toolargs::WantsHelp(args)) return toolargs::Help(kServeHelp);
+  HallRealmShared shared;
+  shared.store = &store;
+  HallRealmOptions options;
+  options.port = 6113;
+  Loopback("127.0.0.3", &shared.gameAddress);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (i + 1 >= args.size()) return Fail("serve: " + a + (a.rfind("--", 0) == 0 ? " needs a value" : ": unknown argument"));
+    const std::string& v = args[++i];
+    long long n = 0;
+    if (a == "--realm-port" || a == "--port" || a == "--game-port") {
+      if (!toolargs::Number(v, 0, 65535, &n)) return Fail("serve: " + a + " takes a port, 0 to 65535");
+      if (a == "--realm-port") options.port = static_cast<u16>(n);
+      if (a == "--game-port") std::fprintf(stderr, "vqhall: realm games are not hosted by this build; --game-port is ignored\n");
+    } else if (a == "--bind") {
+      if (!Loopback(v, &options.bindAddress)) return Fail("serve: --bind takes an address within 127.0.0.0/8");
+    } else if (a == "--game-address") {
+      if (!Loopback(v, &shared.gameAddress)) return Fail("serve: --game-address takes an address within 127.0.0.0/8");
+    } else if (a == "--realm") {
+      if (v.empty() || v.size() > 31) return Fail("serve: a realm name is 1 to 31 characters");
+      shared.realm = v;
+    } else if (a == "--games") {
+      if (!toolargs::Number(v, 1, 1024, &n)) return Fail("serve: --games takes 1 to 1024");
+      shared.maxGames = static_cast<u32>(n);
+    } else if (a == "--clients") {
+      if (!toolargs::Number(v, 1, HALL_MAX_CLIENTS, &n)) return Fail("serve: --clients takes 1 to 64");
+      options.maxClients = static_cast<u32>(n);
+    } else if (a == "--replies") {
+      std::ifstream in(v);
+      if (!in) return Fail("serve: cannot read " + v);
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string error;
+      if (!HallParseReplyRules(text.str(), &shared.rules, &error)) return Fail("serve: " + v + ": " + error);
+    } else {
+      return Fail("serve: unknown argument " + a);
+    }
+  }
+  std::string error;
+  if (!HallLoadSecret(stateDir, shared.secret, &error)) return Fail(error);
+  PlatStopRequestInstall();
+  HallRealmServer server(&shared);
+  if (!server.Start(options, &error)) return Fail("serve: " + error);
+  std::printf("realm port %u\n", server.Port());
+  std::fflush(stdout);
+  while (!PlatStopRequested()) PlatSleep(50);
+  server.Stop();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (toolargs::WantsHelp(args) || args.empty()) {
+  if (args.empty() || (toolargs::WantsHelp(args) && !(args.size() >= 2 && args[1] == "serve"))) {
     std::fputs(kUsage, args.empty() ? stderr : stdout);
     return args.empty() ? 1 : 0;
   }
@@ -83,9 +167,11 @@ int main(int argc, char** argv) {
   const std::string& stateDir = args[0];
   const std::string& command = args[1];
   const std::vector<std::string> rest(args.begin() + 2, args.end());
-  if (command != "account" && command != "ticket") return Fail("unknown command " + command);
+  if (command != "account" && command != "ticket" && command != "serve") return Fail("unknown command " + command);
+  if (command == "serve" && toolargs::WantsHelp(rest)) return toolargs::Help(kServeHelp);
   HallStore store;
   std::string error;
   if (!store.Open(stateDir, &error)) return Fail(error);
+  if (command == "serve") return Serve(store, stateDir, rest);
   return command == "account" ? Account(store, rest) : Ticket(store, stateDir, rest);
 }

@@ -23,6 +23,7 @@ const char kUsage[] =
     "  hostile --port P --case NAME   a raw peer misbehaving against serve (or, with\n"
     "                         --game, against a hosted game)\n"
     "  client-hostile --case NAME     a scripted server misbehaving against the client\n"
+    "  realm HOST:PORT --ticket HEX CMD...   the realm client's requests, a line per reply\n"
     "\n"
     "Every connection is made on 127.0.0.1 (or 127.0.0.X).\n"
     "\n"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
   if (command == "load") return VqNetLoad(args);
   if (command == "hostile") return VqNetHostile(args);
   if (command == "client-hostile") return VqNetClientHostile(args);
+  if (command == "realm") return VqNetRealm(args);
   std::fputs(kUsage, stderr);
   return Fail("unknown command " + command);
 }

@@ -9,6 +9,8 @@ int VqNetServe(const std::vector<std::string>& args);
 int VqNetLoad(const std::vector<std::string>& args);
 int VqNetHostile(const std::vector<std::string>& args);
 int VqNetClientHostile(const std::vector<std::string>& args);
+// The realm client as a probe of a realm server.
+int VqNetRealm(const std::vector<std::string>& args);
 
 // The echo host's loop over the transport's server (started by the caller):
 // every client message goes back to its sender inside a server message 0x16,

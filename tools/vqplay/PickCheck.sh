@@ -5,7 +5,9 @@
 # copy of each ends in the belt (mode 2) and on the body (mode 1); the
 # client's and the server's traces agree. With the potion in the belt's first
 # slot (a start potion drunk to make room), clicks between the control
-# panel's controls walk nowhere, and key 1 asks to use it.
+# panel's controls walk nowhere, and key 1 asks to use it. Gloves clicked up
+# by their drawn picture are worn at once, and the frame after it shows the
+# figure's head above the gloved figure.
 # usage: PickCheck.sh VQPLAY VQDATA SCRIPTS
 set -eu
 play="$1"; vqdata="$2"; scripts="$3"
@@ -75,4 +77,23 @@ awk -v id="$used" '$2 == "item" && $3 == id && $7 == 2 && $11 == 0 && $13 == 0 {
 # The server's answer uses it up: the run's last step no longer holds it.
 awk -v id="$used" '{ if ($1 != step) { step = $1; held = 0 } if ($2 == "item" && $3 == id) held = 1 } END { exit held }' \
   "$d/belt-use.items" || fail "belt-use: item $used is still held at the end"
+# The gloves: a left click on their drawn picture (no pick line), so the
+# pickup line of the log names them; their client copy ends on the body.
+export VHARUNE2_ROOT="$d/gloves-root"
+"$play" "$d/k" run --seed 7 --frames 300 --script "$scripts/wear-gloves.txt" --log "$d/gl.log" \
+  --units "$d/gl.units" --png-at "100:$d/bare.png" --png-at "280:$d/gloved.png" 2>"$d/err" ||
+  fail "wear-gloves: the run did not exit 0: $(cat "$d/err")"
+export VHARUNE2_ROOT="$d/root"
+gloves=$(awk '$2 == "ground" && $3 == 4 { print $4; exit }' "$d/gl.log")
+[ -n "$gloves" ] && grep -q " pickup item $gloves " "$d/gl.log" ||
+  fail "wear-gloves: the click did not take up the gloves \"$gloves\": $(grep 'ground\|pickup\|aim' "$d/gl.log")"
+held "$d/gl.units" "$gloves" 1
+# head FRAME: the pixels of the head's skin (as the town's light shows it)
+# in the box round the figure's head, above the view's middle where the
+# figure stands; the bare figure's frame shows the box is on its head.
+head() { python3 "$(dirname "$0")/FramePixels.py" "$1" 300 130 340 170 E0BFAD 16; }
+bare=$(head "$d/bare.png"); gloved=$(head "$d/gloved.png")
+[ "$bare" -ge 100 ] || fail "wear-gloves: the bare figure's head box holds $bare skin pixels: the box is not on its head"
+[ "$gloved" -ge 100 ] || fail "wear-gloves: the gloved figure shows $gloved pixels of its head (the bare one $bare)"
+[ -z "${VQ_KEEP_PNG:-}" ] || cp "$d/gloved.png" "$VQ_KEEP_PNG"
 echo "PickCheck: ok"

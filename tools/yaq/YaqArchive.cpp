@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <new>
 #include <tuple>
@@ -177,9 +178,12 @@ bool WriteArchive(const std::string& outPath, const std::vector<SourceFile>& inp
   const u32 sectorSize = 512u << options.sectorShift;
 
   // The files, then "(names)", then "(attributes)" last.
-  std::vector<SourceFile> files = input;
+  // Pointers, so the bytes given are packed where they lie.
+  std::vector<const SourceFile*> files;
+  for (const SourceFile& f : input) files.push_back(&f);
+  std::deque<SourceFile> own;
   std::map<std::tuple<std::string, u16, u8>, std::string> seen;
-  for (const SourceFile& f : files) {
+  for (const SourceFile& f : input) {
     if (f.name.empty() || f.name.size() >= 260) {
       *error = "\"" + f.name + "\": names must be 1 to 259 bytes";
       return false;
@@ -204,11 +208,12 @@ bool WriteArchive(const std::string& outPath, const std::vector<SourceFile>& inp
     SourceFile names;
     names.name = KARCHIVE_NAMES_NAME;
     for (std::size_t i = 0; i < userFiles; ++i) {
-      names.data.insert(names.data.end(), files[i].name.begin(), files[i].name.end());
+      names.data.insert(names.data.end(), files[i]->name.begin(), files[i]->name.end());
       names.data.push_back('\r');
       names.data.push_back('\n');
     }
-    files.push_back(std::move(names));
+    own.push_back(std::move(names));
+    files.push_back(&own.back());
   }
   const std::size_t count = files.size() + (options.writeAttributes ? 1 : 0);
 
@@ -244,9 +249,13 @@ bool WriteArchive(const std::string& outPath, const std::vector<SourceFile>& inp
                : options.compression == Compression::Implode ? YAQ_IMPLODED
                                                              : YAQ_COMPRESSED;
   std::vector<Written> written;
+  std::vector<u32> blockOf;  // by file: the block its name points at
+  // By CRC and size: the blocks stored so far with their bytes, for sharing.
+  std::map<std::pair<u32, u32>, std::vector<std::pair<u32, std::vector<u8>>>> sharedBlocks;
+  const bool share = options.shareIdentical && !options.encrypt;
   u64 at = kHeaderBytes;  // from the archive start
   u64 bytesDone = 0;
-  auto packOne = [&](const std::string& name, const std::vector<u8>& data, u64 fileTime) {
+  auto packOne = [&](const std::string& name, const std::vector<u8>& data, u64 fileTime, bool shareable) {
     if (data.size() > 0xFFFFFFFFu || at > 0xFFFFFFFFu) return fail(name + ": too large for an archive");
     Written w{};
     w.position = static_cast<u32>(at);
@@ -254,6 +263,15 @@ bool WriteArchive(const std::string& outPath, const std::vector<SourceFile>& inp
     w.flags = flagsBase | method;
     w.fileTime = fileTime;
     w.crc = static_cast<u32>(crc32(crc32(0L, Z_NULL, 0), data.data(), static_cast<uInt>(data.size())));
+    if (share && shareable) {
+      auto& same = sharedBlocks[{w.crc, w.fileSize}];
+      for (const auto& [block, bytes] : same)
+        if (bytes == data) {
+          blockOf.push_back(block);
+          return true;
+        }
+      same.emplace_back(static_cast<u32>(written.size()), data);
+    }
     Md5Of(data, w.md5);
     u32 key = KArchiveFileKey(name.c_str());
     if (w.flags & YAQ_KEY_ADJUSTED) key = KArchiveAdjustKey(key, w.position, w.fileSize);
@@ -262,20 +280,23 @@ bool WriteArchive(const std::string& outPath, const std::vector<SourceFile>& inp
     w.storedSize = static_cast<u32>(stored.size());
     if (!stored.empty() && !PlatFileWrite(out, stored.data(), w.storedSize)) return fail(outPath + ": write failed");
     at += stored.size();
+    blockOf.push_back(static_cast<u32>(written.size()));
     written.push_back(w);
     return true;
   };
 
   for (std::size_t i = 0; i < files.size(); ++i) {
-    std::vector<u8> data;
-    if (!LoadSource(files[i], &data, error)) return fail(*error);
-    if (!packOne(files[i].name, data, files[i].fileTime)) return false;
+    std::vector<u8> loaded;
+    const SourceFile& f = *files[i];
+    if (!f.hostPath.empty() && !LoadSource(f, &loaded, error)) return fail(*error);
+    const std::vector<u8>& data = f.hostPath.empty() ? f.data : loaded;
+    if (!packOne(f.name, data, f.fileTime, i < userFiles)) return false;
     bytesDone += data.size();
     if (progress && i < userFiles) progress(i + 1, userFiles, bytesDone);
   }
   if (options.writeAttributes) {
     // CRC-32, file time and MD5 of every block, this file's own left zero.
-    const u32 n = static_cast<u32>(count);
+    const u32 n = static_cast<u32>(written.size() + 1);
     std::vector<u8> attr;
     Append32(attr, 100);
     Append32(attr, 0x7);
@@ -292,24 +313,25 @@ bool WriteArchive(const std::string& outPath, const std::vector<SourceFile>& inp
     SourceFile a;
     a.name = KARCHIVE_ATTRIBUTES_NAME;
     a.data = attr;
-    files.push_back(a);
-    if (!packOne(a.name, attr, 0)) return false;
+    own.push_back(a);
+    files.push_back(&own.back());
+    if (!packOne(a.name, attr, 0, false)) return false;
   }
 
   // The hash table: each name at the first free slot from its offset hash.
   std::vector<u8> slots(static_cast<std::size_t>(hashSize) * kSlotBytes, 0xFF);
   const u32 mask = hashSize - 1;
   for (u32 b = 0; b < files.size(); ++b) {
-    const char* name = files[b].name.c_str();
+    const char* name = files[b]->name.c_str();
     u32 slot = KArchiveHashName(name, KARCHIVE_HASH_OFFSET) & mask;
     while (Get32(&slots[slot * kSlotBytes + 12]) != kEmpty) slot = (slot + 1) & mask;
     std::size_t p = static_cast<std::size_t>(slot) * kSlotBytes;
     Put32(slots, p, KArchiveHashName(name, KARCHIVE_HASH_CHECK_A));
     Put32(slots, p + 4, KArchiveHashName(name, KARCHIVE_HASH_CHECK_B));
-    Put16(slots, p + 8, files[b].locale);
-    slots[p + 10] = files[b].platform;
+    Put16(slots, p + 8, files[b]->locale);
+    slots[p + 10] = files[b]->platform;
     slots[p + 11] = 0;
-    Put32(slots, p + 12, b);
+    Put32(slots, p + 12, blockOf[b]);
   }
   KArchiveEncipher(slots.data(), static_cast<u32>(slots.size()),
                    KArchiveHashName(KARCHIVE_HASH_TABLE_NAME, KARCHIVE_HASH_KEY));

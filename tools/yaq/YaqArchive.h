@@ -30,6 +30,9 @@ struct PackOptions {
   u32 prefix = 0;        // bytes of other data before the archive
   bool writeNames = true;       // store "(names)" for listing
   bool writeAttributes = true;  // store "(attributes)"
+  // Names whose bytes are the same share one stored block (never when
+  // encrypted: the key follows the name).
+  bool shareIdentical = false;
 };
 
 // One file to pack. Either the bytes or a host path to read them from.

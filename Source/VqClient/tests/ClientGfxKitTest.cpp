@@ -865,4 +865,67 @@ TEST_F(FigureLayers, EachBodyPlaceWornKeepsTheHeadTorsoAndLegsInEveryDirection) 
   }
 }
 
+// Every class is drawn, bare-handed and holding each of the kit's weapons
+// (alone, and a sword beside it in the other hand), in its town, walking,
+// striking and casting modes: a weapon class the figure has no files for
+// would leave nothing on the screen.
+TEST_F(FigureLayers, EveryClassHoldingEachKitWeaponIsDrawnInItsModes) {
+  std::vector<i32> weapons{-1};
+  for (i32 row = 0; const ItemsRecord* r = DataTablesGetItemsRecord(row); ++row)
+    if (r->dwWclass && r->dwWclass != 0x20202020) weapons.push_back(row);
+  ASSERT_GT(weapons.size(), 10u);
+  const i32 sword = DataTablesGetItemsIndexFromCode(ItemCode("swd"));
+  ASSERT_GE(sword, 0);
+  m_table.DrawImage = [](CelContext* cel, i32, i32, u32, u32, const u8*) -> u32 {
+    if (!cel->tUnitInfo.pszFileName && VqCMPLoadCelContext(cel, 0, 0) && cel->pFrame)
+      gLoaded.push_back(cel->tUnitInfo.nComponent);
+    return 1;
+  };
+  auto give = [](Unit* p, i32 row, i32 place, u32 id) {
+    Unit* item = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
+    item->dwUnitId = id;
+    item->dwClassId = static_cast<u32>(row);
+    StatsAllocUnitList(item, 0, nullptr, nullptr, __FILE__, __LINE__);
+    ITEMSDataInit(nullptr, item);
+    UnitAllocStaticPath(item, __FILE__, __LINE__);
+    ITEMSSetQuality(item, ITEM_QUALITY_NORMAL);
+    EXPECT_EQ(INVENTORYPlaceItemAtBodyLoc(p->pInventory, item, place), 1);
+    return item;
+  };
+  auto drop = [](Unit* item) {
+    INVENTORYRemoveItem(item);
+    ITEMSDataRelease(nullptr, item);
+    UnitFreeStaticPath(item, __FILE__, __LINE__);
+    UnitFree(item, __FILE__, __LINE__);
+  };
+  const u32 modes[] = {0x20204E54, 0x2020554E, 0x20204C57, 0x20203141, 0x20204353};  // TN NU WL A1 SC
+  for (u32 cls = 0; cls < 7; ++cls) {
+    Unit* p = ClientCreatePlayer(10 + cls, cls, m_x, m_y, "Hero");
+    ASSERT_NE(p, nullptr);
+    if (!p->pInventory) INVENTORYAlloc(nullptr, p);
+    for (i32 row : weapons)
+      for (bool pair : {false, true}) {
+        if (pair && row < 0) continue;
+        SCOPED_TRACE("class " + std::to_string(cls) + " holding item row " + std::to_string(row) +
+                     (pair ? " and a sword" : ""));
+        Unit* held = row >= 0 ? give(p, row, 4, 900) : nullptr;
+        Unit* other = pair ? give(p, sword, 5, 901) : nullptr;
+        for (u32 mode : modes) {
+          p->dwMode = ModeNumber(mode);
+          GfxSetupCurrentMode(p);
+          for (i32 facing : {0, 40}) {
+            PathSetDirection(static_cast<UnitPath*>(p->hPath), facing);
+            gLoaded.clear();
+            EXPECT_EQ(GfxDrawCompositeUnit(p, 320, 240, 255, 0, 0), 1u);
+            std::sort(gLoaded.begin(), gLoaded.end());
+            EXPECT_EQ(gLoaded, (std::vector<u32>{0, 1, 2})) << "mode " << std::string(reinterpret_cast<char*>(&mode), 2)
+                                                           << " facing " << facing;
+          }
+        }
+        if (other) drop(other);
+        if (held) drop(held);
+      }
+  }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DRLG/Preset.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
@@ -24,7 +25,9 @@
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Targets.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitTarget.h"
@@ -364,6 +367,8 @@ constexpr i32 kStateSwitchHold = 12;
 constexpr i32 kStateSkipThink = 21;
 constexpr i32 kFarAway = 0x7FFFFFFF;
 constexpr i32 kSlotRange = 55;
+constexpr u16 kCollisionDoor = 0x800;
+constexpr i32 kScanClosedDoor = 8;
 constexpr i32 kDefaultRange = 35;
 constexpr i32 kOtherRange = 35;
 constexpr u32 kModeWalk = 2;
@@ -531,18 +536,33 @@ void AiThinkDefault(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext*) {
   if (UnitGetRoom(monster)) AiTaticsIdle(game, monster, 200);
 }
 
+namespace {
+
+// A monster of a group reads and writes its leader's record.
+MonsterAiControl* GroupRecord(KGAMEDATA* game, Unit* monster) {
+  Unit* leader = AiGeneralGetOwner(game, monster);
+  return leader && leader->eType == UNIT_MONSTER ? AiGeneralGetControl(leader) : nullptr;
+}
+
+}  // namespace
+
 Unit* AiTaticsFindTarget(KGAMEDATA* game, Unit* monster, MonsterAiControl* c, i32* distance, u8* inRange) {
   *distance = kFarAway;
   *inRange = 0;
   GameRoom* room = UnitGetRoom(monster);
   if (!room || !c) return nullptr;
   bool clearLine = false;
+  MonsterAiControl* group = GroupRecord(game, monster);
+  i32 alternation = -1;  // not read
   if (c->dwFlags & AI_FLAG_WALK_REFUSED) {
     clearLine = true;
     c->dwFlags &= ~AI_FLAG_WALK_REFUSED;
   } else if (!DungeonRoomLevelTest(room)) {
-    // stand-in (monster groups): no group record, so no alternation value.
     clearLine = !(c->dwFlags & AI_FLAG_HAD_TARGET);
+    if (group) {
+      alternation = group->bGroupAlternation;
+      if (alternation) clearLine = false;
+    }
   }
   Unit* target = nullptr;
   i32 d = kFarAway;
@@ -563,24 +583,51 @@ Unit* AiTaticsFindTarget(KGAMEDATA* game, Unit* monster, MonsterAiControl* c, i3
     UnitGetCoords(monster, &mx, &my);
     const i32 size = UnitGetSizeX(monster);
     i32 best = range;
-    // stand-in (target lists): lists 0-7 hold each slot's player alone, 8-9 are empty.
-    for (ClientRecord* client = game->pClientList; client; client = client->pNextInGame) {
-      Unit* player = ClientGetPlayerUnit(client, 0);
-      GameRoom* at = player ? UnitGetRoom(player) : nullptr;
-      // A player without a room has no act, and the monster's room has one.
-      if (!at || DungeonGetActFromLevelId(DungeonGetLevelId(at)) != act) continue;
-      if (DungeonIsTownRoom(at)) continue;
-      if (IsDead(player)) continue;
+    auto inAct = [&](Unit* u) {
+      GameRoom* at = u ? UnitGetRoom(u) : nullptr;
+      // A unit without a room has no act, and the monster's room has one.
+      return at && DungeonGetActFromLevelId(DungeonGetLevelId(at)) == act;
+    };
+    auto distanceTo = [&](Unit* u) {
+      i32 ux = 0, uy = 0;
+      UnitGetCoords(u, &ux, &uy);
+      return UnitGetDistanceOfSquares(mx, my, size, ux, uy, UnitGetSizeX(u));
+    };
+    auto candidate = [&](Unit* u) { return u && u != monster && !IsDead(u) && inAct(u); };
+    auto consider = [&](Unit* u, i32 ud) {
+      if (ud >= best || (clearLine && UnitsAreInMeleeRange(monster, u, 4))) return;
+      best = ud;
+      target = u;
+    };
+    for (i32 list = 0; list < TARGET_PLAYER_LISTS; ++list) {
+      TargetListNode* head = TargetsGetList(game, list);
+      Unit* player = head ? head->pUnit : nullptr;
+      if (!player || !inAct(player) || DungeonIsTownRoom(UnitGetRoom(player)) || IsDead(player)) continue;
       i32 px = 0, py = 0;
       UnitGetCoords(player, &px, &py);
-      const i32 slot = SlotDistance(px, py, mx, my);
-      if (slot >= kSlotRange) continue;
-      const i32 pd = UnitGetDistanceOfSquares(mx, my, size, px, py, UnitGetSizeX(player));
+      if (SlotDistance(px, py, mx, my) >= kSlotRange) continue;
+      const i32 pd = distanceTo(player);
       nearestPlayer = std::min(nearestPlayer, pd);
-      if (pd >= best) continue;
-      if (clearLine && UnitsAreInMeleeRange(monster, player, 4)) continue;
-      best = pd;
-      target = player;
+      consider(player, pd);
+      for (TargetListNode* n = head->pNext; n; n = n->pNext)
+        if (candidate(n->pUnit)) consider(n->pUnit, distanceTo(n->pUnit));
+    }
+    for (TargetListNode* n = TargetsGetList(game, 8); n; n = n->pNext)
+      if (candidate(n->pUnit)) consider(n->pUnit, distanceTo(n->pUnit));
+    Unit* nearest = nullptr;
+    i32 nearestDistance = range;
+    for (TargetListNode* n = TargetsGetList(game, 9); n; n = n->pNext) {
+      Unit* u = n->pUnit;
+      if (!candidate(u)) continue;
+      const i32 ud = distanceTo(u);
+      if (ud >= nearestDistance || (clearLine && UnitsAreInMeleeRange(monster, u, 4))) continue;
+      nearest = u;
+      nearestDistance = ud;
+    }
+    if (nearest && nearest != target &&
+        AiTaticsCheckPathToTarget(game, monster, &target, &best, nearest, nearestDistance)) {
+      target = nearest;
+      best = nearestDistance;
     }
     d = target ? best : kFarAway;
   } else {
@@ -598,10 +645,27 @@ Unit* AiTaticsFindTarget(KGAMEDATA* game, Unit* monster, MonsterAiControl* c, i3
     *distance = nearestPlayer;
     return nullptr;
   }
-  if (alignment != 2) c->dwFlags |= AI_FLAG_HAD_TARGET;
+  if (alignment != 2) {
+    c->dwFlags |= AI_FLAG_HAD_TARGET;
+    if (group) group->bGroupAlternation = alternation <= 0 ? 1 : 0;
+  }
   *distance = d;
   *inRange = UnitIsInAttackRange(monster, target, 0) ? 1 : 0;
   return target;
+}
+
+BOOL MonsterAIOpenDoor(KGAMEDATA* game, Unit* monster) {
+  const MonStatsRecord* row = RowOf(monster);
+  GameRoom* room = UnitGetRoom(monster);
+  if (!row || !room || !(row->dwFlags & (1u << MONSTATS_FLAG_OPENDOORS))) return 0;
+  if (!CollisionGetFlagsAt(room, UnitGetX(monster), UnitGetY(monster), kCollisionDoor)) return 0;
+  AiSearchRecord s;
+  AiTaticsScanUnits(game, monster, &s, nullptr, kScanClosedDoor);
+  const ObjectsRecord* door = s.pBest ? DataTablesGetObjectsRecord(static_cast<i32>(s.pBest->dwClassId)) : nullptr;
+  if (!door || !door->nMonsterOK) return 0;
+  ObjectsOperateFromUnit(game, monster, UNIT_OBJECT, s.pBest->dwUnitId);
+  AiTaticsIdle(game, monster, 5);
+  return 1;
 }
 
 BOOL MonsterAIPreThink(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
@@ -609,7 +673,7 @@ BOOL MonsterAIPreThink(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ct
     AiTaticsIdle(game, monster, 3);
     return 1;
   }
-  // stand-in (objects): the door step waits for object operation.
+  if (MonsterAIOpenDoor(game, monster)) return 1;
   MonsterAiControl* c = ctx->pControl;
   if (c->dwTrackedId == 0xFFFFFFFFu) return 0;
   if (!CanWalk(monster)) {

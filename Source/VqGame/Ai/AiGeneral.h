@@ -134,6 +134,9 @@ AiThinkOutcome MonsterAIThinkTraced(KGAMEDATA* game, Unit* monster, MonsterAiThi
 inline i32 AiSearchIdleFrames(i32 nearestPlayer) {
   return nearestPlayer < 25 ? 10 : nearestPlayer < 35 ? nearestPlayer - 10 : 25;
 }
+// An "opendoors" monster on a door square operates the nearest closed door
+// monsters may open and idles 5 frames; 1 then.
+BOOL MonsterAIOpenDoor(KGAMEDATA* game, Unit* monster);
 BOOL MonsterAIPreThink(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 BOOL MonsterAISearchTarget(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 BOOL MonsterAIPostSearch(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);

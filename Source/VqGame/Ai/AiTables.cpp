@@ -5,6 +5,7 @@
 #include "VqCommon/Stats/UnitState.h"
 #include "VqGame/Ai/AiNpc.h"
 #include "VqGame/Ai/AiTatics.h"
+#include "VqGame/Ai/AiThinkLeashed.h"
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/Ai/AiThinkPhases.h"
 #include "VqGame/Ai/AiThinkRetreat.h"
@@ -72,7 +73,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkBoundMinion", "groups and tribes"},  // 56
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkTwoPhaseCaster", "casting and spawning"},  // 57
     {0, nullptr, &AiThinkTownGuardGreeter, nullptr, "AiThinkTownGuardGreeter", nullptr},  // 58
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLeashedFighter", "casting and spawning"},  // 59
+    {1, &AiAssignClearValue3, &AiThinkLeashedFighter, nullptr, "AiThinkLeashedFighter", nullptr},  // 59
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHireling", "hirelings"},  // 60
     {0, nullptr, &AiThinkDefault, &AiHandOverReassign, "AiThinkPetFollow", "hirelings"},  // 61
     {1, nullptr, &AiThinkGuardStrike, nullptr, "AiThinkGuardStrike", nullptr},  // 62
@@ -230,7 +231,8 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkSkillPhases),     AI_NAMED(AiHandOverCastOnce),     AI_NAMED(AiThinkMeleeStateSkill),
     AI_NAMED(AiThinkMeleeStateSkillCooldown), AI_NAMED(AiThinkMeleeCloseSkill), AI_NAMED(AiThinkMeleeSkillWalker),
     AI_NAMED(AiThinkRunningSkillUser), AI_NAMED(AiThinkMeleeTwoSkills), AI_NAMED(AiThinkAuraMelee),
-    AI_NAMED(AiThinkBuffAndCharge),   AI_NAMED(AiThinkSkillThenMelee),
+    AI_NAMED(AiThinkBuffAndCharge),   AI_NAMED(AiThinkSkillThenMelee),   AI_NAMED(AiThinkLeashedFighter),
+    AI_NAMED(AiAssignClearValue3),
 };
 #undef AI_NAMED
 

@@ -219,6 +219,7 @@ Unit* MissilesCreateMissile(KGAMEDATA* game, MissileCreateParams* p) {
   MissilesRollPierce(owner, missile);
   if (p->dwFlags & MISSILE_CREATE_TOHIT) StatsSetUnitStat(missile, kStatToHit, p->nToHit, 0);
   if (p->dwFlags & MISSILE_CREATE_FLAG_2) MissileSetFlags(missile, MissileGetFlags(missile) | MISSILEDATA_FLAG_SPECIAL);
+  if (owner->eType == UNIT_MONSTER) MonsterModifierEvent(game, owner, MONSTER_MOD_EVENT_MISSILE, missile);
   StatsSetUnitStat(missile, kStatDamageRate, row->nDamageRate, 0);
   // The frame event drives a created missile; one the unit creator made
   // alone has no frame budget to spend.

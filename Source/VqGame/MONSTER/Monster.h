@@ -41,6 +41,7 @@ struct MonsterAiControl {
   void* pFollowers;
   void* pHandedOver;  // a preset's parameter list, freed with the record
   u32 dwSpawnClass;   // 0xFFFFFFFF: not chosen
+  u8 bGroupAlternation;  // a leader's: its group's searches take turns with the clear line
 };
 MonsterAiControl* AiGeneralCreateControl(KGAMEDATA* game);
 void AiGeneralFreeControl(KGAMEDATA* game, MonsterAiControl* control);
@@ -121,6 +122,8 @@ void MonsterModifierSetup(KGAMEDATA* game, Unit* monster, i32 modifier, BOOL app
 // Maximum life and life grow by percent of the maximum (in 64 bits, within
 // the life cap).
 void MonsterLifeBonus(Unit* monster, i32 percent);
+// The aura a unique of the aura modifier wears: its skill and level.
+void MonsterChooseAura(Unit* monster, i32* skill, i32* level);
 // The follower shares its leader's AI; a null leader takes the share away.
 void MonsterAiInheritLeader(Unit* follower, Unit* leader);
 // The moments a monster's modifiers act on.
@@ -143,6 +146,8 @@ void MonsterModifierEvent(KGAMEDATA* game, Unit* monster, i32 kind, void* argume
 void MonsterModifiersOnHit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);
 // The class's critical chance doubles the record's damage and marks the target.
 void MonsterRollCritical(Unit* monster, DamageRecord* record, Unit* target);
+// A get-hit on a living family-78 monster without state 1 knocks it back.
+void MonsterMarkKnockback(Unit* monster, DamageRecord* record);
 // A free square of the room for the class, away from warps.
 BOOL MonsterFindRoomSpawnSquare(KGAMEDATA* game, GameRoom* room, i32 classId, i32* x, i32* y);
 void MonsterRegionOnRestore(KGAMEDATA* game, i32 homeRegion, i32 levelId, i32 alignment, BOOL corpse, BOOL flagged,

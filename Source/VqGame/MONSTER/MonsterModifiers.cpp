@@ -1,17 +1,27 @@
 // What a monster's modifiers do: the setup each number runs once when the
-// monster receives it, and the on-hit row of each modifier in its list, run
-// with the monster's unique flag.
+// monster receives it, and the event rows of each modifier in its list (mode
+// starts, periodic and death effects, hits dealt and taken, missiles made),
+// run with the monster's unique flag.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/Monsters/Monsters.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/SKILLS/MissileData.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
+#include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqGame/GAME/Event.h"
@@ -20,12 +30,16 @@
 #include "VqGame/ITEMS/ItemBelt.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/MONSTER/MonsterSpawn.h"
 #include "VqGame/MONSTER/MonsterSpecial.h"
 #include "VqGame/SKILLS/SkillServices.h"
+#include "VqGame/SKILLS/SkillsMonster.h"
 #include "VqGame/SKILLS/Skills.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiTatics.h"
 
 namespace {
 
@@ -66,6 +80,10 @@ enum : i32 {
   kStatLevel = 12,
   kStatExperience = 13,
   kStatArmorPercent = 16,
+  kStatMinDamage = 21,
+  kStatMaxDamage = 22,
+  kStatSecondMin = 23,
+  kStatSecondMax = 24,
   kStatDamagePercent = 25,
   kStatDefence = 31,
   kStatResistPhysical = 36,
@@ -78,6 +96,8 @@ enum : i32 {
   kStatFireMax = 49,
   kStatLightningMin = 50,
   kStatLightningMax = 51,
+  kStatMagicElemMin = 52,
+  kStatMagicElemMax = 53,
   kStatColdMin = 54,
   kStatColdMax = 55,
   kStatColdLength = 56,
@@ -103,6 +123,25 @@ constexpr u32 kModeDeath = 0, kModeGetHit = 3, kModeDead = 12;
 constexpr i32 kStateNoGetHit = 54;
 constexpr i32 kStateGlow = 107;
 constexpr i32 kCriticalOverlay = 54;
+constexpr i32 kEventAi = 2;
+constexpr i32 kBlastMissile = 117;
+constexpr u32 kBlastSearch = 0x581;
+constexpr i32 kDeathMissile = 155;
+constexpr i32 kColdNovaMissile = 194, kColdNovaSpeedOf = 119;
+constexpr i32 kOwnerNovaMissile = 90, kOwnerNovaSkill = 268;
+constexpr i32 kBurstMissiles[3] = {426, 427, 428};
+constexpr i32 kAreaRadiusMax = 64;
+constexpr u16 kResultKnockback = 0x8;
+constexpr i32 kGroupMax = 256;
+constexpr i32 kSecondDamageClass = 271;
+constexpr i32 kStraightFirst = 63, kStraightLast = 66;
+constexpr u16 kReachMask = 0x3C01;
+constexpr u32 kUnitFlagRevivalBlock = 0x4000000, kUnitFlagNoDrop = 0x20000;
+constexpr i32 kRevivalThink = 51;
+constexpr i32 kStateGroupUndead = 33;
+constexpr i32 kDeathSpawnClass = 551;
+constexpr i32 kStateDeathSpawn = 104;
+constexpr i32 kStateKnockbackGuard = 1;
 
 i32 Stat(Unit* u, i32 stat) { return StatsGetUnitBaseStat(u, stat, 0); }
 void Add(Unit* u, i32 stat, i64 delta) {
@@ -110,6 +149,7 @@ void Add(Unit* u, i32 stat, i64 delta) {
   StatsSetUnitStat(u, stat, static_cast<i32>(v), 0);
 }
 i32 Difficulty(KGAMEDATA* game) { return game ? std::min<i32>(game->bDifficulty, 2) : 0; }
+BOOL LevelRules(KGAMEDATA* game) { return game && (game->bGameType || game->bLadder) ? 1 : 0; }
 i32 C(i32 row) { return MonUModGetConstant(row); }
 const MonStatsRecord* Row(Unit* u) { return DataTablesGetMonStatsRecord(static_cast<i32>(u->dwClassId)); }
 i32 ChampionBonus(KGAMEDATA* game) {
@@ -124,8 +164,7 @@ bool Halved(Unit* u) {
 i64 LevelDamage(KGAMEDATA* game, Unit* u) {
   const MonLvlRecord* lvl = DataTablesGetMonLvlRecord(Stat(u, kStatLevel));
   if (!lvl) return 0;
-  const i32 rules = game && (game->bGameType || game->bLadder) ? 1 : 0;
-  return lvl->nDM[rules][Difficulty(game)];
+  return lvl->nDM[LevelRules(game)][Difficulty(game)];
 }
 
 // Speed from the class's walking velocity; nothing without one.
@@ -186,6 +225,23 @@ void ElementDamage(KGAMEDATA* game, Unit* u, BOOL apply, i32 minStat, i32 maxSta
   const i32 first = apply ? 28 : 16;
   Add(u, minStat, dm * C(first + d) / 100 * scale);
   Add(u, maxStat, dm * C(first + 3 + d) / 100 * scale);
+}
+
+// The aura a unique wears: a row by level (from a roll on its name seed), its
+// skill at a level scaled from the monster's.
+struct AuraRow {
+  i32 nMinLevel, nAdd, nMultiply, nDivide, nSkill;
+};
+constexpr AuraRow kAuras[] = {{0, 0, 1, 6, 98},   {0, 0, 1, 6, 102},  {0, 0, 1, 5, 108}, {0, 0, 1, 7, 114},
+                              {0, 0, 1, 8, 123},  {0, 0, 1, 8, 122},  {20, 0, 1, 8, 118}, {999, 0, 0, 1, 103}};
+constexpr i32 kAuraFixedUnique = 37, kAuraFixedRow = 5;
+constexpr i32 kAuraClass = 704, kAuraClassSkill = 123, kAuraClassLevel = 20;
+
+void GiveAura(Unit* u) {
+  i32 skill = 0, level = 0;
+  MonsterChooseAura(u, &skill, &level);
+  SkillsAddSkillToUnit(u, skill, level, 0);
+  SkillsSetActiveSkill(u, 0, skill, 0xFFFFFFFFu);
 }
 
 void Setup(KGAMEDATA* game, Unit* u, i32 modifier, BOOL apply) {
@@ -271,6 +327,9 @@ void Setup(KGAMEDATA* game, Unit* u, i32 modifier, BOOL apply) {
       StrongBonuses(game, u);
       Add(u, kStatSpeed, 20);
       break;
+    case 30:
+      if (apply) GiveAura(u);
+      break;
     case 41: EventAddToUnit(game, u, kEventModifier, game->nFrame + kRestlessPeriod, 0, 0); break;
     case 39: {
       if (!apply) break;
@@ -299,6 +358,13 @@ void Later(const EventCall& c, i32 frames) {
   EventAddToUnit(c.game, c.monster, kEventModifier, c.game->nFrame + frames, 0, 0);
 }
 
+bool Dying(Unit* m) { return m->dwMode == kModeDeath || m->dwMode == kModeDead; }
+void Die(KGAMEDATA* game, Unit* m) {
+  MonsterModeRequest r;
+  MonsterModeFillRequest(&r, kModeDeath, m, nullptr, 0, 0);
+  MonsterModeSet(game, &r);
+}
+
 void CurseOnHit(const EventCall& c) {
   auto* hit = static_cast<MonsterHitEvent*>(c.argument);
   if (c.unique && hit) CurseOnHit(c.game, c.monster, hit->pOther, hit->pRecord, c.unique);
@@ -320,6 +386,7 @@ void FireCross(const EventCall& c, i32 missile, i32 level) {
       p.nMissile = missile;
       p.nX = x;
       p.nY = y;
+      p.dwFlags = MISSILE_CREATE_TARGET_POINT;
       p.nTargetX = x + side[0];
       p.nTargetY = y + side[1];
       p.nSkillLevel = std::max(level, 1);
@@ -363,17 +430,15 @@ void FireTrail(const EventCall& c) {
 // Modifier 21: a monster that lives on a timer ends when it falls due.
 void TimedLife(const EventCall& c) {
   Unit* m = c.monster;
-  if (m->dwMode == kModeDeath || m->dwMode == kModeDead) return;
+  if (Dying(m)) return;
   if (UnitHasState(m, kStateNoGetHit)) {
     Later(c, 3);
     return;
   }
-  MonsterModeRequest r;
-  MonsterModeFillRequest(&r, kModeDeath, m, nullptr, 0, 0);
-  MonsterModeSet(c.game, &r);
+  Die(c.game, m);
 }
 void Restless(const EventCall& c) {
-  if (c.monster->dwMode == kModeDeath || c.monster->dwMode == kModeDead) return;
+  if (Dying(c.monster)) return;
   MonsterRescheduleEvents(c.game, c.monster);
   Later(c, kRestlessPeriod);
 }
@@ -381,13 +446,283 @@ void Glow(const EventCall& c) {
   if (c.monster->dwMode == kModeDeath) UnitSetState(c.monster, kStateGlow, 1);
 }
 
+i32 AiParam(KGAMEDATA* game, Unit* m, i32 index) {
+  const MonStatsRecord* row = Row(m);
+  return row ? row->nAiParam[index - 1][Difficulty(game)] : 0;
+}
+i32 Roll(Unit* m, i64 below) {
+  return static_cast<i32>(SeedRoll(&m->tSeed, static_cast<i32>(std::clamp<i64>(below, 0, INT32_MAX))));
+}
+i32 Fixed(i64 points) { return static_cast<i32>(std::clamp<i64>(points * 256, INT32_MIN, INT32_MAX)); }
+// A table radius kept to what an area search can cover.
+i32 Radius(i64 r) { return static_cast<i32>(std::clamp<i64>(r, 0, kAreaRadiusMax)); }
+void AreaHit(const EventCall& c, i32 radius, const DamageRecord& record, u32 search) {
+  SUnitDmgDamageArea(c.game, c.monster, UnitGetX(c.monster), UnitGetY(c.monster), radius, &record, 0, 0, nullptr,
+                     search);
+}
+BOOL FireAtSelf(const EventCall& c, i32 missile, i32 level) {
+  return SkillsFireMonsterMissile(c.game, c.monster, missile, std::max(level, 1), UnitGetX(c.monster),
+                                  UnitGetY(c.monster));
+}
+void Nova(const EventCall& c, i32 missile, i32 level, i32 speedOf) {
+  SkillsFireNova(c.game, c.monster, c.monster, missile, 0, std::max(level, 1),
+                 DataTablesGetMissileVelocity(speedOf, std::max(level, 1)));
+}
+
+// Modifier 9's death blast: a share of the class's life by difficulty, as
+// physical and fire damage around the corpse.
+void FireBlast(const EventCall& c) {
+  if (!Dying(c.monster) || !FireAtSelf(c, kBlastMissile, 1)) return;
+  const i32 d = Difficulty(c.game);
+  MonsterLevelStats stats{};
+  DataTablesCalcMonsterLevelStats(static_cast<i32>(c.monster->dwClassId), LevelRules(c.game), d, Level(c.monster),
+                                  MONLVL_LIFE, &stats);
+  const DifficultyLevelsRecord* diff = DataTablesGetDifficultyLevelsRecord(d);
+  i64 v = static_cast<i64>(stats.nMaxHP) * (diff ? diff->nMonsterCEDamagePercent : 0) / 100;
+  static constexpr i32 kShare[3][2] = {{3, 4}, {2, 3}, {1, 8}};
+  v = v * kShare[d][0] / kShare[d][1];
+  const i64 base = v * 60 / 100;
+  const i32 roll = Roll(c.monster, v - base);
+  DamageRecord record{};
+  record.nDam = record.nFire = static_cast<i32>(std::clamp<i64>((base + roll) * 64, 0, INT32_MAX));
+  AreaHit(c, d + 4, record, kBlastSearch);
+}
+void DeathMissile(const EventCall& c) {
+  if (Dying(c.monster)) FireAtSelf(c, kDeathMissile, Level(c.monster));
+}
+void ColdNova(const EventCall& c) {
+  if (c.unique && Dying(c.monster)) Nova(c, kColdNovaMissile, Level(c.monster) / 2, kColdNovaSpeedOf);
+}
+void FixedBlast(const EventCall& c) {
+  if (!Dying(c.monster) || !FireAtSelf(c, kBlastMissile, 1)) return;
+  DamageRecord record{};
+  record.nDam = record.nFire = Fixed(100);
+  AreaHit(c, 6, record, SKILLS_FILTER_DEFAULT);
+}
+// Modifier 32: the class's own fire damage around it, as far as its level
+// reaches times aip3.
+void FireRing(const EventCall& c) {
+  if (!Dying(c.monster)) return;
+  const MonStatsRecord* row = Row(c.monster);
+  if (!row) return;
+  const i32 d = Difficulty(c.game);
+  const i32 low = row->nElMinD[0][d], high = row->nElMaxD[0][d];
+  DamageRecord record{};
+  record.nFire = Fixed(low + Roll(c.monster, static_cast<i64>(high) - low));
+  AreaHit(c, Radius(static_cast<i64>(Level(c.monster)) * AiParam(c.game, c.monster, 3)), record, 0);
+}
+// Modifier 33: a monster that bursts when struck, its blast's element by aip1.
+void BurstArm(const EventCall& c) {
+  Unit* m = c.monster;
+  if (m->dwMode == kModeGetHit) {
+    Die(c.game, m);
+    if (m->dwMode == kModeGetHit) return;
+  } else if (!Dying(m)) {
+    return;
+  }
+  if (EventGetNextFrameOfType(m, kEventModifier) != static_cast<i32>(c.game->nFrame) + 4) Later(c, 4);
+}
+void Burst(const EventCall& c) {
+  Unit* m = c.monster;
+  if (!Dying(m)) return;
+  MonsterLevelStats stats{};
+  DataTablesCalcMonsterLevelStats(static_cast<i32>(m->dwClassId), LevelRules(c.game), Difficulty(c.game), Level(m),
+                                  MONLVL_ATTACK1, &stats);
+  const i32 value = Fixed(stats.nA1MinD + Roll(m, static_cast<i64>(stats.nA1MaxD) - stats.nA1MinD));
+  DamageRecord record{};
+  record.wResultFlags = kResultKnockback;
+  record.nDam = value;
+  const i32 kind = AiParam(c.game, m, 1);
+  i32 missile = kBurstMissiles[0];
+  if (kind == 1) {
+    missile = kBurstMissiles[1];
+    record.nFire = value;
+  } else if (kind >= 2) {
+    missile = kBurstMissiles[2];
+    record.nCold = value;
+    record.nCLen = kind;
+  }
+  if (FireAtSelf(c, missile, 1)) AreaHit(c, Radius(AiParam(c.game, m, 4)), record, kBlastSearch);
+}
+// Modifier 42: a bone nova as strong as the owner's skill once the monster
+// is nearly dead.
+void OwnerNova(const EventCall& c) {
+  if (!c.unique || !Dying(c.monster)) return;
+  i32 level = 1;
+  const i64 life = Stat(c.monster, kStatLife), max = Stat(c.monster, kStatMaxLife);
+  if (life * 10 <= max)
+    if (Unit* owner = AiGeneralGetOwner(c.game, c.monster); owner && owner != c.monster)
+      if (const i32 skill = SkillsGetUnitSkillLevel(owner, kOwnerNovaSkill); skill > 0)
+        level = std::clamp(skill / 2 + 1, 1, 15);
+  Nova(c, kOwnerNovaMissile, level, kOwnerNovaMissile);
+}
+
+// Modifier 14: a monster that takes the level of the area it stands in.
+void AreaLevel(const EventCall& c) {
+  Unit* m = c.monster;
+  const i32 level = std::max(DataTablesGetLevelMonsterLevel(MonsterGetLevelId(m), static_cast<u8>(Difficulty(c.game)),
+                                                            c.game->bExpansion != 0),
+                             1);
+  StatsSetUnitStat(m, kStatLevel, level, 0);
+  StatsSetUnitStat(m, STATS_TOHIT, std::min(level + 50, 90), 0);
+  auto set = [&](i32 minStat, i32 maxStat, i32 low, i32 high) {
+    StatsSetUnitStat(m, minStat, low, 0);
+    StatsSetUnitStat(m, maxStat, high, 0);
+  };
+  switch (m->dwClassId) {
+    case 326: set(kStatFireMin, kStatFireMax, level / 2, 3 * level / 2); break;
+    case 327: case 328: set(kStatMinDamage, kStatMaxDamage, level / 2 + 1, level); break;
+    case 329:
+      set(kStatPoisonMin, kStatPoisonMax, level, 2 * level);
+      StatsSetUnitStat(m, kStatPoisonLength, 2 * level, 0);
+      break;
+    case 330: case 369: set(kStatLightningMin, kStatLightningMax, level / 2, 3 * level / 2); break;
+    default: break;
+  }
+}
+
+// Modifier 15: when one of a group dies, the whole group dies with it.
+void GroupDies(const EventCall& c) {
+  Unit* m = c.monster;
+  if (m->dwMode != kModeDeath) return;
+  Unit* owner = AiGeneralGetOwner(c.game, m);
+  if (!owner || owner->eType != UNIT_MONSTER) return;
+  u32 ids[kGroupMax];
+  const i32 n = AiGeneralGetFollowers(owner, ids, kGroupMax);
+  for (i32 i = 0; i < n; ++i) {
+    Unit* f = SUnitFindUnit(c.game, UNIT_MONSTER, ids[i]);
+    if (!f) continue;
+    AiGeneralLeaveLeader(f);
+    if (!Dying(f)) Die(c.game, f);
+  }
+  AiGeneralLeaveLeader(owner);
+  if (owner != m && !Dying(owner)) Die(c.game, owner);
+}
+
+// Modifier 19: the second damage pair rides on the first.
+void SecondDamage(const EventCall& c) {
+  Unit* m = c.monster;
+  if (static_cast<i32>(m->dwClassId) == kSecondDamageClass) return;
+  Add(m, kStatMinDamage, static_cast<i64>(Stat(m, kStatSecondMin)) - 1);
+  Add(m, kStatMaxDamage, static_cast<i64>(Stat(m, kStatSecondMax)) - 1);
+}
+void SecondDamageOnMissile(const EventCall& c) {
+  auto* missile = static_cast<Unit*>(c.argument);
+  if (!missile || static_cast<i32>(c.monster->dwClassId) != kSecondDamageClass) return;
+  Add(missile, kStatMinDamage, static_cast<i64>(Stat(c.monster, kStatSecondMin)) * 256);
+  Add(missile, kStatMaxDamage, static_cast<i64>(Stat(c.monster, kStatSecondMax)) * 256);
+}
+
+// Modifier 27: one element at random, its damage from the level table.
+void RandomElement(const EventCall& c, Unit* onto) {
+  struct Group {
+    i32 nMin, nMax, nLength;
+  };
+  static constexpr Group kGroups[5] = {{kStatFireMin, kStatFireMax, -1},
+                                       {kStatLightningMin, kStatLightningMax, -1},
+                                       {kStatMagicElemMin, kStatMagicElemMax, -1},
+                                       {kStatColdMin, kStatColdMax, kStatColdLength},
+                                       {kStatPoisonMin, kStatPoisonMax, kStatPoisonLength}};
+  SeedStep(&c.monster->tSeed);
+  const Group& g = kGroups[SeedGetLow(&c.monster->tSeed) % 5];
+  const i64 dm = LevelDamage(c.game, c.monster);
+  StatsSetUnitStat(onto, g.nMin, static_cast<i32>(std::clamp<i64>(dm * C(28) / 100, INT32_MIN, INT32_MAX)), 0);
+  StatsSetUnitStat(onto, g.nMax, static_cast<i32>(std::clamp<i64>(dm * C(31) / 100, INT32_MIN, INT32_MAX)), 0);
+  if (g.nLength >= 0) Add(onto, g.nLength, 40);
+}
+void RandomElementOnMode(const EventCall& c) {
+  if (c.unique) RandomElement(c, c.monster);
+}
+const MissilesRecord* MissileRow(Unit* missile) {
+  return missile && missile->eType == UNIT_MISSILE ? DataTablesGetMissileRecord(static_cast<i32>(missile->dwClassId))
+                                                   : nullptr;
+}
+void RandomElementOnMissile(const EventCall& c) {
+  auto* missile = static_cast<Unit*>(c.argument);
+  const MissilesRecord* row = MissileRow(missile);
+  if (c.unique && row && !(row->dwFlags & MISSILE_NO_UNIQUE_MOD)) RandomElement(c, missile);
+}
+
+i32 Sign(i32 v) { return (v > 0) - (v < 0); }
+// Modifier 29: two more of each missile, aimed beside the first one's aim.
+void MultiShot(const EventCall& c) {
+  Unit* m = c.monster;
+  auto* missile = static_cast<Unit*>(c.argument);
+  const MissilesRecord* row = MissileRow(missile);
+  if (!c.unique || !row || (row->dwFlags & MISSILE_NO_MULTI_SHOT)) return;
+  if (missile->dwOwnerType != UNIT_MONSTER || missile->dwOwnerId != m->dwUnitId) return;
+  if (MonsterTestTypeFlag(m, MONSTER_TYPE_MULTISHOT_FIRING)) return;
+  i32 tx = 0, ty = 0;
+  auto* ownPath = static_cast<UnitPath*>(m->hPath);
+  if (Unit* target = ownPath ? PathGetTargetUnit(ownPath) : nullptr) {
+    tx = UnitGetX(target);
+    ty = UnitGetY(target);
+  } else if (auto* path = static_cast<UnitPath*>(missile->hPath)) {
+    tx = PathGetTargetX(path);
+    ty = PathGetTargetY(path);
+  } else {
+    return;
+  }
+  const i32 cls = static_cast<i32>(missile->dwClassId);
+  const bool straight = cls >= kStraightFirst && cls <= kStraightLast;
+  const i32 sx = straight ? 0 : Sign(UnitGetX(m) - tx), sy = straight ? 0 : Sign(UnitGetY(m) - ty);
+  MonsterSetTypeFlags(m, MONSTER_TYPE_MULTISHOT_FIRING, 1);
+  const i32 aims[2][2] = {{tx - sy, ty + sx}, {tx + sy, ty - sx}};
+  for (const auto& aim : aims) {
+    MissileCreateParams p{};
+    p.dwFlags = MISSILE_CREATE_TARGET_POINT;
+    p.hOwner = m;
+    p.hOrigin = m;
+    p.nMissile = cls;
+    p.nTargetX = aim[0];
+    p.nTargetY = aim[1];
+    p.nSkill = MissileGetSkill(missile);
+    p.nSkillLevel = MissileGetLevel(missile);
+    if (Unit* more = MissilesCreateMissile(c.game, &p)) MissileSetFlags(more, MissileGetFlags(missile));
+  }
+  MonsterSetTypeFlags(m, MONSTER_TYPE_MULTISHOT_FIRING, 0);
+}
+
+// Modifier 34: a fallen pack member may rise again, at most twice.
+i32 RevivalDelay(KGAMEDATA* game, Unit* m) { return AiParam(game, m, 1) * 10 + 1; }
+void RevivalArm(const EventCall& c) {
+  Unit* m = c.monster;
+  if (m->dwMode != kModeDeath || UnitGetAlignment(m) != 0) return;
+  EventRemoveUnitEventsOfType(c.game, m, kEventModifier, 0);
+  if (static_cast<i32>(SeedRoll(&m->tSeed, 100)) < AiParam(c.game, m, 7)) Later(c, RevivalDelay(c.game, m));
+}
+void Revive(const EventCall& c) {
+  Unit* m = c.monster;
+  const u32* undead = StatesGetGroup(kStateGroupUndead);
+  if (!Dying(m) || c.unique || (undead && StatsUnitHasStateInGroup(m, undead)) || UnitGetAlignment(m) == 2) return;
+  EventRemoveUnitEventsOfType(c.game, m, kEventAi, 0);
+  GameRoom* room = UnitGetRoom(m);
+  if (room && CollisionTestBySize(room, UnitGetX(m), UnitGetY(m), 1, kReachMask)) {
+    Later(c, RevivalDelay(c.game, m));
+    return;
+  }
+  const i32 revived = AiGeneralGetValue(m, 1);
+  if (revived >= 2 || !MonsterCorpseCanBeTargeted(m, 0) || UnitGetAlignment(m) != 0) return;
+  // stand-in (skills): the revival skill is not built, so the monster stays
+  // where it fell; its count and flags change as a revival's do.
+  m->dwFlags &= ~(kUnitFlagRevivalBlock | kUnitFlagNoDrop);
+  AiGeneralSetValue(m, 1, revived + 1);
+  AiTaticsThinkAfter(c.game, m, kRevivalThink);
+}
+
+// Modifier 40: the level's member of a family rises beside it at death.
+void SpawnAtDeath(const EventCall& c) {
+  if (c.monster->dwMode != kModeDeath) return;
+  MonsterSpawnLevelVariantNearUnit(c.game, c.monster, kDeathSpawnClass, 1, 1, 0);
+  UnitSetState(c.monster, kStateDeathSpawn, 1);
+}
+
 struct EventRow {
   u8 nModifier;
   u8 nKind;
   EventFn pfn;
 };
-// Modifier 22's boss death hook and the death effects of 9, 10, 18, 31, 32,
-// 33 and 42 are not here yet (stand-in: their events arm nothing).
+// Modifier 22's boss death hook is not here yet (stand-in: it does nothing).
 constexpr EventRow kEventRows[] = {
     {7, MONSTER_MOD_EVENT_DEALS_DAMAGE, CurseOnHit},
     {24, MONSTER_MOD_EVENT_DEALS_DAMAGE, TakeBeltItem},
@@ -401,7 +736,29 @@ constexpr EventRow kEventRows[] = {
     {35, MONSTER_MOD_EVENT_MODE_STARTED, Glow},
     {41, MONSTER_MOD_EVENT_PERIODIC, Restless},
     {9, MONSTER_MOD_EVENT_MODE_STARTED, UniqueDeathArm},
+    {9, MONSTER_MOD_EVENT_PERIODIC, FireBlast},
+    {10, MONSTER_MOD_EVENT_MODE_STARTED, DeathArm},
+    {10, MONSTER_MOD_EVENT_PERIODIC, DeathMissile},
+    {14, MONSTER_MOD_EVENT_BEFORE_MODE, AreaLevel},
+    {15, MONSTER_MOD_EVENT_MODE_STARTED, GroupDies},
     {18, MONSTER_MOD_EVENT_MODE_STARTED, UniqueDeathArm},
+    {18, MONSTER_MOD_EVENT_PERIODIC, ColdNova},
+    {19, MONSTER_MOD_EVENT_BEFORE_MODE, SecondDamage},
+    {19, MONSTER_MOD_EVENT_MISSILE, SecondDamageOnMissile},
+    {27, MONSTER_MOD_EVENT_BEFORE_MODE, RandomElementOnMode},
+    {27, MONSTER_MOD_EVENT_MISSILE, RandomElementOnMissile},
+    {29, MONSTER_MOD_EVENT_MISSILE, MultiShot},
+    {31, MONSTER_MOD_EVENT_MODE_STARTED, DeathArm},
+    {31, MONSTER_MOD_EVENT_PERIODIC, FixedBlast},
+    {32, MONSTER_MOD_EVENT_MODE_STARTED, DeathArm},
+    {32, MONSTER_MOD_EVENT_PERIODIC, FireRing},
+    {33, MONSTER_MOD_EVENT_MODE_STARTED, BurstArm},
+    {33, MONSTER_MOD_EVENT_PERIODIC, Burst},
+    {34, MONSTER_MOD_EVENT_MODE_STARTED, RevivalArm},
+    {34, MONSTER_MOD_EVENT_PERIODIC, Revive},
+    {40, MONSTER_MOD_EVENT_MODE_STARTED, SpawnAtDeath},
+    {42, MONSTER_MOD_EVENT_MODE_STARTED, DeathArm},
+    {42, MONSTER_MOD_EVENT_PERIODIC, OwnerNova},
 };
 
 }  // namespace
@@ -452,4 +809,31 @@ void MonsterRollCritical(Unit* monster, DamageRecord* record, Unit* target) {
   for (i32* field : {&record->nDam, &record->nFire, &record->nLigt, &record->nMagc, &record->nCold, &record->nPois})
     *field = static_cast<i32>(std::clamp<i64>(static_cast<i64>(*field) * 2, INT32_MIN, INT32_MAX));
   if (target) UnitSetOverlay(target, kCriticalOverlay, 0);
+}
+
+void MonsterMarkKnockback(Unit* monster, DamageRecord* record) {
+  if (!monster || monster->eType != UNIT_MONSTER || !record || !(record->wResultFlags & DMG_RESULT_GETHIT)) return;
+  if (Dying(monster) || !MonsterIsFamily78(monster, 0) || UnitHasState(monster, kStateKnockbackGuard)) return;
+  record->wResultFlags |= DMG_RESULT_KNOCKBACK;
+}
+
+void MonsterChooseAura(Unit* monster, i32* skill, i32* level) {
+  *skill = 0;
+  *level = 0;
+  if (!monster || monster->eType != UNIT_MONSTER) return;
+  if (static_cast<i32>(monster->dwClassId) == kAuraClass) {
+    *skill = kAuraClassSkill;
+    *level = kAuraClassLevel;
+    return;
+  }
+  const i32 own = std::max(Stat(monster, kStatLevel), 1);
+  i32 eligible = 0;
+  for (const AuraRow& r : kAuras) eligible += r.nMinLevel <= own;
+  SeedRecord seed{};
+  SeedInit(&seed, MonsterGetNameSeed(monster));
+  i32 pick = static_cast<i32>(SeedRoll(&seed, eligible));
+  if (MonsterGetSuperUniqueIndex(monster) == kAuraFixedUnique) pick = kAuraFixedRow;
+  const AuraRow& r = kAuras[pick];
+  *skill = r.nSkill;
+  *level = std::clamp((r.nAdd + own) * r.nMultiply / r.nDivide, 1, 99);
 }

@@ -18,8 +18,10 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Host.h"
+#include "VqGame/GAME/Targets.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
+#include "VqGame/MONSTER/MonsterSpawn.h"
 #include "VqGame/MONSTER/MonsterSpecial.h"
 #include "VqGame/MONSTER/MonsterUnique.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -33,6 +35,7 @@ constexpr u32 kUnitFlagCorpse = 0x2000000;
 constexpr i32 kWanderChance = 3;
 constexpr i32 kWanderersMax = 3;
 constexpr i32 kWandererClass = 270;
+constexpr i32 kWandererList = 8;
 
 bool RowFlag(const MonStatsRecord* row, i32 bit) { return row && (row->dwFlags & (1u << bit)); }
 
@@ -45,9 +48,6 @@ GeneratorRoom* FirstGenerator(GameRoom* room) {
   return room && room->ptDrlgRoom && room->ptDrlgRoom->ptLogic ? LogicGetFirstArea(room->ptDrlgRoom) : nullptr;
 }
 
-// stand-in (monster families): the level's member of a class's family is the
-// class itself until the family walk lands.
-i32 LevelMember(GameRoom*, i32 classId) { return classId; }
 
 bool NearWarp(GameRoom* room, i32 x, i32 y, i32 warpDist) {
   if (warpDist <= 0) return false;
@@ -108,7 +108,7 @@ i32 UniqueChoice(KGAMEDATA* game, GameRoom* room) {
 
 Unit* Placeholder(KGAMEDATA* game, GameRoom* room, i32 kind, i32 x, i32 y, u32 mode) {
   const i32 level = DungeonGetLevelId(room);
-  auto member = [&](i32 cls) { return ByLevel(level, LevelMember(room, cls)); };
+  auto member = [&](i32 cls) { return ByLevel(level, MonsterGetLevelVariant(room, cls)); };
   const i32 class492 = level == 110 ? 529 : 492;
   switch (kind) {
     case 2: {
@@ -304,7 +304,8 @@ void MonsterWanderTick(KGAMEDATA* game, GameRoom* room) {
   if (region->nAct != 0) return;
   i32 x = 0, y = 0;
   if (!MonsterFindFreeSquare(game, room, nullptr, kWandererClass, &x, &y, 0)) return;
-  if (!Made(MonsterSpawnAt(game, room, x, y, kWandererClass, 1, -1, 0))) return;
-  // stand-in (target lists): the wanderer is not added to list 8 yet.
+  Unit* wanderer = Made(MonsterSpawnAt(game, room, x, y, kWandererClass, 1, -1, 0));
+  if (!wanderer) return;
+  TargetsAddUnit(game, wanderer, 0, kWandererList);
   region->nWanderers += 1;
 }

@@ -12,6 +12,7 @@
 #include "VqCommon/DRLG/RoomLogic.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/Monsters/Monsters.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
@@ -345,6 +346,14 @@ Unit* MonsterSpawnNearUnit(KGAMEDATA* game, Unit* unit, i32 classId, u32 mode, i
   i32 x = 0, y = 0;
   MonsterSpawnUnitSquare(unit, &x, &y);
   return MonsterSpawnAt(game, UnitGetRoom(unit), x, y, classId, mode, radius, flags);
+}
+
+i32 MonsterGetLevelVariant(GameRoom* room, i32 classId) { return MonsterGetLevelClassOfFamily(room, classId); }
+
+Unit* MonsterSpawnLevelVariantNearUnit(KGAMEDATA* game, Unit* unit, i32 classId, u32 mode, i32 radius, u16 flags) {
+  GameRoom* room = unit ? UnitGetRoom(unit) : nullptr;
+  if (!room || DungeonGetLevelIdUnlessFlagged(room) == 0) return nullptr;
+  return MonsterSpawnNearUnit(game, unit, MonsterGetLevelVariant(room, classId), mode, radius, flags);
 }
 
 BOOL MonsterSpawnFollowersNearUnit(KGAMEDATA* game, Unit* leader, i32 classId, u32 mode, i32 radius, i32 count,

@@ -51,6 +51,13 @@ Unit* MonsterSpawnExact(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 class
 Unit* MonsterSpawnAtUnit(KGAMEDATA* game, GeneratorRoom* generator, Unit* unit, i32 classId, u32 mode, i32 radius,
                          u16 flags);
 Unit* MonsterSpawnNearUnit(KGAMEDATA* game, Unit* unit, i32 classId, u32 mode, i32 radius, u16 flags);
+// The member of the class's family that the room's level uses (its monster
+// list, else the walk up the family by the level's monster level); the
+// class itself without a room, a level list or a row.
+i32 MonsterGetLevelVariant(GameRoom* room, i32 classId);
+// MonsterSpawnNearUnit with the level's member of the family; null where the
+// unit's room spawns nothing.
+Unit* MonsterSpawnLevelVariantNearUnit(KGAMEDATA* game, Unit* unit, i32 classId, u32 mode, i32 radius, u16 flags);
 BOOL MonsterSpawnFollowersNearUnit(KGAMEDATA* game, Unit* leader, i32 classId, u32 mode, i32 radius, i32 count,
                                    u16 flags);
 Unit* MonsterSpawnLeaderAt(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 classId, u32 mode, i32 radius,

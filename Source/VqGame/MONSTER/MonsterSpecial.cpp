@@ -11,6 +11,7 @@
 #include "VqCommon/DATATBLS/MonTypes.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/RANDOM/Seed.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/GAME/Game.h"
@@ -320,6 +321,24 @@ Unit* MonsterSpawnBoss(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 unitId
   return BecomeBoss(game, boss);
 }
 
+Unit* MonsterSpawnBossFromRecord(MonsterSpawnRequest* record) {
+  if (!record || !record->pGame || !record->pRoom) return nullptr;
+  KGAMEDATA* game = record->pGame;
+  MonsterSpawnRequest r = *record;
+  if (r.nX == 0 && r.nY == 0 && !MonsterFindFreeSquare(game, r.pRoom, r.pGenerator, r.nClass, &r.nX, &r.nY, 1))
+    return nullptr;
+  r.nMode = kSpawnMode;
+  r.nRadius = -1;
+  r.wFlags = kBossSpawnFlags;
+  return BecomeBoss(game, Real(MonsterSpawn(&r)));
+}
+
+Unit* MonsterSpawnFromList(KGAMEDATA* game, GameRoom* room, GeneratorRoom* generator, i32 classId, u16 flags) {
+  i32 x = 0, y = 0;
+  if (!game || !room || !MonsterFindFreeSquare(game, room, generator, classId, &x, &y, 1)) return nullptr;
+  return Real(MonsterSpawnInGeneratorRoom(game, room, generator, x, y, classId, kSpawnMode, -1, flags));
+}
+
 i32 MonsterSpawnMinions(i32 classId, i32 minimum, i32 maximum, Unit* leader, KGAMEDATA* game) {
   if (!game || !leader || MonsterTestTypeFlag(leader, MONSTER_TYPE_CHAMPION)) return 0;
   const i32 cls = classId >= 0 ? classId : MonsterGetMinionClass(leader);
@@ -329,7 +348,9 @@ i32 MonsterSpawnMinions(i32 classId, i32 minimum, i32 maximum, Unit* leader, KGA
   const i64 count = std::min<i64>(minimum, kMaxMinionSpan) + SeedRoll(&leader->tSeed, static_cast<i32>(span));
   i32 made = 0;
   for (i64 i = 0; i < count; ++i) {
-    Unit* minion = Real(MonsterSpawnNearUnit(game, leader, cls, kSpawnMode, kMinionRadius, MONSTER_SPAWN_NO_MINIONS));
+    Unit* minion =
+        classId >= 0 ? MonsterSpawnFromList(game, UnitGetRoom(leader), nullptr, cls, MONSTER_SPAWN_NO_MINIONS)
+                     : Real(MonsterSpawnNearUnit(game, leader, cls, kSpawnMode, kMinionRadius, MONSTER_SPAWN_NO_MINIONS));
     if (!minion) continue;
     MonsterCopyTransferModifiers(leader, minion, 0);
     AiGeneralSetOwner(game, minion, leader->dwUnitId, leader->eType, 0, 0);

@@ -12,6 +12,8 @@ struct Unit;
 struct GameRoom;
 struct MonUModRecord;
 struct MonLvlRecord;
+struct RoomLogicArea;
+using GeneratorRoom = RoomLogicArea;
 
 // Type-flag bits.
 enum : u32 {
@@ -79,7 +81,14 @@ void MonsterCopyTransferModifiers(Unit* leader, Unit* follower, BOOL fromStart);
 // other than -1 it is made with that id. Counted as a unique, type flag 0x1,
 // the quest layer told, its own AI owner. Null when no spot takes it.
 Unit* MonsterSpawnBoss(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 unitId, i32 classId);
-// min..max minions of the leader's minion class (or the given class) next to
-// the leader, each with the leader's handed-down modifiers, as its follower,
+struct MonsterSpawnRequest;
+// The same from a spawn record: its game, room, class and generator room at
+// its point (a free spot of the room for 0, 0), made once, in mode 1.
+Unit* MonsterSpawnBossFromRecord(MonsterSpawnRequest* record);
+// A monster of the class on a free spot of the room (of the generator room
+// when given) in mode 1; null when none takes it.
+Unit* MonsterSpawnFromList(KGAMEDATA* game, GameRoom* room, GeneratorRoom* generator, i32 classId, u16 flags);
+// min..max minions of the leader's minion class next to the leader (of a
+// given class on a free spot of the leader's room), each with the leader's handed-down modifiers, as its follower,
 // type flag 0x10. The number made.
 i32 MonsterSpawnMinions(i32 classId, i32 minimum, i32 maximum, Unit* leader, KGAMEDATA* game);

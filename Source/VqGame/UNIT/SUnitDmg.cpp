@@ -782,9 +782,9 @@ void SUnitDmgRemovePendingHit(KGAMEDATA* game, Unit* attacker, Unit* defender) {
 i32 SUnitDmgDamageArea(KGAMEDATA* game, Unit* source, i32 x, i32 y, i32 radius, const DamageRecord* record,
                        BOOL hitOwner, BOOL hitOwnerOwner, SUnitDmgAreaFilter filter, u32 flags) {
   if (!game || !source || !record) return 0;
+  // A missile hits for its owner; a monster's own blast is its own.
   Unit* owner = SUnitGetOwner(game, source);
-  if (!owner) return 0;
-  if (!filter) ERROR_HALT(__LINE__);
+  if (!owner) owner = source;
   GameRoom* room = UnitGetRoom(source);
   if (!room) return 0;
   Unit* ownerOwner = SUnitGetOwner(game, owner);
@@ -801,7 +801,7 @@ i32 SUnitDmgDamageArea(KGAMEDATA* game, Unit* source, i32 x, i32 y, i32 radius, 
     Unit* u = data.phUnitsArray[i];
     if (!u || (u == owner && !hitOwner) || (ownerOwner && u == ownerOwner && !hitOwnerOwner)) continue;
     if (!SUnitsAreHostile(game, owner, u) || UnitTestLineToPoint(u, x, y, kAreaLineMask)) continue;
-    if (!filter(game, source, u)) continue;
+    if (u == source || (filter && !filter(game, source, u))) continue;
     DamageRecord copy = *record;
     MonsterDamageUnit(game, owner, u, &copy);
     hit = 1;

@@ -163,7 +163,9 @@ void SUnitDmgClearPendingHits(KGAMEDATA* game, Unit* unit);
 // The same when the unit is released.
 void SUnitDmgFreePending(KGAMEDATA* game, Unit* unit);
 void SUnitDmgRemovePendingHit(KGAMEDATA* game, Unit* attacker, Unit* defender);
-// 1 when any unit around (x, y) was hit; find flags 0 mean 0x583.
+// 1 when any unit around (x, y) was hit; find flags 0 mean 0x583. The source
+// acts for its owner, or for itself without one; a null filter takes every
+// hostile unit.
 using SUnitDmgAreaFilter = BOOL (*)(KGAMEDATA* game, Unit* source, Unit* unit);
 i32 SUnitDmgDamageArea(KGAMEDATA* game, Unit* source, i32 x, i32 y, i32 radius, const DamageRecord* record,
                        BOOL hitOwner, BOOL hitOwnerOwner, SUnitDmgAreaFilter filter, u32 flags);

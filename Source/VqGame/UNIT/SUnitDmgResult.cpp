@@ -197,6 +197,7 @@ bool BlockShown(Unit* monster) {
 
 void MonsterReacts(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* r, i32 hitClass) {
   if (defender->dwMode == MONMODE_DEATH || defender->dwMode == MONMODE_DEAD) return;
+  MonsterMarkKnockback(defender, r);
   if ((r->wResultFlags & DMG_RESULT_KNOCKBACK) && !HasMode(defender, MONMODE_KNOCKBACK))
     r->wResultFlags = static_cast<u16>((r->wResultFlags & ~DMG_RESULT_KNOCKBACK) | DMG_RESULT_GETHIT);
   HitResolved(game, defender, attacker, r);

@@ -9,6 +9,13 @@
 #include "AiKit.h"
 #include "VqGame/Ai/AiTables.h"
 #include "VqGame/Ai/AiThinkMelee.h"
+#include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/DATATBLS/Objects.h"
+#include "VqGame/GAME/Targets.h"
+#include "VqGame/MONSTER/MonsterSpawn.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 
 namespace {
 
@@ -92,6 +99,126 @@ TEST_F(MonsterHooks, TheMeleeFamiliesNameTheirOwnThinks) {
     EXPECT_NE(e.pfnThink, &AiThinkDefault) << row;
     EXPECT_STREQ(AiFunctionName(reinterpret_cast<const void*>(e.pfnThink)), e.pszThink) << row;
   }
+}
+
+// A class of a family that the level lists becomes the listed member; one
+// the level knows nothing of stays itself.
+TEST_F(MonsterHooks, TheLevelsMemberOfAFamilyStandsInForItsKin) {
+  const i32 kin = ExcelIndexGetIndexFromStr(sgptDataTables->pMonStatsIndex, "wolf", 0);
+  ASSERT_GE(kin, 0);
+  MonStatsRecord* kinRow = DataTablesGetMonStatsRecord(kin);
+  srvtest::Keep<MonStatsRecord> keepKin(kinRow);
+  GameRoom* room = UnitGetRoom(monster);
+  EXPECT_EQ(MonsterGetLevelVariant(room, kin), kin) << "its family is not on the level's list";
+  EXPECT_EQ(MonsterGetLevelVariant(nullptr, kin), kin);
+  kinRow->wBaseId = row->wBaseId;
+  EXPECT_EQ(MonsterGetLevelVariant(room, kin), cls) << "the level lists the husk of its family";
+  srvtest::Keep<u32> keepFlags(&room->ptDrlgRoom->dwFlags);
+  for (bool unpopulated : {false, true}) {
+    if (unpopulated) room->ptDrlgRoom->dwFlags |= DRLGROOM_UNPOPULATED;
+    else room->ptDrlgRoom->dwFlags &= ~u32{DRLGROOM_UNPOPULATED};
+    Unit* made = MonsterSpawnLevelVariantNearUnit(m_game, monster, kin, 1, 3, 0);
+    if (unpopulated) {
+      EXPECT_EQ(made, nullptr) << "a room where nothing spawns";
+    } else {
+      ASSERT_NE(made, nullptr);
+      EXPECT_EQ(static_cast<i32>(made->dwClassId), cls);
+    }
+  }
+  EXPECT_EQ(MonsterSpawnLevelVariantNearUnit(m_game, nullptr, kin, 1, 3, 0), nullptr);
+}
+
+// Lists 8 and 9 hold units of no player that monsters hunt too; list 9's is
+// taken only when nothing better stands.
+TEST_F(MonsterHooks, TheTargetSearchReadsTheGamesOtherLists) {
+  struct Case {
+    const char* what;
+    i32 list;
+    i32 dx;
+  } cases[] = {{"a unit of list 8", 8, 8}, {"a unit of list 9", 9, 10}};
+  for (const Case& c : cases) {
+    Unit* other = At(c.dx, 0);
+    ASSERT_NE(other, nullptr) << c.what;
+    TargetsAddUnit(m_game, other, 0, c.list);
+    i32 d = 0;
+    u8 inRange = 0;
+    EXPECT_EQ(AiTaticsFindTarget(m_game, monster, control, &d, &inRange), other) << c.what;
+    EXPECT_LT(d, 0x7FFFFFFF) << c.what;
+    TargetsRemoveUnit(m_game, other);
+  }
+  Unit* dead = At(9, 0);
+  ASSERT_NE(dead, nullptr);
+  TargetsAddUnit(m_game, dead, 0, 8);
+  dead->dwMode = 12;
+  i32 d = 0;
+  u8 inRange = 0;
+  EXPECT_EQ(AiTaticsFindTarget(m_game, monster, control, &d, &inRange), nullptr) << "the dead are no targets";
+  TargetsAddUnit(m_game, monster, 0, 8);
+  EXPECT_EQ(AiTaticsFindTarget(m_game, monster, control, &d, &inRange), nullptr) << "nor the searcher itself";
+}
+
+// A group's searches take turns: the leader's byte flips with each find
+// while the clear-line rule reads it, and stays set where it is not read.
+TEST_F(MonsterHooks, AGroupsSearchesTakeTurnsThroughTheLeadersByte) {
+  Unit* follower = At(1, 1);
+  Unit* prey = At(10, 0);
+  ASSERT_NE(follower, nullptr);
+  ASSERT_NE(prey, nullptr);
+  AiGeneralSetOwner(m_game, monster, monster->dwUnitId, UNIT_MONSTER, 1, 0);
+  AiGeneralSetOwner(m_game, follower, monster->dwUnitId, UNIT_MONSTER, 0, 0);
+  AiGeneralAddFollower(m_game, monster, follower);
+  TargetsAddUnit(m_game, prey, 0, 8);
+  MonsterAiControl* fc = AiGeneralGetControl(follower);
+  const bool read = !DungeonRoomLevelTest(UnitGetRoom(follower));
+  const u8 want[] = {1, static_cast<u8>(read ? 0 : 1), 1};
+  for (u8 w : want) {
+    i32 d = 0;
+    u8 inRange = 0;
+    ASSERT_EQ(AiTaticsFindTarget(m_game, follower, fc, &d, &inRange), prey);
+    EXPECT_EQ(control->bGroupAlternation, w);
+  }
+  // A monster of no group has no byte to flip.
+  Unit* alone = At(3, 3);
+  ASSERT_NE(alone, nullptr);
+  i32 d = 0;
+  u8 inRange = 0;
+  control->bGroupAlternation = 0;
+  EXPECT_EQ(AiTaticsFindTarget(m_game, alone, AiGeneralGetControl(alone), &d, &inRange), prey);
+  EXPECT_EQ(control->bGroupAlternation, 0);
+}
+
+// A door-opening class standing on a door square works the nearest closed
+// door monsters may open, then waits five frames.
+TEST_F(MonsterHooks, AMonsterThatOpensDoorsWorksTheNearestClosedOne) {
+  GameRoom* room = UnitGetRoom(monster);
+  Unit* door = SUnitCreate(m_game, UNIT_OBJECT, 2, x + 1, y, room, SUNIT_CREATE_PLACE, 0, 0);
+  ASSERT_NE(door, nullptr);
+  ObjectsRecord* doorRow = DataTablesGetObjectsRecord(2);
+  ASSERT_NE(doorRow, nullptr);
+  ASSERT_TRUE(doorRow->nIsDoor);
+  srvtest::Keep<u8> keepOk(&doorRow->nMonsterOK);
+  const u16 had = CollisionGetFlagsAt(room, x, y, 0x800);
+  struct Case {
+    const char* what;
+    bool opens;
+    bool onDoorSquare;
+    u8 monsterOk;
+    bool acts;
+  } cases[] = {{"a door opener on a door square", true, true, 1, true},
+               {"a door monsters may not open", true, true, 0, false},
+               {"off the door square", true, false, 1, false},
+               {"a class that opens none", false, true, 1, false}};
+  for (const Case& c : cases) {
+    if (c.opens) row->dwFlags |= 1u << MONSTATS_FLAG_OPENDOORS;
+    else row->dwFlags &= ~(1u << MONSTATS_FLAG_OPENDOORS);
+    if (c.onDoorSquare) CollisionSetFlagsAt(room, x, y, 0x800);
+    else CollisionClearFlagsAt(room, x, y, 0x800);
+    doorRow->nMonsterOK = c.monsterOk;
+    ClearThinks(monster);
+    EXPECT_EQ(MonsterAIOpenDoor(m_game, monster), c.acts ? 1 : 0) << c.what;
+    EXPECT_EQ(NextThink(monster), c.acts ? 5 : -1) << c.what;
+  }
+  if (!had) CollisionClearFlagsAt(room, x, y, 0x800);
 }
 
 }  // namespace

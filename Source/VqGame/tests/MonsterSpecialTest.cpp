@@ -19,6 +19,7 @@
 #include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
+#include "VqGame/MONSTER/MonsterSpawn.h"
 #include "VqGame/MONSTER/MonsterSpecial.h"
 #include "VqGame/UNIT/SUnit.h"
 
@@ -350,6 +351,23 @@ TEST_F(MonsterSpecial, ABossStandsAsItsOwnLeaderAndCounted) {
                                     static_cast<i32>(m_husk->dwClassId));
   ASSERT_NE(numbered, nullptr);
   EXPECT_EQ(numbered->dwUnitId, 9000u);
+  // From a spawn record: its class at its point, or on a free spot for 0, 0.
+  for (bool atPoint : {true, false}) {
+    MonsterSpawnRequest record{Game(), room, nullptr, static_cast<i32>(m_husk->dwClassId), 4, 0,
+                               atPoint ? UnitGetX(m_husk) + 2 : 0, atPoint ? UnitGetY(m_husk) + 2 : 0, 7, 0};
+    Unit* made = MonsterSpawnBossFromRecord(&record);
+    ASSERT_NE(made, nullptr) << atPoint;
+    EXPECT_EQ(made->dwClassId, m_husk->dwClassId);
+    EXPECT_EQ(made->dwMode, 1u) << "mode 1 whatever the record asks";
+    EXPECT_EQ(MonsterTestTypeFlag(made, MONSTER_TYPE_BOSS), 1);
+    EXPECT_EQ(AiGeneralGetOwner(Game(), made), made);
+    if (atPoint) {
+      EXPECT_EQ(UnitGetX(made), UnitGetX(m_husk) + 2) << "the record's point itself";
+      EXPECT_EQ(UnitGetY(made), UnitGetY(m_husk) + 2);
+    }
+  }
+  MonsterSpawnRequest none{Game(), nullptr, nullptr, static_cast<i32>(m_husk->dwClassId), 1, 0, 0, 0, -1, 0};
+  EXPECT_EQ(MonsterSpawnBossFromRecord(&none), nullptr) << "a record without a room";
 }
 
 TEST_F(MonsterSpecial, MinionsFollowTheirLeaderWithItsHandedDownModifiers) {
@@ -375,6 +393,24 @@ TEST_F(MonsterSpecial, MinionsFollowTheirLeaderWithItsHandedDownModifiers) {
   EXPECT_EQ(MonsterSpawnMinions(-1, 3, 6, m_husk, Game()), 0) << "a champion leads none";
   MonsterSetTypeFlags(m_husk, MONSTER_TYPE_CHAMPION, 0);
   EXPECT_EQ(MonsterSpawnMinions(-1, -1, 0, m_husk, Game()), 0) << "a count below 1 makes none";
+}
+
+TEST_F(MonsterSpecial, AGivenMinionClassTakesFreeSpotsOfTheLeadersRoom) {
+  const i32 cls = static_cast<i32>(m_husk->dwClassId);
+  const i32 made = MonsterSpawnMinions(cls, 2, 2, m_husk, Game());
+  EXPECT_EQ(made, 2);
+  u32 ids[16];
+  const i32 n = AiGeneralGetFollowers(m_husk, ids, 16);
+  ASSERT_EQ(n, made);
+  for (i32 i = 0; i < n; ++i) {
+    Unit* f = SUnitFindUnit(Game(), UNIT_MONSTER, ids[i]);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(static_cast<i32>(f->dwClassId), cls);
+    EXPECT_EQ(UnitGetRoom(f), UnitGetRoom(m_husk));
+    EXPECT_EQ(MonsterTestTypeFlag(f, MONSTER_TYPE_MINION), 1);
+  }
+  EXPECT_EQ(MonsterSpawnFromList(Game(), nullptr, nullptr, cls, 0), nullptr);
+  EXPECT_EQ(MonsterSpawnFromList(Game(), UnitGetRoom(m_husk), nullptr, -5, 0), nullptr) << "no such class";
 }
 
 }  // namespace

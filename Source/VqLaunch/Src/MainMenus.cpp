@@ -153,6 +153,12 @@ u32 TitleScreenAction(ControlRecord*, MSGPARAMS*) {
   return 1;
 }
 
+// Escape leaves the title for the menu, as a click does.
+u32 TitleScreenKeyAction(ControlRecord* control, MSGPARAMS* message) {
+  if (!message || message->message != PLAT_WM_KEYDOWN || message->wparam != PLAT_VK_ESCAPE) return 0;
+  return TitleScreenAction(control, message);
+}
+
 // ---- the main menu ------------------------------------------------------------------------
 
 void MainMenuVersionText(bool build, char16_t* out, u32 size) {

@@ -27,6 +27,7 @@ void MainMenuVersionText(bool build, char16_t* out, u32 size);
 
 // The rows' actions.
 u32 TitleScreenAction(ControlRecord* control, MSGPARAMS* message);
+u32 TitleScreenKeyAction(ControlRecord* control, MSGPARAMS* message);
 u32 MainMenuSinglePlayerAction(ControlRecord* control, MSGPARAMS* message);
 u32 MainMenuOnlineAction(ControlRecord* control, MSGPARAMS* message);
 u32 MainMenuGatewayAction(ControlRecord* control, MSGPARAMS* message);

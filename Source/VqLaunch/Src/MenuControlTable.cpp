@@ -245,6 +245,7 @@ const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
   constexpr u32 kCentre = VqWIN_TEXTBOX_CENTRE;
   // 0-1: the character list's slot (later screens). The title screen:
   t[2] = ClickImage(0, 599, 800, 600, &i.trademark, TitleScreenAction);
+  MenuSetField(&t[2], 11, Word(reinterpret_cast<const void*>(TitleScreenKeyAction)));
   t[3] = Row(VqWIN_TIMER, 9, 0, 0, 0);  // whole seconds
   MenuSetField(&t[3], 9, Action(TitleScreenAction));
   t[4] = Text(100, 580, 600, 80, kNoticeFont, kCentre);

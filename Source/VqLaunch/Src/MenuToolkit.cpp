@@ -127,7 +127,9 @@ void Notice(u32 image, u32 text, u32 button, u32 key, u16 caption, const char16_
   MenuClearPopup();
   gPopup.ok = gPopup.cancel = action;
   MenuAddPopupControl(image);
-  AddPopupButton(button, key, caption);
+  ControlRecord* only = AddPopupButton(button, key, caption);
+  // A notice's one button is its close as well: Escape presses it too.
+  if (key == kEnter) VqWinSetEscapeButton(only);
   AddPopupText(text, body);
 }
 

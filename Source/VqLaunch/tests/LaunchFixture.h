@@ -21,6 +21,7 @@
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KFile.h"
+#include "LauncherLog.h"
 #include "VqTest.h"
 #include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinMain.h"
@@ -29,6 +30,8 @@
 #include "media/testing/VqGfxTestRenderers.h"
 
 namespace launchtest {
+
+using vqtest::LauncherScreens;
 
 class FrontEnd : public testing::Test {
  protected:

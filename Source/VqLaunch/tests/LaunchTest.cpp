@@ -1,10 +1,13 @@
 // The launcher's run: where each last play path leads, what a close leaves,
 // the game flags of the chosen character, the class flags, and the realm
-// connection and character logon over a realm server the stand-in plays.
+// connection and character logon over the local service's realm server.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -31,7 +34,12 @@
 #include "media/testing/VqGfxTestRenderers.h"
 #include "VqWin/Src/VqWinTextBox.h"
 #include "net/Gh/GhClient.h"
+#include "net/Hall/HallRealm.h"
+#include "net/Hall/HallTicket.h"
 #include "net/Mcp.h"
+#include "Platform/PlatThread.h"
+#include "Platform/PlatTime.h"
+#include "VqTest.h"
 
 namespace {
 
@@ -58,12 +66,134 @@ struct TestClient {
   }
 };
 
-// {length, payload}: the realm server's record, or a refusal of 8 bytes.
+// How the test's realm server answers: the local service's, with replies
+// rules for what the case needs.
+struct RealmScript {
+  u32 connectFrames;  // 1000 or more: the startup is never answered
+  u32 connectStatus;  // the startup's status
+  u32 replyPolls;     // 1000 or more: logon, create, delete and convert never answered
+  u32 replyStatus;    // their status
+  u32 dropOnRequest;  // the connection closes at one of them instead
+  const u8* listReply = nullptr;  // the character list's reply; none: never answered
+  u32 listReplySize = 0;
+  u32 listDrops = 0;  // the connection closes at the list request instead
+};
+
+class TestRealm {
+ public:
+  static TestRealm& Get() {
+    static TestRealm realm;
+    return realm;
+  }
+  void Serve(const RealmScript& script) {
+    Stop();
+    std::string rules;
+    if (script.connectFrames >= 1000) {
+      rules += "01 silent\n";
+    } else if (script.connectStatus) {
+      rules += "01 status " + std::to_string(script.connectStatus) + "\n";
+    }
+    for (const char* id : {"02", "07", "0A", "18"}) {
+      rules += id;
+      if (script.dropOnRequest) {
+        rules += " drop\n";
+      } else if (script.replyPolls >= 1000) {
+        rules += " silent\n";
+      } else {
+        rules += " status " + std::to_string(script.replyStatus) + "\n";
+      }
+    }
+    if (script.listDrops) {
+      rules += "19 drop\n";
+    } else if (script.listReply) {
+      static const char digits[] = "0123456789abcdef";
+      rules += "19 hex ";
+      for (u32 i = 0; i < script.listReplySize; ++i) {
+        rules += digits[script.listReply[i] >> 4];
+        rules += digits[script.listReply[i] & 15];
+      }
+      rules += "\n";
+    } else {
+      rules += "19 silent\n";
+    }
+    std::string error;
+    m_shared.rules.clear();
+    ASSERT_TRUE(HallParseReplyRules(rules, &m_shared.rules, &error)) << error;
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      m_last.clear();
+      m_logonRealm.clear();
+    }
+    m_server = std::make_unique<HallRealmServer>(&m_shared);
+    ASSERT_TRUE(m_server->Start(HallRealmOptions{}, &error)) << error;
+  }
+  void Stop() {
+    McpDisconnect();
+    m_server.reset();
+  }
+  u16 Port() const { return m_server ? m_server->Port() : 0; }
+  HallTicket Ticket() {
+    HallAccount a;
+    EXPECT_TRUE(m_store.FindAccount("ana", &a));
+    return HallMakeTicket(m_shared.secret, a.id, a.name, static_cast<u32>(std::time(nullptr)), 1, 0);
+  }
+  // The last request the server had, as "logon Hero", and the realm its
+  // logon named.
+  std::string LastRequest() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_last;
+  }
+  std::string LogonRealm() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_logonRealm;
+  }
+
+ private:
+  TestRealm() {
+    std::string error;
+    EXPECT_TRUE(m_store.Open(m_dir.Path() + "/hall", &error)) << error;
+    EXPECT_TRUE(m_store.AddAccount("ana", "Hidden42", &error)) << error;
+    EXPECT_TRUE(HallLoadSecret(m_dir.Path() + "/hall", m_shared.secret, &error)) << error;
+    m_shared.store = &m_store;
+    m_shared.realm = "Europa";
+    m_shared.log = [](const std::string&) {};
+    m_shared.onRequest = [this](const u8* m, u32 n) { Heard(m, n); };
+  }
+  void Heard(const u8* m, u32 n) {
+    auto text = [&](u32 at) {
+      return at < n ? std::string(reinterpret_cast<const char*>(m + at), strnlen(reinterpret_cast<const char*>(m + at), n - at))
+                    : std::string();
+    };
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!n) return;
+    switch (m[0]) {
+      case 0x01: m_logonRealm = text(65); break;
+      case 0x02: m_last = "create " + text(7); break;
+      case 0x07: m_last = "logon " + text(1); break;
+      case 0x0A: m_last = "delete " + text(3); break;
+      case 0x18: m_last = "convert " + text(1); break;
+      case 0x19: m_last = "character list"; break;
+      default: m_last = "other"; break;
+    }
+  }
+  vqtest::TempDir m_dir;
+  HallStore m_store;
+  HallRealmShared m_shared;
+  std::unique_ptr<HallRealmServer> m_server;
+  std::mutex m_lock;
+  std::string m_last, m_logonRealm;
+};
+
+// {length, payload}: the service's record of the test's realm server, with a
+// ticket for it, or a refusal of 8 bytes.
 std::vector<u8> RealmRecord(bool refused) {
   std::vector<u8> payload(refused ? 8 : 72, 0);
   if (!refused) {
+    const HallTicket t = TestRealm::Get().Ticket();
+    std::memcpy(payload.data(), t.block1, 16);
     KStore32(payload.data() + 16, 0x0100007F);
-    KStore32(payload.data() + 20, 6113);
+    KStore32(payload.data() + 20, TestRealm::Get().Port());
+    std::memcpy(payload.data() + 24, t.block2, 48);
     for (char c : std::string("Europa")) payload.push_back(static_cast<u8>(c));
     payload.push_back(0);
   }
@@ -71,6 +201,12 @@ std::vector<u8> RealmRecord(bool refused) {
   KStore32(reply.data(), static_cast<u32>(payload.size()));
   reply.insert(reply.end(), payload.begin(), payload.end());
   return reply;
+}
+
+// Waits (bounded) for the realm connection's startup to end.
+void AwaitConnectStep() {
+  const u64 start = PlatMonotonicMs();
+  while (!McpConnectThreadHasEnded(McpGetConnectThread()) && PlatMonotonicMs() - start < 5000) PlatSleep(1);
 }
 
 // On the creation screen from the tick on: the amazon (195-283 across,
@@ -99,7 +235,7 @@ class Launch : public launchtest::FrontEnd {
     LaunchSetPlayPath(LAUNCH_PLAY_SINGLE);
   }
   void TearDown() override {
-    McpSetScript(nullptr);
+    TestRealm::Get().Stop();
     PlatInputSetAimHook(nullptr);
     FrontEnd::TearDown();
   }
@@ -116,15 +252,15 @@ class Launch : public launchtest::FrontEnd {
     return true;
   }
   // A character of the realm "Europa" on a logged-on client, the realm
-  // server playing the script.
-  void OnTheRealm(const McpScript& script, const char* reply = "record") {
+  // server answering as the script asks.
+  void OnTheRealm(const RealmScript& script, const char* reply = "record") {
     launchfields::SetLastPlayPath(&m_options, launchfields::kPathRealm);
     launchfields::SetShownLogo(&m_options, 1);
     std::snprintf(m_options.realm, sizeof(m_options.realm), "Europa");
     TestClient::connected = 1;
+    TestRealm::Get().Serve(script);
     if (std::string(reply) != "none") TestClient::realmReply = RealmRecord(std::string(reply) == "refused");
     m_options.comInt = &m_client;
-    McpSetScript(&script);
   }
   void WriteCharacter(u32 flags) {
     const std::vector<u8> image = PlrSaveNewCharacterImage(0, "Hero", flags);
@@ -345,11 +481,11 @@ TEST_F(Launch, TheRealmConnectionAndTheCharacterLogonOverScriptedReplies) {
   PortraitPutPair(classic.data() + 26, 2 << 8);  // a classic character
   const std::vector<u8> hero = Reply(0x17, 8, 1, {{"Hero", classic}});
   auto onRealm = [&](u32 replyPolls, u32 replyStatus, u32 drop) {
-    return McpScript{3, 0, replyPolls, replyStatus, drop, hero.data(), static_cast<u32>(hero.size()), 0};
+    return RealmScript{3, 0, replyPolls, replyStatus, drop, hero.data(), static_cast<u32>(hero.size()), 0};
   };
   struct Case {
     const char* what;
-    McpScript script;
+    RealmScript script;
     const char* input;
     u32 mode;
     u16 notice;  // 0 none
@@ -389,9 +525,8 @@ TEST_F(Launch, TheRealmConnectionAndTheCharacterLogonOverScriptedReplies) {
     if (c.mode == 3) {
       EXPECT_EQ(launchfields::LastPlayPath(&m_options), launchfields::kPathRealm);
       EXPECT_STREQ(launchfields::ConnectedRealm(&m_options), "Europa");
-      EXPECT_STREQ(McpScriptLastRequest(), "logon Hero");
-      EXPECT_EQ(McpScriptLastParams().address, 0x0100007Fu);
-      EXPECT_STREQ(McpScriptLastParams().name, "Europa");
+      EXPECT_EQ(TestRealm::Get().LastRequest(), "logon Hero");
+      EXPECT_EQ(TestRealm::Get().LogonRealm(), "Europa");
       EXPECT_EQ(startfields::GameFlags(&m_options), 4u);
     } else {
       EXPECT_EQ(launchfields::LastPlayPath(&m_options), launchfields::kPathRealm) << "unchanged";
@@ -401,13 +536,10 @@ TEST_F(Launch, TheRealmConnectionAndTheCharacterLogonOverScriptedReplies) {
   }
   // A quiet connect comes back at once, pending; a connected realm is ready.
   SetUp();
+  TestRealm::Get().Serve({2, 0, 0, 0, 0});
   TestClient::realmReply = RealmRecord(false);
-  const McpScript script{2, 0, 0, 0, 0};
-  McpSetScript(&script);
   EXPECT_EQ(RealmConnect("Europa", 1), REALM_PENDING);
-  McpConnectThreadHasEnded(McpGetConnectThread());
-  McpConnectThreadHasEnded(McpGetConnectThread());
-  McpConnectThreadHasEnded(McpGetConnectThread());
+  AwaitConnectStep();
   EXPECT_EQ(McpIsConnected(), 1u);
   EXPECT_EQ(RealmConnect("Europa", 1), REALM_READY);
 }
@@ -441,7 +573,7 @@ TEST_F(Launch, ARealmCharacterIsCreatedOrItsTakenNameRefusedOverScriptedReplies)
               c.mode);
     const std::string log = Log();
     EXPECT_EQ(Count(log, "Launcher: screen char-create"), 1u) << log;
-    EXPECT_STREQ(McpScriptLastRequest(), "create Hero");
+    EXPECT_EQ(TestRealm::Get().LastRequest(), "create Hero");
     if (c.notice) {
       EXPECT_NE(log.find("Launcher: notice " + std::to_string(c.notice)), std::string::npos) << log;
       EXPECT_FALSE(McpIsConnected());
@@ -459,7 +591,7 @@ TEST_F(Launch, DeleteAndConvertAnswerYesOnlyForTheRealmsReply) {
   struct Case {
     const char* what;
     const char* reply;
-    McpScript script;
+    RealmScript script;
     bool connectedBefore;
     const char* input;
     u32 deleted, converted;
@@ -478,13 +610,13 @@ TEST_F(Launch, DeleteAndConvertAnswerYesOnlyForTheRealmsReply) {
   ASSERT_TRUE(StringTableLoad(nullptr, 0));  // the wait popup's texts, as in a run
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TestClient::realmReply = RealmRecord(std::string(c.reply) == "refused");
     for (const char* what : {"delete", "convert"}) {
       SCOPED_TRACE(what);
-      McpSetScript(&c.script);
+      TestRealm::Get().Serve(c.script);
+      TestClient::realmReply = RealmRecord(std::string(c.reply) == "refused");
       if (c.connectedBefore) {
         ASSERT_EQ(RealmConnect("Europa", 1), REALM_PENDING);
-        McpConnectThreadHasEnded(McpGetConnectThread());
+        AwaitConnectStep();
         ASSERT_EQ(McpIsConnected(), 1u);
       }
       Start(c.input);
@@ -496,7 +628,7 @@ TEST_F(Launch, DeleteAndConvertAnswerYesOnlyForTheRealmsReply) {
       Stop();
       EXPECT_EQ(answer, deleting ? c.deleted : c.converted);
       if (std::string(c.reply) != "refused" && c.script.connectStatus == 0) {
-        EXPECT_EQ(McpScriptLastRequest(), std::string(what) + " Hero");
+        EXPECT_EQ(TestRealm::Get().LastRequest(), std::string(what) + " Hero");
       }
       EXPECT_EQ(deleting ? McpGetDeleteDone() : McpGetConvertDone(), 0u) << "the reply flag is cleared";
     }
@@ -545,7 +677,7 @@ TEST_F(Launch, TheRealmScreenListsThePreferredRealmsCharactersOverScriptedReplie
     const char* what;
     std::vector<std::string> realms;  // none: no reply
     const char* stored;               // "Preferred Realm" before, "" none
-    McpScript script;
+    RealmScript script;
     const char* input;
     const char* realmAsked;
     std::vector<std::string> rows;
@@ -613,7 +745,7 @@ TEST_F(Launch, TheRealmScreenListsThePreferredRealmsCharactersOverScriptedReplie
 TEST_F(Launch, ACloseInAScreenOrAWaitEndsTheRunWithModeZero) {
   struct Case {
     const char* what;
-    McpScript script;
+    RealmScript script;
   } cases[] = {
       {"while the realm connects", {100000, 0, 2, 0, 0}},
       {"while the character logs on", {3, 0, 100000, 0, 0}},
@@ -747,16 +879,7 @@ TEST_F(Launch, TheOneColumnPreviewIsTheSelectedCharactersOwnFigure) {
 
 namespace {
 
-// The screens a run opened, in order.
-std::string Screens(const std::string& log) {
-  std::string screens;
-  for (std::size_t at = log.find("Launcher: screen "); at != std::string::npos;
-       at = log.find("Launcher: screen ", at + 1)) {
-    const std::size_t from = at + std::strlen("Launcher: screen ");
-    screens += (screens.empty() ? "" : " ") + log.substr(from, log.find('\n', from) - from);
-  }
-  return screens;
-}
+using launchtest::LauncherScreens;
 
 std::string AuxText() {
   char text[64] = {};
@@ -824,7 +947,7 @@ TEST_F(MainMenu, TheFirstRunShowsTheTitleWhichOpensTheMenuOnAClickOrAfterNineSec
     SetUp();
     EXPECT_EQ(Run(c.script), 0u);
     const std::string log = Log();
-    EXPECT_EQ(Screens(log), c.screens) << log;
+    EXPECT_EQ(LauncherScreens(log), c.screens) << log;
     TearDown();
   }
 }
@@ -853,7 +976,7 @@ TEST_F(MainMenu, TheButtonsLeadToTheirScreensAndTheSecondColumnBack) {
     EXPECT_EQ(Run("at 500 " + press + "\nat 510 ldown\nat 520 lup\nat 1000 key 13\nat 1100 key 27\nat 1500 close\n"),
               0u);
     const std::string log = Log();
-    EXPECT_EQ(Screens(log), c.screens) << log;
+    EXPECT_EQ(LauncherScreens(log), c.screens) << log;
     EXPECT_EQ(LaunchGetPlayPath(), c.playPath);
     if (c.playPath == LAUNCH_PLAY_REALM) EXPECT_NE(log.find("Launcher: notice 5248/5347"), std::string::npos) << log;
     TearDown();
@@ -869,7 +992,7 @@ TEST_F(MainMenu, TheButtonsLeadToTheirScreensAndTheSecondColumnBack) {
                   "\nat 810 ldown\nat 820 lup\nat 1500 close\n"),
               0u);
     const std::string log = Log();
-    EXPECT_EQ(Screens(log), screens) << log;
+    EXPECT_EQ(LauncherScreens(log), screens) << log;
     EXPECT_EQ(LaunchGetPlayPath(), path);
     TearDown();
   }

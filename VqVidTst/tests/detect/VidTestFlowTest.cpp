@@ -1,7 +1,8 @@
 // The video test tool as a user runs it, headless: the full run with its
 // answers and what it leaves in the user's store, a second copy, a run killed
 // inside the Direct3D test and the next run's crash dialog, Skip Test and
-// Cancel; and the language and string rules inside the tool.
+// Cancel, the colour-depth warning and a window class that cannot be
+// registered; and the language and string rules inside the tool.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "DetectKit.h"
+#include "Platform/PlatDisplay.h"
 #include "Platform/PlatFolders.h"
 #include "Platform/PlatRegistry.h"
 #include "VqVidTst/Src/VidTestFlow.h"
@@ -194,6 +196,96 @@ TEST_F(VidTest, EveryLanguageHasEveryStringWithTheSameSpecifiersAndEveryDialog) 
       EXPECT_EQ(t->controls.size(), VidTestFindTemplate(1033, dialog)->controls.size());
     }
   }
+}
+
+// The run inside this process, on the headless layer: its exit code, what it
+// printed and its log.
+struct InProcessRun {
+  int exitCode = 0;
+  std::string out, log;
+};
+InProcessRun RunHere(VidTestOptions options) {
+  options.headless = true;
+  InProcessRun r;
+  testing::internal::CaptureStdout();
+  r.exitCode = VidTestMain(options);
+  r.out = testing::internal::GetCapturedStdout();
+  for (const std::string& l : VidTestLogLines()) r.log += l + "\n";
+  return r;
+}
+
+// A display below 256 colours (or one whose depth cannot be read) is warned
+// of with string 19 and caption 18: Cancel ends the run with -1 before the
+// progress window, OK goes on to the end.
+struct DepthCase {
+  const char* name;
+  u32 bits;
+  i32 answer;  // to box 19; 0 takes its default
+  bool warned;
+  int exitCode;
+};
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.name; }
+
+class ColourDepth : public detecttest::DetectKit, public testing::WithParamInterface<DepthCase> {
+ protected:
+  void TearDown() override {
+    PlatDisplaySetHeadlessBitsPerPixel(32);
+    DetectKit::TearDown();
+  }
+};
+
+TEST_P(ColourDepth, BelowEightBitsTheWarningAsksAndCancelEndsTheRun) {
+  const DepthCase& c = GetParam();
+  PlatDisplaySetHeadlessBitsPerPixel(c.bits);
+  VidTestOptions options;
+  options.answers[101] = {1};
+  if (c.answer) options.answers[19] = {c.answer};
+  const InProcessRun r = RunHere(options);
+  EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+  const bool warned = r.out.find("=== box 19: Low color warning!\nWarning: your display appears to be running in less "
+                                 "than 256 color mode.") != std::string::npos;
+  EXPECT_EQ(warned, c.warned) << r.out;
+  if (c.warned) {
+    EXPECT_NE(r.out.find("<1 OK> default\n<2 Cancel>\n"), std::string::npos) << r.out;
+  }
+  EXPECT_NE(r.log.find("Enumerating display device"), std::string::npos) << r.log;
+  const bool wentOn = c.exitCode == 0;
+  EXPECT_EQ(r.log.find("Creating running dialog") != std::string::npos, wentOn) << r.log;
+  EXPECT_EQ(r.log.find("Video Test application completed without error.") != std::string::npos, wentOn) << r.log;
+  // A finished run leaves no window class behind.
+  EXPECT_FALSE(PlatGetClassInfo("Enumeration Class", nullptr));
+}
+
+const DepthCase kDepthCases[] = {
+    {"FourBitsCancelled", 4, 2, true, -1},
+    {"FourBitsContinued", 4, 1, true, 0},
+    {"UnreadableByDefaultContinued", 0, 0, true, 0},
+    {"UnreadableCancelled", 0, 2, true, -1},
+    {"EightBitsNotWarned", 8, 2, false, 0},
+};
+INSTANTIATE_TEST_SUITE_P(VidTest, ColourDepth, testing::ValuesIn(kDepthCases),
+                         [](const testing::TestParamInfo<DepthCase>& i) { return std::string(i.param.name); });
+
+// A window class that cannot be registered (its name already taken) shows
+// the base library's error box with the system's code and ends the run with
+// -1 whatever the answer, before any test runs.
+TEST_F(VidTest, AClassThatCannotBeRegisteredShowsTheErrorBoxAndEndsTheRun) {
+  PlatWndClass taken{};
+  taken.proc = &PlatDefWindowProc;
+  taken.className = "Enumeration Class";
+  ASSERT_TRUE(PlatRegisterClass(&taken));
+  VidTestOptions options;
+  options.answers[101] = {1};
+  const InProcessRun r = RunHere(options);
+  PlatUnregisterClass("Enumeration Class");
+  EXPECT_EQ(r.exitCode, -1) << r.out;
+  EXPECT_NE(r.out.find("=== box 0: VqVIDTST.EXE\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("(1410)\n<1 OK> default\n<2 Cancel>"), std::string::npos) << r.out;
+  EXPECT_NE(r.log.find("OSDetect passed: Registering window class..."), std::string::npos) << r.log;
+  for (const char* never : {"... Done Registering window class", "DDrawDetect...", "Creating final dialog ..."})
+    EXPECT_EQ(r.log.find(never), std::string::npos) << never << "\n" << r.log;
+  // The progress window's thread ended with the run.
+  EXPECT_EQ(VidTestProgressText(), "");
 }
 
 }  // namespace

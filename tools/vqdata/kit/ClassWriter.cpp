@@ -65,9 +65,18 @@ bool ParseClassSource(const std::string& text, ClassSource* out, std::string* er
   while (lines.Next()) {
     const std::vector<std::string>& w = lines.Words();
     long long a = 0, b = 0;
-    if ((w[0] == "class" || w[0] == "style" || w[0] == "weapon") && w.size() == 2) {
+    if ((w[0] == "class" || w[0] == "style") && w.size() == 2) {
       if (!IsToken(w[1])) return lines.Fail("a token is one to three letters or digits");
-      (w[0] == "class" ? s.unit : w[0] == "style" ? s.style : s.weapon) = w[1];
+      (w[0] == "class" ? s.unit : s.style) = w[1];
+    } else if (w[0] == "weapon" && w.size() >= 2) {
+      s.weapons.clear();
+      for (std::size_t i = 1; i < w.size(); ++i) {
+        if (!IsToken(w[i])) return lines.Fail("a token is one to three letters or digits");
+        for (const std::string& other : s.weapons)
+          if (other == w[i]) return lines.Fail("the weapon class " + w[i] + " twice");
+        s.weapons.push_back(w[i]);
+      }
+      s.weapon = s.weapons.front();
     } else if (w[0] == "directions" && w.size() == 2) {
       if (!Number(w[1], 1, 32, &a) || (a & (a - 1))) return lines.Fail("directions takes a power of two up to 32");
       s.directions = static_cast<u32>(a);
@@ -187,8 +196,13 @@ CelSource ClassLayerCel(const ClassSource& s, const ClassSource::Layer& layer, c
   cel.shape = "class";
   if (!parts) parts = std::make_shared<ClassPartsCache>();
   // Every layer and both files of a mode draw the same parts: each frame's are drawn once.
-  cel.paint = [s, layer, mode, index, parts](u32 sector, u32 frame) {
-    std::vector<u8>& drawn = (*parts)[{mode.token, sector, frame}];
+  // The parts follow from the geometry and the mode's motion alone.
+  std::string key = mode.token;
+  for (u32 v : {cel.frames, s.directions, s.width, s.height, mode.legs, mode.arms, mode.bob, mode.lean, mode.dropFirst,
+                mode.dropLast})
+    key += "/" + std::to_string(v);
+  cel.paint = [s, layer, mode, index, parts, key](u32 sector, u32 frame) {
+    std::vector<u8>& drawn = (*parts)[{key, sector, frame}];
     if (drawn.empty()) drawn = WalkerParts(s.width, s.height, ClassPose(s, mode, sector, frame));
     std::vector<u8> px(drawn);
     for (u8& p : px) p = layer.colour[p] ? index[layer.colour[p] - 1] : 0;
@@ -197,9 +211,12 @@ CelSource ClassLayerCel(const ClassSource& s, const ClassSource::Layer& layer, c
   return cel;
 }
 
-bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::string* error) {
+bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::string* error,
+                     ClassFileCache* cache) {
   std::vector<u8> index;
-  const auto parts = std::make_shared<ClassPartsCache>();
+  ClassFileCache own;
+  if (!cache) cache = &own;
+  if (!cache->parts) cache->parts = std::make_shared<ClassPartsCache>();
   for (const ClassSource::Colour& c : s.colours)
     index.push_back(VqCMPQuantizeColor(static_cast<u8>(c.rgb), static_cast<u8>(c.rgb >> 8), static_cast<u8>(c.rgb >> 16)));
   for (const ClassSource::Layer& layer : s.layers)
@@ -217,16 +234,28 @@ bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::s
         return Fail(error, what + ": no sprite path");
       // The path ends in the extension the compressed-data setting picks; both files are made.
       const std::string stem(path, std::string(path).size() - 4);
-      const CelSource cel = ClassLayerCel(s, layer, mode, index, parts);
-      std::vector<u8> vcc;
-      u32 reduced = 0;
-      std::string why;
-      if (!BuildVccFromCel(cel, VccOptions{}, "", &vcc, &reduced, &why)) return Fail(error, what + ": " + why);
-      if (reduced)
-        return Fail(error, what + ": " + std::to_string(reduced) +
-                               " cells hold more than four colours, which the animation file would lose");
-      files->push_back({stem + ".vcc", std::move(vcc)});
-      files->push_back({stem + ".vc6", BuildCel(cel)});
+      // The weapon class only names the files: a layer and mode of the same
+      // frame count is the same pair of files under every weapon class.
+      // Nor does the class: figures of one build whose layer has the same
+      // colours share its files too.
+      std::string drawnAs = layer.component + "/" + mode.token;
+      for (u32 v : {ClassModeFrames(s, mode), s.directions, s.width, s.height, mode.legs, mode.arms, mode.bob, mode.lean,
+                    mode.dropFirst, mode.dropLast})
+        drawnAs += "/" + std::to_string(v);
+      for (u32 part : layer.colour) drawnAs += "/" + std::to_string(part ? index[part - 1] : 256);
+      auto& made = cache->files[drawnAs];
+      if (made.first.empty()) {
+        const CelSource cel = ClassLayerCel(s, layer, mode, index, cache->parts);
+        u32 reduced = 0;
+        std::string why;
+        if (!BuildVccFromCel(cel, VccOptions{}, "", &made.first, &reduced, &why)) return Fail(error, what + ": " + why);
+        if (reduced)
+          return Fail(error, what + ": " + std::to_string(reduced) +
+                                 " cells hold more than four colours, which the animation file would lose");
+        made.second = BuildCel(cel);
+      }
+      files->push_back({stem + ".vcc", made.first});
+      files->push_back({stem + ".vc6", made.second});
     }
   return true;
 }
@@ -250,6 +279,7 @@ bool AddClassGraphics(Kit& kit, const fs::path& data, std::string* error) {
   // Each mode has as many frames as its animation data record.
   std::vector<AnimDataEntry> anim;
   std::error_code ec;
+  ClassFileCache cache;
   for (const FigureFolder& folder : kFigureFolders) {
     const std::vector<fs::path> sources = FigureSources(data, folder);
     if (!sources.empty() && !quantised) {
@@ -266,8 +296,14 @@ bool AddClassGraphics(Kit& kit, const fs::path& data, std::string* error) {
       std::string why;
       if (!ParseClassSource(text, &s, &why)) return Fail(error, source.string() + ": " + why);
       s.unitType = folder.unitType;
-      ClassTakeAnimFrames(&s, anim);
-      if (!BuildClassFiles(s, &files, &why)) return Fail(error, source.string() + ": " + why);
+      // Every weapon class the figure lists gets its files, or a unit holding
+      // that class of weapon would have nothing to draw.
+      for (const std::string& weapon : s.weapons) {
+        ClassSource held = s;
+        held.weapon = weapon;
+        ClassTakeAnimFrames(&held, anim);
+        if (!BuildClassFiles(held, &files, &why, &cache)) return Fail(error, source.string() + ": " + why);
+      }
       for (ClassFile& f : files) kit.Add(folder.archive, f.path, std::move(f.bytes));
     }
   }

@@ -21,7 +21,8 @@ class Kit;
 
 struct ClassSource {
   u32 unitType = 0;  // 0 a player class, 1 a monster (from the source's folder)
-  std::string unit, style, weapon;  // tokens
+  std::string unit, style, weapon;  // tokens; weapon the first of weapons
+  std::vector<std::string> weapons;  // the weapon classes the figure is made for
   u32 directions = 16, frames = 8;
   u32 width = 0, height = 0;
   i32 offsetX = 0, offsetY = 0;
@@ -69,7 +70,15 @@ struct ClassFile {
 // Every layer and mode as a ".vcc" and a ".vc6", colours through the quantiser
 // (which must be ready). False when a path cannot be formed or a frame would
 // not keep its colours in the animation coding.
-bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::string* error);
+// The walker's parts and the layer files made so far, by what they draw: a
+// layer's files under another weapon class, or of another figure of the same
+// build and colours, are the same bytes.
+struct ClassFileCache {
+  std::shared_ptr<ClassPartsCache> parts;
+  std::map<std::string, std::pair<std::vector<u8>, std::vector<u8>>> files;
+};
+bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::string* error,
+                     ClassFileCache* cache = nullptr);
 // The figures' folders below data/gfx, their unit types and archives.
 struct FigureFolder {
   const char* folder;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "tools/yaq/YaqArchive.h"
@@ -289,9 +290,13 @@ bool Kit::Pack(const std::string& outDir, std::string* error) const {
   std::error_code ec;
   fs::create_directories(outDir, ec);
   if (!fs::is_directory(outDir)) return Fail(error, "cannot create the folder " + outDir);
-  std::map<std::string, std::map<std::string, std::vector<u8>>> all = m_archives;
-  for (const char* const* r = kRequiredArchives; *r; ++r) all[*r];
-  for (const auto& [archive, files] : all) {
+  std::set<std::string> archives;
+  for (const auto& a : m_archives) archives.insert(a.first);
+  for (const char* const* r = kRequiredArchives; *r; ++r) archives.insert(*r);
+  static const std::map<std::string, std::vector<u8>> kNone;
+  for (const std::string& archive : archives) {
+    const auto held = m_archives.find(archive);
+    const auto& files = held == m_archives.end() ? kNone : held->second;
     std::vector<yaq::SourceFile> sources;
     for (const auto& [name, data] : files) {
       yaq::SourceFile f;
@@ -300,6 +305,8 @@ bool Kit::Pack(const std::string& outDir, std::string* error) const {
       sources.push_back(std::move(f));
     }
     yaq::PackOptions options;
+    // The figures' files repeat under every weapon class: one stored copy each.
+    options.shareIdentical = true;
     // The movie player reads its files in place from the archive.
     if (archive == "vqvideo.yaq") options.compression = yaq::Compression::None;
     std::string path = (fs::path(outDir) / archive).string();

@@ -135,9 +135,15 @@ std::vector<std::string> DecodedFrames(const std::string& name, SpriteHeader* h)
 
 TEST_F(KitAssets, EveryGraphicLoadsThroughItsGameReader) {
   u32 cels = 0, animations = 0, tileFiles = 0, tiles = 0, maps = 0;
+  // A figure's files repeat under each weapon class: the same bytes are read once.
+  std::set<std::vector<u8>> read;
   for (const char* archive : {"vqdata.yaq", "vqchar.yaq"})
     for (const std::string& name : Names(archive)) {
       SCOPED_TRACE(name);
+      if ((EndsWith(name, ".vc6") || EndsWith(name, ".vcc")) && !read.insert(Load(name)).second) {
+        ++(EndsWith(name, ".vc6") ? cels : animations);
+        continue;
+      }
       testing::internal::CaptureStderr();
       if (EndsWith(name, ".vc6")) {
         std::vector<u8> bytes = Load(name);
@@ -187,13 +193,13 @@ TEST_F(KitAssets, EveryGraphicLoadsThroughItsGameReader) {
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a log line";
     }
   EXPECT_GE(cels, 6u + 27u);
-  // The class figure's 45 (3 layers, 15 modes), the zombie figure's 2 (one
+  // The seven class figures' 3 layers of 16 modes under 14 weapon classes, the zombie figure's 2 (one
   // layer, 2 modes), the three melee monsters' 3 x 24 (3 layers, 8 modes),
   // the town seller's 6 (3 layers, 2 modes), the overlays' 3 (the glow, the
   // shield ring, the portal's swirl), the arrow's, its burst's and the bolt's
   // 3, the crate's 3 (one layer, 3 modes) and the torches' 2 (one layer, 2
   // modes).
-  EXPECT_EQ(animations, 45u + 2u + 3u * 24u + 6u + 3u + 3u + 3u + 2u);
+  EXPECT_EQ(animations, 7u * 3u * 16u * 14u + 2u + 3u * 24u + 6u + 3u + 3u + 3u + 2u);
   EXPECT_GE(tileFiles, 10u);
   EXPECT_GE(tiles, 20u);
   EXPECT_GE(maps, 1u);

@@ -14,6 +14,7 @@
 #include "Tessel/KFile.h"
 #include "Tessel/tests/KArchiveFixture.h"
 #include "VqTest.h"
+#include "tools/yaq/YaqArchive.h"
 
 namespace {
 
@@ -182,6 +183,53 @@ TEST_P(YaqRoundTrip, CatAndTheReaderGiveBackEveryFile) {
 INSTANTIATE_TEST_SUITE_P(Packings, YaqRoundTrip,
                          ::testing::Values(Packing{"none"}, Packing{"zlib"}, Packing{"implode"}, Packing{"huffman"}),
                          [](const ::testing::TestParamInfo<Packing>& i) { return std::string(i.param.name); });
+
+// Names whose bytes are the same may share one stored block: each still
+// reads back whole through the game's reader and the tool's, the archive
+// holds one copy, and an encrypted archive (its keys follow the names) keeps
+// a copy per name.
+TEST(Yaq, IdenticalFilesShareABlockUnlessEncrypted) {
+  vqtest::TempDir dir;
+  const Bytes same = Noise(9000, 7), other = Noise(9000, 8);
+  std::vector<yaq::SourceFile> files;
+  for (const char* name : {"A\\one.bin", "B\\two.bin", "C\\three.bin"}) files.push_back({name, same});
+  files.push_back({"D\\other.bin", other});
+  files.push_back({"E\\empty.bin", {}});
+  files.push_back({"F\\empty.bin", {}});
+  for (bool encrypt : {false, true}) {
+    SCOPED_TRACE(encrypt ? "encrypted" : "plain");
+    yaq::PackOptions options;
+    options.shareIdentical = true;
+    options.encrypt = encrypt;
+    std::string error;
+    const std::string path = dir / (encrypt ? "e.yaq" : "p.yaq");
+    ASSERT_TRUE(yaq::WriteArchive(path, files, options, nullptr, &error)) << error;
+    yaq::Reader reader;
+    ASSERT_TRUE(reader.Open(path, &error)) << error;
+    // The files' blocks, "(names)" and "(attributes)".
+    EXPECT_EQ(reader.BlockCount(), (encrypt ? files.size() : 3u) + 2u);
+    EXPECT_EQ(reader.Find("A\\one.bin") == reader.Find("C\\three.bin"), !encrypt);
+    EXPECT_NE(reader.Find("A\\one.bin"), reader.Find("D\\other.bin"));
+    KFileDestroy();
+    KFileSetIoErrorMode(KFILE_IO_STOP, nullptr);
+    HKARCHIVE archive = nullptr;
+    ASSERT_TRUE(KFileOpenArchive(path.c_str(), 0, 0, &archive)) << KErrGetLastError();
+    for (const yaq::SourceFile& f : files) {
+      std::vector<u8> bytes;
+      EXPECT_TRUE(reader.Extract(f.name, &bytes, &error)) << f.name << ": " << error;
+      EXPECT_TRUE(bytes == f.data) << f.name;
+      void* data = nullptr;
+      u32 size = 0;
+      ASSERT_TRUE(KFileLoadFileEx(archive, f.name.c_str(), &data, &size, 0, 0, nullptr)) << f.name;
+      EXPECT_TRUE(Bytes(static_cast<u8*>(data), static_cast<u8*>(data) + size) == f.data) << f.name;
+      KFileFreeFile(data);
+    }
+    KFileCloseArchive(archive);
+    KFileDestroy();
+    const vqtest::RunResult list = Yaq({"list", path});
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+  }
+}
 
 TEST(Yaq, LargeFoldersShowProgress) {
   vqtest::TempDir dir;
