@@ -337,7 +337,8 @@ TEST(ClientCofKit, TheFiguresFilesAndPacksReadWhole) {
   }
   const char* why = nullptr;
   EXPECT_TRUE(CofPackCheck(kit.pack.data(), static_cast<u32>(kit.pack.size()), &why)) << why;
-  EXPECT_EQ(kit.pack.size(), 2 * (COF_PACK_RECORD_SIZE + kit.files.at("AMTNHTH").size()));
+  // The town's stand and walk of each of the seven classes.
+  EXPECT_EQ(kit.pack.size(), 7 * 2 * (COF_PACK_RECORD_SIZE + kit.files.at("AMTNHTH").size()));
   // Named as the path builder spells the name, so lookups by path find them.
   char name[COF_NAME_SIZE + 1] = {};
   std::memcpy(name, kit.pack.data() + 12, COF_NAME_SIZE);

@@ -226,8 +226,10 @@ bool AddCofFiles(Kit& kit, const fs::path& data, std::string* error) {
         for (const ClassSource::Mode& m : h.modes) {
           std::string name = unit + Upper(m.token) + weapon;
           std::vector<u8> bytes = BuildCof(FigureCof(h, ClassModeFrames(h, m)));
-          // Pack records carry the name as the game's path builder spells it.
-          if (folder.unitType == 0)
+          // Pack records carry the name as the game's path builder spells it;
+          // the packs hold each class's town modes bare-handed, the others
+          // load from the archive.
+          if (folder.unitType == 0 && held == s.weapons.front())
             for (const char* t : kTownModes)
               if (Upper(m.token) == t) town.push_back({h.unit + m.token + h.weapon, bytes});
           if (folder.unitType == 0 && !broke && !kit.Broken().empty() && kit.Broken().rfind("cof-", 0) == 0) {
