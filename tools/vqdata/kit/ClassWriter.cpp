@@ -65,18 +65,19 @@ bool ParseClassSource(const std::string& text, ClassSource* out, std::string* er
   while (lines.Next()) {
     const std::vector<std::string>& w = lines.Words();
     long long a = 0, b = 0;
-    if ((w[0] == "class" || w[0] == "style") && w.size() == 2) {
+    if (w[0] == "style" && w.size() == 2) {
       if (!IsToken(w[1])) return lines.Fail("a token is one to three letters or digits");
-      (w[0] == "class" ? s.unit : s.style) = w[1];
-    } else if (w[0] == "weapon" && w.size() >= 2) {
-      s.weapons.clear();
+      s.style = w[1];
+    } else if ((w[0] == "class" || w[0] == "weapon") && w.size() >= 2) {
+      std::vector<std::string>& list = w[0] == "class" ? s.units : s.weapons;
+      list.clear();
       for (std::size_t i = 1; i < w.size(); ++i) {
         if (!IsToken(w[i])) return lines.Fail("a token is one to three letters or digits");
-        for (const std::string& other : s.weapons)
-          if (other == w[i]) return lines.Fail("the weapon class " + w[i] + " twice");
-        s.weapons.push_back(w[i]);
+        for (const std::string& other : list)
+          if (other == w[i]) return lines.Fail("the token " + w[i] + " twice");
+        list.push_back(w[i]);
       }
-      s.weapon = s.weapons.front();
+      (w[0] == "class" ? s.unit : s.weapon) = list.front();
     } else if (w[0] == "directions" && w.size() == 2) {
       if (!Number(w[1], 1, 32, &a) || (a & (a - 1))) return lines.Fail("directions takes a power of two up to 32");
       s.directions = static_cast<u32>(a);
@@ -296,14 +297,17 @@ bool AddClassGraphics(Kit& kit, const fs::path& data, std::string* error) {
       std::string why;
       if (!ParseClassSource(text, &s, &why)) return Fail(error, source.string() + ": " + why);
       s.unitType = folder.unitType;
-      // Every weapon class the figure lists gets its files, or a unit holding
-      // that class of weapon would have nothing to draw.
-      for (const std::string& weapon : s.weapons) {
-        ClassSource held = s;
-        held.weapon = weapon;
-        ClassTakeAnimFrames(&held, anim);
-        if (!BuildClassFiles(held, &files, &why, &cache)) return Fail(error, source.string() + ": " + why);
-      }
+      // Every class and weapon class the figure lists gets its files, or a
+      // unit of that class, or holding that class of weapon, would have
+      // nothing to draw.
+      for (const std::string& unit : s.units)
+        for (const std::string& weapon : s.weapons) {
+          ClassSource held = s;
+          held.unit = unit;
+          held.weapon = weapon;
+          ClassTakeAnimFrames(&held, anim);
+          if (!BuildClassFiles(held, &files, &why, &cache)) return Fail(error, source.string() + ": " + why);
+        }
       for (ClassFile& f : files) kit.Add(folder.archive, f.path, std::move(f.bytes));
     }
   }

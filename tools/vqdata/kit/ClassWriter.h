@@ -21,7 +21,8 @@ class Kit;
 
 struct ClassSource {
   u32 unitType = 0;  // 0 a player class, 1 a monster (from the source's folder)
-  std::string unit, style, weapon;  // tokens; weapon the first of weapons
+  std::string unit, style, weapon;  // tokens; unit and weapon the first of their lists
+  std::vector<std::string> units;    // the classes the figure is made for
   std::vector<std::string> weapons;  // the weapon classes the figure is made for
   u32 directions = 16, frames = 8;
   u32 width = 0, height = 0;
