@@ -20,6 +20,7 @@
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 #include "fuzz/FuzzSampleHost.h"
 #include "kit/Kit.h"
 
@@ -121,9 +122,17 @@ struct Run {
           StatsSetUnitStat(unit, STATS_HITPOINTS, max > 0 ? static_cast<i32>(c.Next(static_cast<u32>(max) + 1)) : 0, 0);
         }
         break;
-      case 3:
-        session.Run("state " + a + " " + std::to_string(kStates[c.Next(Count(kStates))]) + (c.Next(2) ? " on" : " off"));
+      case 3: {
+        const i32 state = kStates[c.Next(Count(kStates))];
+        const bool on = c.Next(2);
+        // The game holds a monster through the step that also drops its
+        // AI's pending thinks; a bare state would leave one to run held.
+        if (state == 54 && unit && unit->eType == UNIT_MONSTER)
+          SUnitClearStateAndMaybeKill(unit, on);
+        else
+          session.Run("state " + a + " " + std::to_string(state) + (on ? " on" : " off"));
         break;
+      }
       case 4:
         session.Run("mode " + a + " " + std::to_string(c.Next(20)));
         break;
