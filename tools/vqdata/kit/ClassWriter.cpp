@@ -244,19 +244,23 @@ bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::s
                     mode.dropFirst, mode.dropLast})
         drawnAs += "/" + std::to_string(v);
       for (u32 part : layer.colour) drawnAs += "/" + std::to_string(part ? index[part - 1] : 256);
-      auto& made = cache->files[drawnAs];
-      if (made.first.empty()) {
-        const CelSource cel = ClassLayerCel(s, layer, mode, index, cache->parts);
-        u32 reduced = 0;
-        std::string why;
-        if (!BuildVccFromCel(cel, VccOptions{}, "", &made.first, &reduced, &why)) return Fail(error, what + ": " + why);
-        if (reduced)
-          return Fail(error, what + ": " + std::to_string(reduced) +
-                                 " cells hold more than four colours, which the animation file would lose");
-        made.second = BuildCel(cel);
+      const auto made = cache->files.find(drawnAs);
+      if (made != cache->files.end()) {
+        files->push_back({stem + ".vcc", {}, made->second.first});
+        files->push_back({stem + ".vc6", {}, made->second.second});
+        continue;
       }
-      files->push_back({stem + ".vcc", made.first});
-      files->push_back({stem + ".vc6", made.second});
+      const CelSource cel = ClassLayerCel(s, layer, mode, index, cache->parts);
+      std::vector<u8> vcc;
+      u32 reduced = 0;
+      std::string why;
+      if (!BuildVccFromCel(cel, VccOptions{}, "", &vcc, &reduced, &why)) return Fail(error, what + ": " + why);
+      if (reduced)
+        return Fail(error, what + ": " + std::to_string(reduced) +
+                               " cells hold more than four colours, which the animation file would lose");
+      files->push_back({stem + ".vcc", std::move(vcc), ""});
+      files->push_back({stem + ".vc6", BuildCel(cel), ""});
+      cache->files[drawnAs] = {stem + ".vcc", stem + ".vc6"};
     }
   return true;
 }
@@ -308,7 +312,11 @@ bool AddClassGraphics(Kit& kit, const fs::path& data, std::string* error) {
           ClassTakeAnimFrames(&held, anim);
           if (!BuildClassFiles(held, &files, &why, &cache)) return Fail(error, source.string() + ": " + why);
         }
-      for (ClassFile& f : files) kit.Add(folder.archive, f.path, std::move(f.bytes));
+      for (ClassFile& f : files)
+        if (f.repeats.empty())
+          kit.Add(folder.archive, f.path, std::move(f.bytes));
+        else
+          kit.AddAlias(folder.archive, f.path, f.repeats);
     }
   }
   return true;

@@ -67,16 +67,17 @@ CelSource ClassLayerCel(const ClassSource& s, const ClassSource::Layer& layer, c
 struct ClassFile {
   std::string path;  // in the figure's archive
   std::vector<u8> bytes;
+  std::string repeats;  // when set, the file of that path holds these bytes (bytes empty)
 };
 // Every layer and mode as a ".vcc" and a ".vc6", colours through the quantiser
 // (which must be ready). False when a path cannot be formed or a frame would
 // not keep its colours in the animation coding.
 // The walker's parts and the layer files made so far, by what they draw: a
 // layer's files under another weapon class, or of another figure of the same
-// build and colours, are the same bytes.
+// build and colours, repeat the first ones made.
 struct ClassFileCache {
   std::shared_ptr<ClassPartsCache> parts;
-  std::map<std::string, std::pair<std::vector<u8>, std::vector<u8>>> files;
+  std::map<std::string, std::pair<std::string, std::string>> files;  // the first .vcc and .vc6 paths
 };
 bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::string* error,
                      ClassFileCache* cache = nullptr);
