@@ -147,6 +147,19 @@ bool ParseClassSource(const std::string& text, ClassSource* out, std::string* er
   return true;
 }
 
+std::vector<ClassSource> ClassHeldForms(const ClassSource& s, const std::vector<AnimDataEntry>& anim) {
+  std::vector<ClassSource> forms;
+  for (const std::string& unit : s.units)
+    for (const std::string& weapon : s.weapons) {
+      ClassSource held = s;
+      held.unit = unit;
+      held.weapon = weapon;
+      ClassTakeAnimFrames(&held, anim);
+      forms.push_back(std::move(held));
+    }
+  return forms;
+}
+
 u32 ClassModeFrames(const ClassSource& s, const ClassSource::Mode& mode) { return mode.frames ? mode.frames : s.frames; }
 
 void ClassTakeAnimFrames(ClassSource* s, const std::vector<AnimDataEntry>& anim) {
@@ -301,17 +314,8 @@ bool AddClassGraphics(Kit& kit, const fs::path& data, std::string* error) {
       std::string why;
       if (!ParseClassSource(text, &s, &why)) return Fail(error, source.string() + ": " + why);
       s.unitType = folder.unitType;
-      // Every class and weapon class the figure lists gets its files, or a
-      // unit of that class, or holding that class of weapon, would have
-      // nothing to draw.
-      for (const std::string& unit : s.units)
-        for (const std::string& weapon : s.weapons) {
-          ClassSource held = s;
-          held.unit = unit;
-          held.weapon = weapon;
-          ClassTakeAnimFrames(&held, anim);
-          if (!BuildClassFiles(held, &files, &why, &cache)) return Fail(error, source.string() + ": " + why);
-        }
+      for (const ClassSource& held : ClassHeldForms(s, anim))
+        if (!BuildClassFiles(held, &files, &why, &cache)) return Fail(error, source.string() + ": " + why);
       for (ClassFile& f : files)
         if (f.repeats.empty())
           kit.Add(folder.archive, f.path, std::move(f.bytes));

@@ -53,6 +53,10 @@ bool ParseClassSource(const std::string& text, ClassSource* out, std::string* er
 // weapon tokens (the figure's frames where the data has none).
 struct AnimDataEntry;
 void ClassTakeAnimFrames(ClassSource* s, const std::vector<AnimDataEntry>& anim);
+// The figure once for each class and weapon class it lists, each with its
+// modes' frames: every pair gets its files, or a unit of that class, or
+// holding that class of weapon, would have nothing to draw.
+std::vector<ClassSource> ClassHeldForms(const ClassSource& s, const std::vector<AnimDataEntry>& anim);
 // The frames a mode is drawn with.
 u32 ClassModeFrames(const ClassSource& s, const ClassSource::Mode& mode);
 
