@@ -160,7 +160,22 @@ std::vector<ClassSource> ClassHeldForms(const ClassSource& s, const std::vector<
   return forms;
 }
 
-u32 ClassModeFrames(const ClassSource& s, const ClassSource::Mode& mode) { return mode.frames ? mode.frames : s.frames; }
+u32 ClassModeFrames(const ClassSource& s, const ClassSource::Mode& mode) {
+  return mode.frames ? mode.frames : s.frames;
+}
+
+namespace {
+
+// What a mode's poses follow from: the geometry and the mode's motion alone.
+std::string PoseKey(const ClassSource& s, const ClassSource::Mode& mode) {
+  std::string key = mode.token;
+  for (u32 v : {ClassModeFrames(s, mode), s.directions, s.width, s.height, mode.legs, mode.arms, mode.bob, mode.lean,
+                mode.dropFirst, mode.dropLast})
+    key += "/" + std::to_string(v);
+  return key;
+}
+
+}  // namespace
 
 void ClassTakeAnimFrames(ClassSource* s, const std::vector<AnimDataEntry>& anim) {
   auto upper = [](std::string t) {
@@ -210,11 +225,7 @@ CelSource ClassLayerCel(const ClassSource& s, const ClassSource::Layer& layer, c
   cel.shape = "class";
   if (!parts) parts = std::make_shared<ClassPartsCache>();
   // Every layer and both files of a mode draw the same parts: each frame's are drawn once.
-  // The parts follow from the geometry and the mode's motion alone.
-  std::string key = mode.token;
-  for (u32 v : {cel.frames, s.directions, s.width, s.height, mode.legs, mode.arms, mode.bob, mode.lean, mode.dropFirst,
-                mode.dropLast})
-    key += "/" + std::to_string(v);
+  const std::string key = PoseKey(s, mode);
   cel.paint = [s, layer, mode, index, parts, key](u32 sector, u32 frame) {
     std::vector<u8>& drawn = (*parts)[{key, sector, frame}];
     if (drawn.empty()) drawn = WalkerParts(s.width, s.height, ClassPose(s, mode, sector, frame));
@@ -252,10 +263,7 @@ bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::s
       // frame count is the same pair of files under every weapon class.
       // Nor does the class: figures of one build whose layer has the same
       // colours share its files too.
-      std::string drawnAs = layer.component + "/" + mode.token;
-      for (u32 v : {ClassModeFrames(s, mode), s.directions, s.width, s.height, mode.legs, mode.arms, mode.bob, mode.lean,
-                    mode.dropFirst, mode.dropLast})
-        drawnAs += "/" + std::to_string(v);
+      std::string drawnAs = layer.component + "/" + PoseKey(s, mode);
       for (u32 part : layer.colour) drawnAs += "/" + std::to_string(part ? index[part - 1] : 256);
       const auto made = cache->files.find(drawnAs);
       if (made != cache->files.end()) {
