@@ -2,3 +2,6 @@
 #pragma once
 
 #include "net/Gh/GatherhallGW.h"
+
+// The client's one gateway object.
+GHGatewayAccess* GhGateways();

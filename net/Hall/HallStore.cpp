@@ -85,6 +85,9 @@ bool HallStore::Open(const std::string& stateDir, std::string* error) {
             error) ||
       !Exec("CREATE TABLE IF NOT EXISTS characters (realm TEXT NOT NULL, account INTEGER NOT NULL,"
             " name TEXT NOT NULL COLLATE NOCASE, image BLOB NOT NULL, PRIMARY KEY (realm, account, name))",
+            error) ||
+      !Exec("CREATE TABLE IF NOT EXISTS profiles (account INTEGER NOT NULL, key TEXT NOT NULL COLLATE NOCASE,"
+            " value TEXT NOT NULL, PRIMARY KEY (account, key))",
             error)) {
     Close();
     return false;
@@ -252,5 +255,50 @@ bool HallStore::DeleteCharacter(const std::string& realm, u32 accountId, const s
   sqlite3_bind_text(*s, 3, name.c_str(), -1, SQLITE_TRANSIENT);
   if (sqlite3_step(*s) != SQLITE_DONE) return *error = std::string("database: ") + sqlite3_errmsg(m_db), false;
   if (sqlite3_changes(m_db) == 0) return *error = "no character " + name, false;
+  return true;
+}
+
+bool HallStore::AddAccountVerifier(const std::string& name, const u8 salt[32], const u8 verifier[32],
+                                   std::string* error) {
+  if (!m_db) return *error = "the store is not open", false;
+  if (!ValidName(name)) return *error = "an account name is 2 to 15 letters, digits, '-', '_' or '.'", false;
+  Statement s(m_db, "INSERT INTO accounts (name, salt, verifier) VALUES (?, ?, ?)");
+  if (!s.Ok()) return *error = sqlite3_errmsg(m_db), false;
+  sqlite3_bind_text(*s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_blob(*s, 2, salt, 32, SQLITE_TRANSIENT);
+  sqlite3_bind_blob(*s, 3, verifier, 32, SQLITE_TRANSIENT);
+  const int rc = sqlite3_step(*s);
+  if (rc == SQLITE_CONSTRAINT) return *error = "the account " + name + " exists", false;
+  if (rc != SQLITE_DONE) return *error = std::string("database: ") + sqlite3_errmsg(m_db), false;
+  return true;
+}
+
+bool HallStore::SetVerifier(u32 accountId, const u8 salt[32], const u8 verifier[32], std::string* error) {
+  if (!m_db) return *error = "the store is not open", false;
+  Statement s(m_db, "UPDATE accounts SET salt = ?, verifier = ? WHERE id = ?");
+  sqlite3_bind_blob(*s, 1, salt, 32, SQLITE_TRANSIENT);
+  sqlite3_bind_blob(*s, 2, verifier, 32, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(*s, 3, accountId);
+  if (sqlite3_step(*s) != SQLITE_DONE) return *error = std::string("database: ") + sqlite3_errmsg(m_db), false;
+  return sqlite3_changes(m_db) == 1 || (*error = "no such account", false);
+}
+
+bool HallStore::SetProfile(u32 accountId, const std::string& key, const std::string& value, std::string* error) {
+  if (!m_db) return *error = "the store is not open", false;
+  Statement s(m_db, "INSERT OR REPLACE INTO profiles (account, key, value) VALUES (?, ?, ?)");
+  sqlite3_bind_int64(*s, 1, accountId);
+  sqlite3_bind_text(*s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(*s, 3, value.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(*s) != SQLITE_DONE) return *error = std::string("database: ") + sqlite3_errmsg(m_db), false;
+  return true;
+}
+
+bool HallStore::GetProfile(u32 accountId, const std::string& key, std::string* value) {
+  if (!m_db) return false;
+  Statement s(m_db, "SELECT value FROM profiles WHERE account = ? AND key = ?");
+  sqlite3_bind_int64(*s, 1, accountId);
+  sqlite3_bind_text(*s, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(*s) != SQLITE_ROW) return false;
+  *value = reinterpret_cast<const char*>(sqlite3_column_text(*s, 0));
   return true;
 }

@@ -49,6 +49,14 @@ class HallStore {
   std::vector<std::string> ListCharacters(const std::string& realm, u32 accountId);
   bool DeleteCharacter(const std::string& realm, u32 accountId, const std::string& name, std::string* error);
 
+  // The online half: an account made or changed from the salt and verifier a
+  // client sent (the password never reaches the service).
+  bool AddAccountVerifier(const std::string& name, const u8 salt[32], const u8 verifier[32], std::string* error);
+  bool SetVerifier(u32 accountId, const u8 salt[32], const u8 verifier[32], std::string* error);
+  // Profile values and the e-mail address, per account and key.
+  bool SetProfile(u32 accountId, const std::string& key, const std::string& value, std::string* error);
+  bool GetProfile(u32 accountId, const std::string& key, std::string* value);
+
   // "ok" when the database checks whole.
   std::string IntegrityCheck();
 
