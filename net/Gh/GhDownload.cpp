@@ -63,7 +63,9 @@ bool PendingListFits(const char* list, u32 size) {
   return false;
 }
 
-void Complete(const Job& job, const u8* data, u32 size, bool fromCache) {
+std::atomic<GhDownloadObserver> gObserver{nullptr};
+
+void CompleteKind(const Job& job, const u8* data, u32 size, bool fromCache) {
   State& d = D();
   switch (job.kind) {
     case GH_DOWNLOAD_VERSION:
@@ -105,6 +107,11 @@ void Complete(const Job& job, const u8* data, u32 size, bool fromCache) {
     default:
       break;
   }
+}
+
+void Complete(const Job& job, const u8* data, u32 size, bool fromCache) {
+  CompleteKind(job, data, size, fromCache);
+  if (GhDownloadObserver observer = gObserver.load()) observer(job.name.c_str(), job.kind, size, fromCache);
 }
 
 bool RecvAll(int s, u8* out, u32 n) {
@@ -349,6 +356,8 @@ u32 GhApplyPatches(u32* mustRestart) {
   KRegSaveData("Patch", "Patches", KREG_FLAG_SERVICE_ROOT | KREG_FLAG_MULTI_SZ, "\0", 2);
   return 0;
 }
+
+void GhSetDownloadObserver(GhDownloadObserver observer) { gObserver = observer; }
 
 void GhSetVersionText(const char* text) {
   State& d = D();

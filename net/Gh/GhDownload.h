@@ -43,6 +43,10 @@ u32 GhApplyPatches(u32* mustRestart);
 // The pending list as a reply sets it; false (nothing kept) when over 256 bytes.
 bool GhSetPendingPatches(const char* list, u32 size);
 
+// Hears every completed download: its name, kind and size (probes, tests).
+using GhDownloadObserver = void (*)(const char* name, u32 kind, u32 size, bool fromCache);
+void GhSetDownloadObserver(GhDownloadObserver observer);
+
 void GhSetVersionText(const char* text);
 void GhSetVersionFileName(const char* name);
 // Whether the version file named by 0x50 has arrived.

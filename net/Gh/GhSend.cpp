@@ -158,7 +158,9 @@ u32 FastestConnect(char* list) {
     return 0;
   }
   PlatSocketSetNonBlocking(s, false);
-  if (!PlatThreadStart(ReceiveThread, nullptr, "Client->Gatherhall")) return 0;
+  PlatThread* receiver = PlatThreadStart(ReceiveThread, nullptr, "Client->Gatherhall");
+  if (!receiver) return 0;
+  PlatThreadDetach(receiver);
   gReady = 1;
   GhStatusRecord status{};
   GhPeekStatus(&status);
@@ -245,7 +247,25 @@ void ConnectThread(void*) {
 
 GhReplyHandler GhReplyHandlers[GH_MESSAGE_IDS];
 
+namespace {
+std::mutex gOverrideLock;
+char gOverrideAddress[256];
+u16 gOverridePort = 0;
+}  // namespace
+
+void GhSetServiceOverride(const char* address, u16 port) {
+  std::lock_guard<std::mutex> hold(gOverrideLock);
+  std::snprintf(gOverrideAddress, sizeof(gOverrideAddress), "%s", address ? address : "");
+  gOverridePort = port;
+}
+
+u32 GhConnectRunning() { return gConnectThreads.load() != 0; }
+
 u16 GhServicePort() {
+  {
+    std::lock_guard<std::mutex> hold(gOverrideLock);
+    if (gOverridePort) return gOverridePort;
+  }
   u32 port = 0;
   if (KRegLoadValue(GH_PRODUCT_KEY, "GATHERHALLPORT", 0, &port) && port > 0 && port <= 0xFFFF)
     return static_cast<u16>(port);
@@ -260,6 +280,8 @@ void GhGetGatewayAddress(char* out, u32 size) {
   char forced[256];
   if (KRegLoadString(GH_PRODUCT_KEY, "GATHERHALLIP", 0, forced, sizeof(forced)) && forced[0])
     std::snprintf(out, size < 256 ? size : 256, "%s", forced);
+  std::lock_guard<std::mutex> hold(gOverrideLock);
+  if (gOverrideAddress[0]) std::snprintf(out, size < 256 ? size : 256, "%s", gOverrideAddress);
 }
 
 bool GhGetServersList(char* out, u32 size, const char* gateway) {

@@ -54,6 +54,10 @@ u32 GhIsAborted();
 u32 GhSplitFrames(u8* buffer, u32 n);
 void GhDispatchMessage(u32 id, const u8* payload, u32 length);
 
+// A process's own service address and port, before the settings (a probe's).
+void GhSetServiceOverride(const char* address, u16 port);
+// Whether the connect thread still runs.
+u32 GhConnectRunning();
 // The port of messages and downloads ("GATHERHALLPORT", 6112 by default).
 u16 GhServicePort();
 // The address text the connect uses: "GATHERHALLIP" when set, else the

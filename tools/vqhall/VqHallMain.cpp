@@ -1,5 +1,6 @@
-// vqhall: the local service's accounts and tickets, kept in STATEDIR, and
-// its realm server.
+// vqhall: the local service's accounts and tickets, kept in STATEDIR, its
+// online half and its realm server.
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "Platform/PlatSocket.h"
 #include "Platform/PlatStopRequest.h"
 #include "Platform/PlatThread.h"
+#include "net/Hall/HallOnline.h"
 #include "net/Hall/HallRealm.h"
 #include "net/Hall/HallStore.h"
 #include "net/Hall/HallTicket.h"
@@ -28,7 +30,8 @@ const char kUsage[] =
     "  account del NAME       removes the account\n"
     "  account list           one account name a line\n"
     "  ticket ACCOUNT         a logon ticket for the account, good for 300 s, in hex\n"
-    "  serve [options]        the realm server, until SIGTERM or SIGINT\n"
+    "  init [--port P]        writes news.txt and files/ (kept when present)\n"
+    "  serve [options]        the online half and the realm server, until SIGTERM or SIGINT\n"
     "\n"
     "A name is 2 to 15 letters, digits, '-', '_' or '.'; a password 1 to 31\n"
     "printable characters, the first line of standard input. Passwords never\n"
@@ -36,14 +39,19 @@ const char kUsage[] =
 
 const char kServeHelp[] =
     "usage: vqhall STATEDIR serve [options]\n"
-    "Serves the realm on 127.0.0.1 from STATEDIR's store. Prints \"realm port N\"\n"
-    "once it listens; SIGTERM or SIGINT ends it cleanly (exit 0). Each request it\n"
+    "Serves the online half and the realm on 127.0.0.1 from STATEDIR's store.\n"
+    "Prints \"online port N\" and \"realm port N\" once both listen; SIGTERM or\n"
+    "SIGINT ends it cleanly (exit 0). Each request it\n"
     "drops (malformed, of an unknown id, with a bad ticket or naming something\n"
     "outside the store) gives one line on standard error naming the peer; the\n"
     "tenth from one connection closes it.\n"
     "\n"
     "  --realm-port R     the realm server's port (6113; 0 picks a free port)\n"
-    "  --port P           the online half's port: not served by this build\n"
+    "  --port P           the online half's port: messages and downloads (6112; 0 any)\n"
+    "  --realm-password W the realm password logons prove (eight lower-case letters;\n"
+    "                     lanterns)\n"
+    "  --version-reply CODE[:FILE]  the version check's answer (0x000; FILE the\n"
+    "                     text it names, a patch archive for 0x100)\n"
     "  --game-port G      the realm games' port: not hosted by this build\n"
     "  --bind ADDR        listen on ADDR, only within 127.0.0.0/8 (127.0.0.1)\n"
     "  --realm NAME       the realm served (Local)\n"
@@ -103,12 +111,30 @@ bool Loopback(const std::string& text, u32* address) {
   return PlatSocketParseDotted(text.c_str(), address) && (*address & 0xFF) == 127;
 }
 
+int Init(const std::string& stateDir, const std::vector<std::string>& args) {
+  long long port = 6112;
+  if (args.size() == 2 && args[0] == "--port") {
+    if (!toolargs::Number(args[1], 1, 65535, &port)) return Fail("init: --port takes a port, 1 to 65535");
+  } else if (!args.empty()) {
+    return Fail("init: only --port P");
+  }
+  std::string error;
+  return HallOnlineInit(stateDir, static_cast<u16>(port), &error) ? 0 : Fail("init: " + error);
+}
+
 int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::string>& args) {
   if (toolargs::WantsHelp(args)) return toolargs::Help(kServeHelp);
   HallRealmShared shared;
   shared.store = &store;
   HallRealmOptions options;
   options.port = 6113;
+  HallOnlineShared online;
+  online.store = &store;
+  online.stateDir = stateDir;
+  online.realms.clear();
+  HallOnlineOptions onlineOptions;
+  onlineOptions.port = 6112;
+  bool portGiven = false;
   Loopback("127.0.0.3", &shared.gameAddress);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -118,6 +144,7 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
     if (a == "--realm-port" || a == "--port" || a == "--game-port") {
       if (!toolargs::Number(v, 0, 65535, &n)) return Fail("serve: " + a + " takes a port, 0 to 65535");
       if (a == "--realm-port") options.port = static_cast<u16>(n);
+      if (a == "--port") onlineOptions.port = static_cast<u16>(n), portGiven = true;
       if (a == "--game-port") std::fprintf(stderr, "vqhall: realm games are not hosted by this build; --game-port is ignored\n");
     } else if (a == "--bind") {
       if (!Loopback(v, &options.bindAddress)) return Fail("serve: --bind takes an address within 127.0.0.0/8");
@@ -126,6 +153,21 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
     } else if (a == "--realm") {
       if (v.empty() || v.size() > 31) return Fail("serve: a realm name is 1 to 31 characters");
       shared.realm = v;
+      online.realms.push_back(v);
+    } else if (a == "--realm-password") {
+      bool letters = v.size() == 8;
+      for (char c : v) letters = letters && c >= 'a' && c <= 'z';
+      if (!letters) return Fail("serve: a realm password is eight lower-case letters");
+      online.realmPassword = v;
+    } else if (a == "--version-reply") {
+      const size_t colon = v.find(':');
+      const std::string code = v.substr(0, colon);
+      char* end = nullptr;
+      const unsigned long c = std::strtoul(code.c_str(), &end, 0);
+      if (code.empty() || *end || c > 0xFFFFFFFFul) return Fail("serve: --version-reply takes CODE[:FILE]");
+      online.versionCode = static_cast<u32>(c);
+      online.versionFile = colon == std::string::npos ? "" : v.substr(colon + 1);
+      if (online.versionFile.size() > 254) return Fail("serve: --version-reply's FILE is at most 254 characters");
     } else if (a == "--games") {
       if (!toolargs::Number(v, 1, 1024, &n)) return Fail("serve: --games takes 1 to 1024");
       shared.maxGames = static_cast<u32>(n);
@@ -145,12 +187,26 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
   }
   std::string error;
   if (!HallLoadSecret(stateDir, shared.secret, &error)) return Fail(error);
+  if (online.realms.empty()) online.realms.push_back(shared.realm);
+  std::memcpy(online.secret, shared.secret, sizeof(online.secret));
+  online.realmAddress = options.bindAddress;
   PlatStopRequestInstall();
   HallRealmServer server(&shared);
   if (!server.Start(options, &error)) return Fail("serve: " + error);
+  online.realmPort = server.Port();
+  HallOnlineServer onlineServer(&online);
+  if (onlineServer.Start(onlineOptions, &error)) {
+    std::printf("online port %u\n", onlineServer.Port());
+  } else if (portGiven) {
+    return Fail("serve: " + error);
+  } else {
+    // The default port may be another service's: the realm is served all the same.
+    std::fprintf(stderr, "vqhall: the online half is not served: %s (give --port)\n", error.c_str());
+  }
   std::printf("realm port %u\n", server.Port());
   std::fflush(stdout);
   while (!PlatStopRequested()) PlatSleep(50);
+  onlineServer.Stop();
   server.Stop();
   return 0;
 }
@@ -167,7 +223,9 @@ int main(int argc, char** argv) {
   const std::string& stateDir = args[0];
   const std::string& command = args[1];
   const std::vector<std::string> rest(args.begin() + 2, args.end());
-  if (command != "account" && command != "ticket" && command != "serve") return Fail("unknown command " + command);
+  if (command != "account" && command != "ticket" && command != "serve" && command != "init")
+    return Fail("unknown command " + command);
+  if (command == "init") return Init(stateDir, rest);
   if (command == "serve" && toolargs::WantsHelp(rest)) return toolargs::Help(kServeHelp);
   HallStore store;
   std::string error;

@@ -24,6 +24,7 @@ const char kUsage[] =
     "                         --game, against a hosted game)\n"
     "  client-hostile --case NAME     a scripted server misbehaving against the client\n"
     "  realm HOST:PORT --ticket HEX CMD...   the realm client's requests, a line per reply\n"
+    "  hall HOST:PORT CMD...                  the online-service client's operations\n"
     "\n"
     "Every connection is made on 127.0.0.1 (or 127.0.0.X).\n"
     "\n"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
   if (command == "hostile") return VqNetHostile(args);
   if (command == "client-hostile") return VqNetClientHostile(args);
   if (command == "realm") return VqNetRealm(args);
+  if (command == "hall") return VqNetHall(args);
   std::fputs(kUsage, stderr);
   return Fail("unknown command " + command);
 }
