@@ -1,0 +1,376 @@
+// The service's online half, session by session and over loopback against
+// the game's own client.
+#include "net/Hall/HallOnline.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <ctime>
+#include <functional>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <filesystem>
+
+#include "Corbel/Src/FileSystem.h"
+#include "Platform/PlatThread.h"
+#include "Tessel/KFile.h"
+#include "Platform/PlatTime.h"
+#include "Tessel/KBytes.h"
+#include "Tessel/KLog.h"
+#include "Platform/PlatPath.h"
+#include "VqTest.h"
+#include "net/Gh/CACHE.h"
+#include "net/Gh/GhAccounts.h"
+#include "net/Gh/GhClient.h"
+#include "net/Gh/GhConstants.h"
+#include "net/Gh/GhDownload.h"
+#include "net/Gh/GhGateways.h"
+#include "net/Gh/GhLists.h"
+#include "net/Gh/GhMessQueue.h"
+#include "net/Gh/GhSend.h"
+#include "net/Hall/HallTicket.h"
+
+namespace {
+
+std::vector<u8> FrameOf(u8 id, const std::vector<u8>& payload) {
+  const u32 total = static_cast<u32>(payload.size()) + 4;
+  std::vector<u8> f = {0xFF, id, static_cast<u8>(total), static_cast<u8>(total >> 8)};
+  f.insert(f.end(), payload.begin(), payload.end());
+  return f;
+}
+
+struct Bytes {
+  std::vector<u8> b;
+  Bytes& U32(u32 v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<u8>(v >> (8 * i)));
+    return *this;
+  }
+  Bytes& Text(const std::string& t) {
+    b.insert(b.end(), t.begin(), t.end());
+    b.push_back(0);
+    return *this;
+  }
+  Bytes& Raw(std::initializer_list<u8> r) {
+    b.insert(b.end(), r);
+    return *this;
+  }
+  Bytes& Zeros(u32 n) {
+    b.insert(b.end(), n, 0);
+    return *this;
+  }
+};
+
+struct Frame {
+  u8 id;
+  std::vector<u8> payload;
+};
+
+std::vector<Frame> Cut(const std::vector<u8>& out) {
+  std::vector<Frame> frames;
+  for (size_t at = 0; at + 4 <= out.size();) {
+    const u32 total = out[at + 2] | (out[at + 3] << 8);
+    frames.push_back({out[at + 1], std::vector<u8>(out.begin() + at + 4, out.begin() + at + total)});
+    at += total;
+  }
+  return frames;
+}
+
+// A chat event's id, name and text.
+std::string EventText(const Frame& f) {
+  const char* name = reinterpret_cast<const char*>(f.payload.data() + GH_CHAT_EVENT_FIXED);
+  const char* text = name + std::strlen(name) + 1;
+  return std::to_string(KLoad32(f.payload.data())) + " " + name + " \"" + text + "\"";
+}
+
+class HallOnlineSessions : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(m_store.Open(m_state.Path(), &error)) << error;
+    m_shared.store = &m_store;
+    m_shared.stateDir = m_state.Path();
+    m_shared.log = [this](const std::string& line) { m_logs.push_back(line); };
+  }
+  std::unique_ptr<HallOnlineSession> Open(const std::string& peer) {
+    auto s = std::make_unique<HallOnlineSession>(&m_shared, peer);
+    std::vector<u8> out;
+    const u8 selector = 0x01;
+    s->Feed(&selector, 1, &out);
+    return s;
+  }
+  // Sends one frame; the replies and later events that came back.
+  std::vector<Frame> Send(HallOnlineSession& s, u8 id, const std::vector<u8>& payload, bool* open = nullptr) {
+    std::vector<u8> out;
+    const std::vector<u8> f = FrameOf(id, payload);
+    const bool stays = s.Feed(f.data(), static_cast<u32>(f.size()), &out);
+    if (open) *open = stays;
+    s.TakeLater(&out);
+    return Cut(out);
+  }
+  std::vector<std::string> Events(HallOnlineSession& s) {
+    std::vector<u8> out;
+    s.TakeLater(&out);
+    std::vector<std::string> texts;
+    for (const Frame& f : Cut(out))
+      if (f.id == 0x0F) texts.push_back(EventText(f));
+    return texts;
+  }
+  // A session logged on with the hash logon of an old-form account, in chat.
+  std::unique_ptr<HallOnlineSession> InChat(const std::string& account, const std::string& peer) {
+    m_shared.AddLegacyAccount(account, "pw");
+    auto s = Open(peer);
+    const std::vector<Frame> hello = Send(*s, 0x50, Bytes().Zeros(40).Text("Nowhere").b);
+    EXPECT_EQ(hello.size(), 1u);
+    const u32 token = KLoad32(hello[0].payload.data() + 4);
+    u8 digest[20], proof[20];
+    GhPasswordDigest("pw", digest);
+    GhDoubleDigest(7, token, digest, proof);
+    Bytes logon;
+    logon.U32(7).U32(token);
+    logon.b.insert(logon.b.end(), proof, proof + 20);
+    const std::vector<Frame> r = Send(*s, 0x3A, logon.Text(account).b);
+    EXPECT_EQ(KLoad32(r.at(0).payload.data()), 0u);
+    Send(*s, 0x0A, Bytes().Text(account).Text("").b);
+    Send(*s, 0x0C, Bytes().U32(1).Text(GH_OWN_CHANNEL).b);
+    return s;
+  }
+  vqtest::TempDir m_state;
+  HallStore m_store;
+  HallOnlineShared m_shared;
+  std::vector<std::string> m_logs;
+};
+
+TEST_F(HallOnlineSessions, EveryBadMessageIsDroppedWithALogLineNamingThePeer) {
+  const std::string overlong(300, 'x');
+  const struct {
+    u8 id;
+    std::vector<u8> payload;
+    const char* why;
+  } cases[] = {
+      {0x7A, {}, "unknown id"},
+      {0x50, Bytes().Zeros(12).b, "cut short"},
+      {0x50, Bytes().Zeros(40).Raw({'U', 'S'}).b, "does not end inside it"},
+      {0x50, Bytes().Zeros(40).Text("A").Raw({1}).b, "left over"},
+      {0x52, Bytes().Zeros(64).Text(overlong).b, "overlong"},
+      {0x52, Bytes().Zeros(64).Raw({0xC3, 0x28, 0}).b, "not UTF-8"},
+      {0x52, Bytes().Zeros(64).Raw({0xED, 0xA0, 0x80, 0}).b, "not UTF-8"},
+      {0x54, Bytes().Zeros(20).b, "no challenge before it"},
+      {0x0E, Bytes().Text("hello").b, "before a logon"},
+      {0x3E, Bytes().U32(1).Zeros(20).Text("Local").b, "before a logon"},
+      {0x33, Bytes().U32(0).U32(0).Text("../hall.db").b, "does not hold"},
+      {0x58, Bytes().U32(0).Zeros(84).b, "no upgrade before it"},
+  };
+  auto s = Open("127.0.0.1:40001");
+  u32 strikes = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    m_logs.clear();
+    bool open = false;
+    EXPECT_TRUE(Send(*s, c.id, c.payload, &open).empty()) << "nothing answered";
+    EXPECT_TRUE(open);
+    ASSERT_EQ(m_logs.size(), 1u);
+    EXPECT_NE(m_logs[0].find("peer 127.0.0.1:40001"), std::string::npos) << m_logs[0];
+    EXPECT_NE(m_logs[0].find(c.why), std::string::npos) << m_logs[0];
+    EXPECT_EQ(s->Strikes(), ++strikes % 10);
+    if (strikes == 9) s = Open("127.0.0.1:40001"), strikes = 0;
+  }
+}
+
+TEST_F(HallOnlineSessions, TheTenthDropClosesAsDoesAStreamThatCannotBeFramed) {
+  auto s = Open("127.0.0.1:40002");
+  bool open = true;
+  for (int i = 1; i <= 10; ++i) {
+    Send(*s, 0x7F, {}, &open);
+    EXPECT_EQ(open, i < 10) << i;
+  }
+  const struct {
+    const char* what;
+    std::vector<u8> bytes;
+  } streams[] = {
+      {"a selector of neither kind", {0x05}},
+      {"no marker", {0x01, 0x00, 0x50, 0x04, 0x00}},
+      {"a length under a header", {0x01, 0xFF, 0x50, 0x03, 0x00}},
+      {"a length past a frame", {0x01, 0xFF, 0x50, 0x00, 0x20}},
+      {"a download length out of range", {0x02, 0x05, 0x00}},
+      {"a download outside the files", Bytes().Raw({0x02, 42, 0}).Zeros(30).Text("../secret").b},
+  };
+  for (const auto& c : streams) {
+    SCOPED_TRACE(c.what);
+    HallOnlineSession fresh(&m_shared, "127.0.0.1:40003");
+    std::vector<u8> out;
+    m_logs.clear();
+    EXPECT_FALSE(fresh.Feed(c.bytes.data(), static_cast<u32>(c.bytes.size()), &out));
+    EXPECT_TRUE(out.empty());
+    ASSERT_FALSE(m_logs.empty());
+    EXPECT_NE(m_logs.back().find("127.0.0.1:40003"), std::string::npos);
+  }
+}
+
+TEST_F(HallOnlineSessions, ChatEventsReachTheChannelAsTheCommandsSay) {
+  auto ana = InChat("ana", "127.0.0.1:50001");
+  auto bob = InChat("bob", "127.0.0.1:50002");
+  Events(*ana);
+  Events(*bob);
+  const struct {
+    HallOnlineSession* from;
+    const char* line;
+    std::vector<std::string> toAna, toBob;
+  } cases[] = {
+      {ana.get(), "hello", {}, {"5 *ana \"hello\""}},
+      {bob.get(), "/w ana hi", {"4 *bob \"hi\""}, {"10 *ana \"hi\""}},
+      {bob.get(), "/whisper *ana again", {"4 *bob \"again\""}, {"10 *ana \"again\""}},
+      {ana.get(), "/msg nobody hi", {"19  \"That user is not logged on.\""}, {}},
+      {ana.get(), "/me waves", {"23 *ana \"waves\""}, {"23 *ana \"waves\""}},
+      {ana.get(), "/emote bows", {"23 *ana \"bows\""}, {"23 *ana \"bows\""}},
+      {ana.get(), "/dance", {"19  \"That is not a valid command.\""}, {}},
+      {bob.get(), "/who", {}, {"18  \"Users in channel Vharune II:\"", "18  \"*ana, *bob\""}},
+      {bob.get(), "/squelch ana", {}, {"9 *ana \"\"", "18  \"*ana has been squelched.\""}},
+      {ana.get(), "quiet now", {}, {}},
+      {bob.get(), "/unsquelch *ana", {}, {"9 *ana \"\"", "18  \"*ana has been unsquelched.\""}},
+      {ana.get(), "/join Other", {"7  \"Other\"", "1 *ana \"\""}, {"3 *ana \"\""}},
+      {bob.get(), "/join other", {"2 *bob \"\""}, {"7  \"Other\"", "1 *bob \"\"", "1 *ana \"\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> own;
+    for (const Frame& f : Send(*c.from, 0x0E, Bytes().Text(c.line).b))
+      if (f.id == 0x0F) own.push_back(EventText(f));
+    EXPECT_EQ(c.from == ana.get() ? own : Events(*ana), c.toAna);
+    EXPECT_EQ(c.from == bob.get() ? own : Events(*bob), c.toBob);
+  }
+  EXPECT_TRUE(m_logs.empty()) << m_logs.front();
+}
+
+}  // namespace
+
+namespace {
+
+struct Heard {
+  std::atomic<u32> count{0};
+  std::atomic<u32> fromCache{0};
+} gGatewayFile;
+
+void HearDownload(const char* name, u32 kind, u32, bool fromCache) {
+  if (std::strcmp(name, GH_GATEWAY_FILE) != 0 || kind != GH_DOWNLOAD_GATEWAYS) return;
+  gGatewayFile.fromCache += fromCache ? 1 : 0;
+  ++gGatewayFile.count;
+}
+
+bool WaitFor(const std::function<bool()>& done, u32 ms = 20000) {
+  for (const u64 start = PlatMonotonicMs(); PlatMonotonicMs() - start < ms; PlatSleep(10))
+    if (done()) return true;
+  return done();
+}
+
+// The client's connect against the service's online half on a free port.
+class HallOnlineServe : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(HallOnlineInit(m_state.Path(), 6112, &error)) << error;
+    ASSERT_TRUE(m_store.Open(m_state.Path(), &error)) << error;
+    m_shared.store = &m_store;
+    m_shared.stateDir = m_state.Path();
+    m_shared.log = [](const std::string&) {};
+    ASSERT_TRUE(m_server.Start(HallOnlineOptions{}, &error)) << error;
+    GhCacheSetPath((m_root.Path() + "/ghcache.dat").c_str());
+    // The realms the gateway list pairs with, and no default list in the data.
+    FileSystemStart(1, 0);
+    KFileSetBasePath((PlatHostToGamePath(m_data.Path()) + "\\").c_str());
+    std::filesystem::create_directories(m_data.Path() + "/Data/Global");
+    vqtest::WriteText(m_data.Path() + "/Data/Global/Realms.bin", std::string("127.0.0.1\0Local\0\0", 18));
+    GhSetServiceOverride("127.0.0.1", m_server.Port());
+    GhSetDownloadObserver(HearDownload);
+    m_client = GhClientGetInterface();
+  }
+  void TearDown() override {
+    while (!m_client->disconnect()) {
+    }
+    GhSetDownloadObserver(nullptr);
+    GhSetServiceOverride(nullptr, 0);
+    m_server.Stop();
+    GhStatusShutdown();
+    GhCacheSetPath(nullptr);
+    KFileDestroy();
+  }
+  bool Connect() {
+    if (!m_client->connect()) return false;
+    PlatSleep(20);
+    return WaitFor([] { return !GhConnectRunning(); }) && m_client->isConnected();
+  }
+  vqtest::TempRoot m_root;
+  vqtest::TempDir m_state;
+  vqtest::TempDir m_data;
+  HallStore m_store;
+  HallOnlineShared m_shared;
+  HallOnlineServer m_server{&m_shared};
+  const GhClientInterface* m_client = nullptr;
+};
+
+TEST_F(HallOnlineServe, TheClientConnectsLogsOnAndTakesTheGatewayListFromTheServiceThenTheCache) {
+  gGatewayFile.count = gGatewayFile.fromCache = 0;
+  ASSERT_TRUE(Connect());
+  u32 phase = 0;
+  EXPECT_EQ(m_client->getConnectPhase(&phase), GH_PHASE_VERSION);
+  KLogFlushAll();
+  EXPECT_NE(vqtest::ReadText(PlatPathToHost(GhLogPath())).find("Connected to Gatherhall"), std::string::npos);
+  // Over the socket: create, then log on with both proofs checked by the other side.
+  m_client->createAccount("ana", "Hidden42");
+  u32 code = 99;
+  ASSERT_TRUE(WaitFor([&] { return m_client->pollCreateAccount(&code) != 0; }));
+  EXPECT_EQ(code, 0u);
+  m_client->logon("ana", "Hidden42");
+  ASSERT_TRUE(WaitFor([&] { return m_client->pollLogon() != 0; }));
+  EXPECT_EQ(GhGetLogonResult(), 0u);
+  EXPECT_TRUE(m_client->isConnected());
+  // The gateway list of version 1001 replaced the empty one.
+  ASSERT_TRUE(WaitFor([] { return gGatewayFile.count.load() == 1; }));
+  EXPECT_EQ(gGatewayFile.fromCache.load(), 0u);
+  GHGatewayAccess* gateways = m_client->getGateways();
+  ASSERT_EQ(gateways->NumGateways(), 1u);
+  EXPECT_STREQ(gateways->DNS(1), "127.0.0.1");
+  // A realm ticket that the realm side accepts.
+  const u8* reply = m_client->realmLogon("Local", GH_REALM_PASSWORD_DEFAULT);
+  ASSERT_NE(reply, nullptr);
+  ASSERT_GT(KLoad32(reply), GH_REALM_LOGON_FIXED);
+  EXPECT_EQ(KLoad32(reply + 4 + 20), m_shared.realmPort) << "the port in host order";
+  HallTicket ticket;
+  std::memcpy(ticket.block1, reply + 4, 16);
+  std::memcpy(ticket.block2, reply + 4 + 24, 48);
+  HallAccount ana;
+  ASSERT_TRUE(m_store.FindAccount("ana", &ana));
+  EXPECT_EQ(HallTicketAccount(m_shared.secret, ticket, "ana", static_cast<u32>(std::time(nullptr))), ana.id);
+  const u8* refused = m_client->realmLogon("Local", "wrongpwd");
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(KLoad32(refused), GH_REALM_LOGON_REFUSAL);
+  // The next connect takes the list from the cache.
+  while (!m_client->disconnect()) {
+  }
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(WaitFor([] { return gGatewayFile.count.load() == 2; }));
+  EXPECT_EQ(gGatewayFile.fromCache.load(), 1u);
+  EXPECT_FALSE(GhAccountsHoldSecrets());
+}
+
+TEST_F(HallOnlineServe, AClosedServiceAbortsTheWaitAndNoServerIsNoServer) {
+  ASSERT_TRUE(Connect());
+  m_server.Stop();
+  EXPECT_TRUE(WaitFor([&] { return !m_client->isConnected(); }));
+  GhClearReply(0x40);
+  EXPECT_EQ(GhWaitReply(0x40), 0u) << "the lost connection aborts every wait";
+  GhStatusRecord status{};
+  m_client->takeStatus(&status);
+  EXPECT_EQ(status.code, GH_STATUS_ABORTED);
+  while (!m_client->disconnect()) {
+  }
+  // Nothing listens there any more.
+  ASSERT_TRUE(m_client->connect());
+  PlatSleep(20);
+  ASSERT_TRUE(WaitFor([] { return !GhConnectRunning(); }, 30000));
+  m_client->takeStatus(&status);
+  EXPECT_EQ(status.code, GH_STATUS_NO_SERVER);
+}
+
+}  // namespace
