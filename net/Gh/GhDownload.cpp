@@ -64,6 +64,7 @@ bool PendingListFits(const char* list, u32 size) {
 }
 
 std::atomic<GhDownloadObserver> gObserver{nullptr};
+std::atomic<bool> gHeld{false};
 
 void CompleteKind(const Job& job, const u8* data, u32 size, bool fromCache) {
   State& d = D();
@@ -268,6 +269,10 @@ std::string GhDownloadFolder() {
 void GhStartDownload(u32 kind, u32 flags, u32 adId, u32 extension, u64 fileTime, const char* name,
                      const char* extra) {
   if (!name || !name[0]) return;
+  if (gHeld) {
+    GhLogPrintf("download of \"%.64s\" held", name);
+    return;
+  }
   if (!GhPlainFileName(name)) {
     GhLogPrintf("refused a download of \"%.64s\": not a plain file name", name);
     return;
@@ -291,6 +296,8 @@ void GhStartDownload(u32 kind, u32 flags, u32 adId, u32 extension, u64 fileTime,
   }
   PlatThreadDetach(thread);
 }
+
+void GhSetDownloadsHeld(bool held) { gHeld = held; }
 
 void GhDownloadsReset() {
   State& d = D();

@@ -32,6 +32,9 @@ bool GhPlainFileName(const char* name);
 
 void GhStartDownload(u32 kind, u32 flags, u32 adId, u32 extension, u64 fileTime, const char* name,
                      const char* extra);
+// Held: every download is refused with a log line (fuzzing and tools that
+// must not open connections of their own).
+void GhSetDownloadsHeld(bool held);
 void GhDownloadsReset();
 // Asks every download to stop and waits until none runs.
 void GhDownloadsStop();
