@@ -346,6 +346,30 @@ u32 OnUpgradeProof(const u8* p, u32 n) {
   return 1;
 }
 
+// A hash-logon message: {client token, server token, double digest of the
+// password, [digest of the new password], account}.
+void SendHashed(u32 id, const char* password, const char* newPassword, const char* account) {
+  const u32 serverToken = S().serverToken;
+  u8 message[8 + 2 * GH_HASH_SIZE + 256];
+  const u32 clientToken = PlatGetTickCount();
+  KStore32(message, clientToken);
+  KStore32(message + 4, serverToken);
+  u8 digest[GH_HASH_SIZE];
+  GhPasswordDigest(password, digest);
+  GhDoubleDigest(clientToken, serverToken, digest, message + 8);
+  std::memset(digest, 0, sizeof(digest));
+  u32 at = 8 + GH_HASH_SIZE;
+  if (newPassword) {
+    GhPasswordDigest(newPassword, message + at);
+    at += GH_HASH_SIZE;
+  }
+  const u32 n = static_cast<u32>(strnlen(account ? account : "", kTextMax));
+  std::memcpy(message + at, account ? account : "", n);
+  message[at + n] = 0;
+  GhSendMessage(id, message, at + n + 1);
+  std::memset(message, 0, sizeof(message));
+}
+
 bool ProofKind() { return S().kind == GH_LOGON_PROOF; }
 bool HashKind() { return S().kind == GH_LOGON_HASH; }
 
@@ -420,20 +444,8 @@ const char* GhAccountsLastTrace() { return S().trace; }
 u32 GhLogon(const char* account, const char* password) {
   State& s = S();
   if (HashKind()) {
-    u8 message[8 + GH_HASH_SIZE + 256];
-    const u32 clientToken = PlatGetTickCount();
-    KStore32(message, clientToken);
-    KStore32(message + 4, s.serverToken);
-    u8 digest[GH_HASH_SIZE];
-    GhPasswordDigest(password, digest);
-    GhDoubleDigest(clientToken, s.serverToken, digest, message + 8);
-    std::memset(digest, 0, sizeof(digest));
     GhClearReply(0x3A);
-    const u32 n = static_cast<u32>(strnlen(account ? account : "", kTextMax));
-    std::memcpy(message + 8 + GH_HASH_SIZE, account ? account : "", n);
-    message[8 + GH_HASH_SIZE + n] = 0;
-    GhSendMessage(0x3A, message, 8 + GH_HASH_SIZE + n + 1);
-    std::memset(message, 0, sizeof(message));
+    SendHashed(0x3A, password, nullptr, account);
     return 1;
   }
   if (!ProofKind()) return 0;
@@ -508,21 +520,8 @@ u32 GhPollCreateAccount(u32* result) {
 u32 GhChangePassword(const char* account, const char* oldPassword, const char* newPassword) {
   State& s = S();
   if (HashKind()) {
-    u8 message[8 + 2 * GH_HASH_SIZE + 256];
-    const u32 clientToken = PlatGetTickCount();
-    KStore32(message, clientToken);
-    KStore32(message + 4, s.serverToken);
-    u8 digest[GH_HASH_SIZE];
-    GhPasswordDigest(oldPassword, digest);
-    GhDoubleDigest(clientToken, s.serverToken, digest, message + 8);
-    std::memset(digest, 0, sizeof(digest));
-    GhPasswordDigest(newPassword, message + 8 + GH_HASH_SIZE);
-    const u32 n = static_cast<u32>(strnlen(account ? account : "", kTextMax));
-    std::memcpy(message + 8 + 2 * GH_HASH_SIZE, account ? account : "", n);
-    message[8 + 2 * GH_HASH_SIZE + n] = 0;
     GhClearReply(0x31);
-    GhSendMessage(0x31, message, 8 + 2 * GH_HASH_SIZE + n + 1);
-    std::memset(message, 0, sizeof(message));
+    SendHashed(0x31, oldPassword, newPassword, account);
     return 1;
   }
   if (!ProofKind()) return 0;

@@ -121,15 +121,7 @@ bool HallStore::AddAccount(const std::string& name, const std::string& password,
   if (!ValidPassword(password)) return *error = "a password is 1 to 31 printable characters", false;
   u8 salt[32], verifier[32];
   if (!Verifier(name, password, salt, verifier)) return *error = "the proof's group is not set", false;
-  Statement s(m_db, "INSERT INTO accounts (name, salt, verifier) VALUES (?, ?, ?)");
-  if (!s.Ok()) return *error = sqlite3_errmsg(m_db), false;
-  sqlite3_bind_text(*s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_blob(*s, 2, salt, 32, SQLITE_TRANSIENT);
-  sqlite3_bind_blob(*s, 3, verifier, 32, SQLITE_TRANSIENT);
-  const int rc = sqlite3_step(*s);
-  if (rc == SQLITE_CONSTRAINT) return *error = "the account " + name + " exists", false;
-  if (rc != SQLITE_DONE) return *error = std::string("database: ") + sqlite3_errmsg(m_db), false;
-  return true;
+  return AddAccountVerifier(name, salt, verifier, error);
 }
 
 bool HallStore::SetPassword(const std::string& name, const std::string& password, std::string* error) {

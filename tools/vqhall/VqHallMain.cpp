@@ -12,6 +12,8 @@
 #include "Platform/PlatSocket.h"
 #include "Platform/PlatStopRequest.h"
 #include "Platform/PlatThread.h"
+#include "Tessel/KReg.h"
+#include "net/Gh/GhSend.h"
 #include "net/Hall/HallOnline.h"
 #include "net/Hall/HallRealm.h"
 #include "net/Hall/HallStore.h"
@@ -53,6 +55,8 @@ const char kServeHelp[] =
     "  --version-reply CODE[:FILE]  the version check's answer (0x000; FILE the\n"
     "                     text it names, a patch archive for 0x100)\n"
     "  --game-port G      the realm games' port: not hosted by this build\n"
+    "  --settings         points the game at this service: writes GATHERHALLIP and\n"
+    "                     GATHERHALLPORT into the user's settings once it listens\n"
     "  --bind ADDR        listen on ADDR, only within 127.0.0.0/8 (127.0.0.1)\n"
     "  --realm NAME       the realm served (Local)\n"
     "  --game-address A   the address join replies give (127.0.0.3)\n"
@@ -136,8 +140,13 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
   onlineOptions.port = 6112;
   bool portGiven = false;
   Loopback("127.0.0.3", &shared.gameAddress);
+  bool writeSettings = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--settings") {
+      writeSettings = true;
+      continue;
+    }
     if (i + 1 >= args.size()) return Fail("serve: " + a + (a.rfind("--", 0) == 0 ? " needs a value" : ": unknown argument"));
     const std::string& v = args[++i];
     long long n = 0;
@@ -190,6 +199,7 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
   if (online.realms.empty()) online.realms.push_back(shared.realm);
   std::memcpy(online.secret, shared.secret, sizeof(online.secret));
   online.realmAddress = options.bindAddress;
+  onlineOptions.bindAddress = options.bindAddress;
   PlatStopRequestInstall();
   HallRealmServer server(&shared);
   if (!server.Start(options, &error)) return Fail("serve: " + error);
@@ -197,6 +207,15 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
   HallOnlineServer onlineServer(&online);
   if (onlineServer.Start(onlineOptions, &error)) {
     std::printf("online port %u\n", onlineServer.Port());
+    if (writeSettings) {
+      char dotted[20];
+      u32 bound = onlineOptions.bindAddress;
+      if (!bound) PlatSocketParseDotted("127.0.0.1", &bound);
+      PlatSocketFormatDotted(bound, dotted, sizeof(dotted));
+      if (!KRegSaveString(GH_PRODUCT_KEY, "GATHERHALLIP", 0, dotted) ||
+          !KRegSaveValue(GH_PRODUCT_KEY, "GATHERHALLPORT", 0, onlineServer.Port()))
+        return Fail("serve: the settings could not be written");
+    }
   } else if (portGiven) {
     return Fail("serve: " + error);
   } else {
