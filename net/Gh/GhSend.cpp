@@ -210,6 +210,13 @@ u32 FastestConnect(char* list) {
   return 1;
 }
 
+// A connect that did not end connected is back at rest: the launcher's wait
+// reads phase 0 as the end of the sequence.
+void EndConnect() {
+  if (!GhIsConnected()) gPhase = GH_PHASE_IDLE;
+  gConnectThreads.fetch_sub(1);
+}
+
 void ConnectThread(void*) {
   GhDebugTrace("GatherhallConnectFastest()");
   if (gConnectThreads.fetch_add(1) != 0) {
@@ -233,14 +240,14 @@ void ConnectThread(void*) {
     GhSetStatusIfNone(GH_STATUS_NO_SERVER);
     GhDebugTrace("   failed to get server list");
     GhLogControl(2, static_cast<u32>(-4));
-    gConnectThreads.fetch_sub(1);
+    EndConnect();
     return;
   }
   GhSetStatus(GH_STATUS_NONE);
   FastestConnect(list);
   GhLogControl(2, static_cast<u32>(-4));
   if (gSocket.load() < 0 && !gStop) GhSetStatusIfNone(GH_STATUS_NO_SERVER);
-  gConnectThreads.fetch_sub(1);
+  EndConnect();
 }
 
 }  // namespace
@@ -337,8 +344,13 @@ u32 GhConnect() {
   SrpSetGroup(GH_SRP_GENERATOR, sizeof(GH_SRP_GENERATOR), GH_SRP_MODULUS, sizeof(GH_SRP_MODULUS));
   SrpSeed(PlatGetTickCount());
   GhMessagesOnConnect();
+  // Busy from here, so a caller that looks at once does not read "at rest".
+  gPhase = GH_PHASE_RESOLVING;
   PlatThread* thread = PlatThreadStart(ConnectThread, nullptr, "GatherhallConnect");
-  if (!thread) return 0;
+  if (!thread) {
+    gPhase = GH_PHASE_IDLE;
+    return 0;
+  }
   PlatThreadDetach(thread);
   return 1;
 }

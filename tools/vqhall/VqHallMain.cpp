@@ -42,14 +42,15 @@ const char kUsage[] =
 const char kServeHelp[] =
     "usage: vqhall STATEDIR serve [options]\n"
     "Serves the online half and the realm on 127.0.0.1 from STATEDIR's store.\n"
-    "Prints \"online port N\" and \"realm port N\" once both listen; SIGTERM or\n"
+    "Prints \"online port N\" (with --port) and \"realm port N\" once they listen; SIGTERM or\n"
     "SIGINT ends it cleanly (exit 0). Each request it\n"
     "drops (malformed, of an unknown id, with a bad ticket or naming something\n"
     "outside the store) gives one line on standard error naming the peer; the\n"
     "tenth from one connection closes it.\n"
     "\n"
     "  --realm-port R     the realm server's port (6113; 0 picks a free port)\n"
-    "  --port P           the online half's port: messages and downloads (6112; 0 any)\n"
+    "  --port P           serves the online half (messages and downloads) on port P\n"
+    "                     (6112 is the game's default; 0 picks a free port)\n"
     "  --realm-password W the realm password logons prove (eight lower-case letters;\n"
     "                     lanterns)\n"
     "  --version-reply CODE[:FILE]  the version check's answer (0x000; FILE the\n"
@@ -205,7 +206,9 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
   if (!server.Start(options, &error)) return Fail("serve: " + error);
   online.realmPort = server.Port();
   HallOnlineServer onlineServer(&online);
-  if (onlineServer.Start(onlineOptions, &error)) {
+  if (!portGiven) {
+    if (writeSettings) return Fail("serve: --settings needs --port");
+  } else if (onlineServer.Start(onlineOptions, &error)) {
     std::printf("online port %u\n", onlineServer.Port());
     if (writeSettings) {
       char dotted[20];
@@ -216,11 +219,8 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
           !KRegSaveValue(GH_PRODUCT_KEY, "GATHERHALLPORT", 0, onlineServer.Port()))
         return Fail("serve: the settings could not be written");
     }
-  } else if (portGiven) {
-    return Fail("serve: " + error);
   } else {
-    // The default port may be another service's: the realm is served all the same.
-    std::fprintf(stderr, "vqhall: the online half is not served: %s (give --port)\n", error.c_str());
+    return Fail("serve: " + error);
   }
   std::printf("realm port %u\n", server.Port());
   std::fflush(stdout);

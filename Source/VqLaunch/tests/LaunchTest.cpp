@@ -17,7 +17,10 @@
 #include "LaunchFixture.h"
 #include "RealmReplyKit.h"
 #include "Tessel/KBytes.h"
+#include "Tessel/KLog.h"
 #include "Tessel/KReg.h"
+#include "Platform/PlatPath.h"
+#include "net/Gh/GhMessQueue.h"
 #include "VqClient/CORE/ClientStartFields.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
@@ -33,7 +36,10 @@
 #include "media/VqCMPCel.h"
 #include "media/testing/VqGfxTestRenderers.h"
 #include "VqWin/Src/VqWinTextBox.h"
+#include "Platform/PlatSocket.h"
 #include "net/Gh/GhClient.h"
+#include "net/Gh/GhSend.h"
+#include "net/Hall/HallOnline.h"
 #include "net/Hall/HallRealm.h"
 #include "net/Hall/HallTicket.h"
 #include "net/Mcp.h"
@@ -886,6 +892,20 @@ std::string AuxText() {
   return KRegLoadString("Vharune II", AUX_VALUE_NAME, 0, text, sizeof(text)) ? text : "(none)";
 }
 
+// A loopback port that nothing listens on.
+u16 ClosedPort() {
+  PlatSocketStartup();
+  const int s = PlatSocketOpenTcp();
+  u32 loopback = 0;
+  PlatSocketParseDotted("127.0.0.1", &loopback);
+  PlatSockAddrIn a = PlatSocketAddress(loopback, 0);
+  u16 port = 1;
+  if (s >= 0 && PlatSocketBind(s, &a) == 0 && PlatSocketGetSockName(s, &a)) port = PlatSocketAddressPort(&a);
+  if (s >= 0) PlatSocketClose(s);
+  PlatSocketCleanup();
+  return port;
+}
+
 class MainMenu : public Launch {
  protected:
   void SetUp() override {
@@ -952,6 +972,29 @@ TEST_F(MainMenu, TheFirstRunShowsTheTitleWhichOpensTheMenuOnAClickOrAfterNineSec
   }
 }
 
+TEST_F(MainMenu, TheOnlineButtonReachesTheLocalServiceAndOpensTheLogon) {
+  vqtest::TempDir state;
+  HallStore store;
+  std::string error;
+  ASSERT_TRUE(store.Open(state.Path(), &error)) << error;
+  HallOnlineShared shared;
+  shared.store = &store;
+  shared.stateDir = state.Path();
+  shared.log = [](const std::string&) {};
+  HallOnlineServer server(&shared);
+  ASSERT_TRUE(server.Start(HallOnlineOptions{}, &error)) << error;
+  GhSetServiceOverride("127.0.0.1", server.Port());
+  launchfields::SetShownLogo(&m_options, 1);
+  EXPECT_EQ(Run("at 500 move 400 248\nat 510 ldown\nat 520 lup\nat 3000 key 13\nat 3500 close\n"), 0u);
+  GhSetServiceOverride(nullptr, 0);
+  server.Stop();
+  const std::string log = Log();
+  EXPECT_NE(log.find("Launcher: screen logon"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Launcher: notice 52"), std::string::npos) << "no error popup: " << log;
+  KLogFlushAll();
+  EXPECT_NE(vqtest::ReadText(PlatPathToHost(GhLogPath())).find("Connected to Gatherhall"), std::string::npos);
+}
+
 TEST_F(MainMenu, TheButtonsLeadToTheirScreensAndTheSecondColumnBack) {
   struct Case {
     const char* what;
@@ -959,7 +1002,7 @@ TEST_F(MainMenu, TheButtonsLeadToTheirScreensAndTheSecondColumnBack) {
     const char* screens;
     u32 playPath;
   } cases[] = {
-      // The built-in client cannot reach the service: its popup leads back.
+      // With no service listening the client's "no server" popup leads back.
       {"online service", 400, 248, "main-menu logon main-menu main-menu", LAUNCH_PLAY_REALM},
       {"gateway", 300, 278, "main-menu gateway main-menu", LAUNCH_PLAY_SINGLE},
       {"credits", 330, 515, "main-menu credits main-menu", LAUNCH_PLAY_SINGLE},
@@ -969,16 +1012,20 @@ TEST_F(MainMenu, TheButtonsLeadToTheirScreensAndTheSecondColumnBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
+    GhSetServiceOverride("127.0.0.1", ClosedPort());
     launchfields::SetShownLogo(&m_options, 1);
     const std::string press = "move " + std::to_string(c.x) + " " + std::to_string(c.y);
     // The notices of the screens not built yet close on Enter; the second
     // column's Cancel takes Escape.
-    EXPECT_EQ(Run("at 500 " + press + "\nat 510 ldown\nat 520 lup\nat 1000 key 13\nat 1100 key 27\nat 1500 close\n"),
-              0u);
+    // The service's connect runs on threads of its own: give it time to end.
+    const std::string later = c.playPath == LAUNCH_PLAY_REALM ? "\nat 3000 key 13\nat 3100 key 27\nat 3500 close\n"
+                                                              : "\nat 1000 key 13\nat 1100 key 27\nat 1500 close\n";
+    EXPECT_EQ(Run("at 500 " + press + "\nat 510 ldown\nat 520 lup" + later), 0u);
     const std::string log = Log();
     EXPECT_EQ(LauncherScreens(log), c.screens) << log;
     EXPECT_EQ(LaunchGetPlayPath(), c.playPath);
-    if (c.playPath == LAUNCH_PLAY_REALM) EXPECT_NE(log.find("Launcher: notice 5248/5347"), std::string::npos) << log;
+    if (c.playPath == LAUNCH_PLAY_REALM) EXPECT_NE(log.find("Launcher: notice 5247/5189"), std::string::npos) << log;
+    GhSetServiceOverride(nullptr, 0);
     TearDown();
   }
   // The second column: open online play and TCP/IP.
