@@ -173,7 +173,10 @@ void GhLogPrintf(const char* format, ...) {
   LogState& l = Log();
   PlatCritSectLock hold(l.lock);
   OpenLogLocked(l);
-  if (l.log) KLogWrite(l.log, "%s", line);
+  if (!l.log) return;
+  KLogWrite(l.log, "%s", line);
+  // Few lines: each is on disk at once, for whoever follows the connect.
+  KLogFlush(l.log);
 }
 
 u32 GhLogControl(u32 operation, u32 value) {
