@@ -374,3 +374,29 @@ TEST_F(HallOnlineServe, AClosedServiceAbortsTheWaitAndNoServerIsNoServer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HallOnlineServe, AnUnsignedPatchIsDownloadedThenDeletedAndNothingStarts) {
+  // The kit's patch archive without a signature, served as the upgrade.
+  vqtest::TempDir kit;
+  const vqtest::RunResult made = vqtest::RunProgram(
+      {vqtest::BinDir() + "/vqdata", "make", kit.Path() + "/out", "--broken=unsigned-patch"},
+      {"VHARUNE2_ROOT=" + kit.Path() + "/root"}, "", 200);
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::string patch = vqtest::ReadText(kit.Path() + "/out/patch-unsigned.yaq");
+  ASSERT_FALSE(patch.empty());
+  vqtest::WriteText(m_state.Path() + "/files/patch-unsigned.yaq", patch);
+  m_shared.versionCode = GH_VERSION_UPGRADE;
+  m_shared.versionFile = "patch-unsigned.yaq";
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(WaitFor([&] { return m_client->getDownloadProgress() == GH_PROGRESS_ENDED; }));
+  const std::string kept = GhDownloadFolder() + "/patch-unsigned.yaq";
+  EXPECT_EQ(vqtest::ReadText(kept), patch);
+  u32 restart = 0;
+  EXPECT_EQ(m_client->applyPatches(&restart), 0u) << "patching failed";
+  EXPECT_EQ(restart, 0u) << "the flag stays untouched";
+  EXPECT_FALSE(vqtest::Exists(kept)) << "the archive is deleted";
+}
+
+}  // namespace
