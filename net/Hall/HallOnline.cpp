@@ -799,6 +799,7 @@ bool HallOnlineSession::Other(u8 id, const u8* p, u32 n, std::vector<u8>* out, s
         if (!r.Text(&v)) return fail(r.Why());
       if (!r.End()) return fail(r.Why());
       if (m_account.empty() || Lower(account) != Lower(m_account)) return fail("writes a profile not its own");
+      if (!m_accountId) return fail("writes a profile of an account the store does not hold");
       for (u32 i = 0; i < count; ++i) {
         std::string error;
         if (keys[i].empty() || keys[i][0] == '#' || !m_shared->store->SetProfile(m_accountId, keys[i], values[i], &error))

@@ -400,3 +400,69 @@ TEST_F(HallOnlineServe, AnUnsignedPatchIsDownloadedThenDeletedAndNothingStarts) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HallOnlineSessions, OpenGamesLeaveWithTheirCreatorAndProfilesAndNewsAreServed) {
+  auto ana = InChat("ana", "127.0.0.1:50011");
+  auto bob = InChat("bob", "127.0.0.1:50012");
+  auto games = [&] {
+    const std::vector<Frame> r = Send(*bob, 0x09, Bytes().U32(0).U32(0).U32(0).U32(25).Text("").Text("").Text("").b);
+    return r.empty() || r[0].id != 0x09 ? 99u : KLoad32(r[0].payload.data());
+  };
+  const std::vector<u8> create = Bytes().U32(0).U32(0).U32(0).U32(0).U32(0).Text("G1").Text("").Text("a game").b;
+  EXPECT_EQ(KLoad32(Send(*ana, 0x1C, create).at(0).payload.data()), 0u);
+  EXPECT_EQ(KLoad32(Send(*bob, 0x1C, create).at(0).payload.data()), 1u) << "the name is taken";
+  EXPECT_EQ(games(), 1u);
+  Send(*ana, 0x02, {});
+  EXPECT_EQ(games(), 0u) << "stopped by its creator";
+  Send(*ana, 0x1C, create);
+  EXPECT_EQ(games(), 1u);
+  // An account of the old form has no stored profile to write.
+  m_logs.clear();
+  EXPECT_TRUE(Send(*ana, 0x27, Bytes().U32(1).U32(1).Text("ana").Text("age").Text("7").b).empty());
+  ASSERT_EQ(m_logs.size(), 1u);
+  EXPECT_NE(m_logs[0].find("does not hold"), std::string::npos) << m_logs[0];
+  ana.reset();
+  EXPECT_EQ(games(), 0u) << "gone with its creator";
+  std::vector<Frame> read = Send(*bob, 0x26, Bytes().U32(1).U32(2).U32(9).Text("ana").Text("age").Text("#email").b);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].payload, Bytes().U32(1).U32(2).U32(9).Text("").Text("").b);
+  // The news of STATEDIR/news.txt: the message of the day always, items newer than asked.
+  vqtest::WriteText(m_state.Path() + "/news.txt", "0 hello\n100 first\n200 second\nnot a line\n");
+  const struct {
+    u32 newest;
+    u8 count;
+  } cases[] = {{0, 3}, {100, 2}, {200, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.newest);
+    const std::vector<Frame> r = Send(*bob, 0x46, Bytes().U32(c.newest).b);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].payload[0], c.count);
+    EXPECT_EQ(KLoad32(r[0].payload.data() + 5), 100u) << "the oldest";
+    EXPECT_EQ(KLoad32(r[0].payload.data() + 9), 200u) << "the newest";
+  }
+}
+
+TEST_F(HallOnlineSessions, AProfileIsKeptPerStoredAccount) {
+  std::string error;
+  // Any session in chat reads by name; the values are put in the store here.
+  auto cid = InChat("cid", "127.0.0.1:50021");
+  HallAccount stored;
+  ASSERT_FALSE(m_store.FindAccount("cid", &stored));
+  u8 salt[32] = {1}, verifier[32] = {2};
+  ASSERT_TRUE(m_store.AddAccountVerifier("cid", salt, verifier, &error)) << error;
+  ASSERT_TRUE(m_store.FindAccount("cid", &stored));
+  ASSERT_TRUE(m_store.SetProfile(stored.id, "age", "31", &error)) << error;
+  ASSERT_TRUE(m_store.SetProfile(stored.id, "#email", "cid@example.org", &error)) << error;
+  const std::vector<Frame> read =
+      Send(*cid, 0x26, Bytes().U32(1).U32(3).U32(4).Text("CID").Text("age").Text("#email").Text("none").b);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].payload, Bytes().U32(1).U32(3).U32(4).Text("31").Text("").Text("").b);
+  std::string value;
+  ASSERT_TRUE(m_store.SetProfile(stored.id, "age", "32", &error));
+  EXPECT_TRUE(m_store.GetProfile(stored.id, "AGE", &value));
+  EXPECT_EQ(value, "32") << "keys without regard to case, one value each";
+}
+
+}  // namespace
