@@ -201,8 +201,9 @@ std::string ReadText(const std::string& path) {
 std::string GameLogText(const std::string& root) {
   std::vector<std::string> names;
   std::error_code ec;
+  // The online client's own log grows beside them and is not a daily log.
   for (const auto& e : std::filesystem::directory_iterator(root + "/state/GameLogs", ec))
-    names.push_back(e.path().string());
+    if (e.path().filename() != "GatherhallLog.txt") names.push_back(e.path().string());
   std::sort(names.begin(), names.end());
   std::string log;
   for (const std::string& n : names) log += ReadText(n);

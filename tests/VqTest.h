@@ -65,7 +65,8 @@ std::string BinDir();
 std::string SourceDir();
 
 std::string ReadText(const std::string& path);
-// The game's daily logs of a root (state/GameLogs), all of them in name order.
+// The game's daily logs of a root (state/GameLogs), all of them in name order
+// (the online client's GatherhallLog.txt is not one of them).
 std::string GameLogText(const std::string& root);
 void WriteText(const std::string& path, const std::string& text);
 bool Exists(const std::string& path);
