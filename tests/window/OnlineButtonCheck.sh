@@ -20,6 +20,8 @@ fail() {
 }
 check=OnlineButtonCheck
 . "$here/WindowLib.sh"
+# The service goes with everything else, however the run ends.
+trap '[ -z "$hall" ] || kill "$hall" 2>/dev/null || true; cleanup' EXIT
 root="$d/root"
 [ -z "${KEEP:-}" ] || echo "OnlineButtonCheck: files in $d"
 shot() { [ -n "${window:-}" ] && python3 "$here/WindowShot.py" "$window" "$shots/$1.png"; }
