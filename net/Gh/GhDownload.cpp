@@ -1,7 +1,10 @@
 // Downloads and patching of the online-service client.
 #include "net/Gh/GhDownload.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <strings.h>
 
 #include <atomic>
 #include <cstdio>
@@ -49,7 +52,32 @@ struct Job {
   u32 kind, flags, adId, extension;
   u64 fileTime;
   std::string name, extra;
+  u32 resume = 0;  // where a direct download to disk goes on
 };
+
+enum class Outcome { kDone, kFailed, kAgain };
+
+constexpr u64 kResumeWindow = 40000000;  // 4 s in file-time units
+
+u64 FileTimeOfStat(const struct stat& st) { return (static_cast<u64>(st.st_mtime) + 11644473600ull) * 10000000ull; }
+
+// The size a direct download resumes from: the local file's, when its time
+// lies within 4 s of the service's.
+u32 ResumeSize(const std::string& path, u64 fileTime) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  const u64 local = FileTimeOfStat(st);
+  const u64 apart = local > fileTime ? local - fileTime : fileTime - local;
+  return apart <= kResumeWindow ? static_cast<u32>(st.st_size) : 0;
+}
+
+void SetFileTime(const std::string& path, u64 fileTime) {
+  struct timespec times[2];
+  const u64 seconds = fileTime / 10000000ull;
+  times[0].tv_sec = times[1].tv_sec = seconds > 11644473600ull ? static_cast<time_t>(seconds - 11644473600ull) : 0;
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
 
 bool PendingListFits(const char* list, u32 size) {
   if (!list || size > GH_PATCH_LIST_MAX || size == 0) return false;
@@ -74,9 +102,25 @@ void CompleteKind(const Job& job, const u8* data, u32 size, bool fromCache) {
       GhSetVersionFileName(job.name.c_str());
       break;
     case GH_DOWNLOAD_PATCH: {
-      std::lock_guard<std::mutex> hold(d.lock);
-      d.pending[0] = 0;
-      d.progress = GH_PROGRESS_ENDED;
+      std::string next;
+      {
+        std::lock_guard<std::mutex> hold(d.lock);
+        for (u32 at = 0; at < GH_PATCH_LIST_MAX && d.pending[at];) {
+          const u32 n = static_cast<u32>(strnlen(d.pending + at, GH_PATCH_LIST_MAX - at));
+          if (strcasecmp(d.pending + at, job.name.c_str()) == 0) {
+            if (at + n + 1 < GH_PATCH_LIST_MAX) next = d.pending + at + n + 1;
+            break;
+          }
+          at += n + 1;
+        }
+        if (next.empty()) {
+          d.pending[0] = 0;
+          d.progress = GH_PROGRESS_ENDED;
+        } else {
+          d.progress = 0;
+        }
+      }
+      if (!next.empty()) GhStartDownload(GH_DOWNLOAD_PATCH, 2, 0, 0, 0, next.c_str(), nullptr);
       break;
     }
     case GH_DOWNLOAD_AD:
@@ -140,13 +184,47 @@ bool WriteFile(const std::string& name, const u8* data, u32 size) {
   return ok && std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
-// One attempt; false when the transfer must not go on.
-bool Transfer(Job& job, u32 address) {
+// Receives a direct download into the disk file from the job's resume
+// position, keeping the file's time and, for patches, the progress.
+bool ReceiveToDisk(int s, Job& job, const GhDownloadHeader& header) {
+  State& d = D();
+  const std::string folder = GhDownloadFolder();
+  if (folder.empty()) return false;
+  ::mkdir(folder.c_str(), 0700);
+  const std::string path = folder + "/" + job.name;
+  std::FILE* f = std::fopen(path.c_str(), job.resume ? "r+b" : "wb");
+  if (!f || std::fseek(f, job.resume, SEEK_SET) != 0) {
+    if (f) std::fclose(f);
+    return false;
+  }
+  u32 at = job.resume;
+  u8 piece[1460];
+  bool ok = true;
+  while (ok && at < header.fileSize) {
+    const u32 n = header.fileSize - at < sizeof(piece) ? header.fileSize - at : sizeof(piece);
+    ok = RecvAll(s, piece, n) && std::fwrite(piece, 1, n, f) == n && std::fflush(f) == 0;
+    if (!ok) break;
+    at += n;
+    SetFileTime(path, header.fileTime);
+    if (job.kind == GH_DOWNLOAD_PATCH) {
+      std::lock_guard<std::mutex> hold(d.lock);
+      d.progress = header.fileSize ? static_cast<u32>(static_cast<u64>(at) * 100 / header.fileSize) : 100;
+    }
+  }
+  std::fclose(f);
+  SetFileTime(path, header.fileTime);
+  job.resume = at;
+  return ok;
+}
+
+// One attempt: done, failed, or to be made again from a new position.
+Outcome Transfer(Job& job, u32 address) {
   State& d = D();
   const int s = PlatSocketOpenTcp();
-  if (s < 0) return false;
+  if (s < 0) return Outcome::kFailed;
   const PlatSockAddrIn to = PlatSocketAddress(address, GhServicePort());
-  bool done = false;
+  Outcome outcome = Outcome::kFailed;
+  const bool direct = job.flags == 2;
   if (PlatSocketConnect(s, &to) == 0) {
     PlatSocketSetKeepAlive(s, true);
     u8 request[GH_DOWNLOAD_REQUEST_FIXED + kNameMax + 2];
@@ -154,7 +232,8 @@ bool Transfer(Job& job, u32 address) {
     const u8 selector = GH_SELECTOR_DOWNLOADS;
     u8 first[4];
     GhDownloadHeader header;
-    if (!GhBuildDownloadRequest(job.name.c_str(), job.adId, job.extension, 0, job.fileTime, request, &length) ||
+    if (!GhBuildDownloadRequest(job.name.c_str(), job.adId, job.extension, direct ? job.resume : 0, job.fileTime,
+                                request, &length) ||
         PlatSocketSend(s, &selector, 1) != 1 || PlatSocketSend(s, request, static_cast<i32>(length)) != static_cast<i32>(length)) {
       GhDebugTrace("ERROR: Failed send to GATHERHALL for download.");
     } else if (!RecvAll(s, first, 4) || KLoad32(first) >= GH_DOWNLOAD_HEADER_MAX || KLoad32(first) < 4) {
@@ -165,24 +244,38 @@ bool Transfer(Job& job, u32 address) {
       if (!RecvAll(s, head.data() + 4, static_cast<u32>(head.size() - 4)) ||
           !GhParseDownloadHeader(head.data(), static_cast<u32>(head.size()), &header) || header.fileSize > (64u << 20)) {
         GhDebugTrace("ERROR: Failed recv from GATHERHALL for download.");
+      } else if (d.cancel) {
+        GhDebugTrace("Canceled download(2).");
+      } else if (direct) {
+        const u32 resume = ResumeSize(GhDownloadFolder() + "/" + job.name, header.fileTime);
+        if (resume != job.resume && resume <= header.fileSize) {
+          job.resume = resume;
+          outcome = Outcome::kAgain;
+        } else if (ReceiveToDisk(s, job, header)) {
+          Complete(job, nullptr, header.fileSize, false);
+          outcome = Outcome::kDone;
+        } else {
+          GhDebugTrace(d.cancel ? "ERROR: Cancelled download." : "WARNING: download broken, starting again");
+          outcome = d.cancel ? Outcome::kFailed : Outcome::kAgain;
+        }
       } else {
         std::vector<u8> data(header.fileSize);
         if (!RecvAll(s, data.data(), header.fileSize)) {
           GhDebugTrace(d.cancel ? "ERROR: Cancelled download(2)." : "ERROR: Failed to copy file.");
         } else {
-          if ((job.flags & 1) && job.flags != 2) {
+          if (job.flags & 1) {
             const u64 time = header.fileTime;
             GhCacheWrite(job.name.c_str(), data.data(), header.fileSize, &time, kRefreshSeconds, kExpirySeconds);
           }
           if (job.flags & 2) WriteFile(job.name, data.data(), header.fileSize);
           Complete(job, data.data(), header.fileSize, false);
-          done = true;
+          outcome = Outcome::kDone;
         }
       }
     }
   }
   PlatSocketClose(s);
-  return done;
+  return outcome;
 }
 
 void DownloadThread(void* arg) {
@@ -200,9 +293,14 @@ void DownloadThread(void* arg) {
     }
   }
   const u32 tries = job->kind == GH_DOWNLOAD_PATCH ? kPatchRetries : 1;
-  for (u32 i = 0; i < tries && address && !d.cancel; ++i) {
-    if (Transfer(*job, address)) break;
-    if (i + 1 < tries) PlatSleep(1000);
+  // A new position or a broken transfer starts again without counting as a
+  // failed connect; the bound keeps a service that keeps changing from
+  // holding the thread.
+  for (u32 i = 0, again = 0; i < tries && address && !d.cancel;) {
+    const Outcome o = Transfer(*job, address);
+    if (o == Outcome::kDone) break;
+    if (o == Outcome::kAgain && ++again < 16) continue;
+    if (++i < tries) PlatSleep(1000);
   }
   if (job->kind == GH_DOWNLOAD_PATCH) {
     std::lock_guard<std::mutex> hold(d.lock);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <ctime>
 #include <functional>
@@ -463,6 +466,43 @@ TEST_F(HallOnlineSessions, AProfileIsKeptPerStoredAccount) {
   ASSERT_TRUE(m_store.SetProfile(stored.id, "age", "32", &error));
   EXPECT_TRUE(m_store.GetProfile(stored.id, "AGE", &value));
   EXPECT_EQ(value, "32") << "keys without regard to case, one value each";
+}
+
+}  // namespace
+
+namespace {
+
+void SetModified(const std::string& path, time_t seconds) {
+  struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+TEST_F(HallOnlineServe, ADirectDownloadResumesAFileOfItsTimeAndRestartsAnother) {
+  std::string served(5000, '\0');
+  for (size_t i = 0; i < served.size(); ++i) served[i] = static_cast<char>('a' + i % 26);
+  const time_t when = 1700000000;
+  vqtest::WriteText(m_state.Path() + "/files/part.yaq", served);
+  vqtest::WriteText(m_state.Path() + "/files/next.yaq", "the second archive");
+  SetModified(m_state.Path() + "/files/part.yaq", when);
+  const std::string local = GhDownloadFolder() + "/part.yaq";
+  const struct {
+    int apart;  // seconds between the local file's time and the service's
+    bool resumed;
+  } cases[] = {{3, true}, {-3, true}, {5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.apart);
+    std::filesystem::create_directories(GhDownloadFolder());
+    vqtest::WriteText(local, std::string(2000, 'X'));
+    SetModified(local, when + c.apart);
+    const std::string list("part.yaq\0next.yaq\0\0", 19);
+    ASSERT_NE(m_client->downloadPatches(list.data(), static_cast<u32>(list.size())), 0u);
+    ASSERT_TRUE(WaitFor([&] {
+      return m_client->getDownloadProgress() == GH_PROGRESS_ENDED && GhDownloadsRunning() == 0;
+    }));
+    EXPECT_EQ(vqtest::ReadText(local), c.resumed ? std::string(2000, 'X') + served.substr(2000) : served);
+    EXPECT_EQ(vqtest::ReadText(GhDownloadFolder() + "/next.yaq"), "the second archive") << "the next one followed";
+    std::filesystem::remove(GhDownloadFolder() + "/next.yaq");
+  }
 }
 
 }  // namespace
