@@ -987,6 +987,8 @@ void NothingControlMessage(const u8*, u32) {}
 u32 NothingClientListSetUp() { return 0; }
 const u8 kEmptyRecord[64] = {};
 const void* NothingGetRecord() { return kEmptyRecord; }
+void NothingSaveCharacter(const ClientRecord*, const char*, u32, u32, const u8*, u32) {}
+void NothingCharacterUnchanged(const ClientRecord*, const char*) {}
 void NothingSlot() {}
 
 constexpr OutsideHostInterface kDoNothingHost = {
@@ -994,8 +996,8 @@ constexpr OutsideHostInterface kDoNothingHost = {
     NothingControlGate, NothingPlayerEntered,  NothingJoinCheck,       NothingSlot,
     NothingGameFull,    NothingSlot,           NothingLadderReport,    NothingSlot,
     NothingControlMessage, NothingClientListSetUp, NothingSlot,        NothingGetRecord,
-    {NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot,
-     NothingSlot},
+    NothingSaveCharacter, NothingCharacterUnchanged,
+    {NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot},
 };
 
 constexpr u8 kControlStats = 1;
