@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include "DataHost.h"
 #include "Platform/PlatRandom.h"
 #include "Platform/PlatSocket.h"
 #include "Platform/PlatStopRequest.h"
 #include "Platform/PlatThread.h"
+#include "net/Hall/HallGameHost.h"
 #include "net/Hall/HallRealm.h"
 #include "net/Hall/HallStore.h"
 #include "net/Hall/HallTicket.h"
@@ -37,14 +41,17 @@ const char kUsage[] =
 const char kServeHelp[] =
     "usage: vqhall STATEDIR serve [options]\n"
     "Serves the realm on 127.0.0.1 from STATEDIR's store. Prints \"realm port N\"\n"
-    "once it listens; SIGTERM or SIGINT ends it cleanly (exit 0). Each request it\n"
+    "once it listens (and \"game port N\" when it hosts the realm's games); SIGTERM\n"
+    "or SIGINT ends it cleanly (exit 0), every player of its games saved. Each request it\n"
     "drops (malformed, of an unknown id, with a bad ticket or naming something\n"
     "outside the store) gives one line on standard error naming the peer; the\n"
     "tenth from one connection closes it.\n"
     "\n"
     "  --realm-port R     the realm server's port (6113; 0 picks a free port)\n"
     "  --port P           the online half's port: not served by this build\n"
-    "  --game-port G      the realm games' port: not hosted by this build\n"
+    "  --game-port G      hosts the realm's games on the game address, port G (0 picks\n"
+    "                     a free port); needs --data\n"
+    "  --data DIR         the game's data folder for the realm's games\n"
     "  --bind ADDR        listen on ADDR, only within 127.0.0.0/8 (127.0.0.1)\n"
     "  --realm NAME       the realm served (Local)\n"
     "  --game-address A   the address join replies give (127.0.0.3)\n"
@@ -110,6 +117,8 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
   HallRealmOptions options;
   options.port = 6113;
   Loopback("127.0.0.3", &shared.gameAddress);
+  long long gamePort = -1;
+  std::string dataDir;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (i + 1 >= args.size()) return Fail("serve: " + a + (a.rfind("--", 0) == 0 ? " needs a value" : ": unknown argument"));
@@ -118,7 +127,11 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
     if (a == "--realm-port" || a == "--port" || a == "--game-port") {
       if (!toolargs::Number(v, 0, 65535, &n)) return Fail("serve: " + a + " takes a port, 0 to 65535");
       if (a == "--realm-port") options.port = static_cast<u16>(n);
-      if (a == "--game-port") std::fprintf(stderr, "vqhall: realm games are not hosted by this build; --game-port is ignored\n");
+      if (a == "--game-port") gamePort = n;
+    } else if (a == "--data") {
+      std::error_code ec;
+      if (!std::filesystem::is_directory(v, ec)) return Fail("serve: --data takes the game's data folder");
+      dataDir = std::filesystem::absolute(v, ec).string();
     } else if (a == "--bind") {
       if (!Loopback(v, &options.bindAddress)) return Fail("serve: --bind takes an address within 127.0.0.0/8");
     } else if (a == "--game-address") {
@@ -145,13 +158,35 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
   }
   std::string error;
   if (!HallLoadSecret(stateDir, shared.secret, &error)) return Fail(error);
+  if (gamePort >= 0 && dataDir.empty()) {
+    std::fprintf(stderr, "vqhall: realm games need the game's data (--data DIR); --game-port is ignored\n");
+    gamePort = -1;
+  }
   PlatStopRequestInstall();
+  // The data host enters the data folder: the store is open and the secret read.
+  if (gamePort >= 0 && !vqdata::DataHostStartWithTables(dataDir, "vqhall", &error)) return Fail("serve: " + error);
+  HallGameHost games(&shared);
+  if (gamePort >= 0) {
+    HallGameHostOptions o;
+    o.port = static_cast<u16>(gamePort);
+    if (!games.Start(o, &error)) {
+      vqdata::DataHostStopWithTables();
+      return Fail("serve: " + error);
+    }
+  }
   HallRealmServer server(&shared);
-  if (!server.Start(options, &error)) return Fail("serve: " + error);
+  if (!server.Start(options, &error)) {
+    games.Stop();
+    if (gamePort >= 0) vqdata::DataHostStopWithTables();
+    return Fail("serve: " + error);
+  }
   std::printf("realm port %u\n", server.Port());
+  if (gamePort >= 0) std::printf("game port %u\n", games.Port());
   std::fflush(stdout);
   while (!PlatStopRequested()) PlatSleep(50);
   server.Stop();
+  games.Stop();
+  if (gamePort >= 0) vqdata::DataHostStopWithTables();
   return 0;
 }
 
