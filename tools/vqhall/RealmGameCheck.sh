@@ -59,6 +59,8 @@ image ana Ana "$d/new.vqs"
 bot good "$proof" ana 6
 grep -qx 'exit 0' "$d/good.out" || fail "the realm join did not play and leave cleanly"
 grep -q '^joined 1 ' "$d/good.out" || fail "the bot did not join"
+grep -q 'game [0-9]*: ana/Ana admitted' "$d/serve.err" || fail "no line for the admitted join"
+grep -q 'game [0-9]*: Ana entered at level 1' "$d/serve.err" || fail "the host was not told the player entered"
 "$net" realm "127.0.0.1:$rport" --ticket "$("$hall" "$S" ticket ana)" chars | grep -qx 'char Ana class 0' ||
   fail "the realm lists no Ana"
 image ana Ana "$d/played.vqs"

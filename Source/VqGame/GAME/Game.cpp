@@ -22,6 +22,7 @@
 #include "Tessel/KReg.h"
 #include "Tessel/KStr.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
 #include "VqGame/GAME/SCmd.h"
@@ -634,6 +635,8 @@ BOOL CheckTimeouts(KGAMEDATA* game) {
   return dropped;
 }
 
+constexpr u32 kStatLevel = 12;
+
 void UpdateClients(KGAMEDATA* game) {
   if (!game->pArena) ERROR_HALT(__LINE__);
   const BOOL saved = CheckTimeouts(game);
@@ -648,6 +651,9 @@ void UpdateClients(KGAMEDATA* game) {
           ItemModeRefreshAndMark(game, ClientGetPlayerUnit(c, 0), 1);
           IntroducePlayer(game, c);
           PlayerListJoin(game, ClientGetPlayerUnit(c, 0));
+          if (const OutsideHostInterface* host = SrvGetOutsideHost(); host && host->pfnPlayerEntered)
+            host->pfnPlayerEntered(game->wGameId, c->szName, c->nClass,
+                                   StatsGetUnitBaseStat(ClientGetPlayerUnit(c, 0), kStatLevel, 0));
           u8 joined[PLRMSG_EVENT_SIZE];
           PlrMsgBuildClientEvent(joined, PLRMSG_EVENT_JOINED, c->szName, c->szAccount);
           PlrMsgBroadcastEvent(game, joined);
