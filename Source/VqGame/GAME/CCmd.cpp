@@ -210,6 +210,8 @@ u32 SrvRecvDatabaseCharacter(u32 clientId, const u8* data, u32 offset, u32 lengt
   if (result != SRV_CSDATA_SUCCESS) {
     SrvLog(6, "[JOIN]  SrvRecvDatabaseCharacter: Did not recv CSDATA_SUCCESS - CSResult(%d), ClientID(%d)",
            static_cast<i32>(result), static_cast<i32>(clientId));
+    // Told first, so its user sees why the game ended.
+    if (ClientGetNameById(clientId, nullptr) == 0) SCmdSendJoinFailure(clientId, CLIENT_JOIN_BAD_SAVE);
     SrvOnHackList(clientId, __FILE__, __LINE__);
     return 0;
   }

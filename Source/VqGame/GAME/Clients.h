@@ -237,6 +237,7 @@ inline constexpr u32 CLIENT_JOIN_REFUSED = 6;
 inline constexpr u32 CLIENT_JOIN_FULL = 15;
 inline constexpr u32 CLIENT_JOIN_BAD_VERSION = 16;
 inline constexpr u32 CLIENT_JOIN_VERSION = 14;
+inline constexpr u32 CLIENT_JOIN_BAD_SAVE = 14;             // the image fails its checks
 inline constexpr u32 CLIENT_JOIN_SOFTCORE = 19;             // in a hardcore game
 inline constexpr u32 CLIENT_JOIN_HARDCORE = 20;             // in a game without hardcore
 inline constexpr u32 CLIENT_JOIN_DEAD_HARDCORE = 21;

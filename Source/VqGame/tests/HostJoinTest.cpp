@@ -211,6 +211,9 @@ TEST_F(HostJoin, ACharacterOutOfTurnOrAnUploadDropsTheClientAndBansIt) {
           << k.what;
     }
     EXPECT_EQ(Record(conn), nullptr) << k.what;
+    // A character the host could not give is told as a join failure.
+    const std::vector<std::string> told = Sent(conn);
+    if (k.result) EXPECT_EQ(told.empty() ? "" : told[0], "b40e000000") << k.what;
     EXPECT_TRUE(Closes(conn)) << k.what;
   }
   // A character for a client that is in no game changes nothing.
