@@ -203,7 +203,16 @@ u32 HallRealmShared::JoinHash(u32 token, u32 accountId) const {
 }
 
 u32 HallRealmShared::MakeGame(HallGame game) {
-  game.token = nextToken++;
+  if (openGame) {
+    game.serverGameId = openGame(game);
+    if (!game.serverGameId) {
+      Log("game " + game.name + ": the game host could not open it");
+      return 0;
+    }
+    game.token = (nextToken++ & 0xFFFF) << 16 | game.serverGameId;
+  } else {
+    game.token = nextToken++;
+  }
   if (!nextToken) nextToken = 1;
   game.createdMs = PlatMonotonicMs();
   const u32 token = game.token;
@@ -216,7 +225,46 @@ void HallRealmShared::EndGame(const std::string& name) {
   while (!queue.empty() && games.size() < maxGames) {
     HallQueuedCreation next = std::move(queue.front());
     queue.erase(queue.begin());
-    next.session->CreationMade(next.requestId, MakeGame(std::move(next.game)), HALL_OK);
+    const u32 token = MakeGame(std::move(next.game));
+    next.session->CreationMade(next.requestId, token, token ? HALL_OK : HALL_GAME_NOT_HOSTED);
+  }
+}
+
+void HallRealmShared::Grant(u32 token, u32 accountId) {
+  std::lock_guard<std::mutex> hold(m_grantLock);
+  ++m_grants[{token, accountId}];
+}
+
+bool HallRealmShared::TakeGrant(u32 token, u32 accountId) {
+  std::lock_guard<std::mutex> hold(m_grantLock);
+  auto it = m_grants.find({token, accountId});
+  if (it == m_grants.end()) return false;
+  if (--it->second == 0) m_grants.erase(it);
+  return true;
+}
+
+void HallRealmShared::GameClosed(u16 serverGameId) {
+  std::lock_guard<std::mutex> hold(m_grantLock);
+  m_closed.push_back(serverGameId);
+}
+
+void HallRealmShared::EndClosedGames() {
+  std::vector<u16> closed;
+  {
+    std::lock_guard<std::mutex> hold(m_grantLock);
+    closed.swap(m_closed);
+    for (u16 id : closed)
+      for (auto it = m_grants.begin(); it != m_grants.end();)
+        it = (it->first.first & 0xFFFF) == id ? m_grants.erase(it) : std::next(it);
+  }
+  for (u16 id : closed) {
+    for (const auto& [key, game] : games) {
+      if (game.serverGameId != id) continue;
+      const std::string name = game.name;
+      Log("game " + name + " ended");
+      EndGame(name);
+      break;
+    }
   }
 }
 
@@ -501,7 +549,8 @@ bool HallRealmSession::Request(const u8* message, u32 length, std::vector<u8>* o
         Reply(out, Writer(0x14).Put(static_cast<u32>(m_shared->queue.size()), 4).bytes);
         return true;
       }
-      return Created(m_shared->MakeGame(std::move(game)), HALL_OK);
+      const u32 token = m_shared->MakeGame(std::move(game));
+      return Created(token, token ? HALL_OK : HALL_GAME_NOT_HOSTED);
     }
     case 0x04: {  // join a game
       const u16 rid = r.U16();
@@ -518,6 +567,7 @@ bool HallRealmSession::Request(const u8* message, u32 length, std::vector<u8>* o
       if (game.password != password) return Joined(0, 0, 0, HALL_GAME_PASSWORD);
       if (game.players.size() >= game.maximumPlayers) return Joined(0, 0, 0, HALL_GAME_FULL);
       const u32 hash = m_shared->JoinHash(game.token, m_account);
+      m_shared->Grant(game.token, m_account);
       return Joined(game.token, m_shared->gameAddress, hash, HALL_OK);
     }
     case 0x05: {  // the game list
@@ -672,6 +722,7 @@ void HallRealmServer::Loop(void* self) {
         if (!c.session->Feed(buffer, static_cast<u32>(got), &c.output)) c.closing = true;
       }
     }
+    s.m_shared->EndClosedGames();
     for (Client& c : clients) c.session->TakeLater(&c.output);
     for (Client& c : clients) {
       if (!Flush(c)) {

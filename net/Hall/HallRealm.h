@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ enum : u32 {
   HALL_NO_GAME = 41,
   HALL_GAME_PASSWORD = 42,
   HALL_GAME_FULL = 43,
+  HALL_GAME_NOT_HOSTED = 44,  // the game host could not open it
   HALL_NO_CHARACTER = 70,
   HALL_WRONG_REALM = 71,
   HALL_CHARACTER_IN_USE = 123,
@@ -66,6 +68,7 @@ struct HallGame {
   u64 createdMs = 0;
   std::vector<std::string> players;  // characters that hold a join
   u32 creatorAccount = 0;
+  u16 serverGameId = 0;  // the game host's game, 0 without a host
 };
 
 class HallRealmSession;
@@ -93,6 +96,9 @@ struct HallRealmShared {
   std::vector<HallQueuedCreation> queue;
   std::map<std::string, u32> inUse;  // "account/character" logged on
   u32 nextToken = 1;
+  // The game host's game for a new realm game: its id, 0 when it cannot.
+  // With a host a game's token carries that id in its low 16 bits.
+  std::function<u16(const HallGame&)> openGame;
 
   void Log(const std::string& line) const;
   // The game whose token and hash the account's join presents, or null.
@@ -103,6 +109,18 @@ struct HallRealmShared {
   // A game over: waiting creations take its place.
   void EndGame(const std::string& name);
   void CancelCreations(const HallRealmSession* session);
+
+  // Each join reply grants its account one join of the game (any thread).
+  void Grant(u32 token, u32 accountId);
+  bool TakeGrant(u32 token, u32 accountId);
+  // A game the game host closed (its thread); the realm ends it on its own.
+  void GameClosed(u16 serverGameId);
+  void EndClosedGames();
+
+ private:
+  std::mutex m_grantLock;
+  std::map<std::pair<u32, u32>, u32> m_grants;
+  std::vector<u16> m_closed;
 };
 
 class HallRealmSession {

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include "DataHost.h"
 #include "Platform/PlatRandom.h"
 #include "Platform/PlatSocket.h"
 #include "Platform/PlatStopRequest.h"
 #include "Platform/PlatThread.h"
 #include "Tessel/KReg.h"
 #include "net/Gh/GhSend.h"
+#include "net/Hall/HallGameHost.h"
 #include "net/Hall/HallOnline.h"
 #include "net/Hall/HallRealm.h"
 #include "net/Hall/HallStore.h"
@@ -42,8 +46,9 @@ const char kUsage[] =
 const char kServeHelp[] =
     "usage: vqhall STATEDIR serve [options]\n"
     "Serves the online half and the realm on 127.0.0.1 from STATEDIR's store.\n"
-    "Prints \"online port N\" (with --port) and \"realm port N\" once they listen; SIGTERM or\n"
-    "SIGINT ends it cleanly (exit 0). Each request it\n"
+    "Prints \"online port N\" (with --port), \"realm port N\" and \"game port N\" (when it\n"
+    "hosts the realm's games) once they listen; SIGTERM or SIGINT ends it cleanly\n"
+    "(exit 0), every player of its games saved. Each request it\n"
     "drops (malformed, of an unknown id, with a bad ticket or naming something\n"
     "outside the store) gives one line on standard error naming the peer; the\n"
     "tenth from one connection closes it.\n"
@@ -55,7 +60,9 @@ const char kServeHelp[] =
     "                     lanterns)\n"
     "  --version-reply CODE[:FILE]  the version check's answer (0x000; FILE the\n"
     "                     text it names, a patch archive for 0x100)\n"
-    "  --game-port G      the realm games' port: not hosted by this build\n"
+    "  --game-port G      hosts the realm's games on the game address, port G (0 picks\n"
+    "                     a free port); needs --data\n"
+    "  --data DIR         the game's data folder for the realm's games\n"
     "  --settings         points the game at this service: writes GATHERHALLIP and\n"
     "                     GATHERHALLPORT into the user's settings once it listens\n"
     "  --bind ADDR        listen on ADDR, only within 127.0.0.0/8 (127.0.0.1)\n"
@@ -142,6 +149,8 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
   bool portGiven = false;
   Loopback("127.0.0.3", &shared.gameAddress);
   bool writeSettings = false;
+  long long gamePort = -1;
+  std::string dataDir;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--settings") {
@@ -155,7 +164,11 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
       if (!toolargs::Number(v, 0, 65535, &n)) return Fail("serve: " + a + " takes a port, 0 to 65535");
       if (a == "--realm-port") options.port = static_cast<u16>(n);
       if (a == "--port") onlineOptions.port = static_cast<u16>(n), portGiven = true;
-      if (a == "--game-port") std::fprintf(stderr, "vqhall: realm games are not hosted by this build; --game-port is ignored\n");
+      if (a == "--game-port") gamePort = n;
+    } else if (a == "--data") {
+      std::error_code ec;
+      if (!std::filesystem::is_directory(v, ec)) return Fail("serve: --data takes the game's data folder");
+      dataDir = std::filesystem::absolute(v, ec).string();
     } else if (a == "--bind") {
       if (!Loopback(v, &options.bindAddress)) return Fail("serve: --bind takes an address within 127.0.0.0/8");
     } else if (a == "--game-address") {
@@ -201,13 +214,41 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
   std::memcpy(online.secret, shared.secret, sizeof(online.secret));
   online.realmAddress = options.bindAddress;
   onlineOptions.bindAddress = options.bindAddress;
+  if (gamePort >= 0 && dataDir.empty()) {
+    std::fprintf(stderr, "vqhall: realm games need the game's data (--data DIR); --game-port is ignored\n");
+    gamePort = -1;
+  }
   PlatStopRequestInstall();
+  // The data host enters the data folder: the store is open and the secret read.
+  if (gamePort >= 0 && !vqdata::DataHostStartWithTables(dataDir, "vqhall", &error)) return Fail("serve: " + error);
+  HallGameHost games(&shared);
+  if (gamePort >= 0) {
+    HallGameHostOptions o;
+    o.port = static_cast<u16>(gamePort);
+    if (!games.Start(o, &error)) {
+      vqdata::DataHostStopWithTables();
+      return Fail("serve: " + error);
+    }
+  }
   HallRealmServer server(&shared);
-  if (!server.Start(options, &error)) return Fail("serve: " + error);
+  if (!server.Start(options, &error)) {
+    games.Stop();
+    if (gamePort >= 0) vqdata::DataHostStopWithTables();
+    return Fail("serve: " + error);
+  }
   online.realmPort = server.Port();
   HallOnlineServer onlineServer(&online);
+  auto stopAll = [&] {
+    onlineServer.Stop();
+    server.Stop();
+    games.Stop();
+    if (gamePort >= 0) vqdata::DataHostStopWithTables();
+  };
   if (!portGiven) {
-    if (writeSettings) return Fail("serve: --settings needs --port");
+    if (writeSettings) {
+      stopAll();
+      return Fail("serve: --settings needs --port");
+    }
   } else if (onlineServer.Start(onlineOptions, &error)) {
     std::printf("online port %u\n", onlineServer.Port());
     if (writeSettings) {
@@ -216,17 +257,20 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
       if (!bound) PlatSocketParseDotted("127.0.0.1", &bound);
       PlatSocketFormatDotted(bound, dotted, sizeof(dotted));
       if (!KRegSaveString(GH_PRODUCT_KEY, "GATHERHALLIP", 0, dotted) ||
-          !KRegSaveValue(GH_PRODUCT_KEY, "GATHERHALLPORT", 0, onlineServer.Port()))
+          !KRegSaveValue(GH_PRODUCT_KEY, "GATHERHALLPORT", 0, onlineServer.Port())) {
+        stopAll();
         return Fail("serve: the settings could not be written");
+      }
     }
   } else {
+    stopAll();
     return Fail("serve: " + error);
   }
   std::printf("realm port %u\n", server.Port());
+  if (gamePort >= 0) std::printf("game port %u\n", games.Port());
   std::fflush(stdout);
   while (!PlatStopRequested()) PlatSleep(50);
-  onlineServer.Stop();
-  server.Stop();
+  stopAll();
   return 0;
 }
 

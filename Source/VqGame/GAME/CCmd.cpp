@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Corbel/Src/ErrorManager.h"
+#include "Tessel/KStr.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Level.h"
@@ -112,7 +113,10 @@ bool CCmdReadCreate(const u8* message, u32 length, CCmdCreateRequest* out) {
 BOOL CCmdCheckCreateGame(u32 clientId, const u8* message, u32 length) {
   CCmdCreateRequest r;
   if (!CCmdReadCreate(message, length, &r)) return 0;
-  if (SrvGetOutsideHost() && r.bGameType != 0) return 0;
+  const OutsideHostInterface* host = SrvGetOutsideHost();
+  if (host && r.bGameType != 0) return 0;
+  // A host that keeps the characters makes its games itself.
+  if (host && host->pfnCharacterWanted) return 0;
   if ((r.bGameType == kTypeLocalDisk0 || r.bGameType == kTypeLocalDisk3) && clientId != NET_LOCAL_CLIENT) return 0;
   if (r.bGameType > kTypeLocalDisk3) return 0;
   if (!StrIsTerminatedWithin(r.szCharName, 16) || !StrIsTerminatedWithin(r.szGameName, 16)) return 0;
@@ -163,18 +167,108 @@ u32 SrvCreateGame(u32 clientId, const CCmdCreateRequest& r) {
   return handle;
 }
 
+BOOL SrvCreateGameForHost(const char* name, const char* password, const char* description, u32 flags, u8 arenaByte,
+                          u8 hostByte1, u8 hostByte2, u16* gameId) {
+  if (!SrvGetGameTable() || !name) return 0;
+  char kept[GAME_NAME_SIZE];
+  if (!SrvMakeGameName(name, kept)) return 0;
+  const u32 handle = SrvCreateGameRecord(kept, 0, flags, arenaByte);
+  if (!handle) return 0;
+  KGAMEDATA* game = SrvLockGame(handle);
+  if (!game) return 0;
+  KStrCopy(game->szGamePassword, password ? password : "", sizeof(game->szGamePassword));
+  KStrCopy(game->szGameDescription, description ? description : "", sizeof(game->szGameDescription));
+  game->bDifficulty = static_cast<u8>((flags >> 12) & 7);
+  game->bHostByte1 = hostByte1;
+  game->bHostByte2 = hostByte2;
+  SrvInitGameSeed(game);
+  QuestsCreateAll(game);
+  const u32 seconds = SysGetTimeSeconds();
+  game->dwActivitySeconds = seconds < 2 ? 2 : seconds;
+  const u16 id = game->wGameId;
+  SrvUnlockGame(game);
+  TaskOfferGame(handle);
+  if (gameId) *gameId = id;
+  return 1;
+}
+
+void SrvOnHackList(u32 clientId, const char* file, u32 line) {
+  if (KGAMEDATA* game = SrvLockGameOfClient(clientId)) {
+    if (ClientFindById(game, clientId)) ClientRemove(game, clientId, 1);
+    SrvUnlockGame(game);
+  }
+  SCmdSendDisconnect(clientId);
+  NetServerBanClient(clientId, file, static_cast<int>(line));
+  // Closed with bans off too: nothing more of this client is taken.
+  SrvCloseConnectionLater(clientId, CCMD_CLOSE_DELAY_MS);
+}
+
+u32 SrvRecvDatabaseCharacter(u32 clientId, const u8* data, u32 offset, u32 length, u32 total, u32 result, u32 value1,
+                             u32 value2, u32 token) {
+  SrvLog(6, "[JOIN 3] %d clientid, %d csresult - Recv'ed char from CS", static_cast<i32>(clientId),
+         static_cast<i32>(result));
+  if (result != SRV_CSDATA_SUCCESS) {
+    SrvLog(6, "[JOIN]  SrvRecvDatabaseCharacter: Did not recv CSDATA_SUCCESS - CSResult(%d), ClientID(%d)",
+           static_cast<i32>(result), static_cast<i32>(clientId));
+    // Told first, so its user sees why the game ended.
+    if (ClientGetNameById(clientId, nullptr) == 0) SCmdSendJoinFailure(clientId, CLIENT_JOIN_BAD_SAVE);
+    SrvOnHackList(clientId, __FILE__, __LINE__);
+    return 0;
+  }
+  bool found = false, asked = false, sameToken = false, inOrder = false;
+  if (KGAMEDATA* game = SrvLockGameOfClient(clientId)) {
+    if (ClientRecord* c = ClientFindById(game, clientId)) {
+      found = true;
+      asked = (c->dwClientFlags & CLIENT_FLAG_CHAR_REQUESTED) != 0;
+      sameToken = c->dwHostToken == token;
+      inOrder = offset == (c->pSaveImage ? c->nSaveImageSize : 0);
+    }
+    SrvUnlockGame(game);
+  }
+  if (!asked || !sameToken || !inOrder || !data || length == 0) {
+    SrvLog(6, "[JOIN]  SrvRecvDatabaseCharacter: refused chunk (%s) - ClientID(%d)",
+           !asked ? "not asked for" : !sameToken ? "another token" : !inOrder ? "out of order" : "no data",
+           static_cast<i32>(clientId));
+    if (found) SrvOnHackList(clientId, __FILE__, __LINE__);
+    return 0;
+  }
+  const i32 taken = ClientAppendUpload(clientId, data, length, total, 0);
+  if (taken < 0) {
+    SrvLog(6, "[JOIN]  SrvRecvDatabaseCharacter: the image does not fit - ClientID(%d)", static_cast<i32>(clientId));
+    SrvOnHackList(clientId, __FILE__, __LINE__);
+    return 0;
+  }
+  if (taken == 0) {
+    SrvLog(6, "[JOIN]  SrvRecvDatabaseCharacter: Didn't recv full char from db - CSResult(%d), ClientID(%d)",
+           static_cast<i32>(result), static_cast<i32>(clientId));
+    return 1;
+  }
+  KGAMEDATA* game = SrvLockGameOfClient(clientId);
+  ClientRecord* c = game ? ClientFindById(game, clientId) : nullptr;
+  if (c) {
+    c->adwHostValues[0] = value1;
+    c->adwHostValues[1] = value2;
+    c->dwClientFlags &= ~CLIENT_FLAG_CHAR_REQUESTED;
+    SCmdSendByte(c, kIdJoinDone);
+  }
+  if (game) SrvUnlockGame(game);
+  return c ? length : 0;
+}
+
 bool CCmdReadJoin(const u8* message, u32 length, CCmdJoinRequest* out) {
   if (!message || !out || length != CCMD_JOIN_SIZE || message[0] != 0x68) return false;
   out->dwToken = Load32(message + 1);
   out->wGameId = static_cast<u16>(message[5] | message[6] << 8);
   out->nClass = message[7];
   out->dwVersion = Load32(message + 8);
+  out->adwBeside[0] = Load32(message + 12);
+  out->adwBeside[1] = Load32(message + 16);
   out->nLanguage = message[20];
   CopyName(out->szCharName, message + 21);
   return true;
 }
 
-BOOL CCmdCheckJoinGame(u32 clientId, const CCmdJoinRequest& r) {
+BOOL CCmdCheckJoinGame(u32 clientId, const CCmdJoinRequest& r, SrvHostJoin* hostOut) {
   if (!StrIsTerminatedWithin(r.szCharName, 16)) return 0;
   if (r.nLanguage >= kMaxLanguage) return 0;
   if (ClientGetNameById(clientId, nullptr) == 0) return 0;
@@ -182,10 +276,27 @@ BOOL CCmdCheckJoinGame(u32 clientId, const CCmdJoinRequest& r) {
   if (!SrvGetGameHandle(r.wGameId)) return 0;
   if (r.nClass >= kClasses) return 0;
   if (!SrvIsValidCharName(r.szCharName, 16)) return 0;
+  const OutsideHostInterface* host = SrvGetOutsideHost();
+  if (!host) return 1;
+  // A host without a join check admits nobody: its games are its own.
+  if (!host->pfnJoinCheck) return 0;
+  SrvHostJoin answer{};
+  answer.adwValues[0] = r.adwBeside[0];
+  answer.adwValues[1] = r.adwBeside[1];
+  char name[17] = {};
+  std::memcpy(name, r.szCharName, 16);
+  if (!host->pfnJoinCheck(name, r.dwToken, r.wGameId, answer.szAccount, &answer.dwClientToken, &answer.adwValues[0],
+                          &answer.adwValues[1], &answer.adwValues[2], &answer.adwValues[3])) {
+    SrvLog(6, "[JOIN]  CCmdCheckJoinGame: refused by the host - Game(%d), ClientID(%d), Player(%s)", r.wGameId,
+           static_cast<i32>(clientId), name);
+    return 0;
+  }
+  answer.szAccount[sizeof(answer.szAccount) - 1] = 0;
+  if (hostOut) *hostOut = answer;
   return 1;
 }
 
-BOOL SrvJoinGame(u32 clientId, const CCmdJoinRequest& r) {
+BOOL SrvJoinGame(u32 clientId, const CCmdJoinRequest& r, const SrvHostJoin* hostJoin) {
   const u32 handle = SrvGetGameHandle(r.wGameId);
   if (!handle) return 0;
   KGAMEDATA* game = SrvLockGame(handle);
@@ -194,9 +305,16 @@ BOOL SrvJoinGame(u32 clientId, const CCmdJoinRequest& r) {
            static_cast<i32>(clientId), r.szCharName);
     return 0;
   }
+  const OutsideHostInterface* host = SrvGetOutsideHost();
+  const char* account = hostJoin ? hostJoin->szAccount : "";
   NetServerSetClientData(clientId, handle);
-  ClientRecord* client = ClientCreate(game, clientId, r.nClass, r.szCharName, "");
+  ClientRecord* client = ClientCreate(game, clientId, r.nClass, r.szCharName, account);
   if (!client) {
+    if (host && host->pfnGameFull) {
+      char name[17] = {};
+      std::memcpy(name, r.szCharName, 16);
+      host->pfnGameFull(game->dwHostValue, name, account);
+    }
     SrvUnlockGame(game);
     SCmdSendDisconnect(clientId);
     NetServerCloseClient(clientId);
@@ -204,11 +322,20 @@ BOOL SrvJoinGame(u32 clientId, const CCmdJoinRequest& r) {
            static_cast<i32>(clientId), r.szCharName);
     return 0;
   }
+  if (hostJoin) client->dwHostToken = hostJoin->dwClientToken;
   SCmdSendGameInfo(client, game);
   SCmdSendByte(client, kIdGameCreated);
   ClientSetState(client, CLIENT_STATE_SETTINGS_SENT);
   ClientSetAct(client, SrvGetStartAct());
-  SCmdSendByte(client, kIdJoinDone);
+  if (host && host->pfnCharacterWanted) {
+    // The 0x02 waits for the character: the client enters its act once the
+    // host has sent it.
+    SrvLog(6, "[JOIN 2] %d clientid, %d game, Requesting char from db", static_cast<i32>(clientId), r.wGameId);
+    client->dwClientFlags |= CLIENT_FLAG_CHAR_REQUESTED;
+    host->pfnCharacterWanted(client, client->szName, clientId, client->szAccount);
+  } else {
+    SCmdSendByte(client, kIdJoinDone);
+  }
   SrvUnlockGame(game);
   return 1;
 }
@@ -227,9 +354,20 @@ void CCmdProcessJoin(u32 clientId, const u8* message, u32 length) {
       SrvCloseConnectionLater(clientId, CCMD_CLOSE_DELAY_MS);
       return;
     }
+    if (CCmdCheckJoinGame(clientId, r)) SrvJoinGame(clientId, r);
+    return;
   }
-  if (!CCmdCheckJoinGame(clientId, r)) return;
-  SrvJoinGame(clientId, r);
+  SrvHostJoin host{};
+  if (!CCmdCheckJoinGame(clientId, r, &host)) {
+    // A join the host refused is told so and closed, as a failed local
+    // check is: its peer must not wait for a game.
+    if (ClientGetNameById(clientId, nullptr) != 0) {
+      SCmdSendJoinFailure(clientId, CCMD_JOIN_BAD_NAME);
+      SrvCloseConnectionLater(clientId, CCMD_CLOSE_DELAY_MS);
+    }
+    return;
+  }
+  SrvJoinGame(clientId, r, &host);
 }
 
 void CCmdProcessConnectionMessage(u32 clientId, const u8* message, u32 length) {
@@ -252,6 +390,13 @@ void CCmdProcessConnectionMessage(u32 clientId, const u8* message, u32 length) {
     case 0x6C: {
       // The transport's size (a byte follows the chunk); anything else is no chunk.
       if (length < 7 || length != 7u + message[1]) return;
+      // The host keeps its characters: an upload is never taken from its clients.
+      if (SrvGetOutsideHost()) {
+        SrvLog(6, "[JOIN]  upload chunk from client(%d) refused: the host keeps the characters",
+               static_cast<i32>(clientId));
+        SrvOnHackList(clientId, __FILE__, __LINE__);
+        return;
+      }
       if (ClientAppendUpload(clientId, message + 6, message[1], Load32(message + 2), 0) >= 0) return;
       // A refused chunk drops the client.
       if (KGAMEDATA* game = SrvLockGameOfClient(clientId)) {
@@ -454,6 +599,11 @@ void SrvJoinAct(u32 clientId) {
   if (!client) {
     if (game) SrvUnlockGame(game);
     SrvLog(6, "[JOIN]  SrvJoinAct: No game found for client(%d)", static_cast<i32>(clientId));
+    return;
+  }
+  // Its character is still on the way from the host.
+  if (client->dwClientFlags & CLIENT_FLAG_CHAR_REQUESTED) {
+    SrvUnlockGame(game);
     return;
   }
   if (const u32 code = ClientAddPlayerToGame(client, game, 1)) {

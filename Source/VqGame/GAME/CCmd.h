@@ -7,6 +7,7 @@
 struct KGAMEDATA;
 struct ClientRecord;
 struct Unit;
+struct SrvHostJoin;
 
 // When the client has a player unit: 0x5C with its id to every other client
 // of the game in state 4.
@@ -57,16 +58,20 @@ struct CCmdJoinRequest {
   u16 wGameId;
   u8 nClass;
   u32 dwVersion;
+  u32 adwBeside[2];  // the two words after the version
   u8 nLanguage;
   char szCharName[16];
 };
 bool CCmdReadJoin(const u8* message, u32 length, CCmdJoinRequest* out);
-// 1 when the join may go on to SrvJoinGame.
-BOOL CCmdCheckJoinGame(u32 clientId, const CCmdJoinRequest& request);
+// 1 when the join may go on to SrvJoinGame. With an outside host its join
+// check must accept too; what it answers goes to *host (null: not kept).
+BOOL CCmdCheckJoinGame(u32 clientId, const CCmdJoinRequest& request, SrvHostJoin* host = nullptr);
 // The join of a checked request: the record in the game (0x01 0x00, state
 // 1, then 0x02), or 0xB0 and the connection closed when the game is full.
-// 1 joined.
-BOOL SrvJoinGame(u32 clientId, const CCmdJoinRequest& request);
+// With an outside host the record takes the account and token of its check,
+// and a host that keeps characters is asked for this one in place of the
+// 0x02 (sent once the character arrived). 1 joined.
+BOOL SrvJoinGame(u32 clientId, const CCmdJoinRequest& request, const SrvHostJoin* host = nullptr);
 // A whole 0x68: without an outside host a failed local check is answered
 // with 0xB4 and the code, the address banned and the connection closed, and
 // nothing else runs.

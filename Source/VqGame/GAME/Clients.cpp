@@ -106,6 +106,8 @@ void ClientListsFree() { gReady.store(false); }
 void ClientListInitForGame(KGAMEDATA* game) {
   game->pClientList = nullptr;
   game->nClients = 0;
+  if (const OutsideHostInterface* host = SrvGetOutsideHost(); host && host->pfnClientListSetUp)
+    game->dwHostValue = host->pfnClientListSetUp();
 }
 
 ClientRecord* ClientCreate(KGAMEDATA* game, u32 clientId, u8 nClass, const char* name, const char* account) {

@@ -48,6 +48,7 @@ enum : u32 {
   CLIENT_FLAG_SAVE_PENDING = 0x10,
   CLIENT_FLAG_HOST = 0x20,
   CLIENT_FLAG_OUTGOING_FULL = 0x40,  // over the outgoing cap: nothing more is queued
+  CLIENT_FLAG_CHAR_REQUESTED = 0x80,  // the outside host was asked for the character
 };
 
 // wCharFlags.
@@ -114,6 +115,8 @@ struct ClientRecord {
   i32 nLostExperience;
   u32 nQueuedBlocks;  // blocks in the queue, for the outgoing cap
   u32 nUploadTotal;   // the total announced by an upload's first chunk
+  u32 dwHostToken;    // the outside host's token of the join
+  u32 adwHostValues[2];  // what the host stored with the character
 };
 
 // A client's handle in the rooms it sees: never 0 (a null handle), also for
@@ -234,6 +237,7 @@ inline constexpr u32 CLIENT_JOIN_REFUSED = 6;
 inline constexpr u32 CLIENT_JOIN_FULL = 15;
 inline constexpr u32 CLIENT_JOIN_BAD_VERSION = 16;
 inline constexpr u32 CLIENT_JOIN_VERSION = 14;
+inline constexpr u32 CLIENT_JOIN_BAD_SAVE = 14;             // the image fails its checks
 inline constexpr u32 CLIENT_JOIN_SOFTCORE = 19;             // in a hardcore game
 inline constexpr u32 CLIENT_JOIN_HARDCORE = 20;             // in a game without hardcore
 inline constexpr u32 CLIENT_JOIN_DEAD_HARDCORE = 21;

@@ -22,6 +22,7 @@
 #include "Tessel/KReg.h"
 #include "Tessel/KStr.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
 #include "VqGame/GAME/SCmd.h"
@@ -634,6 +635,8 @@ BOOL CheckTimeouts(KGAMEDATA* game) {
   return dropped;
 }
 
+constexpr u32 kStatLevel = 12;
+
 void UpdateClients(KGAMEDATA* game) {
   if (!game->pArena) ERROR_HALT(__LINE__);
   const BOOL saved = CheckTimeouts(game);
@@ -648,6 +651,9 @@ void UpdateClients(KGAMEDATA* game) {
           ItemModeRefreshAndMark(game, ClientGetPlayerUnit(c, 0), 1);
           IntroducePlayer(game, c);
           PlayerListJoin(game, ClientGetPlayerUnit(c, 0));
+          if (const OutsideHostInterface* host = SrvGetOutsideHost(); host && host->pfnPlayerEntered)
+            host->pfnPlayerEntered(game->wGameId, c->szName, c->nClass,
+                                   StatsGetUnitBaseStat(ClientGetPlayerUnit(c, 0), kStatLevel, 0));
           u8 joined[PLRMSG_EVENT_SIZE];
           PlrMsgBuildClientEvent(joined, PLRMSG_EVENT_JOINED, c->szName, c->szAccount);
           PlrMsgBroadcastEvent(game, joined);
@@ -987,6 +993,8 @@ void NothingControlMessage(const u8*, u32) {}
 u32 NothingClientListSetUp() { return 0; }
 const u8 kEmptyRecord[64] = {};
 const void* NothingGetRecord() { return kEmptyRecord; }
+void NothingSaveCharacter(const ClientRecord*, const char*, u32, u32, const u8*, u32) {}
+void NothingCharacterUnchanged(const ClientRecord*, const char*) {}
 void NothingSlot() {}
 
 constexpr OutsideHostInterface kDoNothingHost = {
@@ -994,8 +1002,8 @@ constexpr OutsideHostInterface kDoNothingHost = {
     NothingControlGate, NothingPlayerEntered,  NothingJoinCheck,       NothingSlot,
     NothingGameFull,    NothingSlot,           NothingLadderReport,    NothingSlot,
     NothingControlMessage, NothingClientListSetUp, NothingSlot,        NothingGetRecord,
-    {NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot,
-     NothingSlot},
+    NothingSaveCharacter, NothingCharacterUnchanged,
+    {NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot},
 };
 
 constexpr u8 kControlStats = 1;

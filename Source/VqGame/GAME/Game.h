@@ -282,12 +282,40 @@ struct OutsideHostInterface {
   u32 (*pfnClientListSetUp)();                                // 13
   OutsideHostSlot pfnSlot14;
   const void* (*pfnGetRecord)();  // 15
-  OutsideHostSlot apfnLater[9];   // 16..24: the character and client hooks
+  // A saved character: the image behind a u16 of its size plus 2.
+  void (*pfnSaveCharacter)(const ClientRecord* client, const char* account, u32 word1, u32 word2,
+                           const u8* prefixedImage, u32 length);  // 16
+  // A save whose image did not change since the last one.
+  void (*pfnCharacterUnchanged)(const ClientRecord* client, const char* account);  // 17
+  OutsideHostSlot apfnLater[7];  // 18..24: the client hooks
 };
 static_assert(sizeof(OutsideHostInterface) == 25 * sizeof(void*));
 
 // Installs the host (null removes it); nothing in the game installs one.
 void SrvSetOutsideHost(const OutsideHostInterface* host);
+// What the join check is handed beyond the name, token and game id: the two
+// words the client sent beside its version come in through value1 and value2,
+// which the host may overwrite.
+struct SrvHostJoin {
+  char szAccount[50];
+  u32 dwClientToken;
+  u32 adwValues[4];
+};
+
+// The host's answer to a character it was asked for: a chunk of the image
+// (total bytes in all) at offset. 0 refused (the client is dropped and its
+// address banned), 1 more chunks awaited, else the length taken and the
+// client told its character arrived.
+inline constexpr u32 SRV_CSDATA_SUCCESS = 0;
+u32 SrvRecvDatabaseCharacter(u32 clientId, const u8* data, u32 offset, u32 length, u32 total, u32 result, u32 value1,
+                             u32 value2, u32 token);
+// A client caught sending what it may not: removed from its game, its
+// address banned and its connection closed.
+void SrvOnHackList(u32 clientId, const char* file, u32 line);
+// A game without a client for a host (its characters come from the host): 1
+// and the game id, or 0 when the name is taken or no id is free.
+BOOL SrvCreateGameForHost(const char* name, const char* password, const char* description, u32 flags, u8 arenaByte,
+                          u8 hostByte1, u8 hostByte2, u16* gameId);
 const OutsideHostInterface* SrvGetOutsideHost();
 // The table whose every slot does nothing (answers 0 or an empty record).
 const OutsideHostInterface* SrvGetDoNothingHost();

@@ -182,16 +182,30 @@ u32 PlrSaveSaveCharacter(KGAMEDATA* game, Unit* player, const char*, u32) {
     }
     return PlrSaveWriteFile(client->szName, image.data(), size);
   }
-  if (PlrSaveWriteCharacter(game, player, image.data(), SAVE_IMAGE_MAX, trade, &size) || size == 0) return 1;
-  const u32 check = PlrSaveFingerprint(image.data(), size);
+  // The host is handed the image behind a u16 of its size plus 2.
+  std::vector<u8> prefixed(SAVE_IMAGE_MAX + 2);
+  const u32 code = PlrSaveWriteCharacter(game, player, prefixed.data() + 2, SAVE_IMAGE_MAX, trade, &size);
+  if (code || size == 0) {
+    SrvLog(9, "Unable to write the image of %s (code %u)", client->szName, code);
+    return 1;
+  }
+  const u8* written = prefixed.data() + 2;
+  prefixed[0] = static_cast<u8>((size + 2) & 0xFF);
+  prefixed[1] = static_cast<u8>((size + 2) >> 8);
+  const OutsideHostInterface* host = SrvGetOutsideHost();
+  const u32 check = PlrSaveFingerprint(written, size);
   const u8* held = ClientGetSaveImage(client);
   if (held && check == ClientGetSaveCheck(client) && ClientGetSaveImageSize(client) == size &&
-      Stable(held, size) == Stable(image.data(), size)) {
+      Stable(held, size) == Stable(written, size)) {
     gUnchanged.fetch_add(1);
+    if (host->pfnCharacterUnchanged) host->pfnCharacterUnchanged(client, client->szAccount);
     return 1;
   }
   ClientSetSaveCheck(client, check);
-  // The host's character operations come with the host; until then it receives nothing.
+  if (!host->pfnSaveCharacter) return 1;
+  host->pfnSaveCharacter(client, client->szAccount, client->adwHostValues[0], client->adwHostValues[1],
+                         prefixed.data(), size + 2);
+  ClientSetSaveImage(client, written, size);
   return 1;
 }
 

@@ -592,6 +592,70 @@ TEST_F(SaveLoad, OpenGamesHoldTheNewestImageAndKeepItWhenAWriteFails) {
   EXPECT_EQ(c->nSaveSent, 3u);
 }
 
+struct HostSaves {
+  std::vector<std::vector<u8>> images;  // as handed over, prefix and all
+  std::vector<std::string> accounts;
+  u32 unchanged = 0;
+  u32 words[2] = {};
+};
+HostSaves gHostSaves;
+void HostSave(const ClientRecord*, const char* account, u32 w1, u32 w2, const u8* image, u32 length) {
+  gHostSaves.images.emplace_back(image, image + length);
+  gHostSaves.accounts.push_back(account);
+  gHostSaves.words[0] = w1;
+  gHostSaves.words[1] = w2;
+}
+void HostUnchanged(const ClientRecord*, const char*) { ++gHostSaves.unchanged; }
+
+// A game of an outside host hands it every changed image behind its size and
+// keeps a copy, writes no file, and tells it of a save that changed nothing.
+TEST_F(SaveLoad, AnOutsideHostIsHandedEachChangedImageAndNoFileIsWritten) {
+  gHostSaves = HostSaves{};
+  OutsideHostInterface host = *SrvGetDoNothingHost();
+  host.pfnSaveCharacter = HostSave;
+  host.pfnCharacterUnchanged = HostUnchanged;
+  CharGame g({}, "Realmer", 0);
+  Unit* p = g.NewCharacter();
+  ASSERT_NE(p, nullptr);
+  ClientRecord* c = g.Client();
+  std::snprintf(c->szAccount, sizeof(c->szAccount), "ana");
+  c->adwHostValues[0] = 11;
+  c->adwHostValues[1] = 12;
+  SrvSetOutsideHost(&host);
+  StatsSetUnitStat(p, 14, 40, 0);
+  EXPECT_EQ(PlrSaveSaveCharacter(g.Game(), p, "Realmer", 0), 1u);
+  EXPECT_EQ(PlrSaveSaveCharacter(g.Game(), p, "Realmer", 0), 1u);
+  StatsSetUnitStat(p, 14, 41, 0);
+  EXPECT_EQ(PlrSaveSaveCharacter(g.Game(), p, "Realmer", 0), 1u);
+  // With the switch off the host is handed nothing.
+  PlrSaveSetSaveSwitch(0);
+  StatsSetUnitStat(p, 14, 42, 0);
+  EXPECT_EQ(PlrSaveSaveCharacter(g.Game(), p, "Realmer", 0), 1u);
+  PlrSaveSetSaveSwitch(1);
+  SrvSetOutsideHost(nullptr);
+  ASSERT_EQ(gHostSaves.images.size(), 2u);
+  EXPECT_EQ(gHostSaves.unchanged, 1u);
+  EXPECT_EQ(gHostSaves.accounts, (std::vector<std::string>{"ana", "ana"}));
+  EXPECT_EQ(gHostSaves.words[0], 11u);
+  EXPECT_EQ(gHostSaves.words[1], 12u);
+  for (const std::vector<u8>& h : gHostSaves.images) {
+    ASSERT_GT(h.size(), 2u + SAVE_HEADER_BYTES);
+    EXPECT_EQ(static_cast<u32>(h[0] | h[1] << 8), h.size());
+    SaveHeader header;
+    EXPECT_EQ(PlrSaveCheckHeader(g.Game(), c, h.data() + 2, static_cast<u32>(h.size() - 2), &header), 0u);
+  }
+  // The client keeps the last image handed over, and it loads with the gold saved.
+  const std::vector<u8>& last = gHostSaves.images.back();
+  ASSERT_EQ(ClientGetSaveImageSize(c), last.size() - 2);
+  EXPECT_EQ(std::memcmp(ClientGetSaveImage(c), last.data() + 2, last.size() - 2), 0);
+  CharGame again({}, "Realmer", 0);
+  Unit* u = nullptr;
+  ASSERT_EQ(again.Load(last.data() + 2, static_cast<u32>(last.size() - 2), &u), 0u);
+  EXPECT_EQ(StatsGetUnitBaseStat(u, 14, 0), 41);
+  std::vector<u8> none(SAVE_IMAGE_MAX);
+  EXPECT_EQ(PlrSaveReadFile("Realmer", none.data(), SAVE_IMAGE_MAX), 0u);
+}
+
 TEST_F(SaveLoad, AHeaderOnlyImageMakesANewCharacterOfItsClass) {
   for (u8 cls = 0; cls < 7; ++cls) {
     const std::vector<u8> image = vqsrv::CharHeaderOnly(cls, "Newby", 0);

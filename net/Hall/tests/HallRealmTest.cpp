@@ -158,6 +158,49 @@ TEST_F(HallRealm, CharactersAreMadeListedPlayedConvertedAndDeleted) {
   EXPECT_TRUE(m_log.empty()) << m_log.front();
 }
 
+// With a game host, each realm game is one of its games, named by the low
+// half of the token; each join reply grants one join, and a game the host
+// closed leaves the realm too.
+TEST_F(HallRealm, AGameHostsGamesCarryItsIdsAndEachJoinReplyGrantsOneJoin) {
+  std::vector<std::string> opened;
+  u16 nextId = 5;
+  m_shared.openGame = [&](const HallGame& g) -> u16 {
+    opened.push_back(g.name);
+    return g.name == "Refused" ? 0 : nextId++;
+  };
+  auto s = LoggedOn();
+  auto create = [&](const std::string& name) {
+    return Ask(*s, Msg(0x03).Put(1, 2).Put(0, 4).Put(1, 1).Put(0, 1).Put(8, 1).Text(name).Text("").Text("d").b).at(0);
+  };
+  const Bytes made = create("G1");
+  ASSERT_EQ(Status(made), HALL_OK);
+  const u32 token = KLoad32(made.data() + 3);
+  EXPECT_EQ(token & 0xFFFF, 5u);
+  EXPECT_NE(token >> 16, 0u);
+  const Bytes refused = create("Refused");
+  EXPECT_EQ(Status(refused), HALL_GAME_NOT_HOSTED);
+  EXPECT_EQ(KLoad32(refused.data() + 3), 0u);
+  EXPECT_EQ(opened, (std::vector<std::string>{"G1", "Refused"}));
+
+  HallAccount ana, bob;
+  ASSERT_TRUE(m_store.FindAccount("ana", &ana));
+  ASSERT_TRUE(m_store.FindAccount("bob", &bob));
+  EXPECT_FALSE(m_shared.TakeGrant(token, ana.id)) << "no join asked for yet";
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(Status(Ask(*s, Msg(0x04).Put(2, 2).Text("G1").Text("").b).at(0)), HALL_OK);
+  EXPECT_FALSE(m_shared.TakeGrant(token, bob.id)) << "the grants are ana's";
+  EXPECT_TRUE(m_shared.TakeGrant(token, ana.id));
+  EXPECT_TRUE(m_shared.TakeGrant(token, ana.id));
+  EXPECT_FALSE(m_shared.TakeGrant(token, ana.id)) << "two replies, two joins";
+
+  // Closed by the host: the realm ends the game and its grants.
+  ASSERT_EQ(Status(Ask(*s, Msg(0x04).Put(2, 2).Text("G1").Text("").b).at(0)), HALL_OK);
+  m_shared.GameClosed(5);
+  m_shared.EndClosedGames();
+  EXPECT_EQ(m_shared.games.count("g1"), 0u);
+  EXPECT_FALSE(m_shared.TakeGrant(token, ana.id));
+  EXPECT_EQ(Status(Ask(*s, Msg(0x04).Put(2, 2).Text("G1").Text("").b).at(0)), HALL_NO_GAME);
+}
+
 TEST_F(HallRealm, GamesAreCreatedJoinedListedAndQueuedPastTheLimit) {
   m_shared.maxGames = 1;
   auto s = LoggedOn();
