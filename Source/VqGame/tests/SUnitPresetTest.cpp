@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,7 @@ class SUnitPreset : public srvtest::ServerFixture {
     ASSERT_NE(m_game, nullptr);
   }
   void TearDown() override {
+    m_keep2.reset();
     Drop();
     SrvUnlockGame(m_game);
     CloseAll();
@@ -109,9 +111,25 @@ class SUnitPreset : public srvtest::ServerFixture {
     return out;
   }
 
+  // An enabled monster class without minions that spawns on its very square
+  // (kept till the test ends), -1 when the kit has none.
+  i32 LoneMonsterOnItsSquare() {
+    for (i32 c = 0; c < sgtDataTables.nNumMonStats; ++c) {
+      const MonStatsRecord* row = DataTablesGetMonStatsRecord(c);
+      if (!row || !(row->dwFlags & (1u << MONSTATS_FLAG_ENABLED)) || row->wMinion[0] != 0xFFFF ||
+          !DataTablesGetMonStats2Record(c))
+        continue;
+      m_keep2 = std::make_unique<srvtest::Keep<MonStats2Record>>(DataTablesGetMonStats2Record(c));
+      DataTablesGetMonStats2Record(c)->nSpawnCol = 3;
+      return c;
+    }
+    return -1;
+  }
+
   u32 m_handle = 0;
   KGAMEDATA* m_game = nullptr;
   vqworld::Grid* m_grid = nullptr;
+  std::unique_ptr<srvtest::Keep<MonStats2Record>> m_keep2;
 };
 
 TEST_F(SUnitPreset, RecordsBecomeUnitsAtTheRoomsOriginPlusTheirOffset) {
@@ -204,22 +222,9 @@ TEST_F(SUnitPreset, ActivatingARoomSpawnsItsPresetsOnce) {
 
 using RoomPresets = SUnitPreset;
 
-// An enabled monster class without minions, -1 when the kit has none.
-i32 LoneMonsterClass() {
-  for (i32 c = 0; c < sgtDataTables.nNumMonStats; ++c) {
-    const MonStatsRecord* row = DataTablesGetMonStatsRecord(c);
-    if (row && (row->dwFlags & (1u << MONSTATS_FLAG_ENABLED)) && row->wMinion[0] == 0xFFFF &&
-        DataTablesGetMonStats2Record(c))
-      return c;
-  }
-  return -1;
-}
-
 TEST_F(RoomPresets, APresetMonsterTakesItsParameterListIntoItsAi) {
-  const i32 cls = LoneMonsterClass();
+  const i32 cls = LoneMonsterOnItsSquare();
   ASSERT_GE(cls, 0);
-  srvtest::Keep<MonStats2Record> keep(DataTablesGetMonStats2Record(cls));
-  DataTablesGetMonStats2Record(cls)->nSpawnCol = 3;
   Build(1);
   Put(0, {{1, cls, 1, 4, 4, 0}});
   DrlgRoom* d = vqworld::GridDrlgRoom(m_grid, 0, 0);
@@ -246,10 +251,8 @@ TEST_F(RoomPresets, APresetMonsterTakesItsParameterListIntoItsAi) {
 }
 
 TEST_F(RoomPresets, AMonsterKeepsTheRecordOfTheSquareItWasSpawnedOn) {
-  const i32 cls = LoneMonsterClass();
+  const i32 cls = LoneMonsterOnItsSquare();
   ASSERT_GE(cls, 0);
-  srvtest::Keep<MonStats2Record> keep(DataTablesGetMonStats2Record(cls));
-  DataTablesGetMonStats2Record(cls)->nSpawnCol = 3;
   Build(1);
   // An object record on the square the second monster takes: only monster
   // records count.
