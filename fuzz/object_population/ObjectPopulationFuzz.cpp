@@ -17,8 +17,11 @@
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Level.h"
+#include "VqGame/GAME/SCmd.h"
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "fuzz/FuzzSampleHost.h"
@@ -125,8 +128,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     i32 px = 0, py = 0;
     GameRoom* town = nullptr;
     Unit* player = nullptr;
-    if (world.TownSquare(0, &px, &py, &town))
+    // A player in a game always has its client: what objects tell the
+    // player goes there.
+    ClientRecord* client = nullptr;
+    if (world.TownSquare(0, &px, &py, &town)) {
       player = SUnitCreate(game, UNIT_PLAYER, 0, px, py, town, SUNIT_CREATE_PLACE, 1, 0);
+      client = player ? ClientCreate(game, 2, 0, "fuzz", "") : nullptr;
+      if (client) {
+        UnitGetPlayerData(player)->pClient = client;
+        ClientSetPlayerUnit(client, player);
+        ClientSetState(client, CLIENT_STATE_PLAYING);
+        ClientSetViewRoom(client, town);
+      } else {
+        player = nullptr;
+      }
+    }
     for (u32 step = 0; step < kSteps && !c.Done(); ++step) {
       const u32 id = ids.empty() || c.Next(8) == 0 ? c.Next(4096) : ids[c.Next(static_cast<u32>(ids.size()))];
       switch (c.Next(6)) {
@@ -160,6 +176,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (o->dwMode >= 8) std::fprintf(stderr, "object_population: object %u in mode %u\n", oid, o->dwMode);
           FuzzCheck(o->dwMode < 8);
         }
+      if (client) ClientQueueFreeAll(client);
+    }
+    if (client) {
+      LevelRemoveClientFromRooms(client->pViewRoom, client);
+      ClientQueueFreeAll(client);
+      if (Unit* p = ClientGetPlayerUnit(client, 0)) UnitGetPlayerData(p)->pClient = nullptr;
+      ClientUnlinkAndFree(game, client);
     }
   }
   return 0;

@@ -16,10 +16,12 @@
 #include "VqClient/UI/trade.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/ItemPending.h"
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 
 namespace playreq {
@@ -32,7 +34,8 @@ const char* const kHelp =
     "  +N REQUEST        N game steps after the line before it ran\n"
     "  REQUEST: trade-accept | trade-cancel | offer CODE | gold N | trade-ok |\n"
     "           invite NAME | join NAME | leave-party | hostile NAME 0|1 |\n"
-    "           chat \"TEXT\" | whisper NAME \"TEXT\" | overhead \"TEXT\"\n"
+    "           chat \"TEXT\" | whisper NAME \"TEXT\" | overhead \"TEXT\" |\n"
+    "           waypoint LEVEL | panel-item ID\n"
     "  trade-accept takes another player's trade request, trade-cancel cancels or\n"
     "  refuses, gold N offers N gold (cut to the player's), trade-ok accepts the\n"
     "  trade; offer CODE picks the first inventory item of that code (1-4 characters)\n"
@@ -41,6 +44,9 @@ const char* const kHelp =
     "  roster (its invite, its accept), leave-party leaves the party, hostile sets the\n"
     "  hostility toward the player; chat is a line to everyone, whisper a line to one\n"
     "  player, overhead the text above the player. TEXT takes \\\" and \\\\.\n"
+    "  waypoint LEVEL travels from the nearest waypoint to level LEVEL (the waypoint\n"
+    "  panel's choice); panel-item ID hands the cursor item to the nearest object of\n"
+    "  class ID (the item panel's placing; with no cursor item, its closing).\n"
     "  The log gets \"request STEP LINE\" as a line is sent, or \"request STEP LINE: WHY\"\n"
     "  when nothing could be sent.\n";
 
@@ -176,6 +182,57 @@ void OfferPoll() {
   Log(head + ": to the trade grid at " + std::to_string(x) + " " + std::to_string(y));
 }
 
+// The client's object nearest the player that passes the test (the object
+// walk takes a plain function, so the search keeps its state here).
+struct NearestSearch {
+  bool (*wanted)(Unit* object, u32 value) = nullptr;
+  u32 value = 0;
+  Unit* player = nullptr;
+  Unit* best = nullptr;
+  i64 distance = 0;
+};
+NearestSearch gNearest;
+
+Unit* NearestObject(bool (*wanted)(Unit* object, u32 value), u32 value) {
+  gNearest = NearestSearch{wanted, value, GetPlayerUnit()};
+  if (!gNearest.player) return nullptr;
+  ClientForEachObjectUnit([](Unit* o) {
+    NearestSearch& n = gNearest;
+    if (!n.wanted(o, n.value)) return;
+    const i64 dx = UnitGetX(o) - UnitGetX(n.player), dy = UnitGetY(o) - UnitGetY(n.player);
+    if (!n.best || dx * dx + dy * dy < n.distance) {
+      n.best = o;
+      n.distance = dx * dx + dy * dy;
+    }
+  });
+  return gNearest.best;
+}
+
+constexpr u8 kWaypointOperate = 23;
+
+std::string Waypoint(const Args& a) {
+  Unit* w = NearestObject(
+      [](Unit* o, u32) {
+        const ObjectsRecord* row = DataTablesGetObjectsRecord(static_cast<i32>(o->dwClassId));
+        return row && row->nOperateFn == kWaypointOperate;
+      },
+      0);
+  if (!w) return "no waypoint in sight";
+  if (a.numbers[0] > 0xFFFF) return "no level " + a.words[0];
+  // The panel's choice: the waypoint and the level.
+  SendCmdDD(0x49, w->dwUnitId, a.numbers[0]);
+  return "";
+}
+
+std::string PanelItem(const Args& a) {
+  Unit* o = NearestObject([](Unit* u, u32 cls) { return u->dwClassId == cls; }, a.numbers[0]);
+  if (!o) return "no object of class " + a.words[0] + " in sight";
+  // The panel places the cursor item (kind 3) or, with none, closes (kind 2).
+  Unit* cursor = GetCursorItem();
+  SendCmdDDDD(0x44, 0, o->dwUnitId, cursor ? cursor->dwUnitId : 0, cursor ? 3 : 2);
+  return "";
+}
+
 // The requests by name; a row per sender a panel calls.
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
@@ -203,6 +260,8 @@ const std::vector<Row>& Rows() {
       {"chat", {Arg::kText}, [](const Args& a) { return Chat(0x15, 1, a.words[0], ""); }},
       {"whisper", {Arg::kWord, Arg::kText}, [](const Args& a) { return Chat(0x15, 2, a.words[1], a.words[0]); }},
       {"overhead", {Arg::kText}, [](const Args& a) { return Chat(0x14, 0, a.words[0], ""); }},
+      {"waypoint", {Arg::kNumber}, Waypoint},
+      {"panel-item", {Arg::kNumber}, PanelItem},
   };
   return rows;
 }

@@ -7,6 +7,7 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/SuperUniques.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
@@ -15,6 +16,7 @@
 #include "VqGame/GAME/InProc.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterUnique.h"
+#include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/UNIT/SUnit.h"
 
 namespace playkit {
@@ -55,6 +57,25 @@ std::string Run(KGAMEDATA* game, const std::vector<std::string>& t) {
     if (!m) return "none";
     gLastSpawned = m->dwUnitId;
     return "monster " + std::to_string(m->dwUnitId);
+  }
+  if (t[0] == "object") {
+    if (t.size() != 4 && t.size() != 5) return "error: object takes CLASS X Y [PARAM]";
+    i64 cls = 0, param = -1;
+    if (!Number(t[1], 0, DataTablesGetObjectsCount() - 1, &cls)) return "error: no object class " + t[1];
+    if (!Number(t[2], -200, 200, &v[0]) || !Number(t[3], -200, 200, &v[1])) return "error: X Y are offsets up to 200";
+    if (t.size() == 5 && !Number(t[4], 0, 255, &param)) return "error: a parameter is 0-255";
+    const i32 x = UnitGetX(player) + static_cast<i32>(v[0]), y = UnitGetY(player) + static_cast<i32>(v[1]);
+    GameRoom* room = RoomFindContainingPoint(UnitGetRoom(player), x, y);
+    if (!room) return "error: no room holds " + std::to_string(x) + " " + std::to_string(y);
+    Unit* o = SUnitCreate(game, UNIT_OBJECT, static_cast<i32>(cls), x, y, room, SUNIT_CREATE_PLACE, 0, 0);
+    if (!o) return "none";
+    if (param >= 0) {
+      // The parameter byte: a container's trap and lock, a shrine's row.
+      static_cast<ObjectData*>(o->uTypeData)->nObjectCode1 = static_cast<u8>(param);
+      if (DataTablesGetObjectsRecord(static_cast<i32>(cls))->nShrineFunction)
+        ObjectSetShrineRecord(o, DataTablesGetShrinesRecord(static_cast<i32>(param)));
+    }
+    return "object " + std::to_string(o->dwUnitId);
   }
   if (t[0] == "unique" || t[0] == "superunique") {
     const bool unique = t[0] == "unique";

@@ -43,6 +43,9 @@ after trade-accept|not after K REQUEST
 10 chat "hello|a text without its closing quote
 10 whisper "hi"|whisper takes 2 argument(s)
 10 trade-ok now|trade-ok takes 0 argument(s)
+10 waypoint|waypoint takes 1 argument(s)
+10 waypoint town|waypoint takes a number
+10 panel-item 17 3|panel-item takes 1 argument(s)
 CASES
 
 cat >"$d/good.req" <<'REQ'
@@ -59,7 +62,9 @@ after 2 trade-cancel
 20 chat "a \"quoted\" line"
 20 whisper Bob "hi"
 20 overhead "up here"
+20 waypoint 21
+20 panel-item 17
 20 nothing
 REQ
-refused "$d/good.req" 14 "no request nothing"
+refused "$d/good.req" 16 "no request nothing"
 echo "RequestsCheck: ok"

@@ -28,6 +28,7 @@ struct NpcIntroRecord;
 struct PlayerPetTable;
 struct PendingHit;
 struct EventHook;
+struct PresetUnit;
 struct TimedEventRecord;
 struct SUnitQueuedMsg;
 
@@ -215,6 +216,7 @@ struct MonsterData {
   i32 nCritterState;
   i32 nOwnerId;             // the owning player, -1 none
   void* pLight;             // the monster's own light
+  const PresetUnit* pPresetRecord;  // server: the room's record at the spawn point, null none
 };
 
 struct ObjectData {

@@ -8,6 +8,7 @@
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DRLG/DrlgRoom.h"
 #include "VqCommon/DRLG/DrlgTiles.h"
 #include "VqCommon/DRLG/RoomLogic.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -22,6 +23,7 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
+#include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitTarget.h"
@@ -214,6 +216,16 @@ void Follow(KGAMEDATA* game, Unit* leader, Unit* follower) {
   AiGeneralAddFollower(game, leader, follower);
 }
 
+// The room's monster record standing on the square, null when none does.
+const PresetUnit* PresetMonsterAt(GameRoom* room, i32 x, i32 y) {
+  RoomCoords origin{};
+  DungeonGetRoomCoords(room, &origin);
+  for (const PresetUnit* p = DungeonGetRoomPresetUnits(room); p; p = p->ptNext)
+    if (p->nUnitType == static_cast<i32>(UNIT_MONSTER) && origin.nGameX + p->nX == x && origin.nGameY + p->nY == y)
+      return p;
+  return nullptr;
+}
+
 const MonsterSpawnTemplateEntry kClass340Entries[] = {{1, 1, 1}, {1, -1, 3}, {-1, -1, 3}, {-1, 1, 3}};
 
 }  // namespace
@@ -261,6 +273,7 @@ Unit* MonsterSpawn(MonsterSpawnRequest* r) {
   Unit* unit = SUnitCreate(r->pGame, UNIT_MONSTER, r->nClass, x, y, room, create, r->nMode,
                            (r->wFlags & MONSTER_SPAWN_GIVEN_ID) ? r->dwUnitId : 0);
   if (!unit) return nullptr;
+  MonsterSetPresetRecord(unit, PresetMonsterAt(room, x, y));
   const BOOL notCounted = (r->wFlags & MONSTER_SPAWN_NOT_COUNTED) || RowFlag(row, MONSTATS_FLAG_NEVERCOUNT);
   MonsterRegionCountSpawn(MonsterRegionsOf(r->pGame), room, unit, notCounted);
   // stand-in (monster home rooms): the generator room is not kept yet.

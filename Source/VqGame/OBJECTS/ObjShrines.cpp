@@ -28,6 +28,7 @@
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/ITEMS/Treasure.h"
+#include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/OBJECTS/ObjLocal.h"
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/Pets.h"
@@ -47,6 +48,8 @@ constexpr i32 kLife = 6, kMaxLife = 7, kMana = 8, kMaxMana = 9, kStamina = 10, k
 constexpr u32 kFlagOverheadChanged = 0x100;
 constexpr i32 kOverheadFrames = 300;
 constexpr i32 kShrineTextBase = 3683;
+constexpr i32 kStatLevel = 12;
+constexpr i32 kBlastMissile = 62, kPotionMissile = 45;
 constexpr u16 kEventRefused = 19;
 constexpr i32 kGemType = 20;
 constexpr i32 kStaffClass = 152;
@@ -209,6 +212,23 @@ void ShrineGem(ObjOperateParams* p, const ShrinesRecord*, i32, i32) {
   DropAtPlayer(p->pGame, u, code);
 }
 
+// The shrine's missiles grow with the player: a fifth of the level, 1 to 8.
+i32 ShrineMissileLevel(Unit* player) { return std::clamp(Stat(player, kStatLevel) / 5, 1, 8); }
+
+void ShrineMissile(ObjOperateParams* p, i32 missile, u32 flags, i32 tx, i32 ty) {
+  MissileCreateParams m{};
+  m.dwFlags = flags;
+  m.hOwner = p->pPlayer;
+  m.hOrigin = p->pObject;
+  m.nMissile = missile;
+  m.nX = UnitGetX(p->pObject);
+  m.nY = UnitGetY(p->pObject);
+  m.nTargetX = tx;
+  m.nTargetY = ty;
+  m.nSkillLevel = ShrineMissileLevel(p->pPlayer);
+  MissilesCreateMissile(p->pGame, &m);
+}
+
 void ShrineExplosion(ObjOperateParams* p, const ShrinesRecord* row, i32, i32) {
   Unit* o = p->pObject;
   GameRoom* room = UnitGetRoom(o);
@@ -221,6 +241,11 @@ void ShrineExplosion(ObjOperateParams* p, const ShrinesRecord* row, i32, i32) {
     const i32 loss = static_cast<i32>(static_cast<i64>(life >> 8) * row->nArg0 / 100) << 8;
     if (loss > 0) Set(u, kLife, std::max(life - loss, 256));
   }
+  if (!IsPlayer(p->pPlayer)) return;
+  constexpr i32 kSpread[] = {5, -10, 15, -20};
+  for (i32 dx : kSpread)
+    for (i32 dy : kSpread)
+      ShrineMissile(p, kBlastMissile, MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_OFFSET, dx, dy);
 }
 
 void ShrinePotions(ObjOperateParams* p, const ShrinesRecord* row, const char (&code)[5]) {
@@ -234,6 +259,10 @@ void ShrinePotions(ObjOperateParams* p, const ShrinesRecord* row, const char (&c
   i32 count = row->nArg0;
   if (row->nArg1 > row->nArg0) count += static_cast<i32>(SeedRoll(&p->pObject->tSeed, row->nArg1 - row->nArg0 - 1));
   for (i32 i = 0; i < count && i < 64; ++i) DropAtPlayer(p->pGame, u, c);
+  constexpr i32 kAims[6][2] = {{-6, 6}, {-6, -6}, {0, 6}, {0, -6}, {6, 6}, {6, -6}};
+  const i32 x = UnitGetX(p->pObject), y = UnitGetY(p->pObject);
+  for (const auto& a : kAims)
+    ShrineMissile(p, kPotionMissile, MISSILE_CREATE_TARGET_POINT | MISSILE_CREATE_TIME_TO_TARGET, x + a[0], y + a[1]);
 }
 void ShrinePotionsOpm(ObjOperateParams* p, const ShrinesRecord* row, i32, i32) { ShrinePotions(p, row, "opm "); }
 void ShrinePotionsGpm(ObjOperateParams* p, const ShrinesRecord* row, i32, i32) { ShrinePotions(p, row, "gpm "); }

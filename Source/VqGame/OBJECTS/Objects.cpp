@@ -470,6 +470,11 @@ void ObjectConvertToParmClass(Unit* unit) {
   unit->dwClassId = parm1 > 0 && parm1 < OBJECTS_CLASSES ? parm1 : 84;
 }
 
+void MonsterSetPresetRecord(Unit* unit, const PresetUnit* record) {
+  if (!unit || unit->eType != UNIT_MONSTER || !unit->uTypeData) return;
+  static_cast<MonsterData*>(unit->uTypeData)->pPresetRecord = record;
+}
+
 void ObjectSetShrineRecord(Unit* unit, const ShrinesRecord* shrine) {
   if (unit && unit->eType == UNIT_OBJECT && unit->uTypeData) Data(unit)->pShrineTxt = shrine;
 }

@@ -12,6 +12,7 @@ struct GameRoom;
 struct ClientRecord;
 struct ObjectsRecord;
 struct ShrinesRecord;
+struct PresetUnit;
 struct SeedRecord;
 struct ObjOperateParams;
 
@@ -72,6 +73,9 @@ i32 ObjectsPickShrine(i32 effectClass, KGAMEDATA* game, i32 levelId, GameRoom* r
 i32 ObjectGetFillMax(const ObjectsRecord* row);
 i32 ObjectGetFillStep();
 void ObjectConvertToParmClass(Unit* unit);
+// Keeps the room's preset record a monster was spawned on; anything but a
+// monster with monster data is left alone.
+void MonsterSetPresetRecord(Unit* unit, const PresetUnit* record);
 void ObjectSetShrineRecord(Unit* unit, const ShrinesRecord* shrine);
 const ShrinesRecord* ObjectGetShrineRecord(Unit* unit);
 // The wide spot test of object placement: the point lies well inside the

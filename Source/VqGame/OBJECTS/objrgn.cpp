@@ -225,7 +225,8 @@ i32 ObjRgnPickGroupMember(const ObjGroupRecord* group, i32 roll) {
     const i32 obj = group->nId[j];
     if (obj == 0) return -1;
     acc += group->nProb[j];
-    const ObjectsRecord* row = DataTablesGetObjectsRecord(obj);
+    // A class the objects table lacks (a changed group row) is never chosen.
+    const ObjectsRecord* row = ObjectsClassIsValid(obj) ? DataTablesGetObjectsRecord(obj) : nullptr;
     if (roll < acc && row && row->nGore <= OBJRGN_GORE_LIMIT) return j;
   }
   return -1;
@@ -281,7 +282,7 @@ void ObjectsPopulateRoom(KGAMEDATA* game, GameRoom* room) {
     const i32 g = row->nObjGrp[i];
     i32 r = static_cast<i32>(SeedRoll(seed, 100));
     if (ObjRgnShrineDue(game, level)) {
-      const ObjectsRecord* asObject = DataTablesGetObjectsRecord(g);
+      const ObjectsRecord* asObject = ObjectsClassIsValid(g) ? DataTablesGetObjectsRecord(g) : nullptr;
       if (asObject && asObject->nSubClass) r = 100;
     }
     if (g == 0 || r > row->nObjPrb[i]) continue;

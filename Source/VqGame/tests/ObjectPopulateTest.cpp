@@ -40,6 +40,7 @@ TEST_F(ObjectGroups, TheRollPicksAMemberGoreAllows) {
     std::vector<u8> gore;
     i32 roll;
     i32 want;
+    i32 firstId = 0;  // the first member's class when not the kit's row 5
   };
   const std::vector<Case> cases = {
       {"a member of gore 2 with all the chance", {100}, {2}, 99, 0},
@@ -50,11 +51,13 @@ TEST_F(ObjectGroups, TheRollPicksAMemberGoreAllows) {
       {"the first's share", {60, 40}, {0, 0}, 59, 0},
       {"a roll past every share", {30, 30}, {0, 0}, 60, -1},
       {"a gory second is passed for the third", {50, 20, 30}, {0, 3, 0}, 60, 2},
+      {"a class the table lacks is passed on", {50, 50}, {0, 0}, 10, 1, DataTablesGetObjectsCount()},
+      {"a class far past the table is passed on", {100}, {0}, 10, -1, 30000},
   };
   for (const Case& c : cases) {
     ObjGroupRecord g{};
     for (size_t j = 0; j < c.prob.size(); ++j) {
-      g.nId[j] = 5 + static_cast<i32>(j);
+      g.nId[j] = j == 0 && c.firstId ? c.firstId : 5 + static_cast<i32>(j);
       g.nProb[j] = c.prob[j];
       Row(5 + static_cast<i32>(j))->nGore = c.gore[j];
     }

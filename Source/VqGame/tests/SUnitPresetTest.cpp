@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "PlayerClientKit.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/MONSTER/MonsterSpawn.h"
+#include "VqGame/OBJECTS/Objects.h"
 #include "VqCommon/DRLG/PresetMap.h"
 #include "VqCommon/DRLG/Preset.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
@@ -54,6 +58,7 @@ class SUnitPreset : public srvtest::ServerFixture {
     ASSERT_NE(m_game, nullptr);
   }
   void TearDown() override {
+    m_keep2.reset();
     Drop();
     SrvUnlockGame(m_game);
     CloseAll();
@@ -106,9 +111,25 @@ class SUnitPreset : public srvtest::ServerFixture {
     return out;
   }
 
+  // An enabled monster class without minions that spawns on its very square
+  // (kept till the test ends), -1 when the kit has none.
+  i32 LoneMonsterOnItsSquare() {
+    for (i32 c = 0; c < sgtDataTables.nNumMonStats; ++c) {
+      const MonStatsRecord* row = DataTablesGetMonStatsRecord(c);
+      if (!row || !(row->dwFlags & (1u << MONSTATS_FLAG_ENABLED)) || row->wMinion[0] != 0xFFFF ||
+          !DataTablesGetMonStats2Record(c))
+        continue;
+      m_keep2 = std::make_unique<srvtest::Keep<MonStats2Record>>(DataTablesGetMonStats2Record(c));
+      DataTablesGetMonStats2Record(c)->nSpawnCol = 3;
+      return c;
+    }
+    return -1;
+  }
+
   u32 m_handle = 0;
   KGAMEDATA* m_game = nullptr;
   vqworld::Grid* m_grid = nullptr;
+  std::unique_ptr<srvtest::Keep<MonStats2Record>> m_keep2;
 };
 
 TEST_F(SUnitPreset, RecordsBecomeUnitsAtTheRoomsOriginPlusTheirOffset) {
@@ -202,16 +223,8 @@ TEST_F(SUnitPreset, ActivatingARoomSpawnsItsPresetsOnce) {
 using RoomPresets = SUnitPreset;
 
 TEST_F(RoomPresets, APresetMonsterTakesItsParameterListIntoItsAi) {
-  i32 cls = -1;
-  for (i32 c = 0; c < sgtDataTables.nNumMonStats && cls < 0; ++c) {
-    const MonStatsRecord* row = DataTablesGetMonStatsRecord(c);
-    if (row && (row->dwFlags & (1u << MONSTATS_FLAG_ENABLED)) && row->wMinion[0] == 0xFFFF &&
-        DataTablesGetMonStats2Record(c))
-      cls = c;
-  }
+  const i32 cls = LoneMonsterOnItsSquare();
   ASSERT_GE(cls, 0);
-  srvtest::Keep<MonStats2Record> keep(DataTablesGetMonStats2Record(cls));
-  DataTablesGetMonStats2Record(cls)->nSpawnCol = 3;
   Build(1);
   Put(0, {{1, cls, 1, 4, 4, 0}});
   DrlgRoom* d = vqworld::GridDrlgRoom(m_grid, 0, 0);
@@ -235,6 +248,35 @@ TEST_F(RoomPresets, APresetMonsterTakesItsParameterListIntoItsAi) {
   Put(0, {{1, sgtDataTables.nNumMonStats + sgtDataTables.nNumSuperUniques + 40, 1, 6, 6, 0}});
   SUnitSpawnPreset(m_game, Room(0), d->ptPresetUnits);
   EXPECT_EQ(Units(0).size(), 1u);
+}
+
+TEST_F(RoomPresets, AMonsterKeepsTheRecordOfTheSquareItWasSpawnedOn) {
+  const i32 cls = LoneMonsterOnItsSquare();
+  ASSERT_GE(cls, 0);
+  Build(1);
+  // An object record on the square the second monster takes: only monster
+  // records count.
+  Put(0, {{1, cls, 1, 4, 4, 0}, {2, 2, 0, 8, 8, 0x1}});
+  PresetUnit* p = vqworld::GridDrlgRoom(m_grid, 0, 0)->ptPresetUnits;
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->nUnitType, 1);
+  SUnitSpawnRoomPresets(m_game, Room(0));
+  std::vector<Unit*> made = Units(0);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(static_cast<MonsterData*>(made[0]->uTypeData)->pPresetRecord, p);
+  const RoomCoords& o = Room(0)->tRoomCoords;
+  Unit* other = MonsterSpawnAt(m_game, Room(0), o.nGameX + 8, o.nGameY + 8, cls, 1, -1, 0);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(UnitGetX(other), o.nGameX + 8);
+  EXPECT_EQ(static_cast<MonsterData*>(other->uTypeData)->pPresetRecord, nullptr);
+  // Anything but a monster keeps what it had.
+  Unit* object = SUnitCreate(m_game, UNIT_OBJECT, 2, o.nGameX + 2, o.nGameY + 9, Room(0), SUNIT_CREATE_PLACE, 0, 0);
+  ASSERT_NE(object, nullptr);
+  const u8* data = static_cast<const u8*>(object->uTypeData);
+  const std::vector<u8> before(data, data + sizeof(ObjectData));
+  MonsterSetPresetRecord(object, p);
+  MonsterSetPresetRecord(nullptr, p);
+  EXPECT_EQ(std::memcmp(before.data(), object->uTypeData, sizeof(ObjectData)), 0);
 }
 
 // The town's warp tiles lead into levels whose rooms nobody built yet.

@@ -4,7 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "ObjectKit.h"
+#include <set>
+#include <utility>
+
 #include "VqCommon/Chat/Chat.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/SKILLS/MissileData.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/MISSILES/Missiles.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
@@ -69,6 +76,55 @@ TEST_F(ShrinesWells, TheShrineCodePicksTheEffect) {
     EXPECT_EQ(Data(s)->dwUser, m_player->dwUnitId + 1) << c.name;
     ASSERT_NE(s->pOverheadMsg, nullptr);
     EXPECT_STREQ(s->pOverheadMsg->szText, "3690") << c.name;
+    SUnitRemove(m_game, s);
+  }
+}
+
+TEST_F(ShrinesWells, BlastAndPotionShrinesSendTheirMissilesOwnedByTheUser) {
+  using Points = std::set<std::pair<i32, i32>>;
+  Points blast, potions;
+  for (i32 dx : {5, -10, 15, -20})
+    for (i32 dy : {5, -10, 15, -20}) blast.insert({dx, dy});
+  for (i32 dx : {-6, 0, 6})
+    for (i32 dy : {-6, 6}) potions.insert({dx, dy});
+  struct Case {
+    u8 code;
+    i32 playerLevel;
+    i32 missile;
+    const Points* aims;  // from the shrine's square
+    i32 wantLevel;
+  };
+  const Case cases[] = {
+      {19, 23, 62, &blast, 4},
+      {21, 1, 45, &potions, 1},
+      {22, 60, 45, &potions, 8},
+  };
+  for (const Case& c : cases) {
+    Unit* s = Shrine(c.code, 0);
+    ASSERT_NE(s, nullptr);
+    m_row.nArg0 = c.code == 19 ? 0 : 1;  // no life lost; one potion
+    m_row.nArg1 = 3;
+    StatsSetUnitStat(m_player, 12, c.playerLevel, 0);
+    MissilesRemoveAll(m_game);
+    EXPECT_EQ(Operate(s, m_player), 1) << int(c.code);
+    Points aims;
+    size_t made = 0;
+    Unit** table = SUnitGetTable(m_game, UNIT_MISSILE);
+    for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)
+      for (Unit* m = table[b]; m; m = SUnitGetNextInHash(m)) {
+        ++made;
+        EXPECT_EQ(static_cast<i32>(m->dwClassId), c.missile) << int(c.code);
+        EXPECT_EQ(m->dwOwnerId, m_player->dwUnitId) << int(c.code);
+        EXPECT_EQ(MissileGetLevel(m), c.wantLevel) << int(c.code);
+        EXPECT_EQ(UnitGetX(m), UnitGetX(s)) << int(c.code);
+        EXPECT_EQ(UnitGetY(m), UnitGetY(s)) << int(c.code);
+        auto* path = static_cast<UnitPath*>(m->hPath);
+        aims.insert({PathGetTargetX(path) - UnitGetX(s), PathGetTargetY(path) - UnitGetY(s)});
+      }
+    EXPECT_EQ(made, c.aims->size()) << int(c.code);
+    EXPECT_EQ(aims, *c.aims) << int(c.code);
+    MissilesRemoveAll(m_game);
+    ClearItems(s);
     SUnitRemove(m_game, s);
   }
 }

@@ -286,17 +286,17 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table itemtypes rows 90 record 228 ", "table itemstatcost rows 367 record 324 ",
       "table properties rows 244 record 46 ", "table states rows 175 record 60 ",
       "table skills rows 202 record 572 ",     "table skilldesc rows 51 record 288 ",
-      "table missiles rows 47 record 420 ",    "table overlay rows 73 record 132 ",
+      "table missiles rows 63 record 420 ",    "table overlay rows 73 record 132 ",
       "table arena rows 1 record 28 ",         "table chartemplate rows 5 record 240 ",
       "table monsounds rows 5 record 148 ",    "table monseq rows 5 record 6 ",
       "code misscode size ",                   "code skillscode size ",
       "code skilldesccode size ",
       "table plrtype rows 7 record 52 ",       "table plrmode rows 20 record 52 ",
-      "table monmode rows 16 record 52 ",      "table objtype rows 11 record 52 ",
+      "table monmode rows 16 record 52 ",      "table objtype rows 342 record 52 ",
       "table objmode rows 8 record 52 ",       "table composit rows 16 record 52 ",
       "table armtype rows 3 record 52 ",
       "table weapons rows 20 record 424 ",     "table armor rows 12 record 424 ",
-      "table misc rows 54 record 424 ",        "code itemscode size ",
+      "table misc rows 57 record 424 ",        "code itemscode size ",
       "table books rows 2 record 32 ",         "table magicsuffix rows 2 record 144 ",
       "table magicprefix rows 4 record 144 ",  "table automagic rows 1 record 144 ",
       "table raresuffix rows 2 record 72 ",    "table rareprefix rows 2 record 72 ",
@@ -334,7 +334,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpB.find("hireling names 33: {5730 5733} "), std::string::npos);
   // The item, unique and set indexes are rebuilt from the twin's records.
   EXPECT_NE(BeforeCompileOnly(dumpB).find("rebuilt indexes\nindex itemtypes count 90\n"), std::string::npos);
-  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 86\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 89\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index uniqueitems count 7\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index setitems count 25\n"), std::string::npos);
   // The treasure classes are built at every load: 64 automatic ones after
