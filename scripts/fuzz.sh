@@ -55,7 +55,9 @@ run_one() {
   local start=$SECONDS rc=0
   # Absolute folders: the targets that start the game's services change the
   # current folder to their sample data before the fuzzer reads the corpora.
-  "build/libfuzzer/fuzz/fuzz_$t" -max_total_time="$seconds" -artifact_prefix="$PWD/build/fuzz-work/" \
+  # The targets on the sample data hold over 2 GB under the sanitizers
+  # before their first input, past libFuzzer's default memory limit.
+  "build/libfuzzer/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=4096 -artifact_prefix="$PWD/build/fuzz-work/" \
     "$PWD/build/fuzz-work/$t" "$PWD/fuzz/$t/corpus" >"$log" 2>&1 || rc=$?
   local runs
   runs="$(grep -o 'Done [0-9]* runs' "$log" | tail -n 1 | grep -o '[0-9]*' || true)"

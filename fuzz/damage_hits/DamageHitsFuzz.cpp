@@ -2,9 +2,10 @@
 // and monsters, their stats, states and modes, damage records and frames,
 // then roll, prepare, resolve and kill, let units regenerate and die, and
 // take corpses. Nothing may halt, and after every step each player's and
-// monster's life lies within 0 and its maximum.
+// monster's life is at least 0 and has not risen above its maximum.
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 #include "fuzz/FuzzSampleHost.h"
 #include "kit/Kit.h"
 
@@ -71,13 +73,20 @@ struct Run {
   std::string Name(vqsrv::Chooser& c) { return names.empty() ? "none" : names[c.Next(Count32())]; }
   u32 Count32() const { return static_cast<u32>(names.size()); }
 
-  // Life never leaves 0 .. maximum.
+  // Life never goes below 0 and never rises above the maximum. A maximum
+  // that falls (a state's stats withdrawn) leaves life where it was: only
+  // item changes keep life within the maximum, so life may stay above it
+  // until it falls by itself.
+  std::map<std::string, i64> lastLife;
   bool Check(std::string* why) {
     for (const std::string& n : names) {
       Unit* u = session.World().Find(n);
       if (!u) continue;
       const i64 life = StatsGetUnitStat(u, STATS_HITPOINTS, 0), max = StatsGetUnitMaxHitPoints(u);
-      if (life < 0 || life > (max > 0 ? max : 0)) {
+      const auto last = lastLife.find(n);
+      const bool rose = last == lastLife.end() || life > last->second;
+      lastLife[n] = life;
+      if (life < 0 || (rose && life > (max > 0 ? max : 0))) {
         *why = n + ": life " + std::to_string(life) + " of " + std::to_string(max);
         return false;
       }
@@ -113,9 +122,17 @@ struct Run {
           StatsSetUnitStat(unit, STATS_HITPOINTS, max > 0 ? static_cast<i32>(c.Next(static_cast<u32>(max) + 1)) : 0, 0);
         }
         break;
-      case 3:
-        session.Run("state " + a + " " + std::to_string(kStates[c.Next(Count(kStates))]) + (c.Next(2) ? " on" : " off"));
+      case 3: {
+        const i32 state = kStates[c.Next(Count(kStates))];
+        const bool on = c.Next(2);
+        // The game holds a monster through the step that also drops its
+        // AI's pending thinks; a bare state would leave one to run held.
+        if (state == 54 && unit && unit->eType == UNIT_MONSTER)
+          SUnitClearStateAndMaybeKill(unit, on);
+        else
+          session.Run("state " + a + " " + std::to_string(state) + (on ? " on" : " off"));
         break;
+      }
       case 4:
         session.Run("mode " + a + " " + std::to_string(c.Next(20)));
         break;

@@ -137,7 +137,9 @@ TEST_F(ClientCinematicSession, TheServersCinematicPlaysWithoutTheInterfaceAndIsA
 // script's Escape cancels it; no video, but the server still hears 0x48.
 TEST_F(ClientCinematicSession, WithoutTheVideoArchiveEscapeCancelsThePromptAndTheServerIsStillAnswered) {
   ASSERT_TRUE(m_harness.Script({"at " + std::to_string(kEscapeMs) + " key 27"}));
-  ASSERT_TRUE(Begin({}));
+  HarnessOptions o;
+  o.withoutKitFiles = {"vqvideo.yaq"};
+  ASSERT_TRUE(Begin(o));
   const u32 framesBefore = m_harness.Frames();
   const size_t presentsBefore = vqgfxtest::MemoryPresentCount();
   vqgfxtest::RecordingClear();

@@ -1,5 +1,6 @@
 #include "ClientHarness.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -69,10 +70,12 @@ const std::string& KitDir(std::string* why) {
 // the game writes there (the install copy of the default keys) replaces a
 // link of this session and never reaches the kit, which later sessions and
 // other test programs read.
-bool LinkKit(const std::string& kit, const std::string& install, std::string* why) {
+bool LinkKit(const std::string& kit, const std::string& install, const std::vector<std::string>& without,
+             std::string* why) {
   std::error_code error;
   for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(kit, error)) {
     const std::filesystem::path to = std::filesystem::path(install) / e.path().filename();
+    if (std::find(without.begin(), without.end(), e.path().filename().string()) != without.end()) continue;
     // A kept root holds the links (or the game's own copies) of its earlier sessions.
     if (std::filesystem::symlink_status(to).type() != std::filesystem::file_type::not_found) continue;
     std::filesystem::create_symlink(e.path(), to, error);
@@ -92,6 +95,10 @@ bool WriteArchives(const std::vector<HarnessOptions::Archive>& archives, const s
       files.back().data = data;
     }
     std::string error;
+    // In place of the kit's file of that name: its link goes, so the write
+    // never reaches the kit that other sessions read.
+    std::error_code gone;
+    std::filesystem::remove(install + "/" + a.file, gone);
     if (!yaq::WriteArchive(install + "/" + a.file, files, yaq::PackOptions{}, nullptr, &error))
       return *why = a.file + ": " + error, false;
   }
@@ -281,7 +288,8 @@ bool ClientHarness::Start(const HarnessOptions& options, std::string* why) {
   s->script = std::move(events);
   if (!options.root) s->root = std::make_unique<TempRoot>();
   const std::string install = options.root ? options.root->Install() : s->root->Install();
-  if (!LinkKit(kit, install, why) || !WriteArchives(options.archives, install, why)) return false;
+  if (!LinkKit(kit, install, options.withoutKitFiles, why) || !WriteArchives(options.archives, install, why))
+    return false;
   PlatInputSetScript(s->script);
   PlatInputSetAimHook(AimHook);
   GameGetModuleTable()[MODE_LAUNCHER] = {EndGet, EndRelease};

@@ -40,6 +40,9 @@ struct HarnessOptions {
     std::vector<std::pair<std::string, std::vector<u8>>> files;
   };
   std::vector<Archive> archives;
+  // Files of the kit the session's install folder leaves out (a video archive
+  // the kit makes, for a game that must do without it).
+  std::vector<std::string> withoutKitFiles;
   // The persistent root of the caller (settings, saves), kept after the
   // session so that a later session of the same name loads its character;
   // null: a fresh root for this session alone.

@@ -251,11 +251,13 @@ bool WriteArchive(const std::string& outPath, const std::vector<SourceFile>& inp
   std::vector<Written> written;
   std::vector<u32> blockOf;  // by file: the block its name points at
   // By CRC and size: the blocks stored so far with their bytes, for sharing.
-  std::map<std::pair<u32, u32>, std::vector<std::pair<u32, std::vector<u8>>>> sharedBlocks;
+  std::map<std::pair<u32, u32>, std::vector<std::pair<u32, const std::vector<u8>*>>> sharedBlocks;
+  std::deque<std::vector<u8>> readCopies;  // the bytes of shared blocks read from host files
   const bool share = options.shareIdentical && !options.encrypt;
   u64 at = kHeaderBytes;  // from the archive start
   u64 bytesDone = 0;
-  auto packOne = [&](const std::string& name, const std::vector<u8>& data, u64 fileTime, bool shareable) {
+  // kept: whether data outlives the call (else a shared block keeps a copy).
+  auto packOne = [&](const std::string& name, const std::vector<u8>& data, u64 fileTime, bool shareable, bool kept) {
     if (data.size() > 0xFFFFFFFFu || at > 0xFFFFFFFFu) return fail(name + ": too large for an archive");
     Written w{};
     w.position = static_cast<u32>(at);
@@ -266,11 +268,12 @@ bool WriteArchive(const std::string& outPath, const std::vector<SourceFile>& inp
     if (share && shareable) {
       auto& same = sharedBlocks[{w.crc, w.fileSize}];
       for (const auto& [block, bytes] : same)
-        if (bytes == data) {
+        if (bytes == &data || *bytes == data) {
           blockOf.push_back(block);
           return true;
         }
-      same.emplace_back(static_cast<u32>(written.size()), data);
+      if (!kept) readCopies.push_back(data);
+      same.emplace_back(static_cast<u32>(written.size()), kept ? &data : &readCopies.back());
     }
     Md5Of(data, w.md5);
     u32 key = KArchiveFileKey(name.c_str());
@@ -288,9 +291,9 @@ bool WriteArchive(const std::string& outPath, const std::vector<SourceFile>& inp
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::vector<u8> loaded;
     const SourceFile& f = *files[i];
-    if (!f.hostPath.empty() && !LoadSource(f, &loaded, error)) return fail(*error);
-    const std::vector<u8>& data = f.hostPath.empty() ? f.data : loaded;
-    if (!packOne(f.name, data, f.fileTime, i < userFiles)) return false;
+    if (!f.bytes && !f.hostPath.empty() && !LoadSource(f, &loaded, error)) return fail(*error);
+    const std::vector<u8>& data = f.bytes ? *f.bytes : f.hostPath.empty() ? f.data : loaded;
+    if (!packOne(f.name, data, f.fileTime, i < userFiles, &data != &loaded)) return false;
     bytesDone += data.size();
     if (progress && i < userFiles) progress(i + 1, userFiles, bytesDone);
   }
@@ -315,7 +318,7 @@ bool WriteArchive(const std::string& outPath, const std::vector<SourceFile>& inp
     a.data = attr;
     own.push_back(a);
     files.push_back(&own.back());
-    if (!packOne(a.name, attr, 0, false)) return false;
+    if (!packOne(a.name, attr, 0, false, false)) return false;
   }
 
   // The hash table: each name at the first free slot from its offset hash.

@@ -39,6 +39,7 @@ struct PackOptions {
 struct SourceFile {
   std::string name;  // the archive name, "\" between folders
   std::vector<u8> data;
+  const std::vector<u8>* bytes = nullptr;  // bytes the caller keeps, in place of data
   std::string hostPath;
   u16 locale = 0;
   u8 platform = 0;

@@ -376,7 +376,10 @@ bool TextConvertChatTextFor(const char* text, u32 language, u32 own, char16_t* o
 void TextOnChatMessage(const ChatRecord* r) {
   if (!r) return;
   const u32 chatType = r->kind, language = r->a, unitType = r->b;
-  if (unitType == UNIT_PLAYER) {
+  // The server's own lines, a system text and the echo of one's own whisper,
+  // name no speaker (unit id 0): no roster entry stands for them.
+  const bool spoken = r->senderId != 0 || (chatType != 4 && chatType != 6);
+  if (unitType == UNIT_PLAYER && spoken) {
     RosterEntry* e = RosterFind(r->senderId);
     if (!e || RosterOwnRelation4(e)) return;
   }

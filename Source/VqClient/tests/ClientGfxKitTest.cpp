@@ -813,9 +813,41 @@ namespace {
 // The kit's figure in its town stand with one of the kit's items worn at a
 // body place: each of the eight directions draws a picture of every layer
 // (head, torso, legs), whatever is worn.
-class FigureLayers : public ClientGfxKit {};
-
 std::vector<u32> gLoaded;  // the components of the pictures that loaded
+
+class FigureLayers : public ClientGfxKit {
+ protected:
+  // Each picture drawn is loaded, and its component noted when it loads.
+  void NoteLoadedPictures() {
+    m_table.DrawImage = [](CelContext* cel, i32, i32, u32, u32, const u8*) -> u32 {
+      if (!cel->tUnitInfo.pszFileName && VqCMPLoadCelContext(cel, 0, 0) && cel->pFrame)
+        gLoaded.push_back(cel->tUnitInfo.nComponent);
+      return 1;
+    };
+  }
+  // An item of a row worn by the player at a body place; null when it does not go there.
+  static Unit* Wear(Unit* player, i32 row, i32 place, u32 id) {
+    Unit* item = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
+    item->dwUnitId = id;
+    item->dwClassId = static_cast<u32>(row);
+    StatsAllocUnitList(item, 0, nullptr, nullptr, __FILE__, __LINE__);
+    ITEMSDataInit(nullptr, item);
+    UnitAllocStaticPath(item, __FILE__, __LINE__);
+    ITEMSSetQuality(item, ITEM_QUALITY_NORMAL);
+    if (INVENTORYPlaceItemAtBodyLoc(player->pInventory, item, place) == 1) return item;
+    Free(item);
+    return nullptr;
+  }
+  static void TakeOff(Unit* item) {
+    INVENTORYRemoveItem(item);
+    Free(item);
+  }
+  static void Free(Unit* item) {
+    ITEMSDataRelease(nullptr, item);
+    UnitFreeStaticPath(item, __FILE__, __LINE__);
+    UnitFree(item, __FILE__, __LINE__);
+  }
+};
 
 u32 ItemCode(const char* text) {
   u32 v = 0x20202020;
@@ -833,23 +865,13 @@ TEST_F(FigureLayers, EachBodyPlaceWornKeepsTheHeadTorsoAndLegsInEveryDirection) 
   ASSERT_NE(p, nullptr);
   if (!p->pInventory) INVENTORYAlloc(nullptr, p);
   p->dwMode = ModeNumber(0x20204E54);  // "TN"
-  m_table.DrawImage = [](CelContext* cel, i32, i32, u32, u32, const u8*) -> u32 {
-    if (!cel->tUnitInfo.pszFileName && VqCMPLoadCelContext(cel, 0, 0) && cel->pFrame)
-      gLoaded.push_back(cel->tUnitInfo.nComponent);
-    return 1;
-  };
+  NoteLoadedPictures();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.code) + " at body place " + std::to_string(c.place));
     const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(c.code));
     ASSERT_GE(row, 0);
-    Unit* item = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
-    item->dwUnitId = 900;
-    item->dwClassId = static_cast<u32>(row);
-    StatsAllocUnitList(item, 0, nullptr, nullptr, __FILE__, __LINE__);
-    ITEMSDataInit(nullptr, item);
-    UnitAllocStaticPath(item, __FILE__, __LINE__);
-    ITEMSSetQuality(item, ITEM_QUALITY_NORMAL);
-    ASSERT_EQ(INVENTORYPlaceItemAtBodyLoc(p->pInventory, item, c.place), 1);
+    Unit* item = Wear(p, row, c.place, 900);
+    ASSERT_NE(item, nullptr);
     GfxSetupCurrentMode(p);
     for (i32 facing = 0; facing < 64; facing += 8) {
       PathSetDirection(static_cast<UnitPath*>(p->hPath), facing);
@@ -858,10 +880,7 @@ TEST_F(FigureLayers, EachBodyPlaceWornKeepsTheHeadTorsoAndLegsInEveryDirection) 
       std::sort(gLoaded.begin(), gLoaded.end());
       EXPECT_EQ(gLoaded, (std::vector<u32>{0, 1, 2})) << "facing " << facing;
     }
-    INVENTORYRemoveItem(item);
-    ITEMSDataRelease(nullptr, item);
-    UnitFreeStaticPath(item, __FILE__, __LINE__);
-    UnitFree(item, __FILE__, __LINE__);
+    TakeOff(item);
   }
 }
 
@@ -876,28 +895,7 @@ TEST_F(FigureLayers, EveryClassHoldingEachKitWeaponIsDrawnInItsModes) {
   ASSERT_GT(weapons.size(), 10u);
   const i32 sword = DataTablesGetItemsIndexFromCode(ItemCode("swd"));
   ASSERT_GE(sword, 0);
-  m_table.DrawImage = [](CelContext* cel, i32, i32, u32, u32, const u8*) -> u32 {
-    if (!cel->tUnitInfo.pszFileName && VqCMPLoadCelContext(cel, 0, 0) && cel->pFrame)
-      gLoaded.push_back(cel->tUnitInfo.nComponent);
-    return 1;
-  };
-  auto give = [](Unit* p, i32 row, i32 place, u32 id) {
-    Unit* item = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
-    item->dwUnitId = id;
-    item->dwClassId = static_cast<u32>(row);
-    StatsAllocUnitList(item, 0, nullptr, nullptr, __FILE__, __LINE__);
-    ITEMSDataInit(nullptr, item);
-    UnitAllocStaticPath(item, __FILE__, __LINE__);
-    ITEMSSetQuality(item, ITEM_QUALITY_NORMAL);
-    EXPECT_EQ(INVENTORYPlaceItemAtBodyLoc(p->pInventory, item, place), 1);
-    return item;
-  };
-  auto drop = [](Unit* item) {
-    INVENTORYRemoveItem(item);
-    ITEMSDataRelease(nullptr, item);
-    UnitFreeStaticPath(item, __FILE__, __LINE__);
-    UnitFree(item, __FILE__, __LINE__);
-  };
+  NoteLoadedPictures();
   const u32 modes[] = {0x20204E54, 0x2020554E, 0x20204C57, 0x20203141, 0x20204353};  // TN NU WL A1 SC
   for (u32 cls = 0; cls < 7; ++cls) {
     Unit* p = ClientCreatePlayer(10 + cls, cls, m_x, m_y, "Hero");
@@ -908,8 +906,10 @@ TEST_F(FigureLayers, EveryClassHoldingEachKitWeaponIsDrawnInItsModes) {
         if (pair && row < 0) continue;
         SCOPED_TRACE("class " + std::to_string(cls) + " holding item row " + std::to_string(row) +
                      (pair ? " and a sword" : ""));
-        Unit* held = row >= 0 ? give(p, row, 4, 900) : nullptr;
-        Unit* other = pair ? give(p, sword, 5, 901) : nullptr;
+        Unit* held = row >= 0 ? Wear(p, row, 4, 900) : nullptr;
+        Unit* other = pair ? Wear(p, sword, 5, 901) : nullptr;
+        EXPECT_EQ(held != nullptr, row >= 0);
+        EXPECT_EQ(other != nullptr, pair);
         for (u32 mode : modes) {
           p->dwMode = ModeNumber(mode);
           GfxSetupCurrentMode(p);
@@ -922,8 +922,8 @@ TEST_F(FigureLayers, EveryClassHoldingEachKitWeaponIsDrawnInItsModes) {
                                                            << " facing " << facing;
           }
         }
-        if (other) drop(other);
-        if (held) drop(held);
+        if (other) TakeOff(other);
+        if (held) TakeOff(held);
       }
   }
 }

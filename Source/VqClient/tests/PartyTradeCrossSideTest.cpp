@@ -242,6 +242,19 @@ TEST_F(PartyTradeCrossSide, ChatRecordsAndThePhraseKeyReachTheRelayAndItsAnswers
   // The echo, 0x26 kind 6, goes to Ann alone.
   EXPECT_EQ(ChatKinds(ann), std::vector<u8>{6});
 
+  // Ann sees her whisper with its target's name.
+  gTexts.clear();
+  SendChat(0x15, 2, "only you", "Bob");
+  Request(0x15);
+  Deliver();
+  EXPECT_TRUE(std::any_of(gTexts.begin(), gTexts.end(),
+                          [](const std::string& t) { return t.find("Bob") < t.find("only you") && t.find("only you") != std::string::npos; }))
+      << "the echo, 0x26 kind 6:\n" << Texts();
+  // So does the server's own text, which has no speaker either.
+  PlrMsgBroadcastSystemText(m_game, 0, "the gates open");
+  Deliver();
+  EXPECT_TRUE(Shown("the gates open")) << "0x26 kind 4:\n" << Texts();
+
   gTexts.clear();
   SendChat(0x15, 2, "anyone?", "Nobody");
   Request(0x15);

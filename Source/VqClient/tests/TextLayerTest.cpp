@@ -175,6 +175,9 @@ TEST_F(TextMessages, ChatLinesByTypeAndSender) {
   } cases[] = {
       {"type 4 from a player of the roster", 4, 0, kAnnId, "Ann", "hello", true, "hello", 5},
       {"a player missing from the roster", 4, 0, 99, "Zed", "hello", false, "", 0},
+      {"the server's own text names no speaker", 4, 0, 0, "", "gates open", true, "gates open", 5},
+      {"the echo of a whisper names its target", 6, 0, 0, "Zed", "psst", true, "Zed whispers: psst", 2},
+      {"a whisper from a player missing from the roster", 6, 0, 99, "Zed", "psst", false, "", 0},
       {"type 2 with a name", 2, 1, 40, "Bob", "hi", true, "Bob" + S(3654) + "hi", 2},
       {"type 2, no name: the text alone", 2, 1, 40, "", long255, true, long255, 2},
       {"type 2 keeps 15 characters of the name", 2, 1, 40, "Abcdefghijklmnop", "hi", true,

@@ -11,6 +11,7 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/ItemEffects.h"
 #include "VqGame/ITEMS/ItemMode.h"
+#include "VqGame/ITEMS/ItemStack.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrTrade.h"
 #include "VqGame/QUESTS/Quests.h"
@@ -90,7 +91,7 @@ i32 ItemModePlaceItemInInventory(const char*, int, KGAMEDATA* game, Unit* unit, 
     return 0;
   }
   if (!INVENTORYStoreItem(inv, item)) return 0;
-  if (page != kPageStash) ItemModeGainBookCharges(unit, item);
+  if (ItemModeGrantsBookCharges(unit, item)) ItemModeGainBookCharges(unit, item);
   item->dwFlags &= ~ITEM_UNIT_ON_GROUND;
   const bool fromGrid = ITEMSCheckType13Use(item, unit) != 0;
   if (fromGrid) ItemModeApplyItem(unit, item, 0);

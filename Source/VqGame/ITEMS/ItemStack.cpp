@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr u8 kPageTrade = 2;
+constexpr u8 kPagePartnerOffer = 1, kPageTrade = 2, kPageStash = 4;
 constexpr i32 kTypeTome = 18, kTypeScroll = 22;
 constexpr i32 kStatQuantity = 70, kStatDurability = 72;
 
@@ -151,6 +151,18 @@ void ItemModeClearBookCharges(Unit* holder, Unit* item) {
   if (!s) return;  // never gained: nothing to clear
   SkillsSetQuantity(s, 0);
   TellCharges(holder, skillId, 0);
+}
+
+BOOL ItemModeGrantsBookCharges(Unit* holder, Unit* item) {
+  if (!holder || !item) ERROR_HALT(__LINE__);
+  const u8 page = ITEMSDataGetPage(item);
+  return page != kPageStash && !(holder->eType == UNIT_PLAYER && page == kPagePartnerOffer);
+}
+
+void ItemModeRefreshItemCharges(Unit* holder, Unit* item) {
+  if (!holder || !item) ERROR_HALT(__LINE__);
+  if (item->dwMode != ITEM_MODE_STORED || !ItemModeGrantsBookCharges(holder, item)) return;
+  ItemModeLoseBookCharges(holder, item);
 }
 
 void ItemModeUseSkillCharge(Unit* player, i32 skill) {

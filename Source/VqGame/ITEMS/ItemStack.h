@@ -26,6 +26,12 @@ void ItemModeGainBookCharges(Unit* holder, Unit* item);
 void ItemModeLoseBookCharges(Unit* holder, Unit* item);
 void ItemModeAddBookCharges(Unit* holder, Unit* item, i32 n);
 void ItemModeClearBookCharges(Unit* holder, Unit* item);
+// Whether a stored item's charges are its holder's: not in the stash, and
+// not a copy of a trading partner's offer.
+BOOL ItemModeGrantsBookCharges(Unit* holder, Unit* item);
+// Just before a stored item leaves its holder: the charges it gave go with
+// it and the client hears the holder's new count.
+void ItemModeRefreshItemCharges(Unit* holder, Unit* item);
 // One charge of the player's own skill used; a missing skill is skipped.
 void ItemModeUseSkillCharge(Unit* player, i32 skill);
 // Every tome and scroll skill's charges counted again from the stored items.

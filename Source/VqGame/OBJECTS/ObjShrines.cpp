@@ -276,6 +276,8 @@ i32 ObjOperateShrine(ObjOperateParams* p) {
   if (d->dwUser != 0 || o->dwMode != 0) return 0;
   d->dwUser = p->pPlayer ? p->pPlayer->dwUnitId + 1 : 0;
   ObjSetMode(o, 1);
+  // Used, it takes no clicks until it resets, as the clients draw it.
+  ObjSetSelectable(o, false);
   KGAMEDATA* game = p->pGame;
   if (o->pOverheadMsg) ChatFreeMessage(game->pMemPool, o->pOverheadMsg);
   char text[16];
@@ -300,6 +302,7 @@ i32 ObjOperateShrine(ObjOperateParams* p) {
 void ObjEventShrineReset(KGAMEDATA*, Unit* o) {
   if (!(ObjectGetTxt(o)->nSubClass & 1)) return;
   ObjSetMode(o, 0);
+  ObjSetSelectable(o, ObjectGetTxt(o)->nSelectable[0] != 0);
   ObjData(o)->dwUser = 0;
 }
 

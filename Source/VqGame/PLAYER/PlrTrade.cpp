@@ -24,6 +24,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/ITEMS/InvMode.h"
 #include "VqGame/ITEMS/ItemMode.h"
+#include "VqGame/ITEMS/ItemStack.h"
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrSave.h"
@@ -203,6 +204,16 @@ void FreeRecord(KGAMEDATA* game, Unit* p) {
   d->pTradeRecord = nullptr;
 }
 
+template <typename F>
+void ForEachItem(Unit* p, F f) {
+  if (!p->pInventory) return;
+  for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it;) {
+    Unit* next = INVENTORYGetNextItem(it);
+    f(it);
+    it = next;
+  }
+}
+
 // Every client is told the player's items are rebuilt; every item goes and
 // the snapshot's come back, with the gold he had at the start. 0 when the
 // snapshot could not be read back.
@@ -213,6 +224,8 @@ bool RestoreItems(KGAMEDATA* game, Unit* p) {
   std::memcpy(rebuild + 2, &p->dwUnitId, 4);
   for (ClientRecord* c = ClientGetFirstInGame(game); c; c = c->pNextInGame)
     if (ClientGetPlayerUnit(c, 0)) SCmdSendPrepared(c, rebuild, sizeof(rebuild));
+  // The snapshot's items bring their charges back with them.
+  ForEachItem(p, [&](Unit* it) { ItemModeRefreshItemCharges(p, it); });
   SUnitRemoveInventoryItems(game, p);
   EventRemoveUnitEventsOfType(game, p, kItemEventDelayed, 0);
   u32 used = 0;
@@ -284,16 +297,6 @@ void Reset(KGAMEDATA* game, Unit* p, Unit* q) {
 
 bool OnPage(Unit* item, u8 page) { return item->dwMode == ITEM_MODE_STORED && ITEMSDataGetPage(item) == page; }
 
-template <typename F>
-void ForEachItem(Unit* p, F f) {
-  if (!p->pInventory) return;
-  for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it;) {
-    Unit* next = INVENTORYGetNextItem(it);
-    f(it);
-    it = next;
-  }
-}
-
 bool HasItemWithCode(Unit* p, u32 code) {
   bool found = false;
   ForEachItem(p, [&](Unit* it) { found |= ITEMSGetCode(it) == code; });
@@ -352,6 +355,7 @@ bool MoveOffer(KGAMEDATA* game, Unit* giver, Unit* receiver) {
     return false;
   }
   ForEachItem(giver, [&](Unit* it) {
+    if (OnPage(it, kPageOwnOffer)) ItemModeRefreshItemCharges(giver, it);
     if (OnPage(it, kPageOwnOffer) || OnPage(it, kPagePartnerOffer)) ItemModeRemoveItem(game, giver, it, 1);
   });
   return true;

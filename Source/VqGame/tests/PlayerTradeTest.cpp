@@ -22,10 +22,15 @@
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 #include "VqTest.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
+#include "VqGame/ITEMS/ItemStack.h"
+#include "net/SRC/NetServerMsg.h"
 
 namespace {
 
 using Key = std::tuple<u32, u32, i32>;  // code, seed, quality
+constexpr i32 kStatQuantity = 70;
 
 class PlayerTrade : public srvtest::PartyKit {
  protected:
@@ -45,12 +50,13 @@ class PlayerTrade : public srvtest::PartyKit {
     Frames(1);
     Drain();
   }
-  Unit* Give(Unit* p, const char* code) {
+  Unit* Give(Unit* p, const char* code, i32 quantity = 0) {
     ItemCreateParams params = srvtest::ItemParams(m_game, code, 2, 5);
     params.nUnitSeed = 7 + m_made;
     params.nItemSeed = 100 + m_made++;
     Unit* item = ItemsCreateItem(m_game, &params, 1);
     if (!item) return nullptr;
+    if (quantity) StatsSetUnitStat(item, kStatQuantity, quantity, 0);
     ITEMSDataSetPage(item, 0);
     return ItemModeAutoPlaceInPage(m_game, p, item, 0, 0, __FILE__, __LINE__) ? item : nullptr;
   }
@@ -154,6 +160,85 @@ TEST_F(PlayerTrade, BothAcceptingExchangesTheOffersAndTheGold) {
   EXPECT_EQ(StateOf(ann), 0u);
   EXPECT_EQ(StateOf(bob), 0u);
 }
+
+// A tome's charges belong to whoever carries it: after a finished trade the
+// receiver has his own and the tome's, the giver none; every road back
+// leaves both with what they had, and their clients are told so.
+enum class TomeRoad { kExchange, kCancel, kFailedExchange, kWithdrawnThenCancel };
+struct TomeCase {
+  TomeRoad road;
+  i32 ann, bob;  // charges after
+};
+
+class PlayerTradeTome : public PlayerTrade, public ::testing::WithParamInterface<TomeCase> {};
+
+TEST_P(PlayerTradeTome, TheTomesChargesFollowItAndARoadBackLeavesThemWhereTheyWere) {
+  const TomeCase& c = GetParam();
+  Unit* tome = Give(ann, "tbk", 12);
+  ASSERT_NE(tome, nullptr);
+  ASSERT_NE(Give(bob, "tbk", 3), nullptr);
+  const i32 skill = ItemModeGetBookSkill(tome);
+  ASSERT_GE(skill, 0);
+  auto charges = [&](Unit* p) {
+    Skill* s = SkillsGetSkillByIdAndOwner(p, skill, -1);
+    return s ? SkillsGetQuantity(s) : 0;
+  };
+  ASSERT_EQ(charges(ann), 12);
+  ASSERT_EQ(charges(bob), 3);
+  Frames(1);
+  Open();
+  Offer(ann, tome);
+  // The copy on Bob's page 1 is Ann's, not his.
+  EXPECT_EQ(charges(bob), 3);
+  EXPECT_EQ(charges(ann), 12);
+  Action(bob, TRADE_ACTION_OFFER_GOLD, 700);
+  Settle();
+  Drain();
+  switch (c.road) {
+    case TomeRoad::kExchange:
+      Action(ann, TRADE_ACTION_ACCEPT_OFFERS);
+      Action(bob, TRADE_ACTION_ACCEPT_OFFERS);
+      break;
+    case TomeRoad::kFailedExchange:
+      StatsSetUnitStat(bob, STATS_GOLD, 600, 0);
+      Action(ann, TRADE_ACTION_ACCEPT_OFFERS);
+      Action(bob, TRADE_ACTION_ACCEPT_OFFERS);
+      ASSERT_EQ(StateOf(ann), 5u);
+      break;
+    case TomeRoad::kWithdrawnThenCancel: {
+      BOOL out = 0;
+      Unit* offered = nullptr;
+      for (Unit* i = INVENTORYGetFirstItem(ann->pInventory); i; i = INVENTORYGetNextItem(i))
+        if (i->dwMode == ITEM_MODE_STORED && ITEMSDataGetPage(i) == 2) offered = i;
+      ASSERT_NE(offered, nullptr);
+      ASSERT_TRUE(ItemModeTakeStoredItem(m_game, ann, offered->dwUnitId, &out, 1, 0, nullptr, 0));
+      EXPECT_EQ(charges(bob), 3);
+      PutBack(ann, offered);
+      Settle();
+      Action(bob, TRADE_ACTION_CANCEL);
+      break;
+    }
+    case TomeRoad::kCancel:
+      Action(bob, TRADE_ACTION_CANCEL);
+      break;
+  }
+  Settle();
+  EXPECT_EQ(UnitGetPlayerData(ann)->pTradeRecord == nullptr, c.road != TomeRoad::kFailedExchange);
+  EXPECT_EQ(charges(ann), c.ann);
+  EXPECT_EQ(charges(bob), c.bob);
+  for (auto [p, want] : {std::pair{ann, c.ann}, std::pair{bob, c.bob}}) {
+    i32 told = -1;
+    for (const auto& m : GotOf(p, 0x22))
+      if ((m[NetMsgSkillItemInfo::kWord] | (m[NetMsgSkillItemInfo::kWord + 1] << 8)) == skill)
+        told = m[NetMsgSkillItemInfo::kByte];
+    EXPECT_EQ(told, want) << UnitGetPlayerData(p)->szName;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, PlayerTradeTome,
+                         ::testing::Values(TomeCase{TomeRoad::kExchange, 0, 3 + 12}, TomeCase{TomeRoad::kCancel, 12, 3},
+                                           TomeCase{TomeRoad::kFailedExchange, 12, 3},
+                                           TomeCase{TomeRoad::kWithdrawnThenCancel, 12, 3}));
 
 // Quest 23's lock byte forbids trades in a classic game only; a classic game
 // whose quests lack quest 23 is locked too.

@@ -65,18 +65,19 @@ bool ParseClassSource(const std::string& text, ClassSource* out, std::string* er
   while (lines.Next()) {
     const std::vector<std::string>& w = lines.Words();
     long long a = 0, b = 0;
-    if ((w[0] == "class" || w[0] == "style") && w.size() == 2) {
+    if (w[0] == "style" && w.size() == 2) {
       if (!IsToken(w[1])) return lines.Fail("a token is one to three letters or digits");
-      (w[0] == "class" ? s.unit : s.style) = w[1];
-    } else if (w[0] == "weapon" && w.size() >= 2) {
-      s.weapons.clear();
+      s.style = w[1];
+    } else if ((w[0] == "class" || w[0] == "weapon") && w.size() >= 2) {
+      std::vector<std::string>& list = w[0] == "class" ? s.units : s.weapons;
+      list.clear();
       for (std::size_t i = 1; i < w.size(); ++i) {
         if (!IsToken(w[i])) return lines.Fail("a token is one to three letters or digits");
-        for (const std::string& other : s.weapons)
-          if (other == w[i]) return lines.Fail("the weapon class " + w[i] + " twice");
-        s.weapons.push_back(w[i]);
+        for (const std::string& other : list)
+          if (other == w[i]) return lines.Fail("the token " + w[i] + " twice");
+        list.push_back(w[i]);
       }
-      s.weapon = s.weapons.front();
+      (w[0] == "class" ? s.unit : s.weapon) = list.front();
     } else if (w[0] == "directions" && w.size() == 2) {
       if (!Number(w[1], 1, 32, &a) || (a & (a - 1))) return lines.Fail("directions takes a power of two up to 32");
       s.directions = static_cast<u32>(a);
@@ -146,7 +147,35 @@ bool ParseClassSource(const std::string& text, ClassSource* out, std::string* er
   return true;
 }
 
-u32 ClassModeFrames(const ClassSource& s, const ClassSource::Mode& mode) { return mode.frames ? mode.frames : s.frames; }
+std::vector<ClassSource> ClassHeldForms(const ClassSource& s, const std::vector<AnimDataEntry>& anim) {
+  std::vector<ClassSource> forms;
+  for (const std::string& unit : s.units)
+    for (const std::string& weapon : s.weapons) {
+      ClassSource held = s;
+      held.unit = unit;
+      held.weapon = weapon;
+      ClassTakeAnimFrames(&held, anim);
+      forms.push_back(std::move(held));
+    }
+  return forms;
+}
+
+u32 ClassModeFrames(const ClassSource& s, const ClassSource::Mode& mode) {
+  return mode.frames ? mode.frames : s.frames;
+}
+
+namespace {
+
+// What a mode's poses follow from: the geometry and the mode's motion alone.
+std::string PoseKey(const ClassSource& s, const ClassSource::Mode& mode) {
+  std::string key = mode.token;
+  for (u32 v : {ClassModeFrames(s, mode), s.directions, s.width, s.height, mode.legs, mode.arms, mode.bob, mode.lean,
+                mode.dropFirst, mode.dropLast})
+    key += "/" + std::to_string(v);
+  return key;
+}
+
+}  // namespace
 
 void ClassTakeAnimFrames(ClassSource* s, const std::vector<AnimDataEntry>& anim) {
   auto upper = [](std::string t) {
@@ -196,11 +225,7 @@ CelSource ClassLayerCel(const ClassSource& s, const ClassSource::Layer& layer, c
   cel.shape = "class";
   if (!parts) parts = std::make_shared<ClassPartsCache>();
   // Every layer and both files of a mode draw the same parts: each frame's are drawn once.
-  // The parts follow from the geometry and the mode's motion alone.
-  std::string key = mode.token;
-  for (u32 v : {cel.frames, s.directions, s.width, s.height, mode.legs, mode.arms, mode.bob, mode.lean, mode.dropFirst,
-                mode.dropLast})
-    key += "/" + std::to_string(v);
+  const std::string key = PoseKey(s, mode);
   cel.paint = [s, layer, mode, index, parts, key](u32 sector, u32 frame) {
     std::vector<u8>& drawn = (*parts)[{key, sector, frame}];
     if (drawn.empty()) drawn = WalkerParts(s.width, s.height, ClassPose(s, mode, sector, frame));
@@ -238,24 +263,25 @@ bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::s
       // frame count is the same pair of files under every weapon class.
       // Nor does the class: figures of one build whose layer has the same
       // colours share its files too.
-      std::string drawnAs = layer.component + "/" + mode.token;
-      for (u32 v : {ClassModeFrames(s, mode), s.directions, s.width, s.height, mode.legs, mode.arms, mode.bob, mode.lean,
-                    mode.dropFirst, mode.dropLast})
-        drawnAs += "/" + std::to_string(v);
+      std::string drawnAs = layer.component + "/" + PoseKey(s, mode);
       for (u32 part : layer.colour) drawnAs += "/" + std::to_string(part ? index[part - 1] : 256);
-      auto& made = cache->files[drawnAs];
-      if (made.first.empty()) {
-        const CelSource cel = ClassLayerCel(s, layer, mode, index, cache->parts);
-        u32 reduced = 0;
-        std::string why;
-        if (!BuildVccFromCel(cel, VccOptions{}, "", &made.first, &reduced, &why)) return Fail(error, what + ": " + why);
-        if (reduced)
-          return Fail(error, what + ": " + std::to_string(reduced) +
-                                 " cells hold more than four colours, which the animation file would lose");
-        made.second = BuildCel(cel);
+      const auto made = cache->files.find(drawnAs);
+      if (made != cache->files.end()) {
+        files->push_back({stem + ".vcc", {}, made->second.first});
+        files->push_back({stem + ".vc6", {}, made->second.second});
+        continue;
       }
-      files->push_back({stem + ".vcc", made.first});
-      files->push_back({stem + ".vc6", made.second});
+      const CelSource cel = ClassLayerCel(s, layer, mode, index, cache->parts);
+      std::vector<u8> vcc;
+      u32 reduced = 0;
+      std::string why;
+      if (!BuildVccFromCel(cel, VccOptions{}, "", &vcc, &reduced, &why)) return Fail(error, what + ": " + why);
+      if (reduced)
+        return Fail(error, what + ": " + std::to_string(reduced) +
+                               " cells hold more than four colours, which the animation file would lose");
+      files->push_back({stem + ".vcc", std::move(vcc), ""});
+      files->push_back({stem + ".vc6", BuildCel(cel), ""});
+      cache->files[drawnAs] = {stem + ".vcc", stem + ".vc6"};
     }
   return true;
 }
@@ -296,15 +322,13 @@ bool AddClassGraphics(Kit& kit, const fs::path& data, std::string* error) {
       std::string why;
       if (!ParseClassSource(text, &s, &why)) return Fail(error, source.string() + ": " + why);
       s.unitType = folder.unitType;
-      // Every weapon class the figure lists gets its files, or a unit holding
-      // that class of weapon would have nothing to draw.
-      for (const std::string& weapon : s.weapons) {
-        ClassSource held = s;
-        held.weapon = weapon;
-        ClassTakeAnimFrames(&held, anim);
+      for (const ClassSource& held : ClassHeldForms(s, anim))
         if (!BuildClassFiles(held, &files, &why, &cache)) return Fail(error, source.string() + ": " + why);
-      }
-      for (ClassFile& f : files) kit.Add(folder.archive, f.path, std::move(f.bytes));
+      for (ClassFile& f : files)
+        if (f.repeats.empty())
+          kit.Add(folder.archive, f.path, std::move(f.bytes));
+        else
+          kit.AddAlias(folder.archive, f.path, f.repeats);
     }
   }
   return true;

@@ -21,7 +21,8 @@ class Kit;
 
 struct ClassSource {
   u32 unitType = 0;  // 0 a player class, 1 a monster (from the source's folder)
-  std::string unit, style, weapon;  // tokens; weapon the first of weapons
+  std::string unit, style, weapon;  // tokens; unit and weapon the first of their lists
+  std::vector<std::string> units;    // the classes the figure is made for
   std::vector<std::string> weapons;  // the weapon classes the figure is made for
   u32 directions = 16, frames = 8;
   u32 width = 0, height = 0;
@@ -52,6 +53,10 @@ bool ParseClassSource(const std::string& text, ClassSource* out, std::string* er
 // weapon tokens (the figure's frames where the data has none).
 struct AnimDataEntry;
 void ClassTakeAnimFrames(ClassSource* s, const std::vector<AnimDataEntry>& anim);
+// The figure once for each class and weapon class it lists, each with its
+// modes' frames: every pair gets its files, or a unit of that class, or
+// holding that class of weapon, would have nothing to draw.
+std::vector<ClassSource> ClassHeldForms(const ClassSource& s, const std::vector<AnimDataEntry>& anim);
 // The frames a mode is drawn with.
 u32 ClassModeFrames(const ClassSource& s, const ClassSource::Mode& mode);
 
@@ -66,16 +71,17 @@ CelSource ClassLayerCel(const ClassSource& s, const ClassSource::Layer& layer, c
 struct ClassFile {
   std::string path;  // in the figure's archive
   std::vector<u8> bytes;
+  std::string repeats;  // when set, the file of that path holds these bytes (bytes empty)
 };
 // Every layer and mode as a ".vcc" and a ".vc6", colours through the quantiser
 // (which must be ready). False when a path cannot be formed or a frame would
 // not keep its colours in the animation coding.
 // The walker's parts and the layer files made so far, by what they draw: a
 // layer's files under another weapon class, or of another figure of the same
-// build and colours, are the same bytes.
+// build and colours, repeat the first ones made.
 struct ClassFileCache {
   std::shared_ptr<ClassPartsCache> parts;
-  std::map<std::string, std::pair<std::vector<u8>, std::vector<u8>>> files;
+  std::map<std::string, std::pair<std::string, std::string>> files;  // the first .vcc and .vc6 paths
 };
 bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::string* error,
                      ClassFileCache* cache = nullptr);

@@ -218,10 +218,7 @@ bool AddCofFiles(Kit& kit, const fs::path& data, std::string* error) {
       ClassSource s;
       std::string why;
       if (!ParseClassSource(text, &s, &why)) return Fail(error, source.string() + ": " + why);
-      for (const std::string& held : s.weapons) {
-        ClassSource h = s;
-        h.weapon = held;
-        ClassTakeAnimFrames(&h, anim);
+      for (const ClassSource& h : ClassHeldForms(s, anim)) {
         const std::string unit = Upper(h.unit), weapon = Upper(h.weapon);
         for (const ClassSource::Mode& m : h.modes) {
           std::string name = unit + Upper(m.token) + weapon;
@@ -229,7 +226,7 @@ bool AddCofFiles(Kit& kit, const fs::path& data, std::string* error) {
           // Pack records carry the name as the game's path builder spells it;
           // the packs hold each class's town modes bare-handed, the others
           // load from the archive.
-          if (folder.unitType == 0 && held == s.weapons.front())
+          if (folder.unitType == 0 && h.weapon == s.weapons.front())
             for (const char* t : kTownModes)
               if (Upper(m.token) == t) town.push_back({h.unit + m.token + h.weapon, bytes});
           if (folder.unitType == 0 && !broke && !kit.Broken().empty() && kit.Broken().rfind("cof-", 0) == 0) {

@@ -279,6 +279,7 @@ bool AddCompiledTwins(Kit& kit, const fs::path& data, const TwinCompiler& compil
 
 void Kit::Add(const std::string& archive, const std::string& name, std::vector<u8> data) {
   m_archives[archive][name] = std::move(data);
+  m_aliases[archive].erase(name);
 }
 
 void Kit::AddText(const std::string& archive, const std::string& name, const std::string& text) {
@@ -301,9 +302,19 @@ bool Kit::Pack(const std::string& outDir, std::string* error) const {
     for (const auto& [name, data] : files) {
       yaq::SourceFile f;
       f.name = name;
-      f.data = data;
+      f.bytes = &data;
       sources.push_back(std::move(f));
     }
+    const auto aliases = m_aliases.find(archive);
+    if (aliases != m_aliases.end())
+      for (const auto& [name, target] : aliases->second) {
+        const auto of = files.find(target);
+        if (of == files.end()) return Fail(error, archive + ": " + name + " repeats " + target + ", which is not made");
+        yaq::SourceFile f;
+        f.name = name;
+        f.bytes = &of->second;
+        sources.push_back(std::move(f));
+      }
     yaq::PackOptions options;
     // The figures' files repeat under every weapon class: one stored copy each.
     options.shareIdentical = true;

@@ -25,7 +25,15 @@ class Kit {
   // The same for a text: LF line ends become CR LF, as the text tables need.
   void AddText(const std::string& archive, const std::string& name, const std::string& text);
   // Takes a file out again (a broken set's missing file).
-  void Remove(const std::string& archive, const std::string& name) { m_archives[archive].erase(name); }
+  // A second name for a file already added to the same archive: stored once,
+  // and held once while the kit is made.
+  void AddAlias(const std::string& archive, const std::string& name, const std::string& target) {
+    m_aliases[archive][name] = target;
+  }
+  void Remove(const std::string& archive, const std::string& name) {
+    m_archives[archive].erase(name);
+    m_aliases[archive].erase(name);
+  }
   // Packs every archive into the host folder; false with a one-line reason.
   bool Pack(const std::string& outDir, std::string* error) const;
   // The names of the files a make of this kit writes into its folder: the
@@ -53,6 +61,7 @@ class Kit {
   bool m_expansion = false;
   OutdoorTable m_outdoor;
   std::map<std::string, std::map<std::string, std::vector<u8>>> m_archives;
+  std::map<std::string, std::map<std::string, std::string>> m_aliases;  // name to the name it repeats
 };
 
 // Builds every .txt file below folder (name order) into a file of vqdata.yaq
