@@ -45,6 +45,30 @@ const std::array<u8, 32768>& NearestTable() {
 
 u8 Clamp(int v) { return static_cast<u8>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+// The BT.601 conversion's terms by sample value, and its clamp by the sum's
+// integer part: a picture converts with adds and lookups only.
+struct ColourTables {
+  int luma[256], redCr[256], greenCb[256], greenCr[256], blueCb[256];
+  static constexpr int kClampBias = 512;
+  u8 clamp[1024];
+};
+
+const ColourTables& Colours() {
+  static const ColourTables t = [] {
+    ColourTables c{};
+    for (int v = 0; v < 256; ++v) {
+      c.luma[v] = (v - 16) * 76309 + 32768;
+      c.redCr[v] = 104597 * (v - 128);
+      c.greenCb[v] = -25675 * (v - 128);
+      c.greenCr[v] = -53279 * (v - 128);
+      c.blueCb[v] = 132201 * (v - 128);
+    }
+    for (int i = 0; i < 1024; ++i) c.clamp[i] = Clamp(i - ColourTables::kClampBias);
+    return c;
+  }();
+  return t;
+}
+
 }  // namespace
 
 struct PlatVideoState {
@@ -344,6 +368,8 @@ void ConvertPicture(PlatVideoState* s) {
   const th_info& ti = s->info;
   const int xs = (ti.pixel_fmt == TH_PF_444) ? 0 : 1;
   const int ys = (ti.pixel_fmt == TH_PF_420) ? 1 : 0;
+  const ColourTables& t = Colours();
+  const u8* clamp = t.clamp + ColourTables::kClampBias;
   for (u32 row = 0; row < s->picHeight; ++row) {
     const u32 fy = ti.pic_y + row;
     const u8* yl = planes[0].data + static_cast<std::ptrdiff_t>(fy) * planes[0].stride;
@@ -352,7 +378,12 @@ void ConvertPicture(PlatVideoState* s) {
     u8* out = s->rgb.data() + static_cast<std::size_t>(row) * s->picWidth * 3;
     for (u32 col = 0; col < s->picWidth; ++col) {
       const u32 fx = ti.pic_x + col;
-      PlatVideoYCbCrToRgb(yl[fx], cb[fx >> xs], cr[fx >> xs], out, out + 1, out + 2);
+      const int c = t.luma[yl[fx]];
+      const u8 b = cb[fx >> xs], r = cr[fx >> xs];
+      // The sums' integer parts lie within -231..486, inside the clamp table.
+      out[0] = clamp[(c + t.redCr[r]) >> 16];
+      out[1] = clamp[(c + t.greenCb[b] + t.greenCr[r]) >> 16];
+      out[2] = clamp[(c + t.blueCb[b]) >> 16];
       out += 3;
     }
   }
@@ -371,13 +402,14 @@ void WritePanel(PlatVideoHandle* h) {
   for (u32 r = 0; r < rows; ++r) {
     const u8* in = s->rgb.data() + static_cast<std::size_t>(r) * s->picWidth * 3;
     u8* out = s->target + static_cast<std::size_t>(s->targetTop + r) * s->targetPitch + s->targetLeft * bpp;
-    for (u32 c = 0; c < cols; ++c, in += 3) {
-      const u16 c555 = static_cast<u16>(((in[0] >> 3) << 10) | ((in[1] >> 3) << 5) | (in[2] >> 3));
-      if (wide) {
-        std::memcpy(out + c * 2, &c555, 2);
-      } else {
-        out[c] = nearest[c555];
+    auto c555 = [](const u8* p) { return static_cast<u16>(((p[0] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[2] >> 3)); };
+    if (wide) {
+      for (u32 c = 0; c < cols; ++c, in += 3) {
+        const u16 v = c555(in);
+        std::memcpy(out + c * 2, &v, 2);
       }
+    } else {
+      for (u32 c = 0; c < cols; ++c, in += 3) out[c] = nearest[c555(in)];
     }
   }
 }
