@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include "Platform/PlatDisplay.h"
+#include "Platform/PlatWindow.h"
 
 struct PlatDDObject {
   u32 refs = 1;
@@ -132,6 +133,11 @@ void Show(Chain& c) {
   if (c.bitsPerPixel != 8) {
     gShownTrueColour = &c;
     PlatDisplayPresentRgb(c.window, c.width, c.height, ReadTrueColour);
+    // A real window shows it too; headless it is only recorded.
+    if (!PlatLayerIsHeadless()) {
+      std::vector<u8> rgb;
+      if (ReadTrueColour(&rgb)) PlatDisplayShowRgb(c.window, rgb.data(), c.width, c.height);
+    }
     c.shown = true;
     return;
   }
