@@ -45,12 +45,14 @@ const std::array<u8, 32768>& NearestTable() {
 
 u8 Clamp(int v) { return static_cast<u8>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-// The BT.601 conversion's terms by sample value, and its clamp by the sum's
-// integer part: a picture converts with adds and lookups only.
+// The BT.601 conversion (limited range, 16.16 fixed point): its terms by
+// sample value, and its clamp by the sum's integer part, so a picture
+// converts with adds and lookups only.
 struct ColourTables {
   int luma[256], redCr[256], greenCb[256], greenCr[256], blueCb[256];
+  // The sums' integer parts lie within -277..534.
   static constexpr int kClampBias = 512;
-  u8 clamp[1024];
+  u8 clamp[1536];
 };
 
 const ColourTables& Colours() {
@@ -63,7 +65,7 @@ const ColourTables& Colours() {
       c.greenCr[v] = -53279 * (v - 128);
       c.blueCb[v] = 132201 * (v - 128);
     }
-    for (int i = 0; i < 1024; ++i) c.clamp[i] = Clamp(i - ColourTables::kClampBias);
+    for (int i = 0; i < 1536; ++i) c.clamp[i] = Clamp(i - ColourTables::kClampBias);
     return c;
   }();
   return t;
@@ -376,15 +378,20 @@ void ConvertPicture(PlatVideoState* s) {
     const u8* cb = planes[1].data + static_cast<std::ptrdiff_t>(fy >> ys) * planes[1].stride;
     const u8* cr = planes[2].data + static_cast<std::ptrdiff_t>(fy >> ys) * planes[2].stride;
     u8* out = s->rgb.data() + static_cast<std::size_t>(row) * s->picWidth * 3;
-    for (u32 col = 0; col < s->picWidth; ++col) {
+    // The chroma terms once for each run of pixels sharing a sample.
+    const u32 step = 1u << xs;
+    for (u32 col = 0; col < s->picWidth;) {
       const u32 fx = ti.pic_x + col;
-      const int c = t.luma[yl[fx]];
       const u8 b = cb[fx >> xs], r = cr[fx >> xs];
-      // The sums' integer parts lie within -231..486, inside the clamp table.
-      out[0] = clamp[(c + t.redCr[r]) >> 16];
-      out[1] = clamp[(c + t.greenCb[b] + t.greenCr[r]) >> 16];
-      out[2] = clamp[(c + t.blueCb[b]) >> 16];
-      out += 3;
+      const int red = t.redCr[r], green = t.greenCb[b] + t.greenCr[r], blue = t.blueCb[b];
+      const u32 run = std::min(step - (fx & (step - 1)), s->picWidth - col);
+      for (u32 k = 0; k < run; ++k, out += 3) {
+        const int c = t.luma[yl[fx + k]];
+        out[0] = clamp[(c + red) >> 16];
+        out[1] = clamp[(c + green) >> 16];
+        out[2] = clamp[(c + blue) >> 16];
+      }
+      col += run;
     }
   }
   s->havePicture = true;
@@ -492,12 +499,13 @@ void PlatVideoFixedPalette(u8 rgb[768]) {
 }
 
 void PlatVideoYCbCrToRgb(u8 y, u8 cb, u8 cr, u8* r, u8* g, u8* b) {
-  // BT.601, limited range, in 16.16 fixed point.
-  const int c = (static_cast<int>(y) - 16) * 76309;
-  const int d = static_cast<int>(cb) - 128, e = static_cast<int>(cr) - 128;
-  *r = Clamp((c + 104597 * e + 32768) >> 16);
-  *g = Clamp((c - 25675 * d - 53279 * e + 32768) >> 16);
-  *b = Clamp((c + 132201 * d + 32768) >> 16);
+  // The pictures' own conversion, by the same tables.
+  const ColourTables& t = Colours();
+  const u8* clamp = t.clamp + ColourTables::kClampBias;
+  const int c = t.luma[y];
+  *r = clamp[(c + t.redCr[cr]) >> 16];
+  *g = clamp[(c + t.greenCb[cb] + t.greenCr[cr]) >> 16];
+  *b = clamp[(c + t.blueCb[cb]) >> 16];
 }
 
 u8 PlatVideoNearestIndex(u8 r, u8 g, u8 b) {

@@ -224,6 +224,9 @@ TEST_F(PlatVideo, ColourRules) {
       {145, 54, 34, 0, 255, 0},       // green
       {41, 240, 110, 0, 0, 255},      // blue
       {0, 0, 0, 0, 135, 0},           // out of range clamps
+      {255, 255, 128, 255, 229, 255}, // the highest sum, blue's
+      {0, 0, 128, 0, 32, 0},          // the lowest sum, blue's
+      {255, 128, 255, 255, 175, 255}, // red's highest
   };
   for (const Yuv& c : conversions) {
     u8 r, g, b;
