@@ -45,6 +45,8 @@ const std::array<u8, 32768>& NearestTable() {
 
 u8 Clamp(int v) { return static_cast<u8>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+u16 Rgb555(u32 rgb) { return static_cast<u16>(((rgb >> 19) & 31) << 10 | ((rgb >> 11) & 31) << 5 | ((rgb >> 3) & 31)); }
+
 // The BT.601 conversion (limited range, 16.16 fixed point): its terms by
 // sample value, and its clamp by the sum's integer part, so a picture
 // converts with adds and lookups only.
@@ -91,7 +93,7 @@ struct PlatVideoState {
   u32 next = 0;           // the frame the next do-frame shows
   u32 decodedCount = 0;   // frames taken from the stream so far
   bool damaged = false;
-  std::vector<u8> rgb;    // the last decoded picture, 3 bytes a pixel
+  std::vector<u32> rgb;   // the last decoded picture, 0x00RRGGBB a pixel
   bool havePicture = false;
   // The panel buffer.
   u8* target = nullptr;
@@ -338,7 +340,7 @@ PlatVideoHandle* Finish(PlatVideoState* s, bool withSound, u32 flags) {
   ogg_stream_init(&s->stream, static_cast<int>(s->serial));
   s->streamReady = true;
   s->doubleRows = (flags & PLAT_MOVIE_DOUBLE_ROWS) != 0;
-  s->rgb.assign(static_cast<std::size_t>(s->picWidth) * s->picHeight * 3, 0);
+  s->rgb.assign(static_cast<std::size_t>(s->picWidth) * s->picHeight, 0);
   auto* h = new PlatVideoHandle;
   h->state = s;
   h->width = s->picWidth;
@@ -377,7 +379,7 @@ void ConvertPicture(PlatVideoState* s) {
     const u8* yl = planes[0].data + static_cast<std::ptrdiff_t>(fy) * planes[0].stride;
     const u8* cb = planes[1].data + static_cast<std::ptrdiff_t>(fy >> ys) * planes[1].stride;
     const u8* cr = planes[2].data + static_cast<std::ptrdiff_t>(fy >> ys) * planes[2].stride;
-    u8* out = s->rgb.data() + static_cast<std::size_t>(row) * s->picWidth * 3;
+    u32* out = s->rgb.data() + static_cast<std::size_t>(row) * s->picWidth;
     // The chroma terms once for each run of pixels sharing a sample.
     const u32 step = 1u << xs;
     for (u32 col = 0; col < s->picWidth;) {
@@ -385,11 +387,10 @@ void ConvertPicture(PlatVideoState* s) {
       const u8 b = cb[fx >> xs], r = cr[fx >> xs];
       const int red = t.redCr[r], green = t.greenCb[b] + t.greenCr[r], blue = t.blueCb[b];
       const u32 run = std::min(step - (fx & (step - 1)), s->picWidth - col);
-      for (u32 k = 0; k < run; ++k, out += 3) {
+      for (u32 k = 0; k < run; ++k) {
         const int c = t.luma[yl[fx + k]];
-        out[0] = clamp[(c + red) >> 16];
-        out[1] = clamp[(c + green) >> 16];
-        out[2] = clamp[(c + blue) >> 16];
+        *out++ = static_cast<u32>(clamp[(c + red) >> 16]) << 16 | static_cast<u32>(clamp[(c + green) >> 16]) << 8 |
+                 clamp[(c + blue) >> 16];
       }
       col += run;
     }
@@ -407,16 +408,15 @@ void WritePanel(PlatVideoHandle* h) {
   const u32 rows = std::min(s->picHeight, s->targetRows - s->targetTop);
   const auto& nearest = NearestTable();
   for (u32 r = 0; r < rows; ++r) {
-    const u8* in = s->rgb.data() + static_cast<std::size_t>(r) * s->picWidth * 3;
+    const u32* in = s->rgb.data() + static_cast<std::size_t>(r) * s->picWidth;
     u8* out = s->target + static_cast<std::size_t>(s->targetTop + r) * s->targetPitch + s->targetLeft * bpp;
-    auto c555 = [](const u8* p) { return static_cast<u16>(((p[0] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[2] >> 3)); };
     if (wide) {
-      for (u32 c = 0; c < cols; ++c, in += 3) {
-        const u16 v = c555(in);
+      for (u32 c = 0; c < cols; ++c) {
+        const u16 v = Rgb555(in[c]);
         std::memcpy(out + c * 2, &v, 2);
       }
     } else {
-      for (u32 c = 0; c < cols; ++c, in += 3) out[c] = nearest[c555(in)];
+      for (u32 c = 0; c < cols; ++c) out[c] = nearest[Rgb555(in[c])];
     }
   }
 }
@@ -631,27 +631,29 @@ void PlatMovieCopyToBuffer(PlatVideoHandle* movie, void* dest, u32 pitch, u32 ro
   auto* base = static_cast<u8*>(dest);
   for (u32 r = 0; r < outRows; ++r) {
     const u32 srcRow = s->doubleRows ? r / 2 : r;
-    const u8* in = s->rgb.data() + static_cast<std::size_t>(srcRow) * s->picWidth * 3;
+    const u32* in = s->rgb.data() + static_cast<std::size_t>(srcRow) * s->picWidth;
     u8* out = base + static_cast<std::size_t>(y + r) * pitch + static_cast<std::size_t>(x) * bpp;
-    for (u32 c = 0; c < cols; ++c, in += 3, out += bpp) {
-      switch (format) {
-        case PLAT_MOVIE_COPY_32:
-          out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = 0;
-          break;
-        case PLAT_MOVIE_COPY_24:
-          out[0] = in[2], out[1] = in[1], out[2] = in[0];
-          break;
-        case PLAT_MOVIE_COPY_565: {
-          const u16 v = static_cast<u16>(((in[0] >> 3) << 11) | ((in[1] >> 2) << 5) | (in[2] >> 3));
+    switch (format) {
+      case PLAT_MOVIE_COPY_32:
+        // Little-endian 0x00RRGGBB is the surface's blue, green, red, 0.
+        for (u32 c = 0; c < cols; ++c, out += 4) std::memcpy(out, &in[c], 4);
+        break;
+      case PLAT_MOVIE_COPY_24:
+        for (u32 c = 0; c < cols; ++c, out += 3)
+          out[0] = static_cast<u8>(in[c]), out[1] = static_cast<u8>(in[c] >> 8), out[2] = static_cast<u8>(in[c] >> 16);
+        break;
+      case PLAT_MOVIE_COPY_565:
+        for (u32 c = 0; c < cols; ++c, out += 2) {
+          const u16 v = static_cast<u16>(((in[c] >> 19) & 31) << 11 | ((in[c] >> 10) & 63) << 5 | ((in[c] >> 3) & 31));
           std::memcpy(out, &v, 2);
-          break;
         }
-        default: {
-          const u16 v = static_cast<u16>(((in[0] >> 3) << 10) | ((in[1] >> 3) << 5) | (in[2] >> 3));
+        break;
+      default:
+        for (u32 c = 0; c < cols; ++c, out += 2) {
+          const u16 v = Rgb555(in[c]);
           std::memcpy(out, &v, 2);
-          break;
         }
-      }
+        break;
     }
   }
 }
