@@ -66,6 +66,35 @@ u32 gServiceFlag = 0;
 ServiceStatus gServiceStatus;
 char gRegistryCommandLine[1024];
 
+// What a started run must give back at its end.
+struct Running {
+  StartOptions* options = nullptr;
+  bool graphics = false;
+  bool sound = false;
+  bool pending = false;
+};
+Running gRunning;
+
+void OrderedShutDown() {
+  if (!gRunning.pending) return;
+  gRunning.pending = false;
+  LogPrintf("Shut-down: sound, graphics, archives, loader, realm client, pools.");
+  if (gRunning.sound) VqSoundShutdown();
+  if (gRunning.graphics) {
+    VqWinShutdown();
+    VqGfxShutdown();
+  }
+  gRunning.sound = gRunning.graphics = false;
+  VqWinCloseDataArchives();
+  AsyncDataStop();
+  McpDisconnect();
+  StartOptions* options = gRunning.options;
+  if (options->comInt && options->comInt->disconnect) options->comInt->disconnect();
+  ChatFreeIgnoreList();
+  PoolSystemDestroy(nullptr);
+  LogPrintf("Shut-down finished.");
+}
+
 const char* const kModeWords[MODE_COUNT] = {"modstate0", "client", "server", "multiplayer", "launcher", "expand"};
 
 // The module table, indexed by mode. Rows 0 and 2 are empty.
@@ -417,11 +446,21 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
 
   u32 videoMode = options->glide ? 4 : options->window ? 1 : options->d3d ? 6 : 3;
 
-  bool graphics = false;
-  bool sound = false;
+  bool& graphics = gRunning.graphics;
+  bool& sound = gRunning.sound;
+  graphics = sound = false;
   if (gCurrentMode != MODE_SERVER) {
     if (!GameStartGraphics(instance, &videoMode, options)) return failedStart();
     graphics = true;
+  }
+  // A quit during a movie leaves the program through exit(): the same
+  // shut-down runs then.
+  gRunning.options = options;
+  gRunning.pending = true;
+  static bool exitHook = false;
+  if (!exitHook) {
+    exitHook = true;
+    std::atexit(OrderedShutDown);
   }
 
   if (options->quality) VqGfxToggleLightQuality();
@@ -456,19 +495,7 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
     gCurrentMode = ModuleRunLoopStep(options);
   }
 
-  LogPrintf("Shut-down: sound, graphics, archives, loader, realm client, pools.");
-  if (sound) VqSoundShutdown();
-  if (graphics) {
-    VqWinShutdown();
-    VqGfxShutdown();
-  }
-  VqWinCloseDataArchives();
-  AsyncDataStop();
-  McpDisconnect();
-  if (options->comInt && options->comInt->disconnect) options->comInt->disconnect();
-  ChatFreeIgnoreList();
-  PoolSystemDestroy(nullptr);
-  LogPrintf("Shut-down finished.");
+  OrderedShutDown();
   // A start-up setting the client refused, or string tables the launcher could
   // not load, end the program as a failed start.
   return ClientGetStartRefused() || LaunchGetStartRefused() ? 1 : 0;

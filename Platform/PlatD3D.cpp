@@ -662,9 +662,16 @@ PlatDDResult PlatD3DUnlock(PlatD3DSurface* surface) {
   if (!surface->locked) return Done("Unlock", DDERR_NOTLOCKED);
   surface->locked = false;
   if (!(surface->lockFlags & DDLOCK_READONLY)) {
-    if (Shows(surface))
+    if (Shows(surface)) {
       platd3d::GlWrite(surface->gl, surface->glBuffer, surface->pixels.data(), surface->pitch);
-    else if (surface->glTexture && surface->gl == L().display)
+      // A primary with nothing to flip to (the cutscene display) shows what was written.
+      if ((surface->desc.caps & DDSCAPS_PRIMARYSURFACE) && !surface->back) {
+        const Ramp& ramp = DisplayRamp(surface->device);
+        u16 table[3][256];
+        for (u32 c = 0; c < 3; ++c) std::memcpy(table[c], ramp[c].data(), sizeof(table[c]));
+        platd3d::GlPresent(surface->gl, surface->glBuffer, table, 0);
+      }
+    } else if (surface->glTexture && surface->gl == L().display)
       platd3d::GlUploadTexture(surface->gl, surface->glTexture, surface->desc.width, surface->desc.height,
                                surface->desc.format.redMask == 0xF800, surface->pixels.data(), surface->pitch);
   }

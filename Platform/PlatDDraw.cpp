@@ -12,6 +12,9 @@
 
 #include <SDL.h>
 
+#include "Platform/PlatDisplay.h"
+#include "Platform/PlatWindow.h"
+
 struct PlatDDObject {
   u32 refs = 1;
   PlatHwnd window = 0;
@@ -72,7 +75,15 @@ Layer& State() {
   return *layer;
 }
 
+// The true-colour primary last shown (a cutscene display), read as RGB.
+const Chain* gShownTrueColour = nullptr;
+bool ReadTrueColour(std::vector<u8>* rgb);
+
 Chain::~Chain() {
+  if (gShownTrueColour == this) {
+    PlatDisplayDetachRgb(ReadTrueColour);
+    gShownTrueColour = nullptr;
+  }
   if (palette) PlatDDReleasePalette(palette);
 }
 
@@ -91,9 +102,45 @@ bool DepthSupported(u32 bits) { return bits == 8 || bits == 16 || bits == 24 || 
 
 std::vector<u8>& Pixels(const PlatDDSurface* s) { return *s->chain->buffers[s->position]; }
 
-// The front of a shown 8-bit primary goes to its window.
+bool ReadTrueColour(std::vector<u8>* rgb) {
+  std::lock_guard<std::recursive_mutex> lock(State().mutex);
+  const Chain* c = gShownTrueColour;
+  if (!c || c->buffers.empty()) return false;
+  const std::vector<u8>& px = *c->buffers[0];
+  const u32 bytes = BytesPerPixel(c->bitsPerPixel);
+  rgb->resize(static_cast<std::size_t>(c->width) * c->height * 3);
+  u8* out = rgb->data();
+  for (u32 y = 0; y < c->height; ++y) {
+    const u8* p = px.data() + static_cast<std::size_t>(y) * c->pitch;
+    for (u32 x = 0; x < c->width; ++x, p += bytes, out += 3) {
+      if (bytes >= 3) {
+        out[0] = p[2], out[1] = p[1], out[2] = p[0];
+      } else {
+        const u32 v = p[0] | p[1] << 8;  // 5-6-5
+        out[0] = static_cast<u8>((v >> 11) << 3);
+        out[1] = static_cast<u8>(((v >> 5) & 63) << 2);
+        out[2] = static_cast<u8>((v & 31) << 3);
+      }
+    }
+  }
+  return true;
+}
+
+// The front of a shown primary goes to its window: 8-bit through its palette,
+// deeper ones (the cutscene display) as they are.
 void Show(Chain& c) {
-  if (!c.primary || c.bitsPerPixel != 8 || !c.window) return;
+  if (!c.primary || !c.window) return;
+  if (c.bitsPerPixel != 8) {
+    gShownTrueColour = &c;
+    PlatDisplayPresentRgb(c.window, c.width, c.height, ReadTrueColour);
+    // A real window shows it too; headless it is only recorded.
+    if (!PlatLayerIsHeadless()) {
+      std::vector<u8> rgb;
+      if (ReadTrueColour(&rgb)) PlatDisplayShowRgb(c.window, rgb.data(), c.width, c.height);
+    }
+    c.shown = true;
+    return;
+  }
   static const PlatPaletteEntry kBlack[256] = {};
   PlatDisplayPresent(c.window, c.buffers[0]->data(), c.width, c.height, static_cast<u32>(c.pitch),
                      c.palette ? c.palette->entries : kBlack);
@@ -338,6 +385,9 @@ PlatDDResult PlatDDUnlock(PlatDDSurface* surface, const PlatRect*) {
   if (!surface) return DDERR_INVALIDPARAMS;
   if (PlatDDResult r = Planned("Unlock")) return r;
   surface->locked = false;
+  // A true-colour primary is written in place: what was written shows.
+  Chain& c = *surface->chain;
+  if (c.primary && surface->position == 0 && c.bitsPerPixel != 8) Show(c);
   return DD_OK;
 }
 

@@ -248,6 +248,23 @@ bool PlatDisplayPresentRgb(PlatHwnd window, u32 width, u32 height, PlatDisplayRe
   return true;
 }
 
+bool PlatDisplayShowRgb(PlatHwnd window, const u8* rgb, u32 width, u32 height) {
+  if (!rgb || width == 0 || height == 0 || width > 8192 || height > 8192) return false;
+  SDL_Window* sdl = platwin::SdlWindowOf(window);
+  if (!sdl || !platwin::IsDrawThreadOf(window)) return false;
+  SDL_Surface* target = SDL_GetWindowSurface(sdl);
+  if (!target) return false;
+  SDL_Surface* frame =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<u8*>(rgb), static_cast<int>(width), static_cast<int>(height), 24,
+                                         static_cast<int>(width * 3), SDL_PIXELFORMAT_RGB24);
+  if (!frame) return false;
+  SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+  const int rc = (target->w == frame->w && target->h == frame->h) ? SDL_BlitSurface(frame, nullptr, target, nullptr)
+                                                                  : SDL_BlitScaled(frame, nullptr, target, nullptr);
+  SDL_FreeSurface(frame);
+  return rc == 0 && SDL_UpdateWindowSurface(sdl) == 0;
+}
+
 void PlatDisplayFrameEnded() {
   DisplayState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);

@@ -33,6 +33,10 @@ bool PlatDisplayPresent(PlatHwnd window, const u8* pixels, u32 width, u32 height
 // window without a picture or a bad size.
 using PlatDisplayReadRgb = bool (*)(std::vector<u8>* rgb);
 bool PlatDisplayPresentRgb(PlatHwnd window, u32 width, u32 height, PlatDisplayReadRgb read);
+// Shows a true-colour frame drawn without the GPU (3 bytes a pixel, rows from
+// the top) in the window, stretched over it; false headless, off the
+// window's drawing thread or for a bad size.
+bool PlatDisplayShowRgb(PlatHwnd window, const u8* rgb, u32 width, u32 height);
 // When the last frame is read through read, reads it now and keeps the pixels
 // (its source is going away).
 void PlatDisplayDetachRgb(PlatDisplayReadRgb read);

@@ -51,7 +51,9 @@ struct State {
   std::vector<PlatGlideDraw> draws;
   PlatGlideDraw scratch;
   std::vector<u16> lfb;
+  std::vector<u8> lfbWrite;  // a write lock's front buffer, 0xAARRGGBB words
   bool locked = false;
+  bool lockedWrite = false;
   std::vector<u8> recorded;  // the recording backend's colour buffer, RGBA
   std::unique_ptr<platglide::Backend> gl;
 };
@@ -508,7 +510,23 @@ void GrTexMipMapMode(i32 tmu, u32 mode, i32 lodBlend) { Log("grTexMipMapMode %d 
 i32 GrLfbLock(u32 type, u32 buffer, u32 writeMode, u32 origin, i32 pixelPipeline, GrLfbInfo* info) {
   Log("grLfbLock %u %u %u %u %d", type, buffer, writeMode, origin, pixelPipeline);
   State& s = S();
-  if (!info || !s.open || s.locked || type != GR_LFB_READ_ONLY) return 0;
+  if (!info || !s.open || s.locked) return 0;
+  if (type == GR_LFB_WRITE_ONLY) {
+    // Only the front buffer in 32-bit words: what a movie frame is copied into.
+    if (buffer != GR_BUFFER_FRONTBUFFER || writeMode != GR_LFBWRITEMODE_8888 || s.width <= 0 || s.height <= 0) return 0;
+    if (s.failLocks) {
+      --s.failLocks;
+      return 0;
+    }
+    s.lfbWrite.assign(static_cast<std::size_t>(s.width) * s.height * 4, 0);
+    info->lfbPtr = s.lfbWrite.data();
+    info->strideInBytes = static_cast<u32>(s.width) * 4;
+    info->writeMode = GR_LFBWRITEMODE_8888;
+    info->origin = GR_ORIGIN_UPPER_LEFT;
+    s.locked = s.lockedWrite = true;
+    return 1;
+  }
+  if (type != GR_LFB_READ_ONLY) return 0;
   if (s.failLocks) {
     --s.failLocks;
     return 0;
@@ -538,6 +556,20 @@ i32 GrLfbUnlock(u32 type, u32 buffer) {
   State& s = S();
   if (!s.locked) return 0;
   s.locked = false;
+  if (s.lockedWrite) {
+    s.lockedWrite = false;
+    if (s.recording) {
+      s.recorded.resize(s.lfbWrite.size());
+      for (std::size_t i = 0; i + 3 < s.lfbWrite.size(); i += 4) {
+        s.recorded[i] = s.lfbWrite[i + 2];
+        s.recorded[i + 1] = s.lfbWrite[i + 1];
+        s.recorded[i + 2] = s.lfbWrite[i];
+        s.recorded[i + 3] = 255;
+      }
+    } else if (platglide::Backend* b = Gl()) {
+      b->WriteFront(s.lfbWrite.data());
+    }
+  }
   return 1;
 }
 

@@ -150,6 +150,7 @@ class GlBackend final : public platglide::Backend {
   void PaletteChanged() override { paletteDirty_ = true; }
   void GammaChanged() override { gammaDirty_ = true; }
   void RecordPresented() override;
+  bool WriteFront(const u8* bgra) override;
 
  private:
   bool Build(std::string* why);
@@ -157,6 +158,7 @@ class GlBackend final : public platglide::Backend {
   void Apply(const Key& k);
   GLuint TextureOf(i32 tmu, u32 address, u32 width, u32 height);
   bool ReadBuffer(int index, std::vector<u8>* rgba);
+  void Present(int index, u32 interval);
   static bool ReadFront(std::vector<u8>* rgb);
 
   PlatGlContext* context_ = nullptr;
@@ -516,6 +518,15 @@ void GlBackend::Swap(u32 interval) {
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
     gammaDirty_ = false;
   }
+  Present(back_, interval);
+  back_ ^= 1;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_[back_]);
+  gl.Viewport(0, 0, width_, height_);
+  applied_ = false;
+}
+
+void GlBackend::Present(int index, u32 interval) {
+  const PlatGlApi& gl = PlatGl();
   i32 w = 0, h = 0;
   PlatGlDrawableSize(context_, &w, &h);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -524,17 +535,34 @@ void GlBackend::Swap(u32 interval) {
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl.UseProgram(present_);
   gl.ActiveTexture(GL_TEXTURE0);
-  gl.BindTexture(GL_TEXTURE_2D, color_[back_]);
+  gl.BindTexture(GL_TEXTURE_2D, color_[index]);
   gl.ActiveTexture(GL_TEXTURE1);
   gl.BindTexture(GL_TEXTURE_2D, gamma_);
   gl.BindVertexArray(emptyVao_);
   gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   PlatGlSwap(context_, interval);
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-  back_ ^= 1;
+}
+
+bool GlBackend::WriteFront(const u8* bgra) {
+  if (!context_ || !bgra) return false;
+  Flush();
+  const PlatGlApi& gl = PlatGl();
+  // GL's rows run from the bottom.
+  const std::size_t pitch = static_cast<std::size_t>(width_) * 4;
+  std::vector<u8> rows(pitch * static_cast<std::size_t>(height_));
+  for (i32 y = 0; y < height_; ++y) std::memcpy(rows.data() + (height_ - 1 - y) * pitch, bgra + y * pitch, pitch);
+  const int front = back_ ^ 1;
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, color_[front]);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+  Present(front, 0);
   gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_[back_]);
   gl.Viewport(0, 0, width_, height_);
   applied_ = false;
+  RecordPresented();
+  return true;
 }
 
 void GlBackend::Finish() {

@@ -30,6 +30,9 @@ class Backend {
   virtual void GammaChanged() = 0;
   // Hands the buffer the last swap showed to the display recorder.
   virtual void RecordPresented() = 0;
+  // Replaces the shown buffer with width x height 0xAARRGGBB words (rows from
+  // the top) and shows it again.
+  virtual bool WriteFront(const u8* bgra) = 0;
 };
 
 Backend* MakeGlBackend();

@@ -153,12 +153,7 @@ u32 GdiReadFrameBuffer(u8* rgb) {
 u32 GdiSetFullScreen(u32) { return 0; }
 u32 GdiSetOption(u32, std::uintptr_t) { return 0; }
 u32 GdiSetCutsceneMode() { return 0; }
-void GdiPlayCutscene(const char*, u32, void (*)()) {}
 u32 GdiIsCutscenePlaying() { return 0; }
-// The panel videos come with the video panel.
-void GdiVideoOpen(const char*, VideoRecord*, u8) {}
-void GdiVideoDrawFrame(VideoRecord*) {}
-void GdiVideoClose(VideoRecord*) {}
 RendererCacheStats* GdiGetCacheStats() { return nullptr; }
 
 void GdiGetScreenSize(i32* width, i32* height) {
@@ -205,6 +200,17 @@ void GdiDebugPrintf(i32 x, i32 y, const char* format, va_list args) {
 void GdiFlushTextureCaches() {}
 
 }  // namespace
+
+SoftwarePanelTarget GdiPanelTarget() {
+  SoftwarePanelTarget t;
+  t.minimized = gGdi.minimized != 0;
+  t.windowOpen = gGdi.pixels != nullptr;
+  t.frame = gGdi.pixels;
+  t.width = gGdi.width;
+  t.height = gGdi.height;
+  t.palette = gGdi.paletteCopy;
+  return t;
+}
 
 RendererInterface gtGdiRenderer = {
     GdiInitialize,

@@ -13,7 +13,17 @@
 
 struct CelContext;
 struct TileHandle;
-struct VideoRecord;
+struct PlatVideoHandle;
+
+// A video control's panel, kept by the control and handed to the renderer's
+// video slots: the open video (none for a picture), its kind ('s' a video,
+// 'p' a picture, 0 nothing), the left column and the row below its bottom.
+struct VideoRecord {
+  PlatVideoHandle* handle;
+  u8 kind;
+  i32 x;
+  i32 y;
+};
 
 // The hardware renderers' texture cache statistics (GetCacheStats): the sizes
 // they plan and counters the client's debug display reads.

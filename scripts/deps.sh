@@ -7,6 +7,7 @@ VQ_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libdw-dev libsdl2-dev libpng-dev libjpeg62-turbo-dev libgmp-dev libdynamite-dev libsqlite3-dev
   libgl-dev libgl1-mesa-dri libegl-mesa0
+  libtheora-dev libogg-dev libvorbis-dev
   xvfb xdotool
 )
 

@@ -220,6 +220,23 @@ std::string LauncherScreens(const std::string& log) {
   return screens;
 }
 
+std::string PastTheMovies(const std::string& script) {
+  // Each skip lands well inside its movie on the test clock: the logos run
+  // 1 s each and the introduction 3 s.
+  std::string out = "at 300 key 27\nat 310 keyup 27\nat 900 key 27\nat 910 keyup 27\n"
+                    "at 1300 key 27\nat 1310 keyup 27\n";
+  std::istringstream lines(script);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("at ", 0) == 0) {
+      std::size_t end = 0;
+      const unsigned long at = std::stoul(line.substr(3), &end);
+      line = "at " + std::to_string(at + kPastTheMoviesMs) + line.substr(3 + end);
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
 void WriteText(const std::string& path, const std::string& text) {
   std::filesystem::path p(path);
   if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());

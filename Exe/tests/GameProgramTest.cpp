@@ -15,6 +15,7 @@
 #include "Platform/PlatPng.h"
 #include "Platform/PlatRegistry.h"
 #include "Platform/PlatThread.h"
+#include "LauncherLog.h"
 #include "VqTest.h"
 
 namespace {
@@ -269,13 +270,30 @@ TEST(FullScreenFallback, AFullScreenStartFallsBackToTheSoftwareRendererWithOneLi
   EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
   EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
 
-  // The launch screen full screen, closed by its window's close.
-  vqtest::TempRoot shown;
-  r = RunScripted(shown, {}, "at 300 close\n", false);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  log = GameLog(shown);
-  EXPECT_EQ(Count(log, kFallbackLine), 1) << log;
-  EXPECT_NE(log.find("Launcher: ends with mode 0"), std::string::npos) << log;
+  // The launch screen full screen, closed by its window's close: past the
+  // movies the launcher ends; during a movie the software renderer's player
+  // ends the program with -1 once the movie is closed, through the same
+  // shut-down.
+  struct Close {
+    const char* when;
+    std::string script;
+    int exitCode;
+    bool launcherEnds;
+  } const closes[] = {
+      {"at the title", vqtest::PastTheMovies("at 300 close\n"), 0, true},
+      {"during the first logo", "at 300 close\n", 255, false},
+  };
+  for (const Close& c : closes) {
+    SCOPED_TRACE(c.when);
+    vqtest::TempRoot shown;
+    r = RunScripted(shown, {}, c.script, false);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
+    log = GameLog(shown);
+    EXPECT_EQ(Count(log, kFallbackLine), 1) << log;
+    EXPECT_EQ(log.find("Launcher: ends with mode 0") != std::string::npos, c.launcherEnds) << log;
+    EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
+  }
 }
 
 TEST(FullScreenFallback, AWindowedStartTakesItsOwnRendererWithoutTheLine) {
@@ -346,12 +364,19 @@ TEST(SkillButtonsDrawn, ByEveryRenderer) {
   vqtest::TempRoot kit;
   ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", kit.Install()}).exitCode, 0);
   const std::string script = kit.Path() + "/k.txt";
-  vqtest::WriteText(script, std::string(kToTheTown) + "at 4500 close\n");
+  // The full-screen starts play the launcher's movies first.
+  const std::string windowed = std::string(kToTheTown) + "at 4500 close\n";
+  const std::string fullScreen = kit.Path() + "/f.txt";
+  vqtest::WriteText(script, windowed);
+  vqtest::WriteText(fullScreen, vqtest::PastTheMovies(windowed));
   struct Case {
     const char* name;
     std::vector<std::string> args;
     const char* driver;
-  } const cases[] = {{"Glide", {"-3dfx"}, "offscreen"}, {"Direct3D", {}, "offscreen"}, {"GDI", {"-w"}, "dummy"}};
+    const std::string& script;
+  } const cases[] = {{"Glide", {"-3dfx"}, "offscreen", fullScreen},
+                     {"Direct3D", {}, "offscreen", fullScreen},
+                     {"GDI", {"-w"}, "dummy", script}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     vqtest::TempRoot root;
@@ -361,7 +386,8 @@ TEST(SkillButtonsDrawn, ByEveryRenderer) {
     const vqtest::RunResult r = vqtest::RunProgram(
         args,
         {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + kit.Install(),
-         std::string("SDL_VIDEODRIVER=") + c.driver, "VQ_TEST_CLOCK=1", "VQ_INPUT_SCRIPT=" + script,
+         std::string("SDL_VIDEODRIVER=") + c.driver, "VQ_TEST_CLOCK=1",
+         "VQ_INPUT_SCRIPT=" + c.script,
          "VQ_FRAME_DUMP=" + dump, "VQ_FRAME_DUMP_LIMIT=100000"},
         "", 300);
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -396,7 +422,7 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
   vqtest::TempRoot a, b, c, d;
   ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", a.Install()}).exitCode, 0);
   const std::string script = a.Path() + "/k.txt";
-  vqtest::WriteText(script, std::string(kToTheTown) + "at 10500 close\n");
+  vqtest::WriteText(script, vqtest::PastTheMovies(std::string(kToTheTown) + "at 10500 close\n"));
   // Every display change applies the stored "Gamma" again, and Glide's ramp
   // at its own contrast differs from the palette's: both runs keep it neutral
   // past the launcher's switch to the town.

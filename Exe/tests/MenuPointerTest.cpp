@@ -21,6 +21,7 @@ struct Renderer {
   std::vector<std::string> args;
   std::vector<std::string> env;
   bool fallsBack;
+  bool playsMovies;  // full-screen starts play the launcher's movies first
 };
 void PrintTo(const Renderer& r, std::ostream* os) { *os << r.name; }
 
@@ -74,7 +75,7 @@ TEST_P(PointerMapping, AClickOnEachMenuButtonsMiddlePressesItInEveryRenderer) {
   vqtest::TempRoot root;
   ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()}).exitCode, 0);
   const std::string script = root.Path() + "/script";
-  vqtest::WriteText(script, Script());
+  vqtest::WriteText(script, c.playsMovies ? vqtest::PastTheMovies(Script()) : Script());
   std::vector<std::string> argv = {vqtest::BinDir() + "/Game", "-ns"};
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   std::vector<std::string> env = {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install(),
@@ -97,17 +98,18 @@ TEST_P(PointerMapping, AClickOnEachMenuButtonsMiddlePressesItInEveryRenderer) {
 }
 
 const Renderer kRenderers[] = {
-    {"Gdi", {"-w"}, {"SDL_VIDEODRIVER=dummy"}, false},
-    {"Glide", {"-3dfx"}, {"SDL_VIDEODRIVER=offscreen"}, false},
-    {"Direct3D", {}, {"SDL_VIDEODRIVER=offscreen"}, false},
+    {"Gdi", {"-w"}, {"SDL_VIDEODRIVER=dummy"}, false, false},
+    {"Glide", {"-3dfx"}, {"SDL_VIDEODRIVER=offscreen"}, false, true},
+    {"Direct3D", {}, {"SDL_VIDEODRIVER=offscreen"}, false, true},
     // The full-screen software renderer, where no OpenGL starts at all, and
     // where the one there is too old (the failed context leaks inside the
     // OpenGL library, which is unloaded before the leak check can name it).
-    {"DirectDrawWithoutOpenGl", {}, {"SDL_VIDEODRIVER=dummy"}, true},
+    {"DirectDrawWithoutOpenGl", {}, {"SDL_VIDEODRIVER=dummy"}, true, true},
     {"DirectDrawOnAnOldOpenGl",
      {},
      {"SDL_VIDEODRIVER=offscreen", "MESA_GL_VERSION_OVERRIDE=2.1",
       "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:detect_stack_use_after_return=1"},
+     true,
      true},
 };
 INSTANTIATE_TEST_SUITE_P(MenuButtons, PointerMapping, testing::ValuesIn(kRenderers),

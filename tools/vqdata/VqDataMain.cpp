@@ -10,6 +10,7 @@
 #include "PalCommand.h"
 #include "RecordCommand.h"
 #include "SoundCommand.h"
+#include "VideoCommand.h"
 #include "kit/Kit.h"
 #include "Platform/PlatProcess.h"
 #include "tools/ToolArgs.h"
@@ -35,6 +36,7 @@ const char kUsage[] =
     "  font make                  make a font's glyph cel and table (.vc6, .tbl)\n"
     "  vxd make                   make a sound driver file of a version\n"
     "  wav make|info              make and measure WAVE files\n"
+    "  video make|info            make and list test card videos\n"
     "  record SCRIPT --out FILE   a recording for the game's playback (-p) from an input script\n"
     "\n"
     "\"vqdata COMMAND --help\" describes each command.\n";
@@ -69,6 +71,8 @@ const char kMakeHelp[] =
     "  (made by the kit)              DATA\\GLOBAL\\expfield.vq in vqdata.yaq (the path field)\n"
     "  sfx/PATH.txt                   data\\global\\sfx\\PATH.wav in vqsfx.yaq (a sound; vqdata wav --help)\n"
     "  (made by the kit)              the eight menu tracks in vqmusic.yaq (vqXmusic.yaq with --expansion)\n"
+    "  (made by the kit)              the intro and act videos, the panel videos and picture in vqvideo.yaq,\n"
+    "                                 the two logos in vqdata.yaq (vqdata video --help)\n"
     "\n"
     "The text tables are also compiled into their twins (as \"vqdata load --txt\"\n"
     "does, in a scratch folder), which vqdata.yaq holds beside them as\n"
@@ -86,7 +90,9 @@ const char kMakeHelp[] =
     "  --broken=NAME   pack the tables of DIR/broken/NAME in place of the sample\n"
     "                  ones of the same names (the loader's fault fixtures); its\n"
     "                  expfield.edits changes the path field, its outdoor.roles\n"
-    "                  lines stand in for maps/outdoor.txt's lines of their defs\n"
+    "                  lines stand in for maps/outdoor.txt's lines of their defs;\n"
+    "                  video-truncated cuts the intro video inside a page and\n"
+    "                  video-notogg makes it a text file\n"
     "  --expansion     also write vqexp.yaq, vqXmusic.yaq, vqXtalk.yaq and\n"
     "                  vqXvideo.yaq (empty placeholders): the expansion counts\n"
     "                  as installed\n";
@@ -166,6 +172,7 @@ int main(int argc, char** argv) {
   if (command == "font") return vqdata::FontCommand(args);
   if (command == "vxd") return vqdata::VxdCommand(args);
   if (command == "wav") return vqdata::WavCommand(args);
+  if (command == "video") return vqdata::VideoCommand(args);
   if (command == "record") return vqdata::RecordCommand(args);
   return Fail("unknown command \"" + command + "\" (vqdata --help)");
 }

@@ -14,6 +14,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/InProc.h"
+#include "VqGame/GAME/SCmd.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterUnique.h"
 #include "VqGame/OBJECTS/Objects.h"
@@ -114,6 +115,15 @@ std::string Run(KGAMEDATA* game, const std::vector<std::string>& t) {
     MonsterModeFillRequest(&r, static_cast<u32>(v[1]), m, target, UnitGetX(target), UnitGetY(target));
     const i32 started = MonsterModeSet(game, &r);
     return std::string(started ? "started " : "refused ") + std::to_string(m->dwMode);
+  }
+  if (t[0] == "cinematic") {
+    // What an act change sends: the client plays the video and answers 0x48.
+    if (t.size() != 2 || !Number(t[1], 0, 255, &v[0])) return "error: cinematic takes a number 0-255";
+    ClientRecord* record = SUnitGetClient(player);
+    if (!record) return "error: the controlled unit has no client";
+    const u8 m[2] = {0x61, static_cast<u8>(v[0])};
+    SCmdAppendToClient(record, m, sizeof m);
+    return "sent 0x61 " + t[1];
   }
   return "error: no command " + t[0];
 }

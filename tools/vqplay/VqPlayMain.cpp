@@ -76,7 +76,7 @@ constexpr const char* kHelp =
     "usage: vqplay DATADIR run [--gametype 0|1] [--seed N] [--name NAME] [--class ama|sor|nec|pal|bar|0-4]\n"
     "              [--frames N] [--script FILE] [--log FILE] [--trace FILE] [--state FILE]\n"
     "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]...\n"
-    "              [--refuse-local-start] [--check-sync] [--renderer gdi|rec] [--draw-log FILE]\n"
+    "              [--refuse-local-start] [--check-sync] [--renderer gdi|rec|ddraw|d3d|glide] [--draw-log FILE]\n"
     "              [--units FILE] [--ui FILE] [--sound FILE] [--server-script FILE] [--items FILE]\n"
     "              [--skills FILE] [--requests FILE]\n"
     "              [-- GAME-OPTIONS]\n"
@@ -133,7 +133,8 @@ constexpr const char* kHelp =
     "                 superunique ROW X Y; object CLASS X Y [PARAM], an object with its\n"
     "                 parameter byte (a container's trap and lock, a shrine's row);\n"
     "                 request ID MODE on TYPE TID, ID may be last, the last monster\n"
-    "                 spawned, and TID player); answers go to --log\n"
+    "                 spawned, and TID player; cinematic N, the video message 0x61 for\n"
+    "                 video N, as an act change sends it); answers go to --log\n"
     "  --sound FILE   one line per event of the client's sound system: STEP init rows N envs E\n"
     "                 slots S mode M | STEP load ROW BYTES wait|async | STEP unload ROW |\n"
     "                 STEP bad ROW WHY | STEP start ROW slot K x X y Y vol V pan P (a sound\n"
@@ -155,7 +156,10 @@ constexpr const char* kHelp =
     "                 in-process server's unit; the log ends with sync_mismatch=N and the\n"
     "                 exit status is 2 when N > 0\n"
     "  --renderer R   gdi (default): the windowed software renderer, headless; rec: the\n"
-    "                 recording renderer (its frames hold only filled rectangles)\n"
+    "                 recording renderer (its frames hold only filled rectangles); the\n"
+    "                 full-screen starts, which play videos: ddraw, the software renderer a\n"
+    "                 start falls back to without OpenGL (headless); d3d and glide, on an\n"
+    "                 OpenGL window (SDL_VIDEODRIVER offscreen unless set)\n"
     "  --draw-log FILE  rec: the renderer's calls, a \"frame N\" line (N the game step)\n"
     "                 before each drawn frame's; a tile as tile:ORIENTATION.MAIN.SUB.RARITY;\n"
     "                 after them unit TYPE ID class C mode M at X Y for each monster, missile\n"
@@ -713,8 +717,9 @@ int main(int argc, char** argv) {
     } else if (a == "--ui") {
       if (!value(&uiPath)) return toolargs::Fail(kTool, "--ui takes a file");
     } else if (a == "--renderer") {
-      if (!value(&renderer) || (renderer != "gdi" && renderer != "rec"))
-        return toolargs::Fail(kTool, "--renderer takes gdi or rec");
+      if (!value(&renderer) || (renderer != "gdi" && renderer != "rec" && renderer != "ddraw" &&
+                                renderer != "d3d" && renderer != "glide"))
+        return toolargs::Fail(kTool, "--renderer takes gdi, rec, ddraw, d3d or glide");
     } else if (a == "--units") {
       if (!value(&unitsPath)) return toolargs::Fail(kTool, "--units takes a file");
     } else if (a == "--draw-log") {
@@ -733,7 +738,10 @@ int main(int argc, char** argv) {
   toolroot::UseTemporaryRoot(kTool);
   PlatSetInstallFolder(dir.c_str());
   if (!script.empty()) setenv("VQ_INPUT_SCRIPT", script.c_str(), 1);
-  PlatLayerSetHeadless(true);
+  // The GPU renderers draw through OpenGL, which needs a window of SDL's.
+  const bool gpu = renderer == "d3d" || renderer == "glide";
+  PlatLayerSetHeadless(!gpu);
+  if (gpu) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   // The mixer device plays headless: its cursors move as each game step
   // renders its samples, so sounds end in step with the game.
   static PlatSoundProfile mixer;
@@ -794,7 +802,10 @@ int main(int argc, char** argv) {
   PlatInputSetDeliveryHook(OnDelivered);
 
   char line[2048];
-  std::snprintf(line, sizeof(line), "-expand -w -gametype %lld -seed %lld -name %s %s%s", gameType, seed,
+  // Without -w a start is full screen: Direct3D, or the software renderer
+  // where no OpenGL starts (the headless layer).
+  const char* start = renderer == "glide" ? "-3dfx " : renderer == "d3d" || renderer == "ddraw" ? "" : "-w ";
+  std::snprintf(line, sizeof(line), "-expand %s-gametype %lld -seed %lld -name %s %s%s", start, gameType, seed,
                 name.c_str(), charClass.c_str(), extra.c_str());
   GameGetModuleTable()[MODE_LAUNCHER] = {EndGet, EndRelease};
   GameGetModuleTable()[MODE_MULTIPLAYER] = {EndGet, EndRelease};

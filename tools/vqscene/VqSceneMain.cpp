@@ -34,6 +34,7 @@
 #include "tools/vqscene/LevelScene.h"
 #include "tools/vqscene/SoundScene.h"
 #include "tools/vqscene/TextScene.h"
+#include "tools/vqscene/VideoScene.h"
 #include "Corbel/Src/AsyncData.h"
 #include "media/VqCMPApi.h"
 #include "tools/vqworld/WorldBuild.h"
@@ -55,6 +56,8 @@ const char kHelp[] =
     "       vqscene DIR --scene sound --case levels|loop|ui|music\n"
     "       vqscene DIR --scene controls [--frames N] [--res ID] [--out FILE]\n"
     "       vqscene DIR --scene entry [--frames N] [--out FILE]\n"
+    "       vqscene DIR --scene video --file NAME [--frames N] [options]\n"
+    "       vqscene DIR --scene debugtext [options]\n"
     "       vqscene DIR --video-config\n"
     "       vqscene compare GPU.png GDI.png --palette G.idx [--mask L,T,W,H]...\n"
     "               [--draw-list L.txt --renderer glide|d3d] [--diff D.png]\n"
@@ -138,6 +141,16 @@ const char kHelp[] =
     "                   its length), \"F enter NAME \"TEXT\"\", \"F escape NAME\",\n"
     "                   \"F top Log T\", \"F select Pick I\", \"F list Menu I\", \"F\n"
     "                   run Menu I\" and \"F account \"NAME\"\"\n"
+    "  --scene video    panel video NAME (a file of vqvideo.yaq, such as\n"
+    "                   DATA\\LOCAL\\video\\panel1.smk) in the middle of the frame\n"
+    "                   on the test clock: frame k of the scene shows picture k\n"
+    "                   (past the video's end the panel is no longer drawn);\n"
+    "                   Direct3D draws panels at the menu resolution, --res 1\n"
+    "  --scene debugtext  the renderer's debug text: \"ab\" and \"cd\" split by a\n"
+    "                   line feed at (10, 20), \"AB\" at (W - 4, 60) and (W - 6,\n"
+    "                   80), \"xyz\" at (-5, 100), a byte outside the font at (0,\n"
+    "                   120), 42 through the format at (1, 140), the printable\n"
+    "                   characters at (20, 160) and 700 x at (0, 200)\n"
   "  --nocompress     the class's cel files (\".vc6\") in place of its animation\n"
     "                   files (\".vcc\"), as the setting \"CompressedData\" 0 gives\n"
     "  --act A          the act index of the palette (0-255; default 0 but for the\n"
@@ -279,7 +292,7 @@ struct Scene {
 
 bool ParseScene(const std::string& text, Scene* out) {
   static const char* const kNames[] = {"palette", "prims", "tiles", "shadows", "alpha", "lens", "level", "class",
-                                       "text"};
+                                       "text", "video", "debugtext"};
   for (const char* n : kNames)
     if (text == n) {
       out->name = n;
@@ -323,7 +336,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "compare") return vqscene::RunCompare(argc - 2, argv + 2);
   toolroot::UseTemporaryRoot("vqscene");
   namespace fs = std::filesystem;
-  std::string dir, sceneText, out, dump, drawList, renderer = "mem", modeToken, textArg, soundCase;
+  std::string dir, sceneText, out, dump, drawList, renderer = "mem", modeToken, textArg, soundCase, videoFile;
   bool hasText = false;
   long fontId = -1;
   bool nocompress = false;
@@ -377,6 +390,8 @@ int main(int argc, char** argv) {
       hasText = true;
     } else if (a == "--case") {
       if (!value(&soundCase) || !vqscene::IsSoundCase(soundCase)) return Usage("--case is levels, loop, ui or music");
+    } else if (a == "--file") {
+      if (!value(&videoFile) || videoFile.empty()) return Usage("--file needs a video name");
     } else if (a == "--nocompress") {
       nocompress = true;
     } else if (a == "--level") {
@@ -447,6 +462,8 @@ int main(int argc, char** argv) {
   const bool text = scene.name == "text";
   if (text != (fontId >= 0) || text != hasText)
     return Usage(text ? "the text scene needs --font and --text" : "--font and --text go with the text scene");
+  const bool video = scene.name == "video";
+  if (video != !videoFile.empty()) return Usage(video ? "the video scene needs --file" : "--file goes with the video scene");
   std::u16string sceneText16;
   if (text && !vqscene::ParseSceneText(textArg, &sceneText16, &why)) return Usage(why);
   if (act < 0) act = 0;
@@ -497,6 +514,10 @@ int main(int argc, char** argv) {
     VqCMPSetCompressedData(nocompress ? 0 : 1);
     VqCMPInit(nullptr, kSpriteCacheBytes, kHeaderCacheBytes, 0);
     if (!vqscene::ClassViewOf(modeToken, &classView, &why)) return Usage(why);
+  }
+  if (video) {
+    if (!vqscene::StartVideoScene(&why)) return Usage(why + " in " + dir);
+    std::atexit(vqscene::StopVideoScene);
   }
   vqscene::Assets assets;
   const bool needsAssets = scene.name == "sprites" || scene.name == "tiles" || scene.name == "shadows";
@@ -563,6 +584,8 @@ int main(int argc, char** argv) {
     if (scene.name == "lens") vqscene::DrawLenses(w, h);
     if (level) vqscene::DrawLevel(levelView, w, h, perspective);
     if (text) vqscene::DrawTextScene(sceneText16, static_cast<u32>(fontId), w, h);
+    if (video) vqscene::DrawVideoScene(videoFile, static_cast<u32>(f < frames ? f : frames - 1), w, h);
+    if (scene.name == "debugtext") vqscene::DrawDebugTextScene(w, h);
     if (figure) vqscene::DrawClass(&classView, static_cast<u32>(f < frames ? f : frames - 1), w, h);
     if (f == total - 1 && !dump.empty() && !DumpFrame(dump, software)) {
       std::fprintf(stderr, "vqscene: cannot write %s\n", dump.c_str());
@@ -586,6 +609,7 @@ int main(int argc, char** argv) {
     }
   }
   if (text) vqscene::StopTextScene();
+  if (video) vqscene::StopVideoScene();
   VqGfxDestroyWindow();
   VqGfxShutdown();
   if (world) {

@@ -410,12 +410,7 @@ u32 DDrawSetCutsceneMode() {
   return DisplayOpenCutscene();
 }
 
-// Cutscenes and the panel videos come with the video player.
-void DDrawPlayCutscene(const char*, u32, void (*)()) {}
 u32 DDrawIsCutscenePlaying() { return gDD.playing; }
-void DDrawVideoOpen(const char*, VideoRecord*, u8) {}
-void DDrawVideoDrawFrame(VideoRecord*) {}
-void DDrawVideoClose(VideoRecord*) {}
 RendererCacheStats* DDrawGetCacheStats() { return nullptr; }
 
 void DDrawGetScreenSize(i32* width, i32* height) {
@@ -466,6 +461,14 @@ void DDrawDebugPrintf(i32 x, i32 y, const char* format, va_list args) {
 void DDrawFlushTextureCaches() {}
 
 }  // namespace
+
+// ---- what the video slots see ------------------------------------------------------------
+
+bool DDrawIsMinimized() { return gDD.minimized != 0; }
+bool DDrawIsWindowOpen() { return sgfWindowOpen != 0; }
+PlatDDSurface* DDrawPrimarySurface() { return glpddsPrimary; }
+const PaletteEntry* DDrawKeptPalette() { return gDD.kept; }
+void DDrawSetCutscenePlaying(u32 on) { gDD.playing = on; }
 
 RendererInterface gtDDrawRenderer = {
     DDrawInitialize,

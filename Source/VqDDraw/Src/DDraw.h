@@ -19,6 +19,18 @@ const char* DDrawResultName(PlatDDResult result);
 // DDERR_SURFACEBUSY or DDERR_SURFACELOST.
 void DDrawLogError(const char* message, PlatDDResult result);
 
+// ---- the video slots (DDrawVideo.cpp) ------------------------------------------------
+void DDrawPlayCutscene(const char* name, u32 mode, void (*callback)());
+void DDrawVideoOpen(const char* name, VideoRecord* video, u8 kind);
+void DDrawVideoDrawFrame(VideoRecord* video);
+void DDrawVideoClose(VideoRecord* video);
+// The core's state they read.
+bool DDrawIsMinimized();
+bool DDrawIsWindowOpen();
+PlatDDSurface* DDrawPrimarySurface();
+const PaletteEntry* DDrawKeptPalette();
+void DDrawSetCutscenePlaying(u32 on);
+
 // ---- tests ----------------------------------------------------------------------------
 // The frame section (null outside OpenDisplay .. Shutdown).
 PlatCritSect* DDrawPauseSection();

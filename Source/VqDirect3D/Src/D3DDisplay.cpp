@@ -77,7 +77,7 @@ void DivideTextureMemory() {
     gtD3DCacheStats.floorBytes = plan.floorBytes;
     gtD3DCacheStats.subtileBytes = plan.subtileBytes;
   } else {
-    p = kVideoTextureBytes;
+    p = kVideoTextureBytes;  // the video panel's textures, made when a panel first opens
   }
   const u64 R = T > p ? T - p : 0;
   const u32 bigEnd = static_cast<u32>(p + R * (sD.gameScreen ? 20 : 70) / 100);
@@ -293,9 +293,6 @@ u32 Direct3DSetCutsceneMode() {
   return Direct3DOpenCutsceneWindow();
 }
 
-// The cutscene player comes with its own work: it returns at once.
-void Direct3DPlayBinkFile(const char*, u32, void (*)()) {}
-
 void Direct3DPlayCutscene(const char* path, u32 value, void (*callback)()) {
   if (sD.minimized) return;
   sD.cutscenePlaying = 1;
@@ -306,11 +303,6 @@ void Direct3DPlayCutscene(const char* path, u32 value, void (*callback)()) {
 }
 
 u32 Direct3DIsCutscenePlaying() { return sD.cutscenePlaying; }
-
-// The video panel comes with its own work.
-void Direct3DVideoOpen(const char*, VideoRecord*, u8) {}
-void Direct3DVideoDrawFrame(VideoRecord*) {}
-void Direct3DVideoClose(VideoRecord*) {}
 
 RendererCacheStats* Direct3DGetCacheStats() { return &gtD3DCacheStats; }
 
@@ -351,8 +343,6 @@ void Direct3DFlushTextureCaches() {
   for (D3DTextureCache& c : gtD3DSpriteCaches) TextureCacheRemake(&c);
 }
 
-// Debug text comes with its own work.
-void Direct3DDebugPrintf(i32, i32, const char*, va_list) {}
 void Direct3DDebugDrawLightGrid(const u8*, const u8*, i32, i32) {}
 
 u32 InitializeSlot(void* instance) { return Direct3DInitialize(instance); }
@@ -430,6 +420,8 @@ u32 Direct3DOpenWindow(PlatHwnd window, u32 id) {
 void Direct3DCloseWindow() {
   if (!sD.sgfWindowOpen) return;
   if (!sD.cutscene) {
+    Direct3DReleaseVideoTextures();
+    Direct3DReleaseDebugFont();
     Direct3DReleaseFloorVertexBuffer();
     Direct3DReleaseStagingSurfaces();
     Direct3DSpritesShutdown();

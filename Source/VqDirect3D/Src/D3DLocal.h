@@ -157,6 +157,29 @@ u32 Direct3DOpenWindow(PlatHwnd window, u32 id);
 void Direct3DCloseWindow();
 u32 Direct3DOpenCutsceneWindow();
 void Direct3DClearRenderSurface();
+// Plays a movie on the open cutscene display to its end or a skip (D3DVideo.cpp).
+void Direct3DPlayBinkFile(const char* name, u32 mode, void (*callback)());
+// The video panel's two staging surfaces and textures of 256 x 64 in the
+// 65536 bytes a menu screen keeps for them, made when a panel first opens
+// there (failures are fatal): start + 65536.
+u32 Direct3DCreateVideoTextures(u32 start);
+void Direct3DReleaseVideoTextures();
+void Direct3DVideoOpen(const char* name, VideoRecord* video, u8 kind);
+void Direct3DVideoDrawFrame(VideoRecord* video);
+void Direct3DVideoClose(VideoRecord* video);
+// The debug font (D3DDebugText.cpp): 96 glyph textures of 8 x 16, made when a
+// game screen first prints and released with the display; slot 50.
+void Direct3DBuildDebugFont();
+void Direct3DReleaseDebugFont();
+// Draws one character at (x, y); the pixels to advance.
+u32 Direct3DDrawDebugChar(u32 code, i32 x, i32 y);
+void Direct3DDebugPrintf(i32 x, i32 y, const char* format, va_list args);
+// Tests: a character's glyph texture (null before the font is built).
+PlatD3DSurface* Direct3DDebugGlyph(u32 code);
+// A white screen vertex at depth 0.5 with texture coordinates (u, v).
+D3DScreenVertex Direct3DTexturedVertex(float x, float y, float u, float v);
+// Tests: the device texture of a panel half (null before a panel opened).
+PlatD3DSurface* Direct3DVideoTexture(u32 half);
 void Direct3DCopySurface(PlatD3DSurface* destination, PlatD3DSurface* source, u32 rows);
 // Decodes-done palette rows (width x rows bytes) into the staging surface,
 // then into the device texture: copied under locks with device bit 10, else

@@ -18,7 +18,7 @@ namespace {
 
 constexpr u32 kTwoMegabytes = 0x200000;
 constexpr u32 kLargeBlock = 65536, kMediumBlock = 16384, kSmallBlock = 4096;
-constexpr u32 kSubtileBlock = 1024, kFloorBlock = 32768, kVideoBlock = 32768;
+constexpr u32 kSubtileBlock = 1024, kFloorBlock = 32768;
 constexpr u32 kMinimumMemory = 3670016;
 constexpr u32 kFloorMinimum = 1887436;
 
@@ -192,7 +192,6 @@ u32 GlidePlanTextureMemory() {
   const u32 large = GlideAlignBlock(kLargeBlock, a), medium = GlideAlignBlock(kMediumBlock, a);
   const u32 small = GlideAlignBlock(kSmallBlock, a), subtile = GlideAlignBlock(kSubtileBlock, a);
   const u32 floor = GlideAlignBlock(kFloorBlock, a), glyph = GlideAlignBlock(128, a);
-  const u32 video = GlideAlignBlock(kVideoBlock, a);
   u32 total = 0;
   for (u32 t = 0; t < n; ++t) {
     gGlide.tmuLow[t] = gGr.grTexMinAddress(static_cast<i32>(t));
@@ -225,7 +224,9 @@ u32 GlidePlanTextureMemory() {
   bool ok = true;
   const char* failed = "";
   if (gGlide.floorCaches) {
-    const u64 c = static_cast<u64>(low0) + 96ull * glyph;
+    // The debug font's glyphs, then the video panel's two textures of its own.
+    const u64 glyphsEnd = static_cast<u64>(low0) + 96ull * glyph;
+    const u64 c = glyphsEnd <= high0 ? glyphsEnd + GlideVideoPlaceTextures(static_cast<u32>(glyphsEnd), a) : glyphsEnd;
     ok = c <= high0;
     const u32 spare = ok ? high0 - static_cast<u32>(c) : 0;
     u64 floorEnd = c, subtileEnd = c;
@@ -264,7 +265,7 @@ u32 GlidePlanTextureMemory() {
       follow(&gtSpriteCaches[3], static_cast<u32>(end), small, "small sprite");
     }
   } else {
-    const u64 c = static_cast<u64>(low0) + 2ull * video;
+    const u64 c = static_cast<u64>(low0) + GlideVideoPlaceTextures(low0, a);
     ok = c <= high0;
     if (!ok) failed = "the sprite caches";
     if (ok) {

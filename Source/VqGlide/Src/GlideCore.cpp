@@ -229,12 +229,7 @@ u32 GlideSetCutsceneMode() {
   return 1;
 }
 
-// Video playback comes with its own renderer work: these slots do nothing yet.
-void GlidePlayCutscene(const char*, u32, void (*)()) {}
 u32 GlideIsCutscenePlaying() { return gGlide.cutscenePlaying; }
-void GlideVideoOpen(const char*, VideoRecord*, u8) {}
-void GlideVideoDrawFrame(VideoRecord*) {}
-void GlideVideoClose(VideoRecord*) {}
 
 RendererCacheStats* GlideGetCacheStats() { return &gtGlideCacheStats; }
 

@@ -173,6 +173,14 @@ void GlideVertexColorFromLight(GlideVertex* vertex, u32 light);
 u32 GlideOpenWindow(PlatHwnd window, u32 id);
 u32 GlideCloseWindow();
 void GlideChromakey(u32 on);
+// Plays a movie to its end or a skip, frames into the front buffer (GlideVideo.cpp).
+void GlidePlayCutscene(const char* name, u32 mode, void (*callback)());
+// The video panel's slots, and the place of its two textures on unit 0 that the
+// texture memory plan gives them: the bytes they take from start.
+void GlideVideoOpen(const char* name, VideoRecord* video, u8 kind);
+void GlideVideoDrawFrame(VideoRecord* video);
+void GlideVideoClose(VideoRecord* video);
+u32 GlideVideoPlaceTextures(u32 start, u32 alignment);
 
 // ---- images and tiles ------------------------------------------------------------------
 

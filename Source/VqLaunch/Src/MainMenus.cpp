@@ -1,6 +1,6 @@
 // The logo sequence, the title screen, the main menu and its second column,
-// and the "Aux Gatherhall" value. No video player exists yet: each video is
-// logged as not played and the sequence goes on as after its end.
+// and the "Aux Gatherhall" value. The videos play through the renderer's
+// cutscene slot; a renderer that plays none goes on as after their end.
 #include "VqLaunch/Src/MainMenus.h"
 
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "VqWin/Src/VqWinButton.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinTextBox.h"
+#include "media/VqGfx.h"
 #include "media/VqSound.h"
 #include "media/VqSoundChannel.h"
 #include "media/VqSoundFast.h"
@@ -49,7 +50,15 @@ void StartTitleMusic() {
   if (VqSoundGetOptionsMusic()) VqSoundSetMenuMusic(1);
 }
 
-void PlayVideo(const char* path) { LogPrintf("Launcher: video %s not played", path); }
+// The half-height videos of the low resolution are shown with their rows
+// doubled. Without a display nothing plays and the sequence goes on.
+void PlayVideo(const char* path, bool halfHeight) {
+  if (!gpGfxRenderer) {
+    LogPrintf("Launcher: video %s not played (no display)", path);
+    return;
+  }
+  PlayCutscene(path, halfHeight ? 2 : 0, nullptr);
+}
 
 // A 12.104 path: the local folder, the language and the size word.
 void VideoPath(const char* format, char* out, u32 size) {
@@ -81,14 +90,14 @@ bool AuxValueExpansionIntroPending() {
 void IntroPlay() {
   char path[260];
   VideoPath("%s\\video\\%s\\vqintro%s.bik", path, sizeof(path));
-  PlayVideo(path);
+  PlayVideo(path, SysUseLowResolution());
   TitleScreenOpen();
 }
 
 void ExpansionIntroPlay() {
   char path[260];
   VideoPath("%s\\video\\%s\\Vqx_Intro_%s.bik", path, sizeof(path));
-  PlayVideo(path);
+  PlayVideo(path, SysUseLowResolution());
   AuxValueSetFlags(AuxValueFlags() | AUX_EXPANSION_INTRO_SEEN);
 }
 
@@ -102,7 +111,7 @@ void LogoSequencePlay() {
     for (const char* logo : {"publisher", "studio"}) {
       char path[260];
       std::snprintf(path, sizeof(path), "Data\\Local\\Video\\%slogo%s.bik", logo, size);
-      PlayVideo(path);
+      PlayVideo(path, false);
     }
     if (!AuxValueEnsure()) {
       if (ArchiveRecord* videos = ArchiveOpen("vqvideo.yaq", 0, nullptr, kVideoArchivePriority)) {
@@ -116,6 +125,9 @@ void LogoSequencePlay() {
       ExpansionIntroPlay();
     }
     VqWinCutsceneCloseWindow(1);
+  } else if (gpGfxRenderer) {
+    // A renderer with no cutscene display (the window) plays no videos.
+    LogPrintf("Video: cutscene skipped (renderer %u)", VqGfxGetVideoMode());
   }
   TitleScreenOpen();
 }

@@ -190,12 +190,14 @@ TEST_F(WinCore, TheFactoryHandsEachCreatorItsWordsInItsOrder) {
     EXPECT_EQ(VqWinCreateControl(&info), nullptr) << type;
     EXPECT_TRUE(gArgs.empty()) << type;
   }
-  // The stand-in creators make nothing (the built types make records).
+  // Without the hooks the built types make their records: the video control
+  // (type 9) too.
   VqWinSetControlHooks(nullptr);
-  for (std::uintptr_t type : {9u}) {
-    info.word[0] = type;
-    EXPECT_EQ(VqWinCreateControl(&info), nullptr) << type;
-  }
+  info.word[0] = VqWIN_SMACK;
+  ControlRecord* video = VqWinCreateControl(&info);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(VqWinGetControlType(video), VqWIN_SMACK);
+  EXPECT_EQ(VqWinDestroyControl(&video), 1u);
 }
 
 TEST_F(WinCore, DestroyTakesTheRecordsTypeAndAlwaysClearsTheVariable) {

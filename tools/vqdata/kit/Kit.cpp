@@ -32,6 +32,7 @@
 #include "kit/StringTableWriter.h"
 #include "kit/TileListWriter.h"
 #include "kit/UiWriter.h"
+#include "kit/VideoWriter.h"
 #include "kit/WaveWriter.h"
 
 namespace vqdata {
@@ -317,6 +318,8 @@ bool Kit::Pack(const std::string& outDir, std::string* error) const {
     yaq::PackOptions options;
     // The figures' files repeat under every weapon class: one stored copy each.
     options.shareIdentical = true;
+    // The movie player reads its files in place from the archive.
+    if (archive == "vqvideo.yaq") options.compression = yaq::Compression::None;
     std::string path = (fs::path(outDir) / archive).string();
     std::string why;
     if (!yaq::WriteArchive(path, sources, options, nullptr, &why)) return Fail(error, archive + ": " + why);
@@ -360,6 +363,8 @@ bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::
     for (const char* archive : {"vqexp.yaq", "vqXmusic.yaq", "vqXtalk.yaq", "vqXvideo.yaq"}) kit.Touch(archive);
   // data\global\sfx\*.wav from data/sfx, the menu tracks
   if (!AddSounds(kit, dataDir, expansion, error)) return false;
+  // The intro, the act introductions, the logos and the menu panels' videos
+  if (!AddVideos(kit, error)) return false;
   // The language library lies beside the archives, outside them.
   if (!kit.Pack(outDir, error) || !WriteLanguageLibrary(dataDir, outDir, error)) return false;
   // The expansion's program file, which the game looks for beside the archives.
