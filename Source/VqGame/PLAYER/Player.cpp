@@ -252,13 +252,13 @@ void PlayerInit(KGAMEDATA* game, Unit* unit, u32 id) {
   d->pClient = nullptr;
   EventFreeUnitEvents(game, unit);
   ArenaCreateScore(game, unit);
-  PlayerPetsInit(game, unit);
+  PlayerPetsCreateRoster(game, unit);
   SUnitSetAlignment(unit, 2, 0);
 }
 
 void PlayerFree(KGAMEDATA* game, Unit* unit) {
   if (!unit) ERROR_HALT(__LINE__);
-  PlayerPetsFree(game, unit);
+  PlayerPetsFreeRoster(game, unit);
   SCmdPartyRecordsForget(game, unit);
   PartyLeave(game, unit);
   PlayerListFree(game, unit);
