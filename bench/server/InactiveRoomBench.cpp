@@ -10,6 +10,7 @@
 #include "UnitScript.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ITEMS/ItemStream.h"
@@ -46,6 +47,8 @@ struct Fixture {
       }
     itemRow = DataTablesGetItemsIndexFromCode(static_cast<u32>('c') | 'a' << 8 | 'p' << 16 | ' ' << 24);
     if (LevelDefsRecord* defs = DataTablesGetLevelDefsRecord(kMaze)) defs->nSaveMonsters = 1;
+    // The chests come back too.
+    if (ObjectsRecord* row = DataTablesGetObjectsRecord(kObjectClass)) row->nRestore = 1;
   }
   bool Ready() const { return room && itemRow >= 0; }
   i32 X(i32 i) const { return room->tRoomCoords.nGameX + 1 + i; }
@@ -64,8 +67,11 @@ void Fill(KGAMEDATA* game, Fixture& f) {
   for (i32 i = 0; i < kObjects; ++i) SUnitCreatePreset(game, f.room, UNIT_OBJECT, kObjectClass, f.X(2 * i), f.Y(2), 0);
 }
 
-void Empty(KGAMEDATA* game, GameRoom* room) {
-  while (Unit* u = *DungeonGetRoomUnitList(room)) SUnitRemove(game, u);
+// The units the room holds, removed.
+i32 Empty(KGAMEDATA* game, GameRoom* room) {
+  i32 n = 0;
+  for (; Unit* u = *DungeonGetRoomUnitList(room); ++n) SUnitRemove(game, u);
+  return n;
 }
 
 void BM_InactiveRoomCycle(benchmark::State& state) {
@@ -75,6 +81,7 @@ void BM_InactiveRoomCycle(benchmark::State& state) {
     return;
   }
   KGAMEDATA* game = f.world->Game();
+  i64 units = 0;
   for (auto _ : state) {
     for (i32 r = 0; r < kRooms; ++r) {
       state.PauseTiming();
@@ -83,10 +90,11 @@ void BM_InactiveRoomCycle(benchmark::State& state) {
       SUnitInactiveReleaseUnits(game, f.room);
       SUnitInactiveRestoreRoom(game, f.room);
       state.PauseTiming();
-      Empty(game, f.room);
+      units += Empty(game, f.room);
       state.ResumeTiming();
     }
   }
+  state.counters["units_back"] = static_cast<double>(units) / (static_cast<double>(state.iterations()) * kRooms);
   state.counters["rooms"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRooms,
                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -108,6 +116,7 @@ void BM_RoomUnitsRecreate(benchmark::State& state) {
     std::vector<u8> bytes;
   };
   std::vector<Kept> kept;
+  i64 units = 0;
   for (auto _ : state) {
     for (i32 r = 0; r < kRooms; ++r) {
       state.PauseTiming();
@@ -125,18 +134,19 @@ void BM_RoomUnitsRecreate(benchmark::State& state) {
       }
       Empty(game, f.room);
       for (const Kept& k : kept) {
-        if (k.type == UNIT_MONSTER)
-          MonsterSpawnWithId(game, f.room, k.x, k.y, k.cls, 1, k.id, -1, 0x62);
+        if (k.type == UNIT_MONSTER && !MonsterSpawnWithId(game, f.room, k.x, k.y, k.cls, 1, k.id, -1, 0x62))
+          MonsterSpawnWithId(game, f.room, k.x, k.y, k.cls, 1, k.id, 5, 0x62);
         else if (k.type == UNIT_ITEM && !k.bytes.empty())
           ItemsCreateFromSave(game, f.room, k.bytes.data(), static_cast<i32>(k.bytes.size()), 1, nullptr);
         else if (k.type == UNIT_OBJECT)
           SUnitCreatePreset(game, f.room, UNIT_OBJECT, k.cls, k.x, k.y, 0);
       }
       state.PauseTiming();
-      Empty(game, f.room);
+      units += Empty(game, f.room);
       state.ResumeTiming();
     }
   }
+  state.counters["units_back"] = static_cast<double>(units) / (static_cast<double>(state.iterations()) * kRooms);
   state.counters["rooms"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRooms,
                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
