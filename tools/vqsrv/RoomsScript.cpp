@@ -158,6 +158,8 @@ std::vector<std::string> RoomsSession::Run(const std::string& line) {
     const SUnitInactiveCounts before = SUnitInactiveCount(game, act);
     if (c == "release") {
       SUnitInactiveReleaseUnits(game, room);
+      // A released room was populated once: coming back it only restores.
+      room->dwRoomFlags |= ROOM_FLAG_POPULATED;
       RoomSetStatus(room, 0);
       const SUnitInactiveCounts after = SUnitInactiveCount(game, act);
       return {"stored monsters " + std::to_string(after.nMonsters - before.nMonsters) + " items " +
