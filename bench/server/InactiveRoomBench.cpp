@@ -74,6 +74,13 @@ i32 Empty(KGAMEDATA* game, GameRoom* room) {
   return n;
 }
 
+// The time a room and the units that came back a room.
+void Report(benchmark::State& state, i64 units) {
+  const double rooms = static_cast<double>(state.iterations()) * kRooms;
+  state.counters["units_back"] = static_cast<double>(units) / rooms;
+  state.counters["rooms"] = benchmark::Counter(rooms, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_InactiveRoomCycle(benchmark::State& state) {
   Fixture& f = Fix();
   if (!f.Ready()) {
@@ -94,9 +101,7 @@ void BM_InactiveRoomCycle(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.counters["units_back"] = static_cast<double>(units) / (static_cast<double>(state.iterations()) * kRooms);
-  state.counters["rooms"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRooms,
-                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  Report(state, units);
 }
 BENCHMARK(BM_InactiveRoomCycle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -146,9 +151,7 @@ void BM_RoomUnitsRecreate(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.counters["units_back"] = static_cast<double>(units) / (static_cast<double>(state.iterations()) * kRooms);
-  state.counters["rooms"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRooms,
-                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  Report(state, units);
 }
 BENCHMARK(BM_RoomUnitsRecreate)->Unit(benchmark::kMillisecond)->UseRealTime();
 

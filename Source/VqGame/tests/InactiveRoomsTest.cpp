@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -256,15 +257,23 @@ class InactiveRoomsObjects : public InactiveRooms {
     return out;
   }
   static u8 State(Unit* o) { return static_cast<ObjectData*>(o->uTypeData)->nObjectCode1; }
+  // The class's row, and a level that keeps its units, for this test only.
+  ObjectsRecord* KeptRow(i32 cls) {
+    ObjectsRecord* row = DataTablesGetObjectsRecord(cls);
+    if (!row) return nullptr;
+    m_row = std::make_unique<srvtest::Keep<ObjectsRecord>>(row);
+    m_save = std::make_unique<srvtest::Keep<i32>>(&m_defs->nSaveMonsters);
+    m_defs->nSaveMonsters = 1;
+    return row;
+  }
+  std::unique_ptr<srvtest::Keep<ObjectsRecord>> m_row;
+  std::unique_ptr<srvtest::Keep<i32>> m_save;
 };
 
 TEST_F(InactiveRoomsObjects, AChargeObjectRefillsOneChargeAndSchedulesTheRest) {
   constexpr i32 kClass = 6;
-  ObjectsRecord* row = DataTablesGetObjectsRecord(kClass);
+  ObjectsRecord* row = KeptRow(kClass);
   ASSERT_NE(row, nullptr);
-  srvtest::Keep<ObjectsRecord> keepRow(row);
-  srvtest::Keep<i32> save(&m_defs->nSaveMonsters);
-  m_defs->nSaveMonsters = 1;
   row->nSubClass = 0x20;
   row->nRestore = 1;
   row->nParm[0] = 100;
@@ -299,11 +308,8 @@ TEST_F(InactiveRoomsObjects, AChargeObjectRefillsOneChargeAndSchedulesTheRest) {
 
 TEST_F(InactiveRoomsObjects, AnOpenedObjectWithoutAStandingAnimationComesBackInItsSecondMode) {
   constexpr i32 kClass = 3;
-  ObjectsRecord* row = DataTablesGetObjectsRecord(kClass);
+  ObjectsRecord* row = KeptRow(kClass);
   ASSERT_NE(row, nullptr);
-  srvtest::Keep<ObjectsRecord> keepRow(row);
-  srvtest::Keep<i32> save(&m_defs->nSaveMonsters);
-  m_defs->nSaveMonsters = 1;
   row->nRestore = 1;
   row->nRestoreVirgins = 0;
   row->nSubClass = 0;
@@ -331,11 +337,8 @@ TEST_F(InactiveRoomsObjects, AnOpenedObjectWithoutAStandingAnimationComesBackInI
 
 TEST_F(InactiveRoomsObjects, AnObjectWhoseRowForbidsRestoringIsDropped) {
   constexpr i32 kClass = 3;
-  ObjectsRecord* row = DataTablesGetObjectsRecord(kClass);
+  ObjectsRecord* row = KeptRow(kClass);
   ASSERT_NE(row, nullptr);
-  srvtest::Keep<ObjectsRecord> keepRow(row);
-  srvtest::Keep<i32> save(&m_defs->nSaveMonsters);
-  m_defs->nSaveMonsters = 1;
   struct Case {
     u8 restore, virgins;
     u32 mode;
