@@ -39,6 +39,12 @@ class MonsterSession {
   // nothing.
   std::vector<std::string> Run(const std::string& line);
   DamageWorld& World() { return m_world; }
+  // The level built last (0: none) and its corner, where squares count from.
+  i32 Level() const { return m_level; }
+  void Corner(i32* x, i32* y) const {
+    *x = m_cornerX;
+    *y = m_cornerY;
+  }
 
  private:
   bool Square(const std::string& xs, const std::string& ys, i32* x, i32* y, GameRoom** room, std::string* why);

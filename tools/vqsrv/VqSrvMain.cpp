@@ -17,6 +17,7 @@
 #include "CharTool.h"
 #include "DamageScript.h"
 #include "MonsterScript.h"
+#include "RoomsScript.h"
 #include "ObjectScript.h"
 #include "SkillScript.h"
 #include "QuestScript.h"
@@ -216,7 +217,7 @@ const char kUsageTail[] =
 
 std::string Usage() {
   return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + vqsrv::kSkillUsage + vqsrv::kQuestUsage +
-         vqsrv::kMonstersUsage + vqsrv::kNpcUsage + vqsrv::kObjectsUsage + vqsrv::kPartyUsage + kUsageTail;
+         vqsrv::kMonstersUsage + vqsrv::kRoomsUsage + vqsrv::kNpcUsage + vqsrv::kObjectsUsage + vqsrv::kPartyUsage + kUsageTail;
 }
 
 int Fail(const std::string& why) { return toolargs::Fail("vqsrv", why + " (vqsrv --help)"); }
@@ -501,6 +502,11 @@ int Monsters(const vqsrv::MonsterOptions& options) {
   return RunLines(session);
 }
 
+int Rooms(const vqsrv::MonsterOptions& options) {
+  vqsrv::RoomsSession session(options);
+  return RunLines(session);
+}
+
 bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why,
                  const char* command = "damage");
 
@@ -731,7 +737,7 @@ int main(int argc, char** argv) {
   const bool script = command == "games" || command == "units" || command == "items";
   if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
       command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak" &&
-      command != "item-mode-soak" && command != "skills" && command != "monsters" && command != "npc" &&
+      command != "item-mode-soak" && command != "skills" && command != "monsters" && command != "rooms" && command != "npc" &&
       command != "store-soak" && command != "quests" && command != "missile-soak" && command != "objects" &&
       command != "party" && command != "trade-soak")
     return Fail("unknown subcommand \"" + command + "\"");
@@ -794,7 +800,7 @@ int main(int argc, char** argv) {
     if (!ParseQuests(rest, &quests, &why)) return Fail(why);
   }
   vqsrv::MonsterOptions monsters;
-  if (command == "monsters") {
+  if (command == "monsters" || command == "rooms") {
     std::string why;
     if (!ParseMonsters(rest, &monsters, &why)) return Fail(why);
   }
@@ -841,6 +847,7 @@ int main(int argc, char** argv) {
   else if (command == "damage") rc = Damage(damage);
   else if (command == "skills") rc = Skills(damage);
   else if (command == "monsters") rc = Monsters(monsters);
+  else if (command == "rooms") rc = Rooms(monsters);
   else if (command == "npc") rc = Script<vqsrv::NpcSession>(0, npcKind);
   else if (command == "store-soak") rc = StoreSoakCommand(rest);
   else if (command == "quests") rc = Quests(quests);

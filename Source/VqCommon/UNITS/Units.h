@@ -25,7 +25,7 @@ struct MonStatsRecord;
 struct ClientRecord;
 struct ArenaScore;
 struct NpcIntroRecord;
-struct PlayerPetTable;
+struct PetRoster;
 struct PendingHit;
 struct EventHook;
 struct PresetUnit;
@@ -144,7 +144,7 @@ struct PlayerData {
   WaypointRecord* pWaypointData[NUM_DIFFICULTIES];
   ClientRecord* pClient;  // server: the player's client
   u32 dwVisitedLevels;  // one bit per listed level
-  PlayerPetTable* pPets;
+  PetRoster* pPets;
   u32 dwPortalId;
   ArenaScore* pArenaScore;
   i32 nBusy;

@@ -786,6 +786,6 @@ void ClientPlacePlayerInAct(ClientRecord* client, Unit* unit, KGAMEDATA* game, G
   SendOwnPlayer(game, client, unit);
   SCmdSendUnitSetPosition(client, UNIT_PLAYER, unit->dwUnitId, static_cast<u16>(x), static_cast<u16>(y), 1);
   SCmdSendAfterPlace(client);
-  PetsFollowOnEnter(game, unit);
+  PlayerPetsOnOwnerMoved(game, unit, UnitGetX(unit), UnitGetY(unit));
   RestoreItemGolem(game, client, unit);
 }

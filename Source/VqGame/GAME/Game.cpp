@@ -37,6 +37,8 @@
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitInactive.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/UNIT/SUnitPreset.h"
 #include "VqGame/UNIT/SUnitProxy.h"
 #include "VqGame/GAME/SCmdPlayers.h"
@@ -339,8 +341,8 @@ u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) 
 
 void SrvFreeGame(u32 handle, KGAMEDATA* game) {
   SrvReleaseGameIdsOfHandle(handle);
-  // Object groups, quests, inactive rooms and parties come with their own
-  // modules; the clients, the NPC proxies, the units, the events, the arena
+  // Object groups, quests and parties come with their own modules; the
+  // clients, the NPC proxies, the units, the events, the arena
   // record and the acts are freed here. The proxies go before the units:
   // their stores hold items of the game.
   ClientFreeAllForGame(game);
@@ -353,6 +355,7 @@ void SrvFreeGame(u32 handle, KGAMEDATA* game) {
   QuestsFreeAll(game);
   MonsterRegionsFree(game);
   ObjRgnFree(game);
+  SUnitInactiveFreeAll(game);
   EventManagerFree(game);
   ArenaFree(game);
   for (WorldAct*& act : game->apActs) {
@@ -588,9 +591,12 @@ void UpdateInactiveRooms(KGAMEDATA* game) {
     GameRoom* room = ActGetFirstRoom(act);
     while (room) {
       GameRoom* next = room->ptNextInAct;
-      // stand-in (inactive rooms): the units stay with the room, so no room
-      // is released yet; the unseen count still runs.
-      (void)RoomCountUnseen(room);
+      if (RoomCountUnseen(room) > 10 && room->ptDrlgRoom && ActCanReleaseRoom(act, room)) {
+        SUnitInactiveReleaseUnits(game, room);
+        LogPrintf("released room %d %d of level %d", room->tRoomCoords.nGameX, room->tRoomCoords.nGameY,
+                  DungeonGetLevelId(room));
+        ActReleaseRoom(act, room);
+      }
       room = next;
     }
   }
@@ -756,12 +762,13 @@ void SrvActivateRoom(KGAMEDATA* game, GameRoom* room) {
   if (!game || !room) ERROR_HALT(__LINE__);
   if (!(room->dwRoomFlags & ROOM_FLAG_POPULATED)) {
     SUnitSpawnRoomPresets(game, room);
-    // stand-in (inactive rooms): the kept units come with their module.
+    SUnitInactiveRestoreRoom(game, room);
     ObjectsPopulateRoom(game, room);
     MonsterPopulateRoom(game, room);
     room->dwRoomFlags |= ROOM_FLAG_POPULATED;
     RoomSetStatus(room, 1);
   } else if (!RoomGetStatus(room)) {
+    SUnitInactiveRestoreRoom(game, room);
     RoomSetStatus(room, 1);
   }
 }
@@ -800,8 +807,10 @@ void SrvGameFrame(KGAMEDATA* game) {
     for (WorldAct* act : game->apActs)
       if (act) ActUpdate(act);
   if (game->nFrame % 1500 == 0) {
-    // stand-in (inactive rooms): the expiry of kept units comes with them.
-    for (u32 act = 0; act < GAME_ACTS; ++act) ItemsExpireGroundItems(game, act);
+    for (u32 act = 0; act < GAME_ACTS; ++act) {
+      ItemsExpireGroundItems(game, act);
+      SUnitInactiveExpireItems(game, static_cast<i32>(act));
+    }
   }
 }
 

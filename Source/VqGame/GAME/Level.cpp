@@ -341,7 +341,6 @@ void LevelChangeAct(KGAMEDATA* game, ClientRecord* client, i32 levelId, i32 entr
   ClientSetState(client, CLIENT_STATE_CHANGING_ACT);
   Unit* unit = ClientGetPlayerUnit(client, 0);
   if (!unit) ERROR_HALT(__LINE__);
-  // stand-in (pets): the pets' act change comes with them.
   StatesRemoveListed(unit);
   WorldAct* record = game->apActs[act];
   WorldPoint p{};
@@ -367,7 +366,7 @@ void LevelChangeAct(KGAMEDATA* game, ClientRecord* client, i32 levelId, i32 entr
   unit->dwFlagsEx |= SUNIT_FLAGEX_JUMPED;
   SUnitUpdateVisibility(game, unit, nullptr);
   UnitMarkChanged(unit);
-  PetsFollowOwner(game, unit, p.nX, p.nY);
+  PlayerPetsOnOwnerMoved(game, unit, p.nX, p.nY);
 }
 
 // ---------------------------------------------------------------------------

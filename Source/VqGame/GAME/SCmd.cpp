@@ -1016,7 +1016,7 @@ bool SentMode(u32 mode) { return mode == 0 || mode == 8 || mode == 9 || mode == 
 Unit* PlayerOwningPet(Unit* monster) {
   Unit* owner = AiGeneralGetOwner(monster->pGame, monster);
   if (!owner || UnitGetType(owner) != UNIT_PLAYER) return nullptr;
-  return PlayerPetsFindByType(owner, PET_KIND_MERCENARY) == monster ? owner : nullptr;
+  return PlayerPetsFindByType(owner, monster->dwUnitId) == PET_KIND_MERCENARY ? owner : nullptr;
 }
 
 // The stats the client is told: each keeps room for the end mark after it.

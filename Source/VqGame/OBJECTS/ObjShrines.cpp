@@ -370,7 +370,7 @@ i32 WellRestore(KGAMEDATA* game, Unit* player, const ObjectsRecord* row) {
   RemoveState(player, 2, &ignored);
   RemoveState(player, 1, &ignored);
   NpcRemoveCurses(player);
-  for (Unit* pet : {PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 0), PlayerPetsFindByType(player, PET_KIND_GOLEM)}) {
+  for (Unit* pet : {PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 0), PlayerPetsGetMercenary(game, player, PET_KIND_GOLEM, 0)}) {
     if (!pet) continue;
     if (Stat(pet, kLife) < Stat(pet, kMaxLife)) {
       StatsSetUnitStat(pet, kLife, Stat(pet, kMaxLife), 0);

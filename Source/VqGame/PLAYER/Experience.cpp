@@ -49,7 +49,7 @@ i32 ClassOf(Unit* u) { return IsPlayer(u) ? u->dwClassId : 0; }
 
 // The hireling row a player's hireling gives its experience factor from.
 const HirelingRecord* HirelingRow(KGAMEDATA* game, Unit* owner, Unit* hireling) {
-  const PetRecord* pet = PlayerPetsGetPetData(owner, hireling);
+  const PetRecord* pet = hireling ? PlayerPetsGetPetData(owner, hireling->dwUnitId) : nullptr;
   if (!pet) return nullptr;
   return DataTablesGetHirelingRecord(game && game->bExpansion, static_cast<i32>(pet->dwHirelingId), Level(hireling));
 }

@@ -44,6 +44,7 @@
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/PLAYER/PlrNpc.h"
+#include "VqGame/PLAYER/PlrCube.h"
 #include "VqGame/PLAYER/PlrTrade.h"
 #include "VqGame/UNIT/Party.h"
 #include "VqGame/UNIT/PlayerList.h"
@@ -252,13 +253,13 @@ void PlayerInit(KGAMEDATA* game, Unit* unit, u32 id) {
   d->pClient = nullptr;
   EventFreeUnitEvents(game, unit);
   ArenaCreateScore(game, unit);
-  PlayerPetsInit(game, unit);
+  PlayerPetsCreateRoster(game, unit);
   SUnitSetAlignment(unit, 2, 0);
 }
 
 void PlayerFree(KGAMEDATA* game, Unit* unit) {
   if (!unit) ERROR_HALT(__LINE__);
-  PlayerPetsFree(game, unit);
+  PlayerPetsFreeRoster(game, unit);
   SCmdPartyRecordsForget(game, unit);
   PartyLeave(game, unit);
   PlayerListFree(game, unit);
@@ -412,7 +413,7 @@ void PlayerEndInteraction(KGAMEDATA* game, Unit* player) {
         ObjectsReleaseInteraction(game, player, target);
         break;
       case UNIT_ITEM:
-        if (IsCube(target)) CubeClose(game, player, target);
+        if (IsCube(target)) PlrCubeClose(game, player);
         break;
       default:
         break;
@@ -440,7 +441,7 @@ void PlayerEndInteractionAndTell(KGAMEDATA* game, Unit* player) {
       break;
     case UNIT_ITEM:
       if (!IsCube(target)) return;
-      CubeClose(game, player, target);
+      PlrCubeClose(game, player);
       type = UNIT_ITEM, id = target->dwUnitId;
       break;
     case UNIT_ROOMTILE:

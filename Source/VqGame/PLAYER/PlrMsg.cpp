@@ -18,6 +18,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/PLAYER/PlrMsgItems.h"
+#include "VqGame/PLAYER/PlrMsgMerc.h"
 #include "VqGame/PLAYER/PlrMsgSkill.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/QUESTS/Quests.h"
@@ -110,7 +111,7 @@ const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
     R(PlrMsgOnWalkSwitch, 0), {nullptr, 1}, {nullptr, 1},    {nullptr, 1},      // 0x54
     R(PlrMsgOnSetQuestFlag, 0), R(PlrMsgOnNpcStop, 0), {nullptr, 1}, {nullptr, 1},  // 0x58
     {nullptr, 1},      R(PlrMsgOnPartyRelation, 0), R(PlrMsgOnPartyRequest, 0), R(PlrMsgOnReportPosition, 0),  // 0x5C
-    R(PlrMsgOnSwitchWeapons, 1), R(kLater, 1), R(kLater, 1),  R(PlrMsgOnBeltFromInventory, 1),  // 0x60
+    R(PlrMsgOnSwitchWeapons, 1), R(PlrMsgOnMercenaryItem, 1), R(kLater, 1),  R(PlrMsgOnBeltFromInventory, 1),  // 0x60
     kNone,             kNone,                                                   // 0x64
 };
 

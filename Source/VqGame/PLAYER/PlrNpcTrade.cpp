@@ -523,7 +523,7 @@ void NpcHealPlayer(Unit* player, Unit* npc) {
   RemoveStateList(player, 2, &changed);
   RemoveStateList(player, 1, &changed);
   changed |= NpcRemoveCurses(player) != 0;
-  for (Unit* pet : {PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 0), PlayerPetsFindByType(player, PET_KIND_GOLEM)})
+  for (Unit* pet : {PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 0), PlayerPetsGetMercenary(game, player, PET_KIND_GOLEM, 0)})
     if (pet) changed |= NpcHealPet(pet) != 0;
   if (changed) SUnitSetEventId(player, 0, 0);
 }

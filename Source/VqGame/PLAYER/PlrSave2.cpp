@@ -537,14 +537,14 @@ bool WriteMercenary(KGAMEDATA* game, Unit* player, u8* out, u32 room, u32* at) {
   out[0] = kMercMarker[0];
   out[1] = kMercMarker[1];
   u32 n = 2;
-  if (Unit* merc = PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 0))
+  if (Unit* merc = PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 1))
     if (!WriteList(merc, out + n, room - n, 0, &n)) return false;
   *at += n;
   return true;
 }
 
 Unit* GolemItem(KGAMEDATA* game, Unit* player) {
-  Unit* golem = PlayerPetsGetMercenary(game, player, PET_KIND_GOLEM, 0);
+  Unit* golem = PlayerPetsGetMercenary(game, player, PET_KIND_GOLEM, 1);
   if (!golem || golem->dwClassId != static_cast<u32>(kGolemClass) || !golem->pInventory) return nullptr;
   if (!player->pSkills || !SkillsGetUnitSkill(player, kGolemSkill)) return nullptr;
   Unit* item = INVENTORYGetFirstItem(golem->pInventory);
@@ -570,8 +570,8 @@ void WriteGolem(KGAMEDATA* game, Unit* player, u8* out, u32 room, u32* at) {
 }
 
 void FillMercenary(KGAMEDATA* game, Unit* player, SaveHeader* h) {
-  Unit* merc = PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 0);
-  const PetRecord* pet = merc ? PlayerPetsGetRecord(player, merc->dwUnitId) : nullptr;
+  Unit* merc = PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 1);
+  const PetRecord* pet = merc ? PlayerPetsGetPetData(player, merc->dwUnitId) : nullptr;
   if (!pet) return;
   const i32 level = StatsGetUnitBaseStat(merc, 12, 0);
   const HirelingRecord* row =

@@ -27,6 +27,7 @@
 #include "VqGame/ITEMS/ItemStack.h"
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/PLAYER/PlrCube.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 #include "VqGame/QUESTS/Quests.h"
@@ -38,7 +39,6 @@
 // stand-in (mercenary service).
 void SUnitNpcHire(KGAMEDATA*, Unit*, u32, u32) {}
 void SUnitNpcResurrectMercenary(KGAMEDATA*, Unit*, u32) {}
-void CubeClose(KGAMEDATA*, Unit*, Unit*) {}
 void PlayerClearNpcIntroduction(KGAMEDATA*, Unit*, i32) {}
 
 NpcIntroRecord* NpcIntroAlloc() {
@@ -523,10 +523,7 @@ i32 PlrTradeOnAction(KGAMEDATA* game, Unit* p, i32 action, u32 argument) {
   if (action >= kStashActionFirst && action <= kStashActionLast) return type == UNIT_OBJECT ? 0 : 1;
   if (action == kCubeClose || action == kCubeTransmute) {
     if (type != UNIT_ITEM) return 3;
-    if (action == kCubeClose) {
-      SUnitClearInteractTarget(p);
-      Refresh(game, p);
-    }
+    PlrCubeOnAction(game, p, action);
     return 0;
   }
   if (type != UNIT_PLAYER) {

@@ -14,7 +14,6 @@ struct Inventory;
 // stand-ins until the mercenary service.
 void SUnitNpcHire(KGAMEDATA* game, Unit* player, u32 npcId, u32 mercenaryNumber);
 void SUnitNpcResurrectMercenary(KGAMEDATA* game, Unit* player, u32 npcId);
-void CubeClose(KGAMEDATA* game, Unit* player, Unit* unit);
 void PlayerClearNpcIntroduction(KGAMEDATA* game, Unit* player, i32 monsterClass);
 
 // Two 64-bit flag sets: the NPCs that introduced themselves and those that

@@ -248,6 +248,8 @@ void SkillsDetachFromMaster(Unit* monster);
 // the skills listed for that type (at least 1 each held above level 0, 0 for
 // the rest). Nothing for a skill without a pet type or a unit not a player.
 void SkillsRefreshPetMax(KGAMEDATA* game, Unit* player, i32 skillId);
+// The most pets of the type the player's skills give (0: none gives any).
+i32 SkillsGetPetMax(Unit* player, i32 type);
 // The unit's current mode rewound so that only (100 - percent) % of the
 // frames it has run count as run; its frame events and end come again.
 void SkillsRestartMode(Unit* unit, i32 percent);

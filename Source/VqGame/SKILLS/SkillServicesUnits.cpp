@@ -331,13 +331,9 @@ void SkillsDetachFromMaster(Unit* monster) {
     AiGeneralLeaveLeader(monster);
 }
 
-void SkillsRefreshPetMax(KGAMEDATA* game, Unit* player, i32 skillId) {
-  if (!player || player->eType != UNIT_PLAYER || !player->pSkills) return;
-  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
-  if (!row || !sgtDataTables.ptPetType) return;
-  // The column is a signed byte in the table.
-  const i32 type = static_cast<i8>(row->nPettype);
-  if (type <= 0 || type >= sgtDataTables.nNumPetType) return;
+i32 SkillsGetPetMax(Unit* player, i32 type) {
+  if (!player || player->eType != UNIT_PLAYER || !player->pSkills || !sgtDataTables.ptPetType) return 0;
+  if (type <= 0 || type >= sgtDataTables.nNumPetType) return 0;
   const PetTypeRecord& pets = sgtDataTables.ptPetType[type];
   const i32 listed = std::clamp(pets.nNumPetSkills, 0, static_cast<i32>(MAX_PET_SKILLS));
   i32 most = 0;
@@ -350,7 +346,17 @@ void SkillsRefreshPetMax(KGAMEDATA* game, Unit* player, i32 skillId) {
     const bool formula = DataTablesGetSkillCode(listedRow->nPetmax, &length) && length > 0;
     most = std::max({most, 1, formula ? SkillsEvalCalc(player, listedRow->nPetmax, id, level) : 1});
   }
-  PlayerPetsSetMax(game, player, type, most);
+  return most;
+}
+
+void SkillsRefreshPetMax(KGAMEDATA* game, Unit* player, i32 skillId) {
+  if (!player || player->eType != UNIT_PLAYER || !player->pSkills) return;
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!row || !sgtDataTables.ptPetType) return;
+  // The column is a signed byte in the table.
+  const i32 type = static_cast<i8>(row->nPettype);
+  if (type <= 0 || type >= sgtDataTables.nNumPetType) return;
+  PlayerPetsSetMax(game, player, type, SkillsGetPetMax(player, type));
 }
 
 void SkillsRestartMode(Unit* unit, i32 percent) {

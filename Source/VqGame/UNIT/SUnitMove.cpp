@@ -155,7 +155,7 @@ i32 SUnitTeleport(KGAMEDATA* game, Unit* unit, GameRoom* room, i32 x, i32 y, BOO
     d->nRecentIndex = static_cast<u8>((d->nRecentIndex + 1) % kTrailSlots);
     if (game) {
       EventAddWithCallback(game, unit, SUNIT_TELEPORT_EVENT, game->nFrame + SUNIT_TELEPORT_FRAMES, ExpireEvent, 0, 0);
-      PetsFollowOwner(game, unit, x, y);
+      PlayerPetsOnOwnerMoved(game, unit, x, y);
     }
   }
   return 1;

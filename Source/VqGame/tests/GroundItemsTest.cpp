@@ -2,6 +2,7 @@
 // removes them, removal from a player who still holds one, finding an item
 // by code, durability wear and copies.
 #include "ItemKit.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/UNITS/UnitPosition.h"
@@ -25,6 +26,8 @@ class GroundItems : public ItemKit {
     WorldPoint at{UnitGetX(m_player), UnitGetY(m_player)};
     GameRoom* room = ItemsFindDropCoord(UnitGetRoom(m_player), &at, &at, 1, 0);
     ASSERT_NE(room, nullptr);
+    // Held as a watching client holds it, so the frame never lets it go.
+    DungeonSetRoomUnTileAllowed(room, 0);
     ItemsPlaceOnGround(m_game, 0, item, room, at.nX, at.nY);
   }
   Unit* m_player = nullptr;

@@ -128,7 +128,7 @@ TEST_F(SaveLoad, AFullCharacterReadsBackIntoTheSameImage) {
     Unit* merc = PlayerPetsGetMercenary(g.Game(), p, PET_KIND_MERCENARY, 0);
     EXPECT_EQ(merc != nullptr, kind.expansion);
     if (merc) {
-      EXPECT_EQ(PlayerPetsGetRecord(p, merc->dwUnitId)->dwSeed, KLoad32(first.data() + SAVE_AT_MERC_SEED));
+      EXPECT_EQ(PlayerPetsGetPetData(p, merc->dwUnitId)->dwSeed, KLoad32(first.data() + SAVE_AT_MERC_SEED));
       EXPECT_EQ(Items(merc), 2u);
     }
     std::vector<u8> second = g.Write(p);
@@ -472,7 +472,7 @@ TEST_F(SaveLoad, AMercenaryIsRebuiltFromTheHeaderAndItsLevelStopsAtTheTablesEnd)
     CharGame g(exp, "Hirer", 1);
     Unit* p = nullptr;
     ASSERT_EQ(g.Load(image.data(), static_cast<u32>(image.size()), &p), 0u) << c.experience;
-    Unit* merc = PlayerPetsGetMercenary(g.Game(), p, PET_KIND_MERCENARY, 0);
+    Unit* merc = PlayerPetsGetMercenary(g.Game(), p, PET_KIND_MERCENARY, 1);
     ASSERT_NE(merc, nullptr);
     EXPECT_EQ(static_cast<u32>(StatsGetUnitBaseStat(merc, 13, 0)), c.experience);
     const i32 level = StatsGetUnitBaseStat(merc, 12, 0);

@@ -372,7 +372,10 @@ TEST_F(SkillPets, OnlyAPlayersPetTypeChangesAndALimitOfNoneEndsThePet) {
   ASSERT_EQ(PlayerPetsGetPetType(q, n), kSkeletons);
   SkillsRefreshPetMax(Game(), q, m_skeleton);
   EXPECT_EQ(PlayerPetsGetMax(q, kSkeletons), 0);
-  EXPECT_EQ(SUnitFindUnit(Game(), UNIT_MONSTER, id), nullptr);
+  // Ended: out of the player's pets and killed.
+  Unit* ended = SUnitFindUnit(Game(), UNIT_MONSTER, id);
+  EXPECT_TRUE(!ended || SUnitIsDead(ended));
+  EXPECT_EQ(PlayerPetsFindByType(q, id), 0);
 }
 
 TEST_F(SkillPets, ALinkedSummonTakesThePlaceOfTheOneBeforeForPlayersAndMonsters) {

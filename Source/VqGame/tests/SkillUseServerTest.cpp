@@ -32,6 +32,7 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/PLAYER/Pets.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 #include "VqGame/SKILLS/SkillTables.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -497,9 +498,12 @@ TEST_F(SkillGeneralRows, AnOwnPetIsDismissedAndAnothersIsRefused) {
   EXPECT_EQ(SkillsDoSkill(Game(), q, kBadSt, 1, 1, 0, 0), 1) << "the do row dismisses only a pet of its own";
   EXPECT_EQ(U("G"), pet);
   ASSERT_EQ(start(p), 1);
-  EXPECT_EQ(SkillsGetSkillVar1(UnitGetUsedSkill(p)), static_cast<i32>(pet->dwUnitId));
+  const u32 id = pet->dwUnitId;
+  EXPECT_EQ(SkillsGetSkillVar1(UnitGetUsedSkill(p)), static_cast<i32>(id));
   EXPECT_EQ(SkillsDoSkill(Game(), p, kBadSt, 1, 1, 0, 0), 1);
-  EXPECT_EQ(U("G"), nullptr) << "dismissed";
+  // Dismissed: out of the player's pets and killed.
+  EXPECT_TRUE(!U("G") || SUnitIsDead(U("G")));
+  EXPECT_EQ(PlayerPetsFindByType(p, id), 0);
   EXPECT_EQ(PlayerPetsGetMercenary(Game(), p, kSingle, 0), nullptr);
   // Without a used skill the do row does nothing.
   UnitSetUsedSkill(p, nullptr);

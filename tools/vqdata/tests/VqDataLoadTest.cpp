@@ -82,7 +82,7 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
 
   EXPECT_EQ(BeforeCompileOnly(dumpA), BeforeCompileOnly(dumpB));
   EXPECT_NE(dumpA.find("table difficultylevels rows 3 record 88"), std::string::npos) << dumpA;
-  EXPECT_NE(dumpA.find("table pettype rows 5 record 224"), std::string::npos);
+  EXPECT_NE(dumpA.find("table pettype rows 8 record 224"), std::string::npos);
   for (const char* head : {"table levels rows 137 record 544", "table leveldefs rows 137 record 156",
                            "table lvltypes rows 36 record 1928", "table lvlprest rows 1086 record 432",
                            "table lvlwarp rows 2 record 48", "table lvlmaze rows 21 record 28",
@@ -157,7 +157,7 @@ TEST(VqdataLoad, TwinFaultsEndTheLoadWithTheirReason) {
          bytes[0] = static_cast<char>(bytes[0] - 1);
          vqtest::WriteText(path, bytes);
        },
-       false, "pettype.bin: the twin holds 1124 bytes, but 4 rows of 224 bytes need 900"},
+       false, "pettype.bin: the twin holds 1796 bytes, but 7 rows of 224 bytes need 1572"},
       {"unwritable twin folder",
        [](const std::string& d) {
          fs::remove_all(d + "/DATA/GLOBAL");
