@@ -29,6 +29,9 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqClient/UI/inv.h"
+#include "VqClient/UI/shop.h"
+#include "VqClient/UNIT/Monster.h"
+#include "VqClient/CORE/ClientArchive.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/INVENTORY/Inventory.h"
@@ -327,7 +330,9 @@ i32 OnGamble() {
   return 1;
 }
 
-void ShowWaitDialog() {
+}  // namespace
+
+void NpcMenuShowWaitDialog() {
   if (!MakeRoom("wait")) return;
   i32 x = 0, y = 0;
   DialogPosition(&x, &y);
@@ -338,6 +343,10 @@ void ShowWaitDialog() {
   DialogSetSelectStyle(gNpc.waitDialog, 0);
   DialogAddLine(gNpc.waitDialog, StringTableGetString(kWait), 15, 0, 0, 1, nullptr, 0);
 }
+
+namespace {
+
+void ShowWaitDialog() { NpcMenuShowWaitDialog(); }
 
 i32 OnIdentify() {
   CloseDialog(&gNpc.menuDialog);
@@ -442,8 +451,8 @@ i32 OnErrorOk() {
     }
     return 1;
   }
-  // Back to the shop (its modes come with the shop's transactions).
   SetState(NPC_STATE_SHOP);
+  if (InvGetPanelMode() == 7) ShopLeaveMode7();
   return 1;
 }
 
@@ -552,6 +561,7 @@ void MakeActive(Unit* npc) {
   gNpc.npcValid = 1;
   gNpc.npcId = npc->dwUnitId;
   gNpc.npcClass = npc->dwClassId;
+  NpcMenuSetActiveNpc(npc);
 }
 
 void CopyQuestFlags(const u8* flags) {
@@ -586,6 +596,8 @@ void NpcMenuFree() {
   QUESTRECORDFree(nullptr, gNpc.questRecord, __FILE__, __LINE__);
   QUESTRECORDFree(nullptr, gNpc.gameQuestRecord, __FILE__, __LINE__);
   gNpc.questRecord = gNpc.gameQuestRecord = nullptr;
+  if (gNpc.shopImage) FreeArchiveFile(gNpc.shopImage);
+  gNpc.shopImage = nullptr;
   NpcMenuCloseDialogs();
   TextSetSpeechEndCallback(nullptr, nullptr);
 }
@@ -627,6 +639,14 @@ const NpcMenuRow* NpcMenuFindRow(i32 npcClass) {
   return &gTable[i < 0 ? 0 : i];
 }
 void NpcMenuSetReportHook(NpcMenuReportFn fn) { gReport = fn; }
+
+NpcInteraction* NpcMenuShopRecord() { return &gNpc; }
+Unit* NpcMenuGetNpc() { return Npc(); }
+void NpcMenuSetState(i32 state) { SetState(state); }
+void NpcMenuDialogPosition(i32* x, i32* y) { DialogPosition(x, y); }
+bool NpcMenuMakeRoom(const char* what) { return MakeRoom(what); }
+void NpcMenuCloseDialog(UIDialog** slot) { CloseDialog(slot); }
+void NpcMenuShowError(u32 result) { ShowError(result); }
 
 // ---- closing ----
 
@@ -703,6 +723,7 @@ void NpcMenuEndInteraction(u32 id) {
   TextSetSpeechEndCallback(nullptr, nullptr);
   gNpc.talking = 0;
   gNpc.npcValid = 0;
+  NpcMenuSetActiveNpc(nullptr);
   SetUIState(UIStateNpcMenu, 1, 0);
   npc = KnownNpc(id);
   if (npc && npc->uTypeData) {
@@ -953,15 +974,6 @@ void NpcMenuOnResurrectInfo(const u8* m) {
   gNpc.resurrectCost = KLoad16(m + 3);
   if (gNpc.deadHirelingName == NPC_NO_HIRELING)
     for (u32 row : {11u, 8u, 24u, 21u, 43u}) SetResurrectEntry(row, false);
-}
-
-void NpcMenuOnTransactionMessage(const u8* m) {
-  if (gNpc.state == NPC_STATE_WAIT) {
-    NpcMenuOnActionReply(m[2]);
-    return;
-  }
-  // The shop's verdicts come with its transactions.
-  LogPrintf("NPC verdict %u in interaction state %d is not taken yet", m[2], gNpc.state);
 }
 
 void NpcMenuOnActionReply(u32 result) {
