@@ -669,6 +669,7 @@ void NpcMenuOnUiClosed() {
     case NPC_STATE_SHOP_WAIT:
     case NPC_STATE_SHOP_ERROR:
       NpcShopClose();
+      ShopResetPanel();
       break;
     case NPC_STATE_ITEM_USE:
       SetUIState(UIStateItemUse, 1, 0);

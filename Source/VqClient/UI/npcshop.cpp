@@ -285,18 +285,20 @@ void NpcShopSendTransaction(u32 immediate, u32 flags) {
   Unit* item = nullptr;
   if (ShopIsRepairAllActive()) {
     if (r.lastRepairAllTime && now - r.lastRepairAllTime < NPC_SHOP_REPAIR_ALL_GAP_MS) {
+      // Dropped: its button does not stay down.
       r.transactionPending = 0;
       ShopLeaveSaleWait();
+      NpcShopBackToBrowse();
       return;
     }
-    r.lastRepairAllTime = now;
+    r.lastRepairAllTime = now ? now : 1;
   } else {
     item = FindClientUnit(r.itemId, UNIT_ITEM);
     if (!item) {
       NpcMenuSetState(NPC_STATE_SHOP);
       ShopBackToBrowse();
       ++r.failCount;
-      r.lastFailTime = now;
+      r.lastFailTime = now ? now : 1;
       r.transactionPending = 0;
       return;
     }

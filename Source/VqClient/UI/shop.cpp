@@ -89,9 +89,10 @@ Unit* PlayerCursorItem() {
 }
 // The cursor back to what the player holds (its free state when nothing).
 void ResetCursor() { SetCursorItem(PlayerCursorItem()); }
+// An item being applied; the armed buttons' trade cursor is not one.
 bool UseCursor() {
   const u32 s = CursorGetState();
-  return s == CURSOR_TRADE_ITEM || s == CURSOR_TRADE || s == CURSOR_TRADE_FLAG;
+  return s == CURSOR_TRADE_ITEM || s == CURSOR_TRADE_FLAG;
 }
 bool ModeIn(i32 lo, i32 hi) {
   const i32 m = InvGetPanelMode();
@@ -166,6 +167,9 @@ void ShopOpen() {
   InvSetPanelMode(1);
   ShopConfigureButtons();
   const i32 cls = NpcMenuShopRecord()->npcClass;
+  // A timer left from the last shop would hold this one's tabs.
+  gShop.tabTimer = 0;
+  gShop.tabsStale = 0;
   u32 tab = 0;
   if (ClassIn(cls, {154, 511})) tab = 1;
   else if (ClassIn(cls, {148, 177, 178, 202, 252, 253, 255, 257, 405, 513})) tab = 3;
