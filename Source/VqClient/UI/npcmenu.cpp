@@ -29,6 +29,7 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqClient/UI/inv.h"
+#include "VqClient/UI/npctalk.h"
 #include "VqClient/UI/shop.h"
 #include "VqClient/UNIT/Monster.h"
 #include "VqClient/CORE/ClientArchive.h"
@@ -267,36 +268,7 @@ i32 CloseInteraction() {
 
 i32 Refuse() { return 0; }
 
-// ---- talk: the first topic until the talk topics are built ----
-// Stand-in until NPC talk and quest speech: talk plays the NPC's first topic
-// and the menu opens again when it ends; forced and offered speeches play at
-// once with the same end.
-i32 OnTalkDone(void*, u32, u32) {
-  gNpc.talking = 0;
-  TextSetSpeechEndCallback(nullptr, nullptr);
-  Unit* npc = KnownNpc(gNpc.npcId);
-  if (!npc) return 0;
-  NpcMenuStartInteraction(npc, 1);
-  return 1;
-}
-
-void PlaySpeech(Unit* npc, u16 speech) {
-  gNpc.talking = 1;
-  TextSetSpeechEndCallback(OnTalkDone, nullptr);
-  TextStartNpcSpeech(npc, speech, 0);
-}
-
-i32 OnTalk() {
-  CloseDialog(&gNpc.menuDialog);
-  Unit* npc = Npc();
-  if (!npc) {
-    EndForMissingNpc();
-    return 1;
-  }
-  TextList* list = TextGetNpcTextList();
-  PlaySpeech(npc, list ? TextGetKind2Id(list, 0) : TEXT_NO_KIND2_ID);
-  return 1;
-}
+i32 OnTalk() { return NpcMenuOnTalk(); }
 
 // Stand-in until the hireling list: the entry closes the interaction.
 i32 OnHire() {
@@ -603,6 +575,7 @@ void NpcMenuFree() {
 }
 
 void NpcMenuResetAll() {
+  NpcTalkResetAll();
   gNpc.deadHirelingName = NPC_NO_HIRELING;
   NpcMenuFree();
   NpcMenuLoad();
@@ -647,6 +620,13 @@ void NpcMenuDialogPosition(i32* x, i32* y) { DialogPosition(x, y); }
 bool NpcMenuMakeRoom(const char* what) { return MakeRoom(what); }
 void NpcMenuCloseDialog(UIDialog** slot) { CloseDialog(slot); }
 void NpcMenuShowError(u32 result) { ShowError(result); }
+void NpcMenuMakeActive(Unit* npc) {
+  if (npc) MakeActive(npc);
+}
+u32 NpcMenuIsTalkOnly(i32 npcClass) { return TalkOnly(npcClass) ? 1 : 0; }
+void NpcMenuReportLine(const char* line) {
+  if (gReport && line) gReport(line);
+}
 
 // ---- closing ----
 
@@ -792,7 +772,7 @@ void NpcMenuStartInteraction(Unit* npc, u32 afterSpeech) {
     return;
   }
   NpcMenuOpen();
-  // The greeting's voice comes with NPC talk.
+  if (!afterSpeech) NpcTalkPlayGreeting(npc);
 }
 
 void NpcMenuOpen() {
@@ -875,6 +855,7 @@ void NpcMenuOnInteractionMessage(const u8* m) {
   }
   ClientForEachMonsterUnit(RemoveMarker);
   npc->dwFlags |= kUnitFlagTalked;
+  gNpc.saidCount = 0;
   CopyQuestFlags(flags);
   ResetTable();
   SendCmdDD(kMsgInteract, type, id);
@@ -895,9 +876,7 @@ void NpcMenuOnInteractionMessage(const u8* m) {
     return;
   }
   if (pending != TEXT_NO_ID) {
-    UICloseAllPanels(0, 0);
-    MakeActive(npc);
-    PlaySpeech(npc, pending);
+    NpcTalkStartForced(npc, pending);
     return;
   }
   const u16 offered = list ? TextGetKind1Id(list, 0) : TEXT_NO_ID;
@@ -905,9 +884,8 @@ void NpcMenuOnInteractionMessage(const u8* m) {
   if (npc->hPath && npc->eType == UNIT_MONSTER) PathClearSteps(static_cast<UnitPath*>(npc->hPath));
   if (offered != TEXT_NO_ID) {
     InvResetSelection();
-    UICloseAllPanels(0, 0);
-    MakeActive(npc);
-    PlaySpeech(npc, offered);
+    gNpc.currentSpeech = offered;
+    NpcTalkOpenWithPrompt(npc);
     return;
   }
   if (!interacts) {
@@ -994,7 +972,7 @@ void NpcMenuOnActionReply(u32 result) {
 
 void NpcMenuOnLeaveTown(Unit* unit) {
   if (!unit || unit != GetPlayerUnit()) return;
-  // The talk rows' flags come with NPC talk.
+  NpcTalkOnLeaveTown();
   if (gNpc.npcValid && Npc()) {
     SetState(NPC_STATE_NONE);
     InvResetSelection();

@@ -88,6 +88,14 @@ struct NpcInteraction {
   u8 reply[15];
   char16_t priceText[40];
   struct CelFile* shopImage;
+  // Talk and quest speech.
+  u8 talkRolled;
+  u16 currentSpeech;  // 0xFFFF none
+  u16 nextSpeech;
+  u16 topicSpeech;
+  i32 talkRowIndex;
+  u16 saidList[9];
+  u16 saidCount;
 };
 
 // ---- the panels' life ----
@@ -142,6 +150,11 @@ bool NpcMenuMakeRoom(const char* what);
 void NpcMenuCloseDialog(UIDialog** slot);
 void NpcMenuShowWaitDialog();
 void NpcMenuShowError(u32 result);
+// The NPC becomes the active one.
+void NpcMenuMakeActive(Unit* npc);
+u32 NpcMenuIsTalkOnly(i32 npcClass);
+// A line for the report hook, when one is set.
+void NpcMenuReportLine(const char* line);
 
 // ---- views for tests and the probe ----
 const NpcInteraction* NpcMenuGetInteraction();

@@ -316,13 +316,18 @@ TEST_F(NpcMenu, TheActiveNpcsStoreTakesItsItemsAndGivesThemUp) {
   EXPECT_EQ(INVENTORYGetItemCount(npc->pInventory), 0);
 }
 
-TEST_F(NpcMenu, TalkPlaysTheFirstTopicAndTheMenuComesBack) {
+TEST_F(NpcMenu, TalkOpensTheTopicsAndATopicPlaysAndTheTopicsComeBack) {
   Unit* npc = Npc(kVendor);
   ASSERT_NE(npc, nullptr);
   TextList(npc->dwUnitId, {{2, kVendorTopic}});
   Interact(UNIT_MONSTER, npc->dwUnitId);
   Frames(6);
   Choose(S(3381));
+  const std::string topic = Utf(TextGetSpeechTitle(kVendorTopic));
+  EXPECT_EQ(MenuLines(), (std::vector<std::string>{S(3381), S(3399), S(3395), topic, S(3400)}));
+  EXPECT_TRUE(Reported("talk topics 1"));
+  Frames(6);
+  Choose(topic);
   ASSERT_TRUE(TextIsNpcSpeechShown());
   EXPECT_EQ(TextGetSpeechStringId(), kVendorTopic);
   EXPECT_EQ(DialogGetOpenCount(), 0u);
@@ -331,8 +336,10 @@ TEST_F(NpcMenu, TalkPlaysTheFirstTopicAndTheMenuComesBack) {
   EXPECT_LE(took, 2700u);
   EXPECT_TRUE(Reported("speech end 3724 skipped 0"));
   EXPECT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_MENU);
-  EXPECT_NE(DialogGetCurrent(), nullptr) << "the menu is back";
-  EXPECT_EQ(MenuLines().size(), 4u);
+  EXPECT_EQ(MenuLines().size(), 5u) << "the topics are back";
+  Frames(6);
+  Choose(S(3400));
+  EXPECT_EQ(MenuLines().size(), 4u) << "back: the menu";
 }
 
 TEST_F(NpcMenu, ACursorItemEndsTheInteractionWithoutAMenu) {
