@@ -136,6 +136,11 @@ NpcTalkRow* Rows() {
 
 NpcInteraction& Rec() { return *NpcMenuShopRecord(); }
 Unit* Npc() { return NpcMenuGetNpc(); }
+// The talk row of the interaction (row 0 for an index out of the table).
+NpcTalkRow& TalkRow() {
+  const i32 i = Rec().talkRowIndex;
+  return Rows()[i >= 0 && i < static_cast<i32>(NPC_TALK_ROWS) ? i : 0];
+}
 i32 PlayerClass() {
   Unit* p = GetPlayerUnit();
   return p ? static_cast<i32>(p->dwClassId) : -1;
@@ -175,8 +180,7 @@ i32 SpeakEntry(i32 index, bool useGossipPick) {
     return 1;
   }
   NpcInteraction& r = Rec();
-  const i32 rowIndex = r.talkRowIndex >= 0 && r.talkRowIndex < static_cast<i32>(NPC_TALK_ROWS) ? r.talkRowIndex : 0;
-  NpcTalkRow& row = Rows()[rowIndex];
+  NpcTalkRow& row = TalkRow();
   r.talking = 1;
   TextSetSpeechEndCallback(NpcTalkOnTopicSpeechDone, nullptr);
   NpcMenuCloseDialog(&r.topicsDialog);
@@ -354,7 +358,7 @@ void NpcTalkOpenTopics(u16 title, i32 rowIndex) {
   DialogAddLine(d, StringTableGetString(title), 21, 0, 4, 1, nullptr, 0);
   if (TextList* list = TextGetNpcTextList()) {
     r.talkRowIndex = rowIndex;
-    const NpcTalkRow& row = Rows()[rowIndex >= 0 && rowIndex < static_cast<i32>(NPC_TALK_ROWS) ? rowIndex : 0];
+    const NpcTalkRow& row = TalkRow();
     if (!row.noIntro) {
       DialogAddLine(d, StringTableGetString(kIntroduction), 15, 0, 0, 1, NpcTalkOnIntroduction, 1);
       DialogAddLine(d, StringTableGetString(kGossip), 15, 0, 0, 1, NpcTalkOnGossip, 1);
@@ -378,7 +382,7 @@ i32 NpcTalkOnTopicChosen() {
   NpcInteraction& r = Rec();
   Unit* npc = Npc();
   if (!npc || !r.topicsDialog) return 1;
-  const NpcTalkRow& row = Rows()[r.talkRowIndex >= 0 && r.talkRowIndex < static_cast<i32>(NPC_TALK_ROWS) ? r.talkRowIndex : 0];
+  const NpcTalkRow& row = TalkRow();
   const i32 index = DialogGetSelection(r.topicsDialog) - (row.noIntro ? 1 : 3);
   if (index < 0) return 1;
   TextList* list = TextGetNpcTextList();
@@ -397,16 +401,11 @@ i32 NpcTalkOnTopicChosen() {
   return 1;
 }
 
-i32 NpcTalkOnGossip() {
-  const NpcInteraction& r = Rec();
-  const i32 rowIndex = r.talkRowIndex >= 0 && r.talkRowIndex < static_cast<i32>(NPC_TALK_ROWS) ? r.talkRowIndex : 0;
-  return SpeakEntry(Rows()[rowIndex].gossipPick, true);
-}
+i32 NpcTalkOnGossip() { return SpeakEntry(TalkRow().gossipPick, true); }
 
 i32 NpcTalkOnIntroduction() {
   const NpcInteraction& r = Rec();
-  const i32 rowIndex = r.talkRowIndex >= 0 && r.talkRowIndex < static_cast<i32>(NPC_TALK_ROWS) ? r.talkRowIndex : 0;
-  const NpcTalkRow& row = Rows()[rowIndex];
+  const NpcTalkRow& row = TalkRow();
   const i32 cls = PlayerClass();
   i32 entry = 0;
   if (r.npcClass == 513 && cls == 4) entry = 15;
