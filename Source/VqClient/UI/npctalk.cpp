@@ -156,6 +156,13 @@ bool QuestBit(QuestRecord* record, i32 quest, i32 bit) {
 void Sound(u32 row) { SoundPlayAtUnit(static_cast<i32>(row), nullptr, 0, 0, 0); }
 void SendSpeech(u16 speech) { SendCmdDD(kMsgSpeech, Rec().npcId, speech); }
 
+// "talk speech ID" for the report hook.
+void ReportSpeech(u16 speech) {
+  char line[32];
+  std::snprintf(line, sizeof(line), "talk speech %u", speech);
+  NpcMenuReportLine(line);
+}
+
 void EndQuietly() {
   NpcMenuSetState(NPC_STATE_NONE);
   InvResetSelection();
@@ -194,6 +201,7 @@ i32 SpeakEntry(i32 index, bool useGossipPick) {
   }
   const NpcTalkEntry& entry = row.entries[index % row.entryCount];
   TextStartNpcSpeech(npc, entry.speechId, 0);
+  ReportSpeech(entry.speechId);
   return 1;
 }
 
@@ -205,6 +213,7 @@ i32 SpecialTopic(u16 speech) {
   TextSetSpeechEndCallback(NpcTalkOnTopicSpeechDone, nullptr);
   NpcMenuCloseDialog(&r.topicsDialog);
   TextStartNpcSpeech(npc, speech, 0);
+  ReportSpeech(speech);
   return 1;
 }
 i32 OnSpecialTopic201() { return SpecialTopic(kSpeech201); }
@@ -395,9 +404,7 @@ i32 NpcTalkOnTopicChosen() {
   TextSetSpeechEndCallback(NpcTalkOnTopicSpeechDone, nullptr);
   NpcMenuCloseDialog(&r.topicsDialog);
   TextStartNpcSpeech(npc, r.topicSpeech, 0);
-  char line[48];
-  std::snprintf(line, sizeof(line), "talk speech %u", r.topicSpeech);
-  NpcMenuReportLine(line);
+  ReportSpeech(r.topicSpeech);
   return 1;
 }
 
