@@ -32,9 +32,12 @@
 #include "VqClient/UI/UIOverlays.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/inv.h"
+#include "VqClient/UI/npcmenu.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Missile.h"
+#include "VqClient/UNIT/UnitDraw.h"
 #include "VqClient/UNIT/Monster.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Missiles.h"
@@ -603,19 +606,10 @@ void EnvFrame(benchmark::State& state) {
 }
 
 
-// The open inventory with 40 kit items, a full grid and ten worn, drawn each
-// frame (pictures, fills, empty slots and the gold line).
-void InventoryDraw(benchmark::State& state) {
-  vqtest::ClientHarness h;
-  if (!StartTown(&h, state)) return;
-  Unit* player = GetPlayerUnit();
-  Inventory* inventory = player ? player->pInventory : nullptr;
-  if (!inventory) {
-    state.SkipWithError("no inventory");
-    return;
-  }
+// Kit items made for a benchmark, freed when it ends.
+struct MadeItems {
   std::vector<Unit*> made;
-  auto make = [&](const char (&code)[5], u32 mode) -> Unit* {
+  Unit* Make(const char (&code)[5], u32 mode) {
     const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(code));
     if (row < 0) return nullptr;
     Unit* it = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
@@ -627,10 +621,42 @@ void InventoryDraw(benchmark::State& state) {
     ITEMSSetQuality(it, ITEM_QUALITY_NORMAL);
     ITEMSDataSetFlags(it, 0x10, 1);
     StatsAllocUnitList(it, 0x40, nullptr, nullptr, __FILE__, __LINE__);
+    // Drawn items carry a graphics record, as the client's own do.
+    ClientUnitSetupGraphics(it);
     made.push_back(it);
     return it;
-  };
-  // Ten worn items where the body is bare.
+  }
+  // Every free cell of the owner's page filled with small items.
+  i32 FillPage(benchmark::State& state, Unit* owner, u8 page) {
+    Inventory* inventory = owner->pInventory;
+    const i32 layout = UnitGetInventoryRecordIndex(owner, page, ClientIsExpansionGame());
+    i32 placed = 0;
+    for (i32 y = 0; y < 4; ++y)
+      for (i32 x = 0; x < 10; ++x) {
+        if (INVENTORYGetItemAtCell(inventory, x, y, nullptr, nullptr, layout, page)) continue;
+        Unit* it = (x + y) % 2 ? Make("hp1 ", 0) : Make("rin ", 0);
+        if (!it || !INVENTORYPlaceItemInPage(inventory, it, x, y, layout, page)) {
+          state.SkipWithError("a grid item did not fit");
+          continue;
+        }
+        ITEMSDataSetPage(it, page);
+        ++placed;
+      }
+    return placed;
+  }
+  ~MadeItems() {
+    for (Unit* it : made) {
+      INVENTORYRemoveItem(it);
+      GfxFreeUnitGfx(it);
+      ITEMSDataRelease(nullptr, it);
+      UnitFree(it, __FILE__, __LINE__);
+    }
+  }
+};
+
+// The player's 40 kit items: a full grid and ten worn.
+i32 FillPlayer(benchmark::State& state, MadeItems& items, Unit* player) {
+  Inventory* inventory = player->pInventory;
   const struct {
     i32 location;
     char code[5];
@@ -638,40 +664,94 @@ void InventoryDraw(benchmark::State& state) {
               {6, "rin "}, {7, "rin "}, {8, "blt "}, {9, "bts "}, {10, "glv "}};
   for (const auto& w : worn) {
     if (INVENTORYGetItemFromBodyLoc(inventory, w.location)) continue;
-    Unit* it = make(w.code, 1);
+    Unit* it = items.Make(w.code, 1);
     if (!it || !INVENTORYPlaceItemAtBodyLoc(inventory, it, w.location)) state.SkipWithError("a worn item did not fit");
   }
-  // Every free grid cell filled with small items.
-  const i32 layout = UnitGetInventoryRecordIndex(player, 0, ClientIsExpansionGame());
-  for (i32 y = 0; y < 4; ++y)
-    for (i32 x = 0; x < 10; ++x) {
-      if (INVENTORYGetItemAtCell(inventory, x, y, nullptr, nullptr, layout, 0)) continue;
-      Unit* it = (x + y) % 2 ? make("hp1 ", 0) : make("rin ", 0);
-      if (!it || !INVENTORYPlaceItemInPage(inventory, it, x, y, layout, 0)) {
-        state.SkipWithError("a grid item did not fit");
-        continue;
-      }
-      ITEMSDataSetPage(it, 0);
-    }
-  i32 items = 0;
+  items.FillPage(state, player, 0);
+  i32 count = 0;
   for (Unit* it = INVENTORYGetFirstItem(inventory); it; it = INVENTORYGetNextItem(it))
-    if (INVENTORYGetItemNodePage(it) == 1 || INVENTORYGetItemNodePage(it) == 3) ++items;
-  SetUIState(UIStateInventory, 0, 0);
-  i32 w = 640, hgt = 480;
-  ClientGetScreenSize(&w, &hgt);
-  ClientSetMousePos(w - 100, 300);
+    if (INVENTORYGetItemNodePage(it) == 1 || INVENTORYGetItemNodePage(it) == 3) ++count;
+  return count;
+}
+
+void TimePanel(benchmark::State& state) {
   TimeSteps(state, [&] {
     BeginScene(0, 0, 0, 0);
     InvDrawPanel();
     gpGfxRenderer->EndScene();
     return true;
   });
-  state.counters["items"] = items;
-  SetUIState(UIStateInventory, 1, 0);
-  for (Unit* it : made) {
-    INVENTORYRemoveItem(it);
-    ITEMSDataRelease(nullptr, it);
-    UnitFree(it, __FILE__, __LINE__);
+}
+
+// The open inventory with 40 kit items, a full grid and ten worn, drawn each
+// frame (pictures, fills, empty slots and the gold line).
+void InventoryDraw(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartTown(&h, state)) return;
+  Unit* player = GetPlayerUnit();
+  if (!player || !player->pInventory) {
+    state.SkipWithError("no inventory");
+    return;
+  }
+  {
+    MadeItems items;
+    const i32 count = FillPlayer(state, items, player);
+    SetUIState(UIStateInventory, 0, 0);
+    i32 w = 640, hgt = 480;
+    ClientGetScreenSize(&w, &hgt);
+    ClientSetMousePos(w - 100, 300);
+    TimePanel(state);
+    state.counters["items"] = count;
+    SetUIState(UIStateInventory, 1, 0);
+  }
+  h.Leave();
+}
+
+// The shop open at a vendor with a full page of stock beside the same 40
+// player items, drawn each frame.
+void ShopDraw(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartTown(&h, state)) return;
+  Unit* player = GetPlayerUnit();
+  if (!player || !player->pInventory) {
+    state.SkipWithError("no inventory");
+    return;
+  }
+  KGAMEDATA* game = SrvLockInProcessGame();
+  Unit* server = game ? SUnitFindUnit(game, UNIT_PLAYER, player->dwUnitId) : nullptr;
+  u32 vendorId = 0;
+  if (server) {
+    const i32 x = UnitGetX(server) + 2, y = UnitGetY(server);
+    GameRoom* room = RoomFindContainingPoint(UnitGetRoom(server), x, y);
+    Unit* m = room ? SUnitCreate(game, UNIT_MONSTER, 148, x, y, room, SUNIT_CREATE_PLACE, 1, 0) : nullptr;
+    vendorId = m ? m->dwUnitId : 0;
+  }
+  if (game) SrvUnlockInProcessGame(game);
+  h.Step(4);
+  Unit* npc = vendorId ? FindClientUnit(vendorId, UNIT_MONSTER) : nullptr;
+  if (!npc || !npc->pInventory) {
+    state.SkipWithError("the vendor did not reach the client");
+    h.Leave();
+    return;
+  }
+  SendCmdDD(0x13, UNIT_MONSTER, vendorId);
+  for (u32 i = 0; i < 60 && NpcMenuGetInteraction()->state != NPC_STATE_MENU; ++i) h.Step(1);
+  if (NpcMenuGetInteraction()->state != NPC_STATE_MENU) {
+    state.SkipWithError("the vendor's menu did not open");
+    h.Leave();
+    return;
+  }
+  NpcMenuFindRow(148)->entryHandler[1]();
+  h.Step(20);
+  {
+    MadeItems items;
+    const i32 count = FillPlayer(state, items, player);
+    const i32 stock = items.FillPage(state, npc, static_cast<u8>(InvGetGridPage()));
+    ClientSetMousePos(100, 100);
+    TimePanel(state);
+    state.counters["items"] = count;
+    state.counters["stock"] = stock;
+    NpcShopClose();
   }
   h.Leave();
 }
@@ -687,3 +767,4 @@ BENCHMARK(ControlPanelDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MissileFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BenchSkillTreeDraw)->Name("SkillTreeDraw")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(InventoryDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ShopDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -1,8 +1,9 @@
 #!/bin/sh
 # A talk with the town's seller in a real run: the click reaches the server
-# (0x13), its interaction (0x28) is answered (0x2F); Talk plays the seller's
-# speech in its box at the top of the screen, which ends by itself after
-# about 2.5 s; the menu comes back and Leave ends the interaction (0x30).
+# (0x13), its interaction (0x28) is answered (0x2F); Talk opens the topics,
+# whose Introduction plays the seller's speech in its box at the top of the
+# screen, which ends by itself after about 2.5 s; the topics come back,
+# Escape returns to the menu and Leave ends the interaction (0x30).
 # usage: NpcTalkCheck.sh VQPLAY VQDATA SCRIPT
 set -eu
 play="$1"; vqdata="$2"; script="$3"
@@ -29,9 +30,11 @@ talk=$(awk -v n="$npc" '
 steps=$(awk '$2 == "npc" && $3 == "state" { s = "npc" $4 } $2 == "speech" { s = $3 ($6 != "" ? $6 : "") }
   s != "" && s != last { printf "%s ", s; last = s } { s = "" }' "$d/l.txt")
 case "$steps" in
-  "npc1 start end0 npc1 npc0 "*) ;;
+  "npc1 start end0 npc0 "*) ;;
   *) fail "states and speech went \"$steps\"" ;;
 esac
+grep -q ' talk topics ' "$d/l.txt" || fail "the topics never opened"
+grep -q ' talk speech 1[1-3]$' "$d/l.txt" || fail "no introduction was spoken"
 
 # The speech's 325 x 122 box at the top: drawn for about 2.5 s of frames
 # (25 a second) with its lines.

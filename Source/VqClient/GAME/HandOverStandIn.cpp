@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "VqClient/GAME/HandOver.h"
+#include "VqClient/UI/npctalk.h"
 #include "VqCommon/UNITS/Units.h"
 
 namespace {
@@ -87,6 +88,7 @@ void NpcMenuMarkClasses(const u16* classes, u32 count) {
   std::string s;
   for (u32 i = 0; i < count; ++i) s += " " + std::to_string(classes[i]);
   HandOverRecord("NpcMenuMarkClasses%s", s.c_str());
+  NpcTalkSetNews(classes, count);
 }
 void UIPanelMessage(const u8* m) { HandOverRecord("UIPanelMessage %s", Hex(m + 1, 14).c_str()); }
 namespace {

@@ -17,6 +17,7 @@
 #include "VqClient/UI/inv.h"
 #include "VqClient/UI/ScrollText.h"
 #include "VqClient/UI/npcmenu.h"
+#include "VqClient/UI/npcshop.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Object.h"
@@ -98,7 +99,7 @@ void ClientMsgChat(const u8* m) {
 void ClientMsgUnitText(const u8* m) { TextOnSpeechMessage(m); }
 void ClientMsgNpcStart(const u8* m) { NpcMenuOnInteractionMessage(m); }
 void ClientMsgQuestRecord(const u8* m) { ClientSetGameQuestRecord(m); }
-void ClientMsgNpcTransaction(const u8* m) { NpcMenuOnTransactionMessage(m); }
+void ClientMsgNpcTransaction(const u8* m) { NpcShopOnTransactionMessage(m); }
 
 void ClientMsgItemStat(const u8* m) {
   const u32 length = m[1];

@@ -17,6 +17,8 @@
 #include "VqClient/UI/CmdTbl.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
+#include "VqClient/UI/npcshop.h"
+#include "VqClient/UI/shop.h"
 #include "VqClient/UI/ScrollText.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStates.h"
@@ -212,7 +214,7 @@ void BeltDrawHoverText() {
   UITextAddColour(name, 128, 0);
   std::u16string text = std::u16string(properties) + name;
   char16_t price[64] = {};
-  if (ShopIsBrowseMode() && NpcShopGetPriceText(item, price, 64) && price[0]) {
+  if (ShopIsBrowseMode() && NpcShopGetPriceText(item, 1, nullptr, price, 64) && price[0]) {
     if (const char16_t* s = StringTableGetString(3998)) text += s;
     text += price;
   }

@@ -107,12 +107,6 @@ void CharacterPanelOnLeftButtonDown(void* m) { PanelPress(m, InLeftHalf, Charact
 void CharacterPanelOnLeftButtonUp(void* m) {
   PanelRelease(m, InLeftHalf, CharacterPanelPointInClose, [] { CloseState(UIStateCharacter); });
 }
-void ShopOnLeftButtonDown(void* m) { PanelPress(m, AnywhereAbove, OnInventoryClose); }
-void ShopOnLeftButtonUp(void* m) { PanelRelease(m, AnywhereAbove, OnInventoryClose, NpcShopClose); }
-void ShopOnClearScreenKey(void* m) {
-  NpcShopClose();
-  CtrlPanelConsume(m);
-}
 void TradeOnLeftButtonDown(void* m) { PanelPress(m, AnywhereAbove, OnInventoryClose); }
 void TradeOnLeftButtonUp(void* m) { CloseOnRelease(m, UIStateTrade); }
 void TradeOnClearScreenKey(void* m) { CloseOnKey(m, UIStateTrade); }
@@ -141,7 +135,6 @@ void ChatClose() {}
 void ChatClearLine() {}
 void KeyConfigSetActive(u32) {}
 void KeyConfigEndCapture() {}
-void ShopOpen() {}
 void QuestLogClose() {}
 void QuestNoticeClose() {}
 void WaypointsClose() {}
@@ -166,15 +159,7 @@ void AutomapSetCentreOffset(i32 x, i32 y) {
   gAutomapOffsetY = y;
 }
 
-u32 ShopIsBrowseMode() { return 0; }
-u32 NpcShopGetPriceText(Unit*, char16_t* out, u32 size) {
-  if (out && size) out[0] = 0;
-  return 0;
-}
-u32 NpcShopIsGamble() { return 0; }
 u32 TradeIsRequestPending() { return 0; }
-u32 NpcShopTransaction(Unit*, Unit*, i32, i32) { return 0; }
-void NpcShopBackToBrowse() { UIStandInNote("NpcShopBackToBrowse", 0); }
 void TradeWithdraw() { UIStandInNote("TradeWithdraw", 0); }
 void BuildDialogWidgets(u32 dialog) { UIStandInNote("BuildDialogWidgets", dialog); }
 void ItemUsePanelClose() { UIStandInNote("ItemUsePanelClose", 0); }

@@ -10,8 +10,8 @@
   X(GameMenuOnLeftButtonUp) X(GameMenuOnDown) X(GameMenuOnUp) X(GameMenuOnLeft) X(GameMenuOnRight)           \
   X(GameMenuOnEnter) X(KeyConfigOnButtonDown) X(KeyConfigOnButtonUp) X(KeyConfigOnDown) X(KeyConfigOnUp)     \
   X(KeyConfigOnLeft) X(KeyConfigOnRight) X(KeyConfigOnEnter) X(KeyConfigOnDelete) X(KeyConfigOnEscape)       \
-  X(KeyConfigOnMouseWheel) X(InvPanelsOnRightButtonDown)       \
-  X(ShopOnMouseMove) X(InvPanelsOnEnter)                                             \
+  X(KeyConfigOnMouseWheel)       \
+  X(InvPanelsOnEnter)                                             \
   X(QuestLogOnButtonDown) X(QuestLogOnButtonUp) X(QuestLogOnClearScreenKey)        \
   X(QuestNoticeOnButtonDown) X(QuestNoticeOnButtonUp) X(HireListOnF11) X(WaypointsOnButtonDown)              \
   X(WaypointsOnButtonUp) X(WaypointsOnChar) X(MiniPanelOnLeftButtonDown) X(MiniPanelOnLeftButtonUp)          \
@@ -29,15 +29,12 @@
 VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 #undef VQ_PANEL_DECLARE_HANDLER
 
-// Until their panels land, the character panel, the shop, trade, the stash
-// and the cube keep every press above the control panel, close by their close
-// button (the character panel's own, the inventory's for the others) and by
-// the clear-screen key, and the character panel draws its close button.
+// Until their panels land, the character panel, trade, the stash and the
+// cube keep every press above the control panel, close by their close button
+// (the character panel's own, the inventory's for the others) and by the
+// clear-screen key, and the character panel draws its close button.
 void CharacterPanelOnLeftButtonDown(void* params);
 void CharacterPanelOnLeftButtonUp(void* params);
-void ShopOnLeftButtonDown(void* params);
-void ShopOnLeftButtonUp(void* params);
-void ShopOnClearScreenKey(void* params);
 void TradeOnLeftButtonDown(void* params);
 void TradeOnLeftButtonUp(void* params);
 void TradeOnClearScreenKey(void* params);
@@ -101,7 +98,6 @@ void ChatClose();
 void ChatClearLine();
 void KeyConfigSetActive(u32 active);
 void KeyConfigEndCapture();
-void ShopOpen();
 void QuestLogClose();
 void QuestNoticeClose();
 void WaypointsClose();
@@ -121,21 +117,11 @@ void HirelingsInitColors(u32 flag);
 void AutomapGetCentreOffset(i32* x, i32* y);
 void AutomapSetCentreOffset(i32 x, i32 y);
 
-// What the control panel and the belt ask of panels not built yet.
-// Until NPC talk and quest speech, shop grid, shop transactions: the
-// shop's browse mode, an item's price text (no answer) and whether the shop
-// shows its gamble stock.
-u32 ShopIsBrowseMode();
-u32 NpcShopGetPriceText(Unit* item, char16_t* out, u32 size);
-u32 NpcShopIsGamble();
-// Until trade.
+// What the control panel asks of panels not built yet. Until trade.
 u32 TradeIsRequestPending();
 // What the inventory's clicks and draw ask of panels not built yet.
 struct BitBuffer;
 using QuestRecord = BitBuffer;
-// Until the NPC shop transactions: the shop accepts nothing, browsing stays.
-u32 NpcShopTransaction(Unit* owner, Unit* item, i32 x, i32 y);
-void NpcShopBackToBrowse();
 // Until trade: withdrawing an acceptance.
 void TradeWithdraw();
 // Until the gold dialog: dialog n (1 drop gold) is noted.

@@ -30,6 +30,7 @@
 #include "VqClient/UI/inv.h"
 #include "VqClient/UI/invclick.h"
 #include "VqClient/UI/npcmenu.h"
+#include "VqClient/UI/shop.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/UNITS/Units.h"
@@ -135,12 +136,12 @@ const Row kKeyConfig[] = {{M, PLAT_WM_LBUTTONDOWN, KeyConfigOnButtonDown}, {M, P
                           {K, PLAT_VK_SPACE, KeyConfigOnEscape}};
 const Row kKeyConfigWheel[] = {{M, PLAT_WM_MOUSEWHEEL, KeyConfigOnMouseWheel}};
 // The writable tables: their rebound rows take the current key bindings.
-Row gShop[] = {{M, PLAT_WM_RBUTTONDOWN, InvPanelsOnRightButtonDown},
+Row gShop[] = {{M, PLAT_WM_RBUTTONDOWN, ShopOnRightButtonDown},
                {M, PLAT_WM_LBUTTONDOWN, ShopOnLeftButtonDown},
                {M, PLAT_WM_LBUTTONUP, ShopOnLeftButtonUp},
                {M, PLAT_WM_MOUSEMOVE, ShopOnMouseMove},
-               {K, PLAT_VK_ESCAPE, ShopOnClearScreenKey},
-               {K, PLAT_VK_SPACE, ShopOnClearScreenKey},
+               {K, PLAT_VK_ESCAPE, ShopOnCancelKey},
+               {K, PLAT_VK_SPACE, ShopOnCancelKey},
                {K, PLAT_VK_RETURN, InvPanelsOnEnter},
                {K, 0x57, InvOnWeaponSwapKey}};
 Row gQuestLog[] = {{M, PLAT_WM_RBUTTONDOWN, QuestLogOnButtonDown}, {M, PLAT_WM_RBUTTONUP, QuestLogOnButtonUp},
@@ -170,7 +171,7 @@ Row gTrade[] = {{M, PLAT_WM_RBUTTONDOWN, TradeOnRightButton}, {M, PLAT_WM_RBUTTO
                 {K, PLAT_VK_RETURN, InvPanelsOnEnter},          {K, PLAT_VK_SPACE, TradeOnClearScreenKey},
                 {K, 0xC0, TradeOnShowBeltKey},                  {K, 0x4E, TradeOnClearMessagesKey},
                 {K, 0x57, InvOnWeaponSwapKey}};
-Row gStash[] = {{M, PLAT_WM_RBUTTONDOWN, InvPanelsOnRightButtonDown},
+Row gStash[] = {{M, PLAT_WM_RBUTTONDOWN, ShopOnRightButtonDown},
                 {M, PLAT_WM_LBUTTONDOWN, StashOnLeftButtonDown},
                 {M, PLAT_WM_LBUTTONUP, StashOnLeftButtonUp},
                 {M, PLAT_WM_MOUSEMOVE, StashOnMouseMove},
@@ -178,7 +179,7 @@ Row gStash[] = {{M, PLAT_WM_RBUTTONDOWN, InvPanelsOnRightButtonDown},
                 {K, PLAT_VK_SPACE, StashOnClearScreenKey},
                 {K, PLAT_VK_RETURN, InvPanelsOnEnter},
                 {K, 0x57, InvOnWeaponSwapKey}};
-Row gCube[] = {{M, PLAT_WM_RBUTTONDOWN, InvPanelsOnRightButtonDown},
+Row gCube[] = {{M, PLAT_WM_RBUTTONDOWN, ShopOnRightButtonDown},
                {M, PLAT_WM_LBUTTONDOWN, CubeOnLeftButtonDown},
                {M, PLAT_WM_LBUTTONUP, CubeOnLeftButtonUp},
                {M, PLAT_WM_MOUSEMOVE, CubeOnMouseMove},

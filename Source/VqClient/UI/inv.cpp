@@ -17,6 +17,7 @@
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/npcmenu.h"
+#include "VqClient/UI/shop.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStates.h"
@@ -844,8 +845,9 @@ void DrawGold(Unit* player) {
 void InvDrawPanel() {
   const i32 mode = gInv.panelMode;
   if (mode == 10) return;
-  // The shop's half (modes 1-9) and the trade, stash and cube halves (11-14)
-  // draw here first once those panels land.
+  // The shop's half (modes 1-9) draws first; the trade, stash and cube
+  // halves (11-14) will too once those panels land.
+  if (mode >= 1 && mode <= 9) ShopDrawFrame();
   Unit* player = GetPlayerUnit();
   Inventory* inventory = PlayerInventory();
   if (!player) return;

@@ -19,6 +19,8 @@
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/npcmenu.h"
+#include "VqClient/UI/npcshop.h"
+#include "VqClient/UI/shop.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UI/inv.h"
@@ -105,7 +107,7 @@ Unit* ActiveNpc() { return NpcMenuGetActiveNpc(); }
 // Offers an item to the NPC shop; an accepted offer waits for its verdict.
 void OfferToShop(Unit* owner, Unit* item) {
   const InvHoverState& hv = InvGetHoverState();
-  if (item && NpcShopTransaction(owner, item, hv.mouseX, hv.mouseY)) {
+  if (item && NpcShopTransaction(owner, item, owner == GetPlayerUnit() ? 1 : 0, hv.mouseX, hv.mouseY, 0, 0, 0)) {
     InvSetPanelMode(5);
     SetCursorItem(nullptr);
   }
@@ -584,6 +586,8 @@ u32 InvGetActionDone() { return gClick.actionDone; }
 void InvSetActionDone(u32 done) { gClick.actionDone = done; }
 u32 InvGoldButtonIsPressed() { return gClick.goldPressed; }
 u32 InvCloseButtonIsPressed() { return gClick.closePressed; }
+void InvSetCloseButtonPressed(u32 on) { gClick.closePressed = on; }
+void InvSetGoldButtonPressed(u32 on) { gClick.goldPressed = on; }
 u32 InvGetCubeFromStash() { return gClick.cubeFromStash; }
 void InvSetCubeFromStash(u32 on) { gClick.cubeFromStash = on; }
 

@@ -33,6 +33,8 @@ u32 InvGetActionDone();
 void InvSetActionDone(u32 done);
 u32 InvGoldButtonIsPressed();
 u32 InvCloseButtonIsPressed();
+void InvSetCloseButtonPressed(u32 on);
+void InvSetGoldButtonPressed(u32 on);
 u32 InvGetCubeFromStash();
 void InvSetCubeFromStash(u32 on);
 // The throttle time and the buttons' presses back to 0.

@@ -19,6 +19,7 @@
 #include "VqClient/UI/itemdesc.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UI/npcmenu.h"
+#include "VqClient/UI/npcshop.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/INVENTORY/Inventory.h"
@@ -298,7 +299,10 @@ void ItemPopupAppendPriceLine(Unit* item, i32 shopKind, char16_t* dest, u32 size
     Add(dest, line, 1);
   }
   char16_t price[65] = {};
-  if (NpcShopGetPriceText(item, price, 65)) {
+  Unit* player = GetPlayerUnit();
+  const u32 mine = player && player->pInventory && INVENTORYIsItemInInventory(player->pInventory, item) ? 1 : 0;
+  i32 cost = 0;
+  if (NpcShopGetPriceText(item, mine, &cost, price, 65)) {
     if (price[0]) {
       TextAppendString(dest, size, TEXT_LINE_END);
       TextAppend(dest, size, price);

@@ -29,6 +29,10 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqClient/UI/inv.h"
+#include "VqClient/UI/npctalk.h"
+#include "VqClient/UI/shop.h"
+#include "VqClient/UNIT/Monster.h"
+#include "VqClient/CORE/ClientArchive.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/INVENTORY/Inventory.h"
@@ -264,36 +268,7 @@ i32 CloseInteraction() {
 
 i32 Refuse() { return 0; }
 
-// ---- talk: the first topic until the talk topics are built ----
-// Stand-in until NPC talk and quest speech: talk plays the NPC's first topic
-// and the menu opens again when it ends; forced and offered speeches play at
-// once with the same end.
-i32 OnTalkDone(void*, u32, u32) {
-  gNpc.talking = 0;
-  TextSetSpeechEndCallback(nullptr, nullptr);
-  Unit* npc = KnownNpc(gNpc.npcId);
-  if (!npc) return 0;
-  NpcMenuStartInteraction(npc, 1);
-  return 1;
-}
-
-void PlaySpeech(Unit* npc, u16 speech) {
-  gNpc.talking = 1;
-  TextSetSpeechEndCallback(OnTalkDone, nullptr);
-  TextStartNpcSpeech(npc, speech, 0);
-}
-
-i32 OnTalk() {
-  CloseDialog(&gNpc.menuDialog);
-  Unit* npc = Npc();
-  if (!npc) {
-    EndForMissingNpc();
-    return 1;
-  }
-  TextList* list = TextGetNpcTextList();
-  PlaySpeech(npc, list ? TextGetKind2Id(list, 0) : TEXT_NO_KIND2_ID);
-  return 1;
-}
+i32 OnTalk() { return NpcMenuOnTalk(); }
 
 // Stand-in until the hireling list: the entry closes the interaction.
 i32 OnHire() {
@@ -327,7 +302,9 @@ i32 OnGamble() {
   return 1;
 }
 
-void ShowWaitDialog() {
+}  // namespace
+
+void NpcMenuShowWaitDialog() {
   if (!MakeRoom("wait")) return;
   i32 x = 0, y = 0;
   DialogPosition(&x, &y);
@@ -338,6 +315,10 @@ void ShowWaitDialog() {
   DialogSetSelectStyle(gNpc.waitDialog, 0);
   DialogAddLine(gNpc.waitDialog, StringTableGetString(kWait), 15, 0, 0, 1, nullptr, 0);
 }
+
+namespace {
+
+void ShowWaitDialog() { NpcMenuShowWaitDialog(); }
 
 i32 OnIdentify() {
   CloseDialog(&gNpc.menuDialog);
@@ -442,8 +423,8 @@ i32 OnErrorOk() {
     }
     return 1;
   }
-  // Back to the shop (its modes come with the shop's transactions).
   SetState(NPC_STATE_SHOP);
+  if (InvGetPanelMode() == 7) ShopLeaveMode7();
   return 1;
 }
 
@@ -552,6 +533,7 @@ void MakeActive(Unit* npc) {
   gNpc.npcValid = 1;
   gNpc.npcId = npc->dwUnitId;
   gNpc.npcClass = npc->dwClassId;
+  NpcMenuSetActiveNpc(npc);
 }
 
 void CopyQuestFlags(const u8* flags) {
@@ -586,11 +568,14 @@ void NpcMenuFree() {
   QUESTRECORDFree(nullptr, gNpc.questRecord, __FILE__, __LINE__);
   QUESTRECORDFree(nullptr, gNpc.gameQuestRecord, __FILE__, __LINE__);
   gNpc.questRecord = gNpc.gameQuestRecord = nullptr;
+  if (gNpc.shopImage) FreeArchiveFile(gNpc.shopImage);
+  gNpc.shopImage = nullptr;
   NpcMenuCloseDialogs();
   TextSetSpeechEndCallback(nullptr, nullptr);
 }
 
 void NpcMenuResetAll() {
+  NpcTalkResetAll();
   gNpc.deadHirelingName = NPC_NO_HIRELING;
   NpcMenuFree();
   NpcMenuLoad();
@@ -628,6 +613,21 @@ const NpcMenuRow* NpcMenuFindRow(i32 npcClass) {
 }
 void NpcMenuSetReportHook(NpcMenuReportFn fn) { gReport = fn; }
 
+NpcInteraction* NpcMenuShopRecord() { return &gNpc; }
+Unit* NpcMenuGetNpc() { return Npc(); }
+void NpcMenuSetState(i32 state) { SetState(state); }
+void NpcMenuDialogPosition(i32* x, i32* y) { DialogPosition(x, y); }
+bool NpcMenuMakeRoom(const char* what) { return MakeRoom(what); }
+void NpcMenuCloseDialog(UIDialog** slot) { CloseDialog(slot); }
+void NpcMenuShowError(u32 result) { ShowError(result); }
+void NpcMenuMakeActive(Unit* npc) {
+  if (npc) MakeActive(npc);
+}
+u32 NpcMenuIsTalkOnly(i32 npcClass) { return TalkOnly(npcClass) ? 1 : 0; }
+void NpcMenuReportLine(const char* line) {
+  if (gReport && line) gReport(line);
+}
+
 // ---- closing ----
 
 void NpcMenuCloseDialogs() {
@@ -649,6 +649,7 @@ void NpcMenuOnUiClosed() {
     case NPC_STATE_SHOP_WAIT:
     case NPC_STATE_SHOP_ERROR:
       NpcShopClose();
+      ShopResetPanel();
       break;
     case NPC_STATE_ITEM_USE:
       SetUIState(UIStateItemUse, 1, 0);
@@ -703,6 +704,7 @@ void NpcMenuEndInteraction(u32 id) {
   TextSetSpeechEndCallback(nullptr, nullptr);
   gNpc.talking = 0;
   gNpc.npcValid = 0;
+  NpcMenuSetActiveNpc(nullptr);
   SetUIState(UIStateNpcMenu, 1, 0);
   npc = KnownNpc(id);
   if (npc && npc->uTypeData) {
@@ -770,7 +772,7 @@ void NpcMenuStartInteraction(Unit* npc, u32 afterSpeech) {
     return;
   }
   NpcMenuOpen();
-  // The greeting's voice comes with NPC talk.
+  if (!afterSpeech) NpcTalkPlayGreeting(npc);
 }
 
 void NpcMenuOpen() {
@@ -853,6 +855,7 @@ void NpcMenuOnInteractionMessage(const u8* m) {
   }
   ClientForEachMonsterUnit(RemoveMarker);
   npc->dwFlags |= kUnitFlagTalked;
+  gNpc.saidCount = 0;
   CopyQuestFlags(flags);
   ResetTable();
   SendCmdDD(kMsgInteract, type, id);
@@ -873,9 +876,7 @@ void NpcMenuOnInteractionMessage(const u8* m) {
     return;
   }
   if (pending != TEXT_NO_ID) {
-    UICloseAllPanels(0, 0);
-    MakeActive(npc);
-    PlaySpeech(npc, pending);
+    NpcTalkStartForced(npc, pending);
     return;
   }
   const u16 offered = list ? TextGetKind1Id(list, 0) : TEXT_NO_ID;
@@ -883,9 +884,8 @@ void NpcMenuOnInteractionMessage(const u8* m) {
   if (npc->hPath && npc->eType == UNIT_MONSTER) PathClearSteps(static_cast<UnitPath*>(npc->hPath));
   if (offered != TEXT_NO_ID) {
     InvResetSelection();
-    UICloseAllPanels(0, 0);
-    MakeActive(npc);
-    PlaySpeech(npc, offered);
+    gNpc.currentSpeech = offered;
+    NpcTalkOpenWithPrompt(npc);
     return;
   }
   if (!interacts) {
@@ -955,15 +955,6 @@ void NpcMenuOnResurrectInfo(const u8* m) {
     for (u32 row : {11u, 8u, 24u, 21u, 43u}) SetResurrectEntry(row, false);
 }
 
-void NpcMenuOnTransactionMessage(const u8* m) {
-  if (gNpc.state == NPC_STATE_WAIT) {
-    NpcMenuOnActionReply(m[2]);
-    return;
-  }
-  // The shop's verdicts come with its transactions.
-  LogPrintf("NPC verdict %u in interaction state %d is not taken yet", m[2], gNpc.state);
-}
-
 void NpcMenuOnActionReply(u32 result) {
   CloseDialog(&gNpc.waitDialog);
   if (result == 5) LogPrintf("hireling portrait start comes with the hireling portraits");
@@ -981,7 +972,7 @@ void NpcMenuOnActionReply(u32 result) {
 
 void NpcMenuOnLeaveTown(Unit* unit) {
   if (!unit || unit != GetPlayerUnit()) return;
-  // The talk rows' flags come with NPC talk.
+  NpcTalkOnLeaveTown();
   if (gNpc.npcValid && Npc()) {
     SetState(NPC_STATE_NONE);
     InvResetSelection();

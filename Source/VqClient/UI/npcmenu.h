@@ -75,6 +75,27 @@ struct NpcInteraction {
   QuestRecord* questRecord;
   QuestRecord* gameQuestRecord;
   u32 awaitingItem;
+  // The shop's transaction in flight and its pacing.
+  u8 transactionPending;
+  u32 itemId;  // 0 for repair-all
+  i32 price;
+  i32 soldFromCursor;
+  i32 purchaseSound;
+  u32 lastSendTime;
+  u32 lastFailTime;
+  u32 failCount;
+  u32 lastRepairAllTime;
+  u8 reply[15];
+  char16_t priceText[40];
+  struct CelFile* shopImage;
+  // Talk and quest speech.
+  u8 talkRolled;
+  u16 currentSpeech;  // 0xFFFF none
+  u16 nextSpeech;
+  u16 topicSpeech;
+  i32 talkRowIndex;
+  u16 saidList[9];
+  u16 saidCount;
 };
 
 // ---- the panels' life ----
@@ -115,10 +136,25 @@ void ClientSetGameQuestRecord(const u8* message);      // 0x29, 97 bytes
 void NpcMenuOnEndMessage(const u8* message);          // 0x62, 7 bytes
 void NpcMenuOnQuestMarker(const u8* message);         // 0x8A, 6 bytes
 void NpcMenuOnResurrectInfo(const u8* message);       // 0x9B, 7 bytes
-// 0x2A while a menu action waits (state 10); other states log it until the
-// shop's transactions take it.
-void NpcMenuOnTransactionMessage(const u8* message);  // 0x2A, 15 bytes
 void NpcMenuOnActionReply(u32 result);
+
+// ---- what the shop shares ----
+NpcInteraction* NpcMenuShopRecord();
+// The active NPC while it is known to the client.
+Unit* NpcMenuGetNpc();
+void NpcMenuSetState(i32 state);
+// Where the module's dialogs stand; room for a new one (an open one of the
+// module closes first, logged).
+void NpcMenuDialogPosition(i32* x, i32* y);
+bool NpcMenuMakeRoom(const char* what);
+void NpcMenuCloseDialog(UIDialog** slot);
+void NpcMenuShowWaitDialog();
+void NpcMenuShowError(u32 result);
+// The NPC becomes the active one.
+void NpcMenuMakeActive(Unit* npc);
+u32 NpcMenuIsTalkOnly(i32 npcClass);
+// A line for the report hook, when one is set.
+void NpcMenuReportLine(const char* line);
 
 // ---- views for tests and the probe ----
 const NpcInteraction* NpcMenuGetInteraction();

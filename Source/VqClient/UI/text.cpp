@@ -1396,6 +1396,31 @@ void TextClearHoverUnit() {
 
 TextList* TextGetNpcTextList() { return gSpeech.npcTextList; }
 
+namespace {
+// Speech ids and the titles they are listed under, ascending; the pairs
+// below the split hold the ids under the split pair's id.
+struct SpeechTitle {
+  u16 speech;
+  u16 title;
+};
+constexpr SpeechTitle kSpeechTitles[] = {
+    {64, 3714}, {65, 3714}, {66, 3714}, {67, 3714}, {68, 3714}, {69, 3714}, {70, 3714},
+    {71, 3714}, {72, 3714}, {73, 3714}, {74, 3714}, {75, 3714}, {76, 3714}, {77, 3714},
+    {78, 3714}, {79, 3714}, {80, 3714}, {20173, 22641}, {20174, 22641}, {20175, 22641},
+    {20176, 22641}, {20177, 22641}, {20178, 22641}, {20179, 22641}, {20180, 22641},
+};
+constexpr u32 kSpeechTitleSplit = 17;
+constexpr u16 kNoTitle = 3724;
+}  // namespace
+
+const char16_t* TextGetSpeechTitle(u16 stringId) {
+  const u32 count = sizeof(kSpeechTitles) / sizeof(kSpeechTitles[0]);
+  const bool low = stringId < kSpeechTitles[kSpeechTitleSplit].speech;
+  for (u32 i = low ? 0 : kSpeechTitleSplit; i < (low ? kSpeechTitleSplit : count); ++i)
+    if (kSpeechTitles[i].speech == stringId) return StringTableGetString(kSpeechTitles[i].title);
+  return StringTableGetString(kNoTitle);
+}
+
 void TextShowQuestText(u16 stringId) {
   FreeQuestBox();
   const FontId before = VqWinSetFont(kQuestFont);

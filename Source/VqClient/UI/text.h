@@ -128,6 +128,8 @@ Unit* TextGetSpeakingUnit();
 void TextSetHoverUnit(Unit* unit);
 void TextClearHoverUnit();
 TextList* TextGetNpcTextList();
+// The title a speech is listed under in the talk topics (string 3724 when none).
+const char16_t* TextGetSpeechTitle(u16 stringId);
 void TextShowQuestText(u16 stringId);
 // Server message 0x27 (40 bytes).
 void TextOnSpeechMessage(const u8* message);

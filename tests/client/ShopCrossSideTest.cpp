@@ -1,0 +1,277 @@
+// The shop in a running single-player game, by a player's clicks through
+// SDL's event queue: the vendor's menu opens the shop, the player sells an
+// item in sell mode with the confirm dialog, buys the cheapest stock item
+// with a right click, and at a smith repairs one item and all; after each
+// verdict the client's gold, stash gold and items are the server's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CrossSideGame.h"
+#include "Corbel/Src/StringTable.h"
+#include "PanelInput.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/UI/UIPanels.h"
+#include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/dialog.h"
+#include "VqClient/UI/inv.h"
+#include "VqClient/UI/npcmenu.h"
+#include "VqClient/UI/npcshop.h"
+#include "VqClient/UI/shop.h"
+#include "VqCommon/ITEMS/ItemRules.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemPrice.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqGame/GAME/SCmd.h"
+#include "VqGame/UNIT/SUnit.h"
+#include "VqGame/Ai/AiNpc.h"
+#include "VqGame/UNIT/SUnitTarget.h"
+
+namespace vqtest {
+namespace {
+
+constexpr i32 kVendor = 148, kSmith = 154;
+constexpr i32 kGold = 14, kStash = 15, kDurability = 72, kMaxDurability = 73;
+
+class ShopCrossSide : public CrossSideGame {
+ protected:
+  // The window on SDL's driver, so that the clicks go through its queue.
+  void SetUp() override {
+    HarnessOptions options;
+    options.sdl = true;
+    std::string why;
+    ASSERT_TRUE(m_harness.Start(options, &why)) << why;
+    Unit* own = GetPlayerUnit();
+    ASSERT_NE(own, nullptr);
+    m_playerId = own->dwUnitId;
+  }
+  u32 Spawn(i32 cls, i32 dx) {
+    return OnServer([&](KGAMEDATA* game, Unit* player) -> u32 {
+      if (!player) return 0;
+      const i32 x = UnitGetX(player) + dx, y = UnitGetY(player);
+      GameRoom* room = RoomFindContainingPoint(UnitGetRoom(player), x, y);
+      Unit* m = room ? SUnitCreate(game, UNIT_MONSTER, cls, x, y, room, SUNIT_CREATE_PLACE, 1, 0) : nullptr;
+      return m ? m->dwUnitId : 0;
+    });
+  }
+  static const NpcInteraction& Rec() { return *NpcMenuGetInteraction(); }
+  void StepUntil(const std::function<bool()>& done, u32 limit) {
+    for (u32 i = 0; i < limit && !done(); ++i) m_harness.Step(1);
+  }
+  // Clicks the line of the open dialog with the text.
+  void ChooseLine(const char16_t* text) {
+    m_harness.Step(8);
+    const UIDialog* d = DialogGetCurrent();
+    ASSERT_NE(d, nullptr);
+    i32 y = d->top;
+    for (i32 i = 0; i < d->lineCount; ++i) {
+      y += d->lines[i].rowHeight;
+      if (std::u16string(d->lines[i].text) != text) continue;
+      PanelInputClick(m_harness, d->left + d->width / 2, y - 4);
+      return;
+    }
+    FAIL() << "no such line";
+  }
+  void OpenShop(u32 npc, u16 entry) {
+    SendResetLastMessage();
+    SendCmdDD(0x13, UNIT_MONSTER, npc);
+    StepUntil([] { return Rec().state == NPC_STATE_MENU && DialogGetCurrent(); }, 60);
+    ASSERT_EQ(Rec().state, NPC_STATE_MENU);
+    ChooseLine(StringTableGetString(entry));
+    ASSERT_EQ(Rec().state, NPC_STATE_SHOP);
+    // The server lists its store's items to be announced but no pass of
+    // its sends them yet: they go out here with its own item writer.
+    m_harness.Step(2);
+    OnServer([&](KGAMEDATA* game, Unit* player) {
+      Unit* n = SUnitFindUnit(game, UNIT_MONSTER, npc);
+      ClientRecord* client = SUnitGetClient(player);
+      for (Unit* it = n && n->pInventory ? INVENTORYGetFirstItem(n->pInventory) : nullptr; it && client;
+           it = INVENTORYGetNextItem(it))
+        SCmdSendItem(client, it, 11, 0, 0);
+      return 0;
+    });
+    // The tabs are counted once their timer ran out.
+    m_harness.Step(20);
+  }
+  static i32 Bottom() {
+    i32 w = 640, h = 480;
+    ClientGetScreenSize(&w, &h);
+    return UIGetPanelOffsetY() + h;
+  }
+  void ClickButton(u32 i) {
+    PanelInputClick(m_harness, UIGetPanelOffsetX() + ShopGetButtonX(i) + 22, Bottom() - 87);
+  }
+  // The screen point of an item in a grid.
+  static void ItemPoint(InvLayoutKind kind, Unit* item, i32* x, i32* y) {
+    InvLayoutRefresh();
+    const InvGridInfo& g = InvGetLayout(kind).grid;
+    *x = g.left + INVENTORYItemStaticX(item) * g.boxWidth + g.boxWidth / 2;
+    *y = g.top + INVENTORYItemStaticY(item) * g.boxHeight + g.boxHeight / 2;
+  }
+  // Gold, stash gold and the item ids the player holds, on each side.
+  struct Holdings {
+    i32 gold = 0, stash = 0;
+    std::vector<u32> items;
+    bool operator==(const Holdings& o) const { return gold == o.gold && stash == o.stash && items == o.items; }
+  };
+  static Holdings Of(Unit* player) {
+    Holdings h;
+    if (!player) return h;
+    h.gold = StatsGetUnitStat(player, kGold, 0);
+    h.stash = StatsGetUnitStat(player, kStash, 0);
+    for (Unit* it = player->pInventory ? INVENTORYGetFirstItem(player->pInventory) : nullptr; it;
+         it = INVENTORYGetNextItem(it))
+      h.items.push_back(it->dwUnitId);
+    std::sort(h.items.begin(), h.items.end());
+    return h;
+  }
+  Holdings Server() {
+    return OnServer([](KGAMEDATA*, Unit* player) { return Of(player); });
+  }
+  // The gold the verdict took comes in the server's next stat messages.
+  void ExpectSidesAgree(const char* after) {
+    for (u32 i = 0; i < 60 && !(Of(GetPlayerUnit()) == Server()); ++i) m_harness.Step(1);
+    const Holdings client = Of(GetPlayerUnit()), server = Server();
+    EXPECT_EQ(client.gold, server.gold) << after;
+    EXPECT_EQ(client.stash, server.stash) << after;
+    EXPECT_EQ(client.items, server.items) << after;
+    EXPECT_EQ(Rec().transactionPending, 0) << after;
+  }
+};
+
+TEST_F(ShopCrossSide, SellBuyAndRepairByClicksLeaveBothSidesWithTheSameGoldAndItems) {
+  const u32 vendor = Spawn(kVendor, 2);
+  ASSERT_NE(vendor, 0u);
+  m_harness.Step(4);
+  ASSERT_NE(FindClientUnit(vendor, UNIT_MONSTER), nullptr);
+  OpenShop(vendor, 3396);
+  Unit* npc = FindClientUnit(vendor, UNIT_MONSTER);
+  ASSERT_TRUE(npc && npc->pInventory);
+  ASSERT_GT(INVENTORYGetItemCount(npc->pInventory), 0) << "the vendor's store reached the client";
+  ExpectSidesAgree("opening");
+
+  // Sell: the sell button, the item in the player's grid, yes.
+  Unit* player = GetPlayerUnit();
+  Unit* sold = nullptr;
+  for (Unit* it = INVENTORYGetFirstItem(player->pInventory); it && !sold; it = INVENTORYGetNextItem(it))
+    if (INVENTORYGetItemNodePage(it) == 1 && ITEMSDataGetPage(it) == 0) sold = it;
+  ASSERT_NE(sold, nullptr) << "the player carries something in the grid";
+  const u32 soldId = sold->dwUnitId;
+  const i32 before = StatsGetUnitStat(player, kGold, 0) + StatsGetUnitStat(player, kStash, 0);
+  const i32 salePrice = ITEMSGetTransactionCost(player, sold, ClientGetDifficulty(), ClientGetQuestRecord(), kVendor, 1);
+  ClickButton(1);
+  ASSERT_EQ(InvGetPanelMode(), 3);
+  i32 x = 0, y = 0;
+  ItemPoint(INV_LAYOUT_PLAYER, sold, &x, &y);
+  PanelInputClick(m_harness, x, y);
+  ASSERT_EQ(Rec().state, NPC_STATE_SHOP_CONFIRM);
+  ChooseLine(StringTableGetString(3344));
+  StepUntil([] { return Rec().state == NPC_STATE_SHOP; }, 60);
+  ASSERT_EQ(Rec().state, NPC_STATE_SHOP);
+  ExpectSidesAgree("the sale");
+  const std::vector<u32> held = Of(player).items;
+  EXPECT_EQ(std::find(held.begin(), held.end(), soldId), held.end()) << "the sold item left the player";
+  const i32 afterSale = StatsGetUnitStat(player, kGold, 0) + StatsGetUnitStat(player, kStash, 0);
+  EXPECT_EQ(afterSale - before, salePrice);
+
+  // Buy: the cheapest stock item by a right click, once sell mode is left.
+  ClickButton(1);
+  ASSERT_EQ(InvGetPanelMode(), 1);
+  Unit* cheapest = nullptr;
+  i32 cheapestPrice = 0;
+  for (Unit* it = INVENTORYGetFirstItem(npc->pInventory); it; it = INVENTORYGetNextItem(it)) {
+    if (ITEMSDataGetPage(it) != InvGetGridPage()) continue;
+    const i32 p = ITEMSGetTransactionCost(player, it, ClientGetDifficulty(), ClientGetQuestRecord(), kVendor, 0);
+    if (!cheapest || p < cheapestPrice) cheapest = it, cheapestPrice = p;
+  }
+  ASSERT_NE(cheapest, nullptr) << "the shown tab holds stock";
+  ASSERT_LE(cheapestPrice, afterSale) << "the sale pays for it";
+  ItemPoint(INV_LAYOUT_NPC, cheapest, &x, &y);
+  // Purchases are spaced 500 ms from the last request.
+  m_harness.Step(20);
+  PanelInputMove(x, y);
+  m_harness.Step(2);
+  PanelInputClick(m_harness, x, y, SDL_BUTTON_RIGHT);
+  StepUntil([] { return Rec().state == NPC_STATE_SHOP; }, 60);
+  ExpectSidesAgree("the purchase");
+  const i32 afterBuy = StatsGetUnitStat(player, kGold, 0) + StatsGetUnitStat(player, kStash, 0);
+  EXPECT_EQ(afterSale - afterBuy, cheapestPrice);
+  PanelInputTap(m_harness, SDL_SCANCODE_ESCAPE);
+  m_harness.Step(4);
+  EXPECT_FALSE(GetUIState(UIStateShop));
+  EXPECT_EQ(Rec().state, NPC_STATE_NONE);
+
+  // Repair one item and all at the smith: an item bought from the vendor
+  // with gold the server gives, then half worn on both sides.
+  OnServer([&](KGAMEDATA*, Unit* p) {
+    StatsSetUnitStat(p, kGold, 5000, 0);
+    return 0;
+  });
+  StepUntil([&] { return StatsGetUnitStat(player, kGold, 0) == 5000; }, 40);
+  ASSERT_EQ(StatsGetUnitStat(player, kGold, 0), 5000) << "the server's gold reached the client";
+  OpenShop(vendor, 3396);
+  Unit* sword = nullptr;
+  for (Unit* it = INVENTORYGetFirstItem(npc->pInventory); it && !sword; it = INVENTORYGetNextItem(it))
+    if (ITEMSHasDurability(it) && ITEMSCanBeRepaired(it)) sword = it;
+  ASSERT_NE(sword, nullptr) << "the vendor sells something a smith repairs";
+  const std::vector<u32> carriedBefore = Of(player).items;
+  const u8 swordTab = static_cast<u8>(ITEMSDataGetPage(sword));
+  if (InvGetGridPage() != swordTab) PanelInputClick(m_harness, UIGetPanelOffsetX() + 80 * swordTab + 40, Bottom() - 464);
+  ASSERT_EQ(InvGetGridPage(), swordTab);
+  ItemPoint(INV_LAYOUT_NPC, sword, &x, &y);
+  m_harness.Step(20);
+  PanelInputMove(x, y);
+  m_harness.Step(2);
+  PanelInputClick(m_harness, x, y, SDL_BUTTON_RIGHT);
+  StepUntil([] { return Rec().state == NPC_STATE_SHOP; }, 60);
+  ExpectSidesAgree("the sword's purchase");
+  PanelInputTap(m_harness, SDL_SCANCODE_ESCAPE);
+  m_harness.Step(4);
+  Unit* worn = nullptr;
+  for (u32 id : Of(player).items)
+    if (std::find(carriedBefore.begin(), carriedBefore.end(), id) == carriedBefore.end()) worn = FindClientUnit(id, UNIT_ITEM);
+  ASSERT_NE(worn, nullptr) << "the bought item is carried";
+  const u32 wornId = worn->dwUnitId;
+  const i32 max = OnServer([&](KGAMEDATA* game, Unit*) {
+    Unit* s = SUnitFindUnit(game, UNIT_ITEM, wornId);
+    if (!s) return 0;
+    const i32 m = StatsGetUnitStat(s, kMaxDurability, 0);
+    StatsSetUnitStat(s, kDurability, m / 2, 0);
+    return m;
+  });
+  ASSERT_GT(max, 1);
+  StatsSetUnitStat(worn, kMaxDurability, max, 0);
+  StatsSetUnitStat(worn, kDurability, max / 2, 0);
+  const u32 smith = Spawn(kSmith, -2);
+  ASSERT_NE(smith, 0u);
+  m_harness.Step(4);
+  OpenShop(smith, 3334);
+  ClickButton(2);
+  ASSERT_EQ(InvGetPanelMode(), 4);
+  ItemPoint(INV_LAYOUT_PLAYER, worn, &x, &y);
+  PanelInputClick(m_harness, x, y);
+  ASSERT_EQ(Rec().state, NPC_STATE_SHOP_CONFIRM);
+  ChooseLine(StringTableGetString(3344));
+  StepUntil([] { return Rec().state == NPC_STATE_SHOP; }, 60);
+  ExpectSidesAgree("the repair");
+  const i32 serverDurability = OnServer([&](KGAMEDATA* game, Unit*) {
+    Unit* s = SUnitFindUnit(game, UNIT_ITEM, wornId);
+    return s ? StatsGetUnitStat(s, kDurability, 0) - StatsGetUnitStat(s, kMaxDurability, 0) : -1;
+  });
+  EXPECT_EQ(serverDurability, 0) << "the server repaired it";
+  m_harness.Step(60);
+  ClickButton(3);
+  StepUntil([] { return Rec().state == NPC_STATE_SHOP; }, 60);
+  ExpectSidesAgree("the repair of all");
+}
+
+}  // namespace
+}  // namespace vqtest
