@@ -17,6 +17,7 @@ struct ChatMessage;
 struct AnimDataRecord;
 struct KGAMEDATA;
 struct GameRoom;
+struct RoomLogicArea;
 struct Skill;
 struct WaypointRecord;
 struct BitBuffer;
@@ -215,6 +216,7 @@ struct MonsterData {
   i32 nCritterState;
   i32 nOwnerId;             // the owning player, -1 none
   void* pLight;             // the monster's own light
+  RoomLogicArea* pHomeRoom;  // server: the generator room the monster belongs to
 };
 
 struct ObjectData {
