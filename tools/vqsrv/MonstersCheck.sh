@@ -9,7 +9,8 @@
 # alone, the maze chamber's thrall with its two-point list, and with nothing
 # under --nomonsters; a spawn test that changes no
 # count; a think that finds the player; the standing message; a husk's drop,
-# a thrall standing up as a husk and a gnawer's group after its kill. Usage:
+# a thrall standing up as a husk and a gnawer's group after its kill; the
+# deep maze's fighters. Usage:
 # MonstersCheck.sh VQSRV VQDATA
 set -eu
 vqsrv=$1
@@ -151,4 +152,30 @@ a=$(echo "$g" | awk '{ print $10 }' | cut -d, -f1)
 b=$(echo "$g" | awk '{ print $10 }' | cut -d, -f2)
 grep -q "^group $a owner 1 $a flags 0x3 followers 2 $b,1 " "$work/got" || fail "no thrall leads after the kill: $(tail -2 "$work/got")"
 grep -q "^group $b owner 1 $a " "$work/got" || fail "the other thrall follows no new leader: $(tail -2 "$work/got")"
+
+# The deep maze (level 23) is populated from its 24 fighters alone, a unique
+# or champion among them (type flag 0x4 or 0x8), and every fighter's think
+# takes it out of its standing mode beside a player within 400 frames.
+printf 'level 23 populate\nlist\n' >"$work/in"
+run
+classes=$(awk '$1 == "monster" { print $4 }' "$work/got" | sort -un | tr '\n' ' ')
+[ -n "$classes" ] || fail "level 23 holds no monsters: $(head -1 "$work/got")"
+for c in $classes; do
+  [ "$c" -ge 713 ] && [ "$c" -le 736 ] || fail "level 23 holds class $c, not a fighter"
+done
+n=$(sed -n 's/^level 23 rooms [0-9]* monsters //p' "$work/got")
+{ echo 'level 23 populate'; i=1; while [ "$i" -le "${n:-0}" ]; do echo "mods $i"; i=$((i + 1)); done; } >"$work/in"
+run
+special=0
+for v in $(awk '$1 == "mods" { print $4 }' "$work/got"); do special=$((special | (v & 12))); done
+[ "$special" -ne 0 ] || fail "level 23 has neither unique nor champion: $(grep -c '^mods' "$work/got") monsters"
+printf 'level 23\nentry\n' >"$work/in"
+run
+set -- $(sed -n 's/^entry //p' "$work/got")
+for f in prowler lunger skulker brute sprinter hexer warder slasher warchief raider skirmisher flailer shifter \
+         harrier stalker charger duelist zealot coward spitter sentry rammer lasher bulwark; do
+  printf 'level 23\nplayer %s %s\nspawn %s %s %s\nframes 400\n' "$1" "$2" $f $(($1 + 5)) "$2" >"$work/in"
+  run
+  grep -Eq '^[0-9]+ 1 mode ([2-9]|1[0-5])$' "$work/got" || fail "the $f did nothing in 400 frames: $(tail -3 "$work/got" | tr '\n' ' ')"
+done
 exit $fails

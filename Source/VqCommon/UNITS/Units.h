@@ -17,6 +17,7 @@ struct ChatMessage;
 struct AnimDataRecord;
 struct KGAMEDATA;
 struct GameRoom;
+struct RoomLogicArea;
 struct Skill;
 struct WaypointRecord;
 struct BitBuffer;
@@ -217,6 +218,7 @@ struct MonsterData {
   i32 nOwnerId;             // the owning player, -1 none
   void* pLight;             // the monster's own light
   const PresetUnit* pPresetRecord;  // server: the room's record at the spawn point, null none
+  RoomLogicArea* pHomeRoom;  // server: the generator room the monster belongs to
 };
 
 struct ObjectData {

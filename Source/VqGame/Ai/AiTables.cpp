@@ -158,7 +158,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPacedMelee", "sentries"},  // 141
     {1, nullptr, &AiThinkMeleeStateSkillCooldown, nullptr, "AiThinkMeleeStateSkillCooldown", nullptr},  // 142
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillfulDouble", "doubles"},  // 143
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBuffSkillThenMelee", "the other melee families"},  // 144
+    {1, nullptr, &AiThinkBuffSkillThenMelee, nullptr, "AiThinkBuffSkillThenMelee", nullptr},  // 144
     {1, nullptr, &AiThinkFinalBossIdle, &AiHandOverKeepHome, "AiThinkFinalBossIdle", nullptr},  // 145
     {1, nullptr, &AiThinkNone, nullptr, "AiThinkNone", nullptr},  // 146
     {1, nullptr, &AiThinkNone, &AiHandOverKeepHome, "AiThinkNone", nullptr},  // 147
@@ -232,6 +232,7 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkMeleeStateSkillCooldown), AI_NAMED(AiThinkMeleeCloseSkill), AI_NAMED(AiThinkMeleeSkillWalker),
     AI_NAMED(AiThinkRunningSkillUser), AI_NAMED(AiThinkMeleeTwoSkills), AI_NAMED(AiThinkAuraMelee),
     AI_NAMED(AiThinkBuffAndCharge),   AI_NAMED(AiThinkSkillThenMelee),   AI_NAMED(AiThinkLeashedFighter),
+    AI_NAMED(AiThinkBuffSkillThenMelee),
     AI_NAMED(AiAssignClearValue3),
 };
 #undef AI_NAMED

@@ -330,46 +330,75 @@ void AiThinkBuffAndCharge(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext*
   });
 }
 
+namespace {
+
+// Rows 55 and 144 past their own first steps: one skill use, a pause, then
+// melee thinks before the skill may come again.
+void SkillThenMelee(const Think& t) {
+  i32& pause = t.Value(2);
+  i32& melee = t.Value(3);
+  if (pause != 0) {
+    t.Idle(pause);
+    pause = 0;
+    return;
+  }
+  auto skill = [&] {
+    AiTaticsUseSkill(t.game, t.m, t.ctx->pMonStats->nSkillMode[0], t.Skill1(), t.target, UnitGetX(t.target),
+                     UnitGetY(t.target));
+    pause = t.Aip(5);
+    melee = t.Aip(6);
+  };
+  if (!t.InReach()) {
+    if (t.Skill1() >= 0 && t.Distance() < 10) {
+      if (melee > 0) t.Walk();
+      else if (t.Roll(t.Aip(3))) skill();
+      else t.Walk();
+      return;
+    }
+    if (melee < 1 && !t.Roll(t.Aip(2))) {
+      if (t.Distance() < 11) t.Idle(t.AiDel());
+      else AiTaticsWalkToDistance(t.game, t.m, t.target, 6, 9);
+      return;
+    }
+    t.Walk();
+    return;
+  }
+  if (melee < 1 && !t.Roll(t.Aip(1))) {
+    melee = 0;
+    if (t.Skill1() >= 0 && t.Roll(t.Aip(4))) skill();
+    else t.Idle(t.AiDel());
+    return;
+  }
+  if (melee > 0) melee -= 1;
+  t.Strike(kModeA1);
+}
+
+constexpr i32 kBuffMeleeRange = 6;
+
+}  // namespace
+
 void AiThinkSkillThenMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
   WithTarget(game, monster, ctx, [](const Think& t) {
     i32& started = t.Value(1);
-    i32& pause = t.Value(2);
-    i32& melee = t.Value(3);
     // stand-in (quest scripts): a class's first-think quest hook does nothing yet.
     if (started == 0) started = 1;
-    if (pause != 0) {
-      t.Idle(pause);
-      pause = 0;
+    SkillThenMelee(t);
+  });
+}
+
+void AiThinkBuffSkillThenMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  WithTarget(game, monster, ctx, [](const Think& t) {
+    const SkillsRecord* buff = SkillN(t, 2) >= 0 ? DataTablesGetSkillsRecord(SkillN(t, 2)) : nullptr;
+    if (buff && buff->nAurastate >= 0 && !UnitHasState(t.m, buff->nAurastate)) {
+      UseN(t, 2, nullptr);
       return;
     }
-    auto skill = [&] {
-      AiTaticsUseSkill(t.game, t.m, t.ctx->pMonStats->nSkillMode[0], t.Skill1(), t.target, UnitGetX(t.target),
+    // The close strike does not ask whether the class has the skill.
+    if (UnitsAreInMeleeRange(t.m, t.target, kBuffMeleeRange)) {
+      AiTaticsUseSkill(t.game, t.m, t.ctx->pMonStats->nSkillMode[2], SkillN(t, 3), nullptr, UnitGetX(t.target),
                        UnitGetY(t.target));
-      pause = t.Aip(5);
-      melee = t.Aip(6);
-    };
-    if (!t.InReach()) {
-      if (t.Skill1() >= 0 && t.Distance() < 10) {
-        if (melee > 0) t.Walk();
-        else if (t.Roll(t.Aip(3))) skill();
-        else t.Walk();
-        return;
-      }
-      if (melee < 1 && !t.Roll(t.Aip(2))) {
-        if (t.Distance() < 11) t.Idle(t.AiDel());
-        else AiTaticsWalkToDistance(t.game, t.m, t.target, 6, 9);
-        return;
-      }
-      t.Walk();
       return;
     }
-    if (melee < 1 && !t.Roll(t.Aip(1))) {
-      melee = 0;
-      if (t.Skill1() >= 0 && t.Roll(t.Aip(4))) skill();
-      else t.Idle(t.AiDel());
-      return;
-    }
-    if (melee > 0) melee -= 1;
-    t.Strike(kModeA1);
+    SkillThenMelee(t);
   });
 }

@@ -22,6 +22,7 @@ void AiThinkMeleeTwoSkills(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext
 void AiThinkAuraMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 void AiThinkBuffAndCharge(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 void AiThinkSkillThenMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+void AiThinkBuffSkillThenMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 
 // 1 when the class may be placed at the point (by its family's own square).
 BOOL AiCanSpawnAt(KGAMEDATA* game, GameRoom* room, i32 classId, i32 x, i32 y);

@@ -8,6 +8,7 @@
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DRLG/DrlgRoom.h"
 #include "VqCommon/DRLG/DrlgTiles.h"
 #include "VqCommon/DRLG/RoomLogic.h"
@@ -249,6 +250,29 @@ void MonsterSpawnUnitSquare(Unit* unit, i32* x, i32* y) {
   UnitGetCoords(unit, x, y);
 }
 
+void MonsterSetHomeRoom(Unit* unit, GeneratorRoom* generator) {
+  if (!unit || unit->eType != UNIT_MONSTER || !unit->uTypeData) return;
+  static_cast<MonsterData*>(unit->uTypeData)->pHomeRoom = generator;
+}
+
+GeneratorRoom* MonsterGetHomeRoom(const Unit* unit) {
+  if (!unit || unit->eType != UNIT_MONSTER || !unit->uTypeData) return nullptr;
+  return static_cast<const MonsterData*>(unit->uTypeData)->pHomeRoom;
+}
+
+namespace {
+
+// The generator room under a square of the room; a room built without
+// generator rooms holds none.
+GeneratorRoom* GeneratorRoomAt(GameRoom* room, i32 x, i32 y) {
+  GameRoom* holder = room ? RoomFindContainingPoint(room, x, y) : nullptr;
+  const DrlgRoom* drlg = holder ? holder->ptDrlgRoom : nullptr;
+  if (!drlg || !drlg->ptLogic) return nullptr;
+  return LogicGetAreaAtGame(drlg, x, y);
+}
+
+}  // namespace
+
 Unit* MonsterSpawn(MonsterSpawnRequest* r) {
   if (!r || !r->pGame) return nullptr;
   const MonStatsRecord* row = DataTablesGetMonStatsRecord(r->nClass);
@@ -276,7 +300,7 @@ Unit* MonsterSpawn(MonsterSpawnRequest* r) {
   MonsterSetPresetRecord(unit, PresetMonsterAt(room, x, y));
   const BOOL notCounted = (r->wFlags & MONSTER_SPAWN_NOT_COUNTED) || RowFlag(row, MONSTATS_FLAG_NEVERCOUNT);
   MonsterRegionCountSpawn(MonsterRegionsOf(r->pGame), room, unit, notCounted);
-  // stand-in (monster home rooms): the generator room is not kept yet.
+  MonsterSetHomeRoom(unit, r->pGenerator ? r->pGenerator : GeneratorRoomAt(room, x, y));
   switch (row->nAlign) {
     case 1:
       SUnitSetAlignment(unit, 2, 1);

@@ -86,3 +86,7 @@ void MonsterSpawnClassMinions(MonsterSpawnRequest* request, Unit* unit);
 // The square of a unit: its path position for players, monsters and
 // missiles, its static position for the rest.
 void MonsterSpawnUnitSquare(Unit* unit, i32* x, i32* y);
+
+// The generator room a monster belongs to (null: none, or not a monster).
+void MonsterSetHomeRoom(Unit* unit, GeneratorRoom* generator);
+GeneratorRoom* MonsterGetHomeRoom(const Unit* unit);

@@ -6,6 +6,7 @@
 
 #include "AiKit.h"
 #include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/Ai/AiThinkSkills.h"
@@ -75,6 +76,41 @@ TEST_F(AiThinkSkills, TheRangedStrikeWaitsOutItsCooldown) {
   Think(&AiThinkMeleeStateSkillCooldown, false, 8);
   EXPECT_EQ(monster->dwMode, kNeutral) << "still cooling down";
   EXPECT_EQ(NextThink(monster), 4);
+}
+
+// The buffing fighter first keeps its buff up, then strikes with its third
+// skill's mode whatever that skill is, and only out of melee range goes on as
+// the skill-then-melee fighter.
+TEST_F(AiThinkSkills, TheBuffingFighterBuffsThenStrikesCloseWithItsThirdMode) {
+  const i32 buff = ExcelIndexGetIndexFromStr(sgptDataTables->pSkillsIndex, "Ama Aura", 0);
+  ASSERT_GE(buff, 0);
+  const SkillsRecord* buffRow = DataTablesGetSkillsRecord(buff);
+  ASSERT_NE(buffRow, nullptr);
+  ASSERT_GE(buffRow->nAurastate, 0);
+  row->nSkillMode[1] = static_cast<u8>(kA2);
+  row->nSkillMode[2] = static_cast<u8>(kA1);
+  Aip(2, 100);
+  struct Case {
+    const char* what;
+    bool buffs;
+    bool carries;
+    bool close;
+    u32 mode;
+  } cases[] = {
+      {"the missing buff comes first", true, false, true, kA2},
+      {"a buff in force lets it strike", true, true, true, kA1},
+      {"no buff skill: the close strike", false, false, true, kA1},
+      {"out of melee range it walks in", false, false, false, kWalk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    row->wSkill[1] = c.buffs ? static_cast<u16>(buff) : 0xFFFF;
+    UnitSetState(monster, buffRow->nAurastate, c.carries ? 1 : 0);
+    Values(0, 0, 0);
+    Think(&AiThinkBuffSkillThenMelee, c.close, c.close ? 0 : 20);
+    EXPECT_EQ(monster->dwMode, c.mode);
+  }
+  UnitSetState(monster, buffRow->nAurastate, 0);
 }
 
 TEST_F(AiThinkSkills, TheSkillUseTestRefusesWhatNoMonsterMayUse) {

@@ -11,6 +11,7 @@
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DRLG/RoomLogic.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqGame/GAME/Targets.h"
@@ -219,6 +220,37 @@ TEST_F(MonsterHooks, AMonsterThatOpensDoorsWorksTheNearestClosedOne) {
     EXPECT_EQ(NextThink(monster), c.acts ? 5 : -1) << c.what;
   }
   if (!had) CollisionClearFlagsAt(room, x, y, 0x800);
+}
+
+// A spawned monster remembers the generator room it came from: the one the
+// spawn named, or else the one under the spot it took.
+TEST_F(MonsterHooks, ASpawnedMonsterKeepsItsHomeGeneratorRoom) {
+  GameRoom* room = UnitGetRoom(monster);
+  ASSERT_NE(room->ptDrlgRoom->ptLogic, nullptr) << "the maze builds its generator rooms";
+  Unit* free = MonsterSpawnAt(m_game, room, x, y, cls, 1, 4, MONSTER_SPAWN_NO_MINIONS);
+  ASSERT_NE(free, nullptr);
+  ASSERT_NE(free, MONSTER_SPAWN_FITS);
+  i32 fx = 0, fy = 0;
+  UnitGetCoords(free, &fx, &fy);
+  GameRoom* holder = RoomFindContainingPoint(room, fx, fy);
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(MonsterGetHomeRoom(free), LogicGetAreaAtGame(holder->ptDrlgRoom, fx, fy)) << "the area under its spot";
+  EXPECT_NE(MonsterGetHomeRoom(free), nullptr);
+
+  RoomLogicArea* named = LogicGetAreaAtGame(room->ptDrlgRoom, x, y);
+  ASSERT_NE(named, nullptr);
+  Unit* kept = MonsterSpawnInGeneratorRoom(m_game, room, named, x, y, cls, 1, 4, MONSTER_SPAWN_NO_MINIONS);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(kept, MONSTER_SPAWN_FITS);
+  EXPECT_EQ(MonsterGetHomeRoom(kept), named) << "the generator room the spawn named";
+
+  MonsterSetHomeRoom(kept, nullptr);
+  EXPECT_EQ(MonsterGetHomeRoom(kept), nullptr);
+  Unit* door = SUnitCreate(m_game, UNIT_OBJECT, 2, x + 1, y, room, SUNIT_CREATE_PLACE, 0, 0);
+  ASSERT_NE(door, nullptr);
+  MonsterSetHomeRoom(door, named);
+  EXPECT_EQ(MonsterGetHomeRoom(door), nullptr) << "only monsters keep a home";
+  MonsterSetHomeRoom(nullptr, named);
 }
 
 }  // namespace

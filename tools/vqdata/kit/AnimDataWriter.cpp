@@ -94,6 +94,19 @@ void AddMeleeKitRecords(Add& add) {
   }
 }
 
+// The fighter classes of the deep maze (codes Q0-Q9, QA-QN): their attacks,
+// skills and cast strike at frame 6 of 12.
+template <typename Add>
+void AddFighterKitRecords(Add& add) {
+  for (char c : std::string("0123456789ABCDEFGHIJKLMN")) {
+    const std::string code = std::string("Q") + c;
+    for (const char* mode : {"A1", "A2", "S1", "S2", "S3", "S4", "SC"}) add(code + mode + "HTH", 12, {6});
+    for (const char* mode : {"NU", "GH", "KB"}) add(code + mode + "HTH", 8, {});
+    add(code + "DTHTH", 20, {});
+    add(code + "DDHTH", 1, {});
+  }
+}
+
 // The zombie's figure (code ZM) and the town seller's (NP) stand and walk in 8 frames.
 template <typename Add>
 void AddZombieRecords(Add& add) {
@@ -179,6 +192,7 @@ bool KitAnimDataEntries(const fs::path& data, std::vector<AnimDataEntry>* out, s
     }
   AddFrameEdgeRecords(add);
   AddMeleeKitRecords(add);
+  AddFighterKitRecords(add);
   AddZombieRecords(add);
   AddArcherRecords(out);
   return true;

@@ -195,12 +195,13 @@ TEST_F(KitAssets, EveryGraphicLoadsThroughItsGameReader) {
   EXPECT_GE(cels, 6u + 27u);
   // The seven class figures' 3 layers of 16 modes under 14 weapon classes, the zombie figure's 2 (one
   // layer, 2 modes), the three melee monsters' 3 x 24 (3 layers, 8 modes),
+  // the deep maze's 24 fighters' 24 x 42 (3 layers, 14 modes),
   // the town seller's 6 (3 layers, 2 modes), the overlays' 3 (the glow, the
   // shield ring, the portal's swirl), the arrow's, its burst's and the bolt's
   // 3, the crate's 3 (one layer, 3 modes), the torches' 2 (one layer, 2
   // modes), the chest's, the door's, the waypoint's and the portal's 3 each
   // and the well's 2.
-  EXPECT_EQ(animations, 7u * 3u * 16u * 14u + 2u + 3u * 24u + 6u + 3u + 3u + 3u + 2u + 4u * 3u + 2u);
+  EXPECT_EQ(animations, 7u * 3u * 16u * 14u + 2u + 3u * 24u + 24u * 42u + 6u + 3u + 3u + 3u + 2u + 4u * 3u + 2u);
   EXPECT_GE(tileFiles, 10u);
   EXPECT_GE(tiles, 20u);
   EXPECT_GE(maps, 1u);

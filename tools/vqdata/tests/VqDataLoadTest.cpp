@@ -85,7 +85,7 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
   EXPECT_NE(dumpA.find("table pettype rows 8 record 224"), std::string::npos);
   for (const char* head : {"table levels rows 137 record 544", "table leveldefs rows 137 record 156",
                            "table lvltypes rows 36 record 1928", "table lvlprest rows 1086 record 432",
-                           "table lvlwarp rows 2 record 48", "table lvlmaze rows 21 record 28",
+                           "table lvlwarp rows 2 record 48", "table lvlmaze rows 22 record 28",
                            "table lvlsub rows 8 record 348", "portal levels 2: 40 75",
                            "lvlsub types 13: 3 4 5 6 0 2 0 0 0 0 0 0 7"})
     EXPECT_NE(dumpA.find(head), std::string::npos) << head;
@@ -304,8 +304,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table lowqualityitems rows 4 record 34 ", "table itemratio rows 8 record 68 ",
       "table sets rows 7 record 296 ",         "table setitems rows 25 record 440 ",
       "table gems rows 2 record 192 ",         "table runes rows 4 record 288 ",
-      "table monlvl rows 111 record 120 ",     "table monstats rows 713 record 424 ",
-      "table monstats2 rows 17 record 308 ",   "table monitempercent rows 4 record 4 ",
+      "table monlvl rows 111 record 120 ",     "table monstats rows 737 record 424 ",
+      "table monstats2 rows 18 record 308 ",   "table monitempercent rows 4 record 4 ",
       "table montype rows 8 record 12 ",       "table monprop rows 4 record 312 ",
       "table monumod rows 44 record 32 ",       "table monequip rows 7 record 28 ",
       "table superuniques rows 66 record 52 ", "table monpreset rows 12 record 4 ",
@@ -357,10 +357,10 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpB.find("superunique hcidx: 0 1 2 3 4 5 "), std::string::npos);
   EXPECT_NE(dumpB.find("monpreset act 1 first 3 count 2:"), std::string::npos);
   EXPECT_NE(dumpB.find("monpreset act 4 first 9 count 3:"), std::string::npos);
-  // Presets name monsters (their rows), super uniques (after the 713
+  // Presets name monsters (their rows), super uniques (after the 737
   // monsters) and placement names (after the 66 super uniques).
-  EXPECT_NE(dumpB.find("monpreset act 1 first 3 count 2: {1 1 1} {2 1 714}\n"), std::string::npos);
-  EXPECT_NE(dumpB.find("monpreset act 3 first 8 count 1: {0 3 782}\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("monpreset act 1 first 3 count 2: {1 1 1} {2 1 738}\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("monpreset act 3 first 8 count 1: {0 3 806}\n"), std::string::npos);
   // Equipment of unknown monsters, unknown items and empty items.
   EXPECT_NE(dumpB.find("monequip places 7: {0 4 5 0} {0 4 5 1} {2 1 0 0} {1 0 0 0} {3 10 1 0} {4 0 0 0} "
                        "{65535 4 0 0}\n"),
@@ -376,7 +376,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   for (const char* row : {"\n  0 0 3 0 256 128 0\n  1 9 2 1 512 256 3\n", "\n  7 0 3 1 128 42 -1\n",
                           "\n  173 170 4 3 256 128 -1\n", "\n  411 410 2 1 512 512 -1\n"})
     EXPECT_NE(dumpB.find(row), std::string::npos) << row;
-  EXPECT_NE(dumpA.find("index monstats count 713\n"), std::string::npos);
+  EXPECT_NE(dumpA.find("index monstats count 737\n"), std::string::npos);
   EXPECT_EQ(Vqdata({"load", s.Path(), "--twice"}).exitCode, 0);
   EXPECT_EQ(Vqdata({"load", s.Path(), "--txt", "--twice"}).exitCode, 0);
 
