@@ -7,6 +7,8 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 
 namespace {
@@ -138,6 +140,8 @@ Unit* ClientUnitInsertOrReplace(Unit* unit) {
     if (old) {
       Unlink(gServerUnits, old->dwUnitId, old->eType);
       ClientUnitFree(old);
+      // The stale copy's footprint left the map with it, also where the new one stands.
+      if (unit->eType == UNIT_MONSTER && unit->hPath && UnitGetRoom(unit)) PathAddUnitFootprint(unit);
       if (ClientUnitTableInsert(unit)) return unit;
     }
   }

@@ -461,6 +461,9 @@ void MonsterClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 classId, u3
 }
 
 void MonsterClientFree(Unit* unit) {
+  // A monster that leaves the client must not stay behind as a block on its
+  // room's map, where it would stop the client's later walks there.
+  if (unit && unit->hPath && UnitGetRoom(unit)) PathRemoveUnitFootprint(unit, 1);
   if (!Data(unit)) return;
   FreeLight(unit);
 }

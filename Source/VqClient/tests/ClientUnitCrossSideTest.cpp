@@ -30,6 +30,7 @@
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/Monster.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -1037,6 +1038,70 @@ TEST_F(ClientMonsterCrossSide, EveryModeRowOfTheServersMonsterReachesTheClientsM
     if (mode != 14) {
       EXPECT_TRUE(modesSeen.count(mode)) << "the server took mode " << mode << " for no class";
     }
+  }
+}
+
+// Monsters of two footprint sizes, one after another on one square: each
+// stands on the client's map while it is there, a second introduction keeps
+// its one footprint, it walks when the server's walks, and once the server
+// takes it away the map is as it was before it came.
+TEST_F(ClientMonsterCrossSide, AMonsterThatLeavesTheClientLeavesNoBlockOnItsSquares) {
+  struct Step {
+    i32 cls;
+    bool twice;  // introduced a second time before it walks
+  };
+  const Step steps[] = {{690, false}, {1, false}, {690, true}, {1, true}, {691, false}};
+  struct InTown {
+    std::vector<std::pair<MonStatsRecord*, u32>> saved;
+    ~InTown() {
+      for (auto& [row, flags] : saved) row->dwFlags = flags;
+    }
+  } inTown;
+  for (const Step& s : steps) {
+    MonStatsRecord* row = DataTablesGetMonStatsRecord(s.cls);
+    ASSERT_NE(row, nullptr) << s.cls;
+    inTown.saved.emplace_back(row, row->dwFlags);
+    row->dwFlags |= 1u << MONSTATS_FLAG_INTOWN;
+  }
+  Unit* self = FindClientUnit(UnitGetId(m_player), UNIT_PLAYER);
+  ASSERT_NE(self, nullptr);
+  GameRoom* room = UnitGetRoom(self);
+  ASSERT_NE(room, nullptr);
+  auto map = [&](i32 x, i32 y) {
+    std::vector<u16> words;
+    for (i32 dy = -3; dy <= 3; ++dy)
+      for (i32 dx = -3; dx <= 3; ++dx) words.push_back(CollisionGetFlagsAt(room, x + dx, y + dy, 0xFFFF));
+    return words;
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "class " << s.cls << (s.twice ? " twice" : ""));
+    Unit* server = Near(UNIT_MONSTER, s.cls, -3, 0, MONMODE_NEUTRAL);
+    ASSERT_NE(server, nullptr);
+    const i32 x = UnitGetX(server), y = UnitGetY(server);
+    const std::vector<u16> before = map(x, y);
+    Unit* m = Introduce(server);
+    ASSERT_NE(m, nullptr);
+    const std::vector<u16> standing = map(x, y);
+    EXPECT_NE(standing, before);
+    if (s.twice) {
+      m = Introduce(server);
+      ASSERT_NE(m, nullptr);
+      EXPECT_EQ(map(x, y), standing);
+    }
+    MonsterModeRequest r;
+    MonsterModeFillRequest(&r, MONMODE_WALK, server, nullptr, x + 3, y + 1);
+    ASSERT_TRUE(MonsterModeSet(m_game, &r));
+    ASSERT_EQ(server->dwMode, static_cast<u32>(MONMODE_WALK));
+    ClientQueueFreeAll(m_client);
+    MonsterSendModeMessage(m_game, server, m_client);
+    Deliver();
+    UnitMessageQueueReplay(m);
+    EXPECT_EQ(m->dwMode, static_cast<u32>(MONMODE_WALK));
+    SCmdSendRemoveUnit(m_client, UNIT_MONSTER, UnitGetId(server));
+    Deliver();
+    EXPECT_EQ(FindClientUnit(UnitGetId(server), UNIT_MONSTER), nullptr);
+    EXPECT_EQ(map(x, y), before);
+    SUnitRemove(m_game, server);
   }
 }
 
