@@ -1,5 +1,5 @@
 // Stat, skill, state, item, NPC, trade, roster, quest and text messages into
-// a client session over the sample data: act 0 with its entry room, a
+// a client session, with its renderer, over the sample data: act 0 with its entry room, a
 // controlled player with stats and skills, another player, a monster made by
 // the monster creation, an item and a portal. Nothing halts or leaks, the
 // controlled unit stays the one the tables hold, and the game is shut down
@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DataHost.h"
 #include "Platform/PlatTime.h"
+#include "Platform/PlatWindow.h"
 #include "Tessel/KBytes.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
@@ -35,6 +37,8 @@
 #include "fuzz/FuzzSampleHost.h"
 #include "kit/Kit.h"
 #include "media/VqCMPTileCache.h"
+#include "media/VqGfx.h"
+#include "media/testing/VqGfxTestRenderers.h"
 
 namespace {
 
@@ -93,6 +97,11 @@ void StartGame() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzDataHostScope host;
   FuzzStartSampleHost("client_messages");
+  // A client in a game always has its renderer: the resolution it sets
+  // after a cinematic needs one.
+  PlatLayerSetHeadless(true);
+  vqgfxtest::InstallRenderer(1, vqgfxtest::MemoryRenderer());
+  if (!VqGfxInitialize(nullptr, nullptr, 1, 1)) std::abort();
   PlatTestClockEnable(true);
   ClientSetTransportSend(Taken);
   return 0;

@@ -22,6 +22,7 @@
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 #include "fuzz/FuzzSampleHost.h"
+#include "fuzz/MonsterHold.h"
 #include "kit/Kit.h"
 
 namespace {
@@ -125,10 +126,8 @@ struct Run {
       case 3: {
         const i32 state = kStates[c.Next(Count(kStates))];
         const bool on = c.Next(2);
-        // The game holds a monster through the step that also drops its
-        // AI's pending thinks; a bare state would leave one to run held.
         if (state == 54 && unit && unit->eType == UNIT_MONSTER)
-          SUnitClearStateAndMaybeKill(unit, on);
+          FuzzHoldMonster(unit, on);
         else
           session.Run("state " + a + " " + std::to_string(state) + (on ? " on" : " off"));
         break;

@@ -22,6 +22,7 @@
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 #include "fuzz/FuzzSampleHost.h"
+#include "fuzz/MonsterHold.h"
 #include "kit/Kit.h"
 
 namespace {
@@ -109,10 +110,8 @@ struct Run {
         if (unit) {
           const i32 state = kStates[c.Next(Count(kStates))];
           const u32 on = c.Next(2);
-          // The game holds a monster through the step that also drops its
-          // AI's pending thinks; a bare state would leave one to run held.
           if (state == kStateHeld && type == UNIT_MONSTER)
-            SUnitClearStateAndMaybeKill(unit, on);
+            FuzzHoldMonster(unit, on);
           else
             UnitSetState(unit, state, on);
         }

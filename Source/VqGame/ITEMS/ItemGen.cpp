@@ -80,7 +80,7 @@ i32 AffixGroupOf(i32 id) {
 }
 
 i32 PickClassic(Unit* item, BOOL spawnableOnly, i32 wanted, i32 first, i32 end, const MagicItemModsDataTblDesc* d) {
-  const i32 level = std::clamp(ITEMSDataGetLevelId(item) + 2, 1, 99);
+  const i32 level = static_cast<i32>(std::clamp<i64>(static_cast<i64>(ITEMSDataGetLevelId(item)) + 2, 1, 99));
   static thread_local CandidateList list;
   list.count = 0;
   for (i32 i = first; i < end; ++i) {
@@ -102,14 +102,15 @@ i32 PickExpansion(Unit* item, BOOL spawnableOnly, i32 wanted, i32 group, i32 fir
   const ItemsRecord* row = ITEMSGetItemsRecord(item);
   const i32 base = row ? row->nLevel : 0;
   const i32 magicLevel = row ? row->nMagicLvl : 0;
-  i32 level = std::max(ITEMSDataGetLevelId(item), base);
+  // An item's level may be anything a dropper's stat held: worked in 64 bits.
+  i64 wide = std::max(ITEMSDataGetLevelId(item), base);
   if (magicLevel > 0) {
-    level += magicLevel;
+    wide += magicLevel;
   } else {
-    const i32 h = base / 2;
-    level = level < 99 - h ? level - h : 2 * level - 99;
+    const i64 h = base / 2;
+    wide = wide < 99 - h ? wide - h : 2 * wide - 99;
   }
-  level = std::clamp(level, 1, 99);
+  const i32 level = static_cast<i32>(std::clamp<i64>(wide, 1, 99));
   const i32 quality = ITEMSGetQuality(item);
   const bool rareLike = quality == ITEM_QUALITY_RARE || quality == ITEM_QUALITY_CRAFTED ||
                         quality == ITEM_QUALITY_TEMPERED;
@@ -463,7 +464,7 @@ void ItemGenAddStaffMods(Unit* item, ItemCreateParams* params) {
   const i32 level = ItemLevel(item, params);
   const bool expansion = Expansion(item);
   const i32 bonus = expansion && params && (params->dwCreateFlags & ITEM_CREATE_STAFF_BY_LEVEL) ? level : 0;
-  i32 r = Draw(item, 100) + bonus;
+  const i64 r = static_cast<i64>(Draw(item, 100)) + bonus;
   i32 count;
   if (r < 31) count = expansion && bonus ? 1 : 0;
   else if (r <= 70) count = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -164,8 +165,14 @@ i32 ItemsInitItem(KGAMEDATA* game, Unit* item, ItemCreateParams* params, BOOL wi
   if (!row) return 0;
   const i32 level = params ? std::max(1, params->nItemLevel) : 1;
   if (ITEMSIsA(item, kGoldType)) {
-    i32 amount = params ? std::max<i32>(1, static_cast<i32>(SeedRoll(ITEMSDataGetHRand(item), 5 * level)) + level)
-                        : 1;
+    // A level from a stat or a row may be huge: the roll's range and the sum
+    // are taken in 64 bits and held to what an amount can hold.
+    i32 amount = 1;
+    if (params) {
+      const i32 range = static_cast<i32>(std::min<i64>(5LL * level, INT32_MAX));
+      const i64 rolled = static_cast<i64>(SeedRoll(ITEMSDataGetHRand(item), range)) + level;
+      amount = static_cast<i32>(std::clamp<i64>(rolled, 1, INT32_MAX));
+    }
     if (params && params->nQuantity > 0) amount = params->nQuantity;
     StatsSetUnitStat(item, STATS_GOLD, std::max(amount, 0), 0);
   } else if (ITEMSIsAmmunition(item)) {

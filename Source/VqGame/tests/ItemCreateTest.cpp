@@ -1,5 +1,6 @@
 // Making items: the same seeds give the same item, the base properties of
 // each kind, the random row by level, and re-making an item from its record.
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -59,6 +60,32 @@ TEST_F(ItemCreate, GoldAndStacksTakeTheirAmount) {
   const ItemsRecord* row = DataTablesGetItemsRecord(Row("tax"));
   EXPECT_GE(Stat(axes, STATS_QUANTITY), row->nMinstack);
   EXPECT_LE(Stat(axes, STATS_QUANTITY), row->nMaxstack);
+}
+
+// A dropper's level comes from a stat or a row and may be anything: gold is
+// rolled over five times it without wrapping and is at least the level, and
+// a magic item's affixes are those of the highest affix level, 99.
+TEST_F(ItemCreate, AHugeLevelMakesWholeGoldAndTopLevelAffixes) {
+  for (const i32 level : {429496729, 1307217605, INT32_MAX}) {
+    SCOPED_TRACE(level);
+    for (u32 s = 0; s < 20; ++s) {
+      ItemCreateParams p = Params("gld", 0, level);
+      p.nUnitSeed = s;
+      p.nItemSeed = s * 7 + 1;
+      Unit* gold = ItemsCreateItem(m_game, &p, 0);
+      ASSERT_NE(gold, nullptr);
+      EXPECT_GE(Stat(gold, STATS_GOLD), level);
+      SUnitRemove(m_game, gold);
+      Unit* sword = Make("swd", ITEM_QUALITY_MAGIC, level, s, s * 7 + 1);
+      Unit* top = Make("swd", ITEM_QUALITY_MAGIC, 99, s, s * 7 + 1);
+      ASSERT_NE(sword, nullptr);
+      ASSERT_NE(top, nullptr);
+      EXPECT_EQ(ItemLineBody(sword), ItemLineBody(top));
+      EXPECT_EQ(ITEMSDataGetLevelId(sword), level);
+      SUnitRemove(m_game, sword);
+      SUnitRemove(m_game, top);
+    }
+  }
 }
 
 // Both name a quiver type: the arrows the bow they feed, the long bow the
