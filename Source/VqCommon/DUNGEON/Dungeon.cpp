@@ -93,9 +93,9 @@ void DungeonRemoveRoom(WorldAct* act, GameRoom* room) {
   if (!*link) ERROR_HALT(__LINE__);
   *link = room->ptNextInAct;
 
-  for (u32 i = 0; i < room->nAdjacentRooms; ++i) {
-    GameRoom* other = room->ppAdjacentRooms[i];
-    if (!other || other == room) continue;
+  // Every room left in the act lets go of this one: a neighbour can list it
+  // without being on its list, and would keep a freed room.
+  for (GameRoom* other = act->ptFirstGameRoom; other; other = other->ptNextInAct) {
     for (u32 k = 0; k < other->nAdjacentRooms; ++k) {
       if (other->ppAdjacentRooms[k] != room) continue;
       other->ppAdjacentRooms[k] = other->ppAdjacentRooms[other->nAdjacentRooms - 1];

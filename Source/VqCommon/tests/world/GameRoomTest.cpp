@@ -125,6 +125,31 @@ TEST_F(GameRoomGrid, RemovingARoomKeepsEveryNeighbourConsistent) {
   EXPECT_EQ(again->nAdjacentRooms, 9u);
 }
 
+// A neighbour can list a room that does not list it back; removing that room
+// must still take it off the neighbour's list, or the neighbour's own removal
+// later walks a freed room.
+TEST_F(GameRoomGrid, ANeighbourTheRemovedRoomDoesNotListLetsGoOfItToo) {
+  Grid* g = Make(3, 3);
+  ASSERT_NE(g, nullptr);
+  ::GameRoom* centre = vqworld::GridRoom(g, 1, 1);
+  ::GameRoom* corner = vqworld::GridRoom(g, 0, 0);
+  ASSERT_TRUE(Adjacent(corner).count(centre));
+  for (u32 k = 0; k < centre->nAdjacentRooms; ++k) {
+    if (centre->ppAdjacentRooms[k] != corner) continue;
+    centre->ppAdjacentRooms[k] = centre->ppAdjacentRooms[centre->nAdjacentRooms - 1];
+    centre->ppAdjacentRooms[--centre->nAdjacentRooms] = nullptr;
+    break;
+  }
+  ASSERT_FALSE(Adjacent(centre).count(corner));
+  DungeonRemoveRoom(g->act, centre);
+  EXPECT_FALSE(Adjacent(corner).count(centre));
+  DungeonRemoveRoom(g->act, corner);
+  for (::GameRoom* r = ActGetFirstRoom(g->act); r; r = r->ptNextInAct) {
+    EXPECT_FALSE(Adjacent(r).count(centre));
+    EXPECT_FALSE(Adjacent(r).count(corner));
+  }
+}
+
 TEST_F(GameRoomGrid, TheGeneratorRoomDecidesFlagsCoordsAndTiles) {
   GridSpec spec;
   spec.width = 2;
