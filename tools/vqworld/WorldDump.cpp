@@ -184,7 +184,7 @@ std::string DumpLevel(const DrlgLevel* level, bool layoutOnly, const std::vector
     i32 def = -1, file = -1;
     if (r->nKind == PRESET_ROOM_KIND && r->pKindData) PresetGetRoomDefAndFile(r, &def, &file);
     out += Format("room %d %d %d %d def %d file %d flags 0x%X stamp %u\n", r->nTileX, r->nTileY, r->nTileWidth,
-                  r->nTileHeight, def, file, r->dwFlags & ~u32{DRLGROOM_KEEP_PRESET_UNITS}, r->dwSeedStamp);
+                  r->nTileHeight, def, file, r->dwFlags & ~u32{DRLGROOM_KEEP_PRESET_UNITS | DRLGROOM_TILES_DROPPED}, r->dwSeedStamp);
     for (const DrlgRoomExit* e = r->ptExits; e; e = e->ptNext) {
       const DrlgRect other = DrlgExitGetOtherRect(e);
       out += Format("exit %d %d %d\n", e->nDirection, other.nX, other.nY);

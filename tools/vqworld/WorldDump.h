@@ -28,7 +28,8 @@ std::string RunEnvTicks(WorldAct* act, i32 ticks);
 // The built level as "vqworld gen" prints it: "side server|client" (the only
 // line where the sides differ), "level ID type T rect X Y W H rooms N", per
 // room by (y, x) "room X Y W H def D file F flags G stamp S" (G in hex,
-// without the client's keep-units bit) with its "exit DIR X Y", "warp ID X Y",
+// without the client's keep-units bit and the tiles-dropped bit of a room a
+// side has let go) with its "exit DIR X Y", "warp ID X Y",
 // sorted "unit TYPE CLASS MODE X Y" and "game seed S crc C" (or "game none")
 // lines, then every tile of the level sorted, "tile floor|wall|roof X Y O
 // MAIN SUB RARITY FLAGS" in level tiles (-1 -1 -1 for a tile with no variant).
