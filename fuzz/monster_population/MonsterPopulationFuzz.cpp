@@ -99,6 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vqsrv::UnitWorld world(seed);
     KGAMEDATA* game = world.Game();
     if (GameRoom* room = world.FirstRoomOfLevel(kLevel)) {
+      // Held as a watching client holds it, so the frames never let it go.
+      DungeonSetRoomUnTileAllowed(room, 0);
       const RoomCoords& c = room->tRoomCoords;
       for (size_t i = 0; i < presets.size(); ++i)
         MonsterSpawnPack(game, room, presets[i], c.nGameX + static_cast<i32>(i) % c.nSizeGameX,

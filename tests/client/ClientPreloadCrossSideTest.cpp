@@ -137,9 +137,11 @@ TEST_F(ClientPreloadCrossSide, TheServersPreloadsAndIntroductionsMarkEveryKitCla
     made[id] = m_kit[k];
   }
 
-  // Two passes (600 ms apart) take each mode from nothing to queued to done.
+  // Two passes (600 ms apart) take each mode from nothing to queued to done;
+  // each pass loads a share of the queue, so the budget grows with the kit.
   bool settled = false;
-  for (u32 steps = 0; !settled && steps < 150; steps += m_harness.Step(5)) {
+  const u32 budget = 150 + 25 * static_cast<u32>(m_kit.size());
+  for (u32 steps = 0; !settled && steps < budget; steps += m_harness.Step(5)) {
     settled = true;
     for (i32 c : m_kit) settled = settled && Flags(c) == Expected(c);
   }

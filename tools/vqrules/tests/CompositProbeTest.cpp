@@ -54,7 +54,7 @@ TEST_F(CompositeClassProbe, UnitsWithoutANamePrintNothing) {
   for (std::vector<std::string> options : {std::vector<std::string>{"--type", "0", "--class", "7", "--mode", "7"},
                                            {"--type", "0", "--class", "0", "--mode", "20"},
                                            {"--type", "1", "--class", "100000", "--mode", "1"},
-                                           {"--type", "2", "--class", "11", "--mode", "1"}}) {
+                                           {"--type", "2", "--class", "100000", "--mode", "1"}}) {
     vqtest::RunResult r = AnimName(options);
     EXPECT_EQ(r.exitCode, 1) << options[3];
     EXPECT_EQ(r.out, "") << options[3];

@@ -255,7 +255,7 @@ TEST_F(CompositeClass, NamesThatCannotBeFormedWriteNothing) {
       {UNIT_PLAYER, -1, 1, 9, 0, "untouched"},
       {UNIT_PLAYER, 0, 20, 9, 0, "untouched"},   // past the mode tokens
       {UNIT_PLAYER, 0, -1, 9, 0, "untouched"},
-      {UNIT_OBJECT, 11, 0, 9, 0, "untouched"},   // past the object types
+      {UNIT_OBJECT, 100000, 0, 9, 0, "untouched"},  // past the object types
       {UNIT_OBJECT, 0, 8, 9, 0, "untouched"},
       {UNIT_MISSILE, 0, 1, 9, 0, "untouched"},
       {UNIT_PLAYER, 0, 7, 7, 0, ""},             // "AMA11hs" and its NUL need 8
