@@ -142,15 +142,18 @@ done
 [ -n "$opened" ] || fail "no click on the NPC opened its menu"
 sleep 0.5; shot 06-npc-menu
 # The menu's place follows the NPC: its lines are chosen by keys, Enter on
-# the first (Talk), then Down twice and Enter (Leave).
+# the first (Talk) opens the topics, Enter on their first (Introduction)
+# plays its speech; Escape goes back to the menu, then Down twice and Enter
+# (Leave).
+xdotool key Return; sleep 0.5
 xdotool key Return
-await "Unit points: npc speech shown" 50 || fail "Enter on Talk showed no speech"
+await "Unit points: npc speech shown" 50 || fail "Enter on Talk's Introduction showed no speech"
 sleep 1; shot 07-npc-speech
 await "Unit points: npc speech ended" 300 || fail "the speech did not end"
-sleep 0.5; shot 08-npc-menu-again
+sleep 0.5; xdotool key Escape; sleep 0.5; shot 08-npc-menu-again
 xdotool key Down; sleep 0.3; xdotool key Down; sleep 0.3; xdotool key Return
 await "Unit points: npc menu closed" 50 || fail "Enter on Leave did not close the menu"
-say "the NPC's menu by a click; Talk (Enter), its speech ended; Leave (Down, Down, Enter)"
+say "the NPC's menu by a click; Talk and Introduction (Enter, Enter), its speech ended; Escape; Leave (Down, Down, Enter)"
 
 # ---- into the maze ---------------------------------------------------------------------
 # Walks to the town's gate and clicks it until the figure is in level 21.
