@@ -107,7 +107,7 @@ TEST_F(TextEventsCrossSide, ChatOfEveryTypeFromTheServersSender) {
         expected = sent.empty() ? text : sent + S(3654) + text;
         colourExpected = 2;
       } else if (type == 6) {
-        expected = sent + " whispers: " + text;
+        expected = "You whisper to " + sent + ": " + text;
         colourExpected = 2;
       }
       EXPECT_EQ(Text(m), expected) << type << " [" << sent << "]";
