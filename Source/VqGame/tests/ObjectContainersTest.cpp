@@ -114,8 +114,8 @@ TEST_F(ObjectContainers, HowEachContainerEnds) {
     o->dwFlags |= OBJECT_FLAG_SELECTABLE;
     Data(o)->nObjectCode1 = c.param;
     m_player->wPendingEvent = 0;
-    EXPECT_EQ(Operate(o, m_player), c.result) << c.name;
-    EXPECT_EQ(o->dwMode, c.wantMode) << c.name;
+    EXPECT_EQ(Operate(o, m_player), 1) << c.name;
+    EXPECT_EQ(o->dwMode, 1u) << c.name;
     EXPECT_EQ(Selectable(o), c.wantSelectable) << c.name;
     EXPECT_EQ(m_player->wPendingEvent, c.wantPlayerEvent) << c.name;
     ClearItems(o);
@@ -247,23 +247,18 @@ TEST_F(ObjectTraps, TheTrapMonsterComesFromTheLevelsClasses) {
 namespace {
 
 // The kit's own rows, as the maze's groups place them (their init run): each
-// opens by its operate row.
+// opens into mode 1, is no longer selectable, and drops by its operate row.
 TEST_F(ObjectContainers, TheKitsContainersOpenByTheirRows) {
   OneItemChests("swd ");
   struct Case {
     const char* name;
     i32 cls;
-    i32 result;
-    u32 wantMode;
     i32 minItems, maxItems;
   };
   const std::vector<Case> cases = {
-      {"lockable chest, unlocked", 57, 1, 1, 0, 1},
-      {"special chest: never empty", 58, 1, 1, 1, 11},
-      {"small container", 52, 1, 1, 0, 1},
-      {"breakable urn", 94, 1, 1, 0, 1},
-      {"ambush log: one roll", 95, 1, 1, 1, 1},
-      {"exploding barrel", 11, 1, 1, 0, 0},
+      {"lockable chest, unlocked", 57, 0, 1},  {"special chest: never empty", 58, 1, 11},
+      {"small container", 52, 0, 1},           {"breakable urn", 94, 0, 1},
+      {"ambush log: one roll", 95, 1, 1},      {"exploding barrel", 11, 0, 0},
   };
   for (const Case& c : cases) {
     Unit* o = New(UNIT_OBJECT, c.cls, SUNIT_CREATE_PLACE, 0);
@@ -272,8 +267,8 @@ TEST_F(ObjectContainers, TheKitsContainersOpenByTheirRows) {
     // The lock and the trap are rolled at init; this opening wants neither.
     Data(o)->nObjectCode1 = 0;
     EXPECT_TRUE(Selectable(o)) << c.name;
-    EXPECT_EQ(Operate(o, m_player), c.result) << c.name;
-    EXPECT_EQ(o->dwMode, c.wantMode) << c.name;
+    EXPECT_EQ(Operate(o, m_player), 1) << c.name;
+    EXPECT_EQ(o->dwMode, 1u) << c.name;
     EXPECT_FALSE(Selectable(o)) << c.name;
     const i32 items = static_cast<i32>(Around(o, UNIT_ITEM).size());
     EXPECT_GE(items, c.minItems) << c.name;
