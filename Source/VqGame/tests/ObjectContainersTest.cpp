@@ -114,8 +114,8 @@ TEST_F(ObjectContainers, HowEachContainerEnds) {
     o->dwFlags |= OBJECT_FLAG_SELECTABLE;
     Data(o)->nObjectCode1 = c.param;
     m_player->wPendingEvent = 0;
-    EXPECT_EQ(Operate(o, m_player), 1) << c.name;
-    EXPECT_EQ(o->dwMode, 1u) << c.name;
+    EXPECT_EQ(Operate(o, m_player), c.result) << c.name;
+    EXPECT_EQ(o->dwMode, c.wantMode) << c.name;
     EXPECT_EQ(Selectable(o), c.wantSelectable) << c.name;
     EXPECT_EQ(m_player->wPendingEvent, c.wantPlayerEvent) << c.name;
     ClearItems(o);
