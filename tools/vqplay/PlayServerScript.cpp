@@ -9,6 +9,8 @@
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/SuperUniques.h"
+#include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/WayPoint/WayPoint.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -18,6 +20,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterUnique.h"
 #include "VqGame/OBJECTS/Objects.h"
+#include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/UNIT/SUnit.h"
 
 namespace playkit {
@@ -115,6 +118,16 @@ std::string Run(KGAMEDATA* game, const std::vector<std::string>& t) {
     MonsterModeFillRequest(&r, static_cast<u32>(v[1]), m, target, UnitGetX(target), UnitGetY(target));
     const i32 started = MonsterModeSet(game, &r);
     return std::string(started ? "started " : "refused ") + std::to_string(m->dwMode);
+  }
+  if (t[0] == "waypoint") {
+    // A character that found that level's waypoint in an earlier game.
+    u16 field = 0;
+    if (t.size() != 2 || !Number(t[1], 1, 0xFFFF, &v[0])) return "error: waypoint takes a level id";
+    if (!WaypointGetIndexFromLevel(static_cast<i32>(v[0]), &field)) return "error: level " + t[1] + " has no waypoint";
+    WaypointRecord* record = PlayerGetWaypointFlags(game, player);
+    if (!record) return "error: the controlled unit has no waypoint record";
+    WaypointActivate(record, field);
+    return "waypoint " + std::to_string(field) + " lit";
   }
   if (t[0] == "cinematic") {
     // What an act change sends: the client plays the video and answers 0x48.

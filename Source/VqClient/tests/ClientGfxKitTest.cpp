@@ -452,6 +452,29 @@ TEST_F(ClientGfxKit, AnObjectWhoseRowDoesNotDrawItIsNeverDrawn) {
   EXPECT_TRUE(gComponents.empty());
 }
 
+// The type token is looked up by the objects row's number: a table that
+// slips a row draws one object as another, or not at all.
+TEST_F(ClientGfxKit, EachKitObjectIsDrawnAsItsOwnType) {
+  const struct {
+    i32 cls;
+    const char* token;
+  } cases[] = {{2, "DR"}, {3, "CH"}, {5, "SR"}, {6, "WL"}, {7, "CR"}, {9, "TO"},
+               {10, "TO"}, {59, "PP"}, {60, "PP"}, {340, "WP"}, {341, "CH"}};
+  u32 id = 60;
+  for (const auto& c : cases) {
+    const TokenRecord* type = DataTablesGetObjectTokenRecord(static_cast<u32>(c.cls), TOKEN_KIND_TYPE);
+    ASSERT_NE(type, nullptr) << c.cls;
+    char token[5] = {};
+    std::memcpy(token, &type->dwToken, 4);
+    EXPECT_EQ(std::string(token, 2), c.token) << c.cls;
+    Unit* o = ClientCreateUnit(id++, static_cast<u32>(c.cls), m_x, m_y, UNIT_OBJECT, 0);
+    ASSERT_NE(o, nullptr) << c.cls;
+    gComponents.clear();
+    EXPECT_NE(GfxDrawUnit(o, 255, 320, 240, 0, 1), 0u) << c.cls;
+    EXPECT_FALSE(gComponents.empty()) << c.cls;
+  }
+}
+
 // The kit figure's frames stand on their anchor 32 pixels right of their
 // left edge; a component the figure lacks gives no offset.
 TEST_F(ClientGfxKit, AComponentsOffsetIsThatOfTheFiguresCurrentFrame) {

@@ -128,7 +128,8 @@ bool Teleport(KGAMEDATA* game, Unit* player, GameRoom* room, i32 x, i32 y, i32 s
   WorldPoint at{x, y};
   GameRoom* spot = CollisionFindFreeCoord(room, &at, size, kFreeMask, 0);
   if (!spot) return false;
-  if (!SUnitTeleport(game, player, spot, at.nX, at.nY, 1, 1)) {
+  // Unmarked, so the player's own client is sent the new position too.
+  if (!SUnitTeleport(game, player, spot, at.nX, at.nY, 1, 0)) {
     ObjLogOnce(kObjLogTeleport, 0, "a teleport to a free square failed: the player stays");
     return false;
   }

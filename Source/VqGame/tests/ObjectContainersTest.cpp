@@ -13,6 +13,7 @@
 #include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/OBJECTS/objrgn.h"
 #include "VqGame/UNIT/SUnitMode.h"
+#include "VqGame/GAME/Level.h"
 
 namespace {
 
@@ -239,6 +240,90 @@ TEST_F(ObjectTraps, TheTrapMonsterComesFromTheLevelsClasses) {
     region->nEntries = 0;
     EXPECT_EQ(ObjRgnGetTrapMonster(m_game, o), c.want);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The kit's own rows, as the maze's groups place them (their init run): each
+// opens into mode 1, is no longer selectable, and drops by its operate row.
+TEST_F(ObjectContainers, TheKitsContainersOpenByTheirRows) {
+  OneItemChests("swd ");
+  struct Case {
+    const char* name;
+    i32 cls;
+    i32 minItems, maxItems;
+  };
+  const std::vector<Case> cases = {
+      {"lockable chest, unlocked", 57, 0, 1},  {"special chest: never empty", 58, 1, 11},
+      {"small container", 52, 0, 1},           {"breakable urn", 94, 0, 1},
+      {"ambush log: one roll", 95, 1, 1},      {"exploding barrel", 11, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Unit* o = New(UNIT_OBJECT, c.cls, SUNIT_CREATE_PLACE, 0);
+    ASSERT_NE(o, nullptr) << c.name;
+    ClearItems(o);
+    // The lock and the trap are rolled at init; this opening wants neither.
+    Data(o)->nObjectCode1 = 0;
+    EXPECT_TRUE(Selectable(o)) << c.name;
+    EXPECT_EQ(Operate(o, m_player), 1) << c.name;
+    EXPECT_EQ(o->dwMode, 1u) << c.name;
+    EXPECT_FALSE(Selectable(o)) << c.name;
+    const i32 items = static_cast<i32>(Around(o, UNIT_ITEM).size());
+    EXPECT_GE(items, c.minItems) << c.name;
+    EXPECT_LE(items, c.maxItems) << c.name;
+    ClearItems(o);
+    SUnitRemove(m_game, o);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The kit's floor trap (row 103) in the maze: a player on its square is
+// noticed at its first look, stung at the next (mode 1), and the trap then
+// rests and looks again; a player a few squares off is never noticed.
+TEST_F(ObjectTraps, AFloorTrapStingsWhoStandsOnItAndRests) {
+  constexpr i32 kMaze = 21, kFloorTrap = 103;
+  i32 x = 0, y = 0;
+  ASSERT_GT(m_world->BuildLevel(kMaze, &x, &y), 0);
+  LevelWarpPlayer(m_game, m_player, kMaze, 0);
+  GameRoom* room = UnitGetRoom(m_player);
+  ASSERT_NE(room, nullptr);
+  ASSERT_EQ(DungeonGetLevelId(room), kMaze);
+  Unit* trap = SUnitCreate(m_game, UNIT_OBJECT, kFloorTrap, UnitGetX(m_player) + 2, UnitGetY(m_player), room,
+                           SUNIT_CREATE_PLACE, 0, 0);
+  ASSERT_NE(trap, nullptr);
+  StatsSetUnitStat(m_player, STATS_HITPOINTS + 1, 500 << 8, 0);
+  StatsSetUnitStat(m_player, STATS_HITPOINTS, 500 << 8, 0);
+  const u8& state = Data(trap)->nObjectCode1;
+  // Frames run until the trap's state is `want`: how many, or -1 past `most`.
+  auto until = [&](u8 want, i32 most) {
+    for (i32 n = 0; n <= most; ++n, RunFrames(1))
+      if (state == want) return n;
+    return -1;
+  };
+  // A few squares off: its looks notice nothing.
+  ASSERT_TRUE(SUnitTeleport(m_game, m_player, nullptr, UnitGetX(trap) + 3, UnitGetY(trap), 1, 0));
+  ASSERT_GE(UnitGetDistance(m_player, trap), 1);
+  const i32 life = StatsGetUnitStat(m_player, STATS_HITPOINTS, 0);
+  EXPECT_EQ(until(1, 60), -1);
+  EXPECT_EQ(trap->dwMode, 0u);
+  EXPECT_EQ(StatsGetUnitStat(m_player, STATS_HITPOINTS, 0), life);
+  // On its square: noticed within a look, stung at the next.
+  ASSERT_TRUE(SUnitTeleport(m_game, m_player, nullptr, UnitGetX(trap), UnitGetY(trap), 1, 0));
+  ASSERT_EQ(UnitGetDistance(m_player, trap), 0);
+  EXPECT_GE(until(1, 15), 0);
+  EXPECT_EQ(trap->dwMode, 0u);
+  EXPECT_EQ(StatsGetUnitStat(m_player, STATS_HITPOINTS, 0), life);
+  EXPECT_GE(until(2, 25), 0);
+  EXPECT_EQ(trap->dwMode, 1u);
+  EXPECT_LT(StatsGetUnitStat(m_player, STATS_HITPOINTS, 0), life);
+  // The sting's animation over, the trap is set again.
+  EXPECT_GE(until(0, (DataTablesGetObjectsRecord(kFloorTrap)->nFrameCnt[1] >> 8) + 1), 0);
+  EXPECT_EQ(trap->dwMode, 0u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/GAME/Level.h"
 #include "VqGame/UNIT/Party.h"
+#include "VqGame/UNIT/SUnitMove.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
 namespace {
@@ -193,9 +194,12 @@ TEST_F(ObjectPortals, OwnersPartiesAndTheRelationPauseDecide) {
   EXPECT_EQ(m_player->wPendingEvent, 19);
   EXPECT_EQ(LevelOf(m_player), kMaze);
   Later(5000);
-  // Through her own portal to town: both ends stay.
+  // Through her own portal to town: both ends stay. The jump is one her own
+  // client must be told of, else it goes on showing her in the maze.
+  m_player->dwFlagsEx &= ~SUNIT_FLAGEX_JUMPED;
   EXPECT_EQ(Operate(portal, m_player), 0);
   EXPECT_EQ(LevelOf(m_player), town);
+  EXPECT_TRUE(m_player->dwFlagsEx & SUNIT_FLAGEX_JUMPED);
   const u32 portalId = portal->dwUnitId, twinId = twin->dwUnitId;
   EXPECT_NE(SUnitFindUnit(m_game, UNIT_OBJECT, portalId), nullptr);
   // And back: going back through her own portal closes both ends.

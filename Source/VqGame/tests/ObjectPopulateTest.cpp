@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "ObjectKit.h"
@@ -228,6 +229,42 @@ TEST_F(ObjectPopulate, RowsPlaceByTheirRules) {
     EXPECT_EQ(ObjTestSpotTight(rect, s.x, s.y, room, s.sx, s.sy), 0) << s.name;
   const i32 tiny[4] = {100, 100, 1, 5};
   EXPECT_EQ(ObjTestSpotTight(tiny, 101, 103, room, 1, 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The kit's rows of the formation (57, 58 and their companion 103) and of
+// the pool cluster (4, 9, 52, 94, 95): over the maze's rooms each row places
+// only its own classes, and several of them.
+TEST_F(ObjectPopulate, FormationsAndPoolClustersPlaceTheKitsRows) {
+  struct Case {
+    const char* name;
+    i32 row, cls, density;
+    std::set<u32> classes;
+  };
+  const std::vector<Case> cases = {
+      {"formation", 7, 57, 0, {57, 58, 103}},
+      {"pool cluster", 5, 52, 64, {4, 9, 52, 94, 95}},
+  };
+  std::vector<GameRoom*> rooms;
+  for (GameRoom* r : m_world->PopulateLevel(kMaze))
+    if (DungeonGetDrlgRoomUnchecked(r) && !(DungeonGetDrlgRoomUnchecked(r)->dwFlags & 0x30000)) rooms.push_back(r);
+  ASSERT_FALSE(rooms.empty());
+  for (const Case& c : cases) {
+    std::map<u32, i32> placed;
+    for (GameRoom* r : rooms) {
+      std::set<Unit*> before;
+      for (Unit* u = *DungeonGetRoomUnitList(r); u; u = u->ptRoomNext) before.insert(u);
+      ObjectPopulateTable[c.row].populate(m_game, r, c.density, c.cls, 100);
+      for (Unit* u = *DungeonGetRoomUnitList(r); u; u = u->ptRoomNext)
+        if (u->eType == UNIT_OBJECT && !before.count(u)) ++placed[u->dwClassId];
+    }
+    // Several of the row's classes, each drawn at random.
+    EXPECT_GE(placed.size(), 3u) << c.name;
+    for (const auto& [cls, n] : placed) EXPECT_TRUE(c.classes.count(cls)) << c.name << " placed class " << cls;
+  }
 }
 
 }  // namespace
