@@ -8,6 +8,7 @@
 
 struct Unit;
 struct GameRoom;
+struct LightRecord;
 
 enum : u32 {
   CLT_MISSILE_AT_POINT = 0x0001,
@@ -79,6 +80,9 @@ void MissileClientRemove(Unit* missile);
 void MissileCltFlicker(Unit* missile);
 i32 MissileGetActivateFrame(Unit* missile);
 void MissileSetActivateFrame(Unit* missile, i32 frame);
+// The missile's own light, or null; removing it frees it at once.
+LightRecord* MissileCltGetLight(Unit* missile);
+void MissileCltRemoveLight(Unit* missile);
 BOOL MissileLightsEnabled();
 void MissileLightsSetEnabled(BOOL on);
 // The owner monster's hook (a stand-in until unique monsters).
