@@ -42,6 +42,10 @@ constexpr u16 kNone16 = 0xFFFF;
 constexpr u16 kTerrainBits = 0x1 | 0x4;
 
 bool gLights = true;
+// Missiles the client holds; effects that spawn from their own pieces stop
+// at the cap instead of doubling each frame.
+i32 gMissiles = 0;
+bool gCapLogged = false;
 std::unordered_map<const Unit*, LightRecord*> gMissileLights;
 
 const MissilesRecord* RowOf(Unit* missile) {
@@ -262,6 +266,8 @@ LightRecord* MissileCltGetLight(Unit* missile) {
 }
 void MissileCltRemoveLight(Unit* missile) { RemoveLight(missile, false); }
 
+i32 MissileCltCount() { return gMissiles; }
+
 BOOL MissileLightsEnabled() { return gLights; }
 void MissileLightsSetEnabled(BOOL on) { gLights = on != 0; }
 
@@ -318,6 +324,11 @@ Unit* ClientCreateMissile(ClientMissileParams* p) {
     if (target) ClientUnitGetSquare(target, &ax, &ay);
     const i64 dx = static_cast<i64>(ax) - x, dy = static_cast<i64>(ay) - y;
     if (dx <= -100 || dx >= 100 || dy <= -100 || dy >= 100) return nullptr;
+  }
+  if (gMissiles >= CLT_MISSILE_CAP) {
+    if (!gCapLogged) LogPrintf("The client holds %d missiles; row %d is not made.", gMissiles, p->missile);
+    gCapLogged = true;
+    return nullptr;
   }
   Unit* missile = ClientCreateLocalUnit(static_cast<u32>(p->missile), x, y, UNIT_MISSILE, 0);
   if (!missile) return nullptr;
@@ -500,6 +511,7 @@ void MissileClientInit(Unit* missile, GameRoom* room, i32 x, i32 y) {
   const MissilesRecord* row = RowOf(missile);
   if (!row) return;
   MissileDataAlloc(missile, __FILE__, __LINE__);
+  ++gMissiles;
   UnitSetMode(missile, row->nCollideType);
   UnitPath* path = PathCreate(nullptr, room, x, y, missile, 1);
   if (path) {
@@ -513,6 +525,8 @@ void MissileClientInit(Unit* missile, GameRoom* room, i32 x, i32 y) {
 }
 
 void MissileClientFree(Unit* missile) {
+  if (MissileGetData(missile) && gMissiles > 0) --gMissiles;
+  if (gMissiles < CLT_MISSILE_CAP / 2) gCapLogged = false;
   RemoveLight(missile, false);
   MissileDataFree(missile, __FILE__, __LINE__);
 }

@@ -51,6 +51,10 @@ struct ClientMissileParams {
   u32 callbackArgument;
 };
 
+// The most missiles the client holds at once; creation beyond makes nothing.
+inline constexpr i32 CLT_MISSILE_CAP = 2048;
+i32 MissileCltCount();
+
 inline constexpr i32 CLT_MISSILE_DO_SLOTS = 91;
 inline constexpr i32 CLT_MISSILE_HIT_SLOTS = 81;
 using MissileCltDoFunc = void (*)(Unit* missile);

@@ -183,5 +183,21 @@ TEST_F(ClientMissileDo, EveryFilledSlotStepsAMissileWithoutHalting) {
   }
 }
 
+TEST_F(ClientMissileDo, ATrailOfItsOwnRowStopsAtTheCap) {
+  m_r->wCltSubMissile1 = kRow;
+  Unit* m = Launch(6);
+  ASSERT_NE(m, nullptr);
+  // Every missile drops a piece of its own row each frame it moves.
+  for (i32 frame = 0; frame < 16; ++frame) {
+    std::vector<u32> ids;
+    for (Unit* u : MissileList()) ids.push_back(u->dwUnitId);
+    for (const u32 id : ids)
+      if (Unit* u = FindLocalClientUnit(id, UNIT_MISSILE)) MissileCltDoDispatch(u);
+    ASSERT_LE(MissileCltCount(), CLT_MISSILE_CAP) << frame;
+  }
+  for (i32 i = 0; i < 100; ++i) Fire(kRow);
+  EXPECT_LE(MissileCltCount(), CLT_MISSILE_CAP);
+}
+
 }  // namespace
 }  // namespace vqtest

@@ -96,7 +96,9 @@ TEST_F(ClientMissileHit, TheChainPassesToTheNextUnitWithOneHopLess) {
     MissileCltHitDispatch(m, m_target, 0);
     const std::vector<Unit*> made = MissilesOf(kRow);
     ASSERT_EQ(static_cast<i32>(made.size()), c.made) << c.hops;
-    if (!made.empty()) EXPECT_EQ(MissileGetScratchA(made[0]), c.hops - 1);
+    if (!made.empty()) {
+      EXPECT_EQ(MissileGetScratchA(made[0]), c.hops - 1);
+    }
   }
 }
 

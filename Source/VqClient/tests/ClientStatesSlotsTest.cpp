@@ -109,9 +109,13 @@ TEST_F(ClientStatesSlots, TheSlotsTable) {
     }
     EXPECT_EQ(u->dwFlagsEx & c.flagsEx, c.flagsEx) << c.what;
     EXPECT_EQ(u->dwFlags & c.flags, c.flags) << c.what;
-    if (c.mode >= 0) EXPECT_EQ(u->dwMode, static_cast<u32>(c.mode)) << c.what;
+    if (c.mode >= 0) {
+      EXPECT_EQ(u->dwMode, static_cast<u32>(c.mode)) << c.what;
+    }
     Off(u);
-    if (c.rem == 8) EXPECT_EQ(u->dwFlagsEx & 0x40000u, 0u) << c.what << ": shown again";
+    if (c.rem == 8) {
+      EXPECT_EQ(u->dwFlagsEx & 0x40000u, 0u) << c.what << ": shown again";
+    }
   }
   m_s->wMissile = static_cast<u16>(sgtDataTables.nNumMissiles + 2);
   m_s->nSetFunc = 17;
