@@ -73,27 +73,10 @@ void ShakeFor(i32 amplitude, i32 seconds) {
                  static_cast<u32>((seconds - 2 * third) * 1000), static_cast<u32>(third * 1000));
 }
 
-Unit* Spawn(Unit* m, i32 missile, u32 flags, i32 x, i32 y, i32 tx = 0, i32 ty = 0) {
-  ClientMissileParams p;
-  MissileCltParams(&p, m, missile, flags);
-  if (flags & CLT_MISSILE_AT_POINT) {
-    p.x = x;
-    p.y = y;
-  }
-  p.targetX = tx;
-  p.targetY = ty;
-  return ClientCreateMissile(&p);
-}
 Unit* SpawnFrom(Unit* m, i32 missile, u32 flags, i32 tx = 0, i32 ty = 0) {
   i32 x, y;
   Square(m, &x, &y);
-  return Spawn(m, missile, flags, x, y, tx, ty);
-}
-void Face(Unit* made, i32 direction, bool freeze = false) {
-  if (UnitPath* path = PathOf(made)) {
-    PathSetDirection(path, direction & 63);
-    if (freeze) PathSetTurnEnabled(path, 0);
-  }
+  return MissileCltSpawn(m, missile, flags, x, y, tx, ty);
 }
 void ReAim(Unit* m, i32 x, i32 y) {
   if (UnitPath* path = PathOf(m)) {
@@ -101,6 +84,21 @@ void ReAim(Unit* m, i32 x, i32 y) {
     PathFindPath(path, m, 0);
   }
 }
+// The path re-aimed at the missile's square plus (x, y), the pair stored.
+void Turn(Unit* m, i32 x, i32 y) {
+  i32 mx, my;
+  Square(m, &mx, &my);
+  ReAim(m, mx + x, my + y);
+  MissileSetScratchA(m, x);
+  MissileSetScratchB(m, y);
+}
+// A slot that needs its first sub-missile ends the missile without it.
+bool Lacks(Unit* m, i32 row) {
+  if (row >= 0) return false;
+  Remove(m);
+  return true;
+}
+
 void Fall(Unit* made, i32 height, i32 speed) {
   if (!made || !ParticleCreate(made)) return;
   ParticleSetPosition(made, 0, 0, height);
@@ -237,10 +235,7 @@ void Do7(Unit* m) {
 
 void Do8(Unit* m) {
   Row* r = MissileCltRowOf(m);
-  if (Sub1(r) < 0) {
-    Remove(m);
-    return;
-  }
+  if (Lacks(m, Sub1(r))) return;
   if (Elapsed(m) >= r->nInitSteps && Moved(m)) {
     ClientMissileParams p;
     MissileCltParams(&p, m, Sub1(r), CLT_MISSILE_AT_POINT);
@@ -283,10 +278,7 @@ void Do9(Unit* m) {
 
 void Do10(Unit* m) {
   Row* r = MissileCltRowOf(m);
-  if (Sub1(r) < 0) {
-    Remove(m);
-    return;
-  }
+  if (Lacks(m, Sub1(r))) return;
   const i32 row = Sub2(r) > Sub1(r) ? SeedRollBetween(m, Sub1(r), Sub2(r)) : Sub1(r);
   const i32 d = MissileGetLevel(m) / AtLeast(r->nCltParam3, 1);
   if (Unit* made = ClientMissileSpawnPeriodic(m, r->nCltParam1 + AtLeast(d, 2), AtLeast(r->nCltParam2 - d, 3), row))
@@ -389,7 +381,7 @@ void Do16(Unit* m) {
     const u32 flags = CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT | (Roll(m, 4) != 0 ? static_cast<u32>(CLT_MISSILE_NO_LIGHT) : 0u);
     i32 x, y;
     Square(m, &x, &y);
-    Spawn(m, Sub1(r), flags, x, y, x, y);
+    MissileCltSpawn(m, Sub1(r), flags, x, y, x, y);
   }
   Default(m);
 }
@@ -398,7 +390,7 @@ void Do18(Unit* m) {
   Row* r = MissileCltRowOf(m);
   if (Sub1(r) >= 0 && Elapsed(m) >= r->nInitSteps && Moved(m)) {
     if (Unit* made = SpawnFrom(m, Sub1(r), CLT_MISSILE_AT_POINT)) {
-      Face(made, UnitGetDirection(m));
+      MissileCltFace(made, UnitGetDirection(m));
       if (UnitPath* path = PathOf(made)) PathSetPosition(path, UnitGetPreciseX(m), UnitGetPreciseY(m), UnitGetRoom(m));
       Height(made, ParticleGetZ(m));
     }
@@ -408,10 +400,7 @@ void Do18(Unit* m) {
 
 void Do19(Unit* m) {
   Row* r = MissileCltRowOf(m);
-  if (Sub1(r) < 0) {
-    Remove(m);
-    return;
-  }
+  if (Lacks(m, Sub1(r))) return;
   if (Every(m, r->nCltParam1)) {
     const i32 i = std::abs(MissileGetScratchA(m)) % 64;
     const MissileCltOffset o = MissileCltCircle64(i);
@@ -426,21 +415,14 @@ void Do20(Unit* m) {
   if (Elapsed(m) < r->nCltParam1 && Every(m, r->nCltParam2)) {
     const i32 a = MissileGetScratchA(m), b = MissileGetScratchB(m);
     const i32 x = (a - b) / 2, y = (a + b) / 2;
-    i32 mx, my;
-    Square(m, &mx, &my);
-    ReAim(m, mx + x, my + y);
-    MissileSetScratchA(m, x);
-    MissileSetScratchB(m, y);
+    Turn(m, x, y);
   }
   Default(m);
 }
 
 void Do21(Unit* m) {
   Row* r = MissileCltRowOf(m);
-  if (Sub1(r) < 0) {
-    Remove(m);
-    return;
-  }
+  if (Lacks(m, Sub1(r))) return;
   i32 count = MissileGetScratchA(m);
   if (Unit* owner = MissileCltOwner(m); owner && count == 0) {
     const i32 s = r->nCltParam1;
@@ -521,7 +503,7 @@ void Do24(Unit* m) {
         if (other) {
           i32 tx, ty;
           Square(other, &tx, &ty);
-          Spawn(m, Sub2(r), CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT | CLT_MISSILE_FIT_DISTANCE, ox, oy, tx, ty);
+          MissileCltSpawn(m, Sub2(r), CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT | CLT_MISSILE_FIT_DISTANCE, ox, oy, tx, ty);
           if (SeedRoll(&other->tSeed, 4) == 0) MissileSetScratchA(m, static_cast<i32>(o->dwUnitId));
         }
         if (MissileGetScratchA(m) == 0 || !other) MissileSetScratchA(m, static_cast<i32>(o->dwUnitId));
@@ -539,7 +521,7 @@ void Do25(Unit* m) {
     Square(m, &x, &y);
     const i32 sx = x + Roll(m, 2 * p2 + 1) - p2, sy = y + Roll(m, 2 * p2 + 1) - p2;
     const i32 tx = sx + Roll(m, 2 * p1 + 1) - p1, ty = sy + Roll(m, 2 * p1 + 1) - p1;
-    Spawn(m, Sub1(r), CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT, sx, sy, tx, ty);
+    MissileCltSpawn(m, Sub1(r), CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT, sx, sy, tx, ty);
   }
   Default(m);
 }
@@ -594,11 +576,7 @@ void Do27(Unit* m) {
         x = (b + a) * 3 / 4;
         y = (b - a) * 3 / 4;
       }
-      i32 mx, my;
-      Square(m, &mx, &my);
-      ReAim(m, mx + x, my + y);
-      MissileSetScratchA(m, x);
-      MissileSetScratchB(m, y);
+      Turn(m, x, y);
     }
   }
   Default(m);
@@ -606,15 +584,12 @@ void Do27(Unit* m) {
 
 void Do28(Unit* m) {
   Row* r = MissileCltRowOf(m);
-  if (Sub1(r) < 0) {
-    Remove(m);
-    return;
-  }
+  if (Lacks(m, Sub1(r))) return;
   if (Unit* owner = MissileCltOwner(m); owner && Elapsed(m) == r->nCltParam1) {
     i32 x, y;
     Square(owner, &x, &y);
     for (const MissileCltOffset& o : kMissileOwnerCross)
-      Spawn(m, Sub1(r), CLT_MISSILE_AT_POINT | CLT_MISSILE_RANDOM_FACING, x + o.x, y + o.y);
+      MissileCltSpawn(m, Sub1(r), CLT_MISSILE_AT_POINT | CLT_MISSILE_RANDOM_FACING, x + o.x, y + o.y);
   }
   Default(m);
 }
@@ -636,16 +611,13 @@ void Do29(Unit* m) {
 
 void Do30(Unit* m) {
   Row* r = MissileCltRowOf(m);
-  if (Sub1(r) < 0) {
-    Remove(m);
-    return;
-  }
+  if (Lacks(m, Sub1(r))) return;
   if (Elapsed(m) == r->nCltParam1) MissileSetScratchB(m, 1);
   if (MissileGetScratchB(m) && Every(m, r->nCltParam2)) {
     const i32 s = r->nCltParam3;
     i32 x, y;
     Square(m, &x, &y);
-    Spawn(m, Sub1(r), CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT, x, y, x + Roll(m, 2 * s + 1) - s,
+    MissileCltSpawn(m, Sub1(r), CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT, x, y, x + Roll(m, 2 * s + 1) - s,
           y + Roll(m, 2 * s + 1) - s);
   }
   Default(m);
@@ -658,19 +630,19 @@ void Do31(Unit* m) {
   if (cur == 150) ViewStartShake(25, 0, 4000, 0);
   if (cur <= 325 && cur >= 175 && (325 - cur) % 25 == 0 && MissileCltOwner(m)) {
     const Piece& piece = kPieces31[(325 - cur) / 25];
-    if (Unit* made = Spawn(m, 340, CLT_MISSILE_AT_POINT, x + piece.dx, y + piece.dy)) {
-      Face(made, piece.facing);
+    if (Unit* made = MissileCltSpawn(m, 340, CLT_MISSILE_AT_POINT, x + piece.dx, y + piece.dy)) {
+      MissileCltFace(made, piece.facing);
       MissileSetTotalFrames(made, cur);
       MissileSetCurrentFrame(made, cur);
     }
   }
   if (cur < 165 && cur % 2 == 0)
-    if (Unit* made = Spawn(m, 339, CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT, x, y, x - 13, y + 3)) {
+    if (Unit* made = MissileCltSpawn(m, 339, CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT, x, y, x - 13, y + 3)) {
       Fall(made, 70, 1);
-      Face(made, 21, true);
+      MissileCltFace(made, 21, true);
     }
   if (cur < 150)
-    if (Unit* made = Spawn(m, 150, CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT, x - 13, y + 3,
+    if (Unit* made = MissileCltSpawn(m, 150, CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT, x - 13, y + 3,
                            x - 13 + Roll(m, 5) + 1, y + 3 + Roll(m, 10) - 5))
       MissileSetAnimRate(made, 64);
   Default(m);
@@ -698,7 +670,7 @@ void Do33(Unit* m) {
         return std::abs(v) < 2 ? 5 : v;
       };
       const i32 a = off(), b = off();
-      if (Unit* made = Spawn(m, 351, CLT_MISSILE_AT_POINT, x + 2 * a, y + 2 * b))
+      if (Unit* made = MissileCltSpawn(m, 351, CLT_MISSILE_AT_POINT, x + 2 * a, y + 2 * b))
         MissileSetScratchA(made, static_cast<i32>(m->dwUnitId));
     }
   }
@@ -715,7 +687,7 @@ void Do35(Unit* m) {
   if (Cur(m) % 4 == 0) {
     i32 x, y;
     Square(m, &x, &y);
-    Spawn(m, 354,
+    MissileCltSpawn(m, 354,
           CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT | CLT_MISSILE_ARC | CLT_MISSILE_FIT_DISTANCE |
               CLT_MISSILE_RANDOM_FACING,
           x, y, x - Roll(m, 12), y + Roll(m, 13) - 6);
@@ -730,10 +702,10 @@ void Do36(Unit* m) {
   i32 x, y;
   Square(m, &x, &y);
   if (cur % AtLeast(row.a, 1) == 0)
-    Spawn(m, 42, CLT_MISSILE_AT_POINT | CLT_MISSILE_RANDOM_FACING, x + Roll(m, 40) - 20, y + Roll(m, 40) - 20);
+    MissileCltSpawn(m, 42, CLT_MISSILE_AT_POINT | CLT_MISSILE_RANDOM_FACING, x + Roll(m, 40) - 20, y + Roll(m, 40) - 20);
   if (cur % AtLeast(row.b, 1) == 0)
     if (Unit* made =
-            Spawn(m, 364, CLT_MISSILE_AT_POINT | CLT_MISSILE_RANDOM_FACING, x + Roll(m, 40) - 20, y + Roll(m, 40) - 20)) {
+            MissileCltSpawn(m, 364, CLT_MISSILE_AT_POINT | CLT_MISSILE_RANDOM_FACING, x + Roll(m, 40) - 20, y + Roll(m, 40) - 20)) {
       Fall(made, 150, 10);
       MissileSetTotalFrames(made, 15);
       MissileSetCurrentFrame(made, 15);
@@ -818,10 +790,7 @@ void Do44(Unit* m) {
 
 void Do45(Unit* m) {
   Row* r = MissileCltRowOf(m);
-  if (Sub1(r) < 0) {
-    Remove(m);
-    return;
-  }
+  if (Lacks(m, Sub1(r))) return;
   ClientMissileRandomBurst(m, r->nCltParam1, r->nCltParam2, r->nCltParam3, Sub1(r));
   Default(m);
 }
@@ -879,9 +848,9 @@ void Do48(Unit* m) {
     const i32 px = x + Roll(m, 2 * k) - k, py = y + Roll(m, 2 * k) - k;
     GameRoom* room = RoomFindContainingPoint(UnitGetRoom(m), px, py);
     if (room && !CollisionGetFlagsAt(room, px, py, 0x45)) {
-      if (Unit* made = Spawn(m, Sub1(r), CLT_MISSILE_AT_POINT | CLT_MISSILE_RANDOM_FACING, px, py))
+      if (Unit* made = MissileCltSpawn(m, Sub1(r), CLT_MISSILE_AT_POINT | CLT_MISSILE_RANDOM_FACING, px, py))
         made->dwFlags |= UNIT_FLAG_DEAD;
-      if (Sub2(r) >= 0) Spawn(m, Sub2(r), CLT_MISSILE_AT_POINT | CLT_MISSILE_RANDOM_FACING, px, py);
+      if (Sub2(r) >= 0) MissileCltSpawn(m, Sub2(r), CLT_MISSILE_AT_POINT | CLT_MISSILE_RANDOM_FACING, px, py);
     }
   }
   Default(m);
@@ -889,10 +858,7 @@ void Do48(Unit* m) {
 
 void Do49(Unit* m) {
   Row* r = MissileCltRowOf(m);
-  if (Sub1(r) < 0) {
-    Remove(m);
-    return;
-  }
+  if (Lacks(m, Sub1(r))) return;
   if (Every(m, r->nCltParam1)) ClientMissileFromUnitFacing(m, Sub1(r));
   Default(m);
 }
@@ -926,10 +892,10 @@ void Do51(Unit* m) {
     i32 x, y;
     Square(m, &x, &y);
     const u32 flags = CLT_MISSILE_AT_POINT | CLT_MISSILE_RANDOM_FACING;
-    Spawn(m, Sub1(r), flags, x, y);
+    MissileCltSpawn(m, Sub1(r), flags, x, y);
     const i32 k = r->nCltParam4;
     for (i32 i = 0; i < r->nCltParam3; ++i)
-      Spawn(m, Sub1(r), flags, x - k + Roll(m, 2 * k + 1), y - k + Roll(m, 2 * k + 1));
+      MissileCltSpawn(m, Sub1(r), flags, x - k + Roll(m, 2 * k + 1), y - k + Roll(m, 2 * k + 1));
   }
   if (Unit* owner = MissileCltOwner(m); owner && e == r->nCltParam2 && Sub2(r) >= 0) {
     owner->dwFlagsEx |= 0x40000;
@@ -955,10 +921,7 @@ void Do52(Unit* m) {
 
 void Do53(Unit* m) {
   Row* r = MissileCltRowOf(m);
-  if (Sub1(r) < 0) {
-    Remove(m);
-    return;
-  }
+  if (Lacks(m, Sub1(r))) return;
   if (Moved(m)) SpawnFrom(m, Sub1(r), 0);
   Do7(m);
 }
@@ -972,7 +935,7 @@ void Do54(Unit* m) {
     if (e == 0) ClientCreateMissileAtPoint(owner, 532, x, y, MissileGetSkill(m), MissileGetLevel(m));
     const i32 pieces = e == 0 ? 8 : e < 50 ? 8 : e < 80 ? 5 : 1;
     for (i32 i = 0; i < pieces && owner; ++i)
-      if (Unit* made = Spawn(m, 597, CLT_MISSILE_AT_POINT, x + 2, y + 2); made && ParticleCreate(made)) {
+      if (Unit* made = MissileCltSpawn(m, 597, CLT_MISSILE_AT_POINT, x + 2, y + 2); made && ParticleCreate(made)) {
         ParticleSetPosition(made, 50 - Roll(m, 100), 50 - Roll(m, 100), 0);
         ParticleSetVelocity(made, 0, 0, (Roll(m, 0x7FFFFFFF) & 7) + 2, 1);
       }
@@ -987,7 +950,7 @@ void Do55(Unit* m) {
     i32 x, y;
     Square(m, &x, &y);
     const i32 sx = x - 1 + (Roll(m, 0x7FFFFFFF) & 1), sy = y - 1 + (Roll(m, 0x7FFFFFFF) & 1);
-    Spawn(m, 542, CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT, sx, sy, sx + Roll(m, 20) - 10, sy + Roll(m, 20) - 10);
+    MissileCltSpawn(m, 542, CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT, sx, sy, sx + Roll(m, 20) - 10, sy + Roll(m, 20) - 10);
   }
   Default(m);
 }

@@ -48,12 +48,6 @@ i32 SkillOf(Unit* m) { return MissileGetSkill(m); }
 i32 Level(Unit* m) { return MissileGetLevel(m); }
 void Square(Unit* u, i32* x, i32* y) { ClientUnitGetSquare(u, x, y); }
 Unit* FromUnit(Unit* m, i32 missile) { return ClientCreateMissileFromUnit(m, missile, 0, 0, SkillOf(m), Level(m)); }
-void Face(Unit* made, i32 direction, bool freeze = false) {
-  if (UnitPath* path = PathOf(made)) {
-    PathSetDirection(path, direction & 63);
-    if (freeze) PathSetTurnEnabled(path, 0);
-  }
-}
 void Overlay(Unit* unit, i32 overlay, u32 kind) {
   if (unit && overlay >= 0 && GfxGetRecord(unit) && GfxGetOverlayRecord(overlay))
     GfxUnitAddOverlay(unit, static_cast<u32>(overlay), kind, 0, 0, 0, 0, 0);
@@ -67,25 +61,16 @@ i32 SkillFormula(Unit* m, Calc which) {
   return SkillsEvalCalc(owner, calc, SkillOf(m), Level(m));
 }
 bool HasSkill(Unit* m) { return DataTablesGetSkillsRecord(SkillOf(m)) != nullptr; }
-Unit* Spawn(Unit* m, i32 missile, u32 flags, i32 x, i32 y, i32 tx = 0, i32 ty = 0) {
-  ClientMissileParams p;
-  MissileCltParams(&p, m, missile, flags);
-  if (flags & CLT_MISSILE_AT_POINT) {
-    p.x = x;
-    p.y = y;
-  }
-  p.targetX = tx;
-  p.targetY = ty;
-  return ClientCreateMissile(&p);
-}
 // A row, or a random one up to `last` when that is larger.
 i32 RowOrBetween(Unit* m, i32 first, i32 last) { return last > first ? SeedRollBetween(m, first, last) : first; }
 
-// 4 and 30: the ring of 64, every H1-th entry.
-i32 Ring64(Unit* m, Row* r) {
+// Every H1-th entry of a ring as offsets from the missile; each new missile
+// keeps its offset.
+template <typename Entry>
+i32 RingOf(Unit* m, Row* r, i32 entries, Entry entry) {
   if (HSub(r, 1) < 0 || !MissileCltOwner(m)) return 1;
-  for (i32 i = 0; i < 64; i += AtLeast(H(r, 1), 1)) {
-    const MissileCltOffset o = MissileCltCircle64(i);
+  for (i32 i = 0; i < entries; i += AtLeast(H(r, 1), 1)) {
+    const MissileCltOffset o = entry(i);
     ClientMissileParams p;
     MissileCltParams(&p, m, HSub(r, 1), CLT_MISSILE_TARGET_OFFSET);
     p.targetX = o.x;
@@ -97,6 +82,8 @@ i32 Ring64(Unit* m, Row* r) {
   }
   return 1;
 }
+// 4 and 30: the ring of 64.
+i32 Ring64(Unit* m, Row* r) { return RingOf(m, r, 64, MissileCltCircle64); }
 
 // ---- slots ----
 
@@ -144,7 +131,7 @@ i32 Hit9(Unit* m, Unit* target) {
   if (HSub(r, 1) >= 0) {
     i32 x, y;
     Square(m, &x, &y);
-    Spawn(m, 204, 0, x, y);
+    MissileCltSpawn(m, 204, 0, x, y);
   }
   return 1;
 }
@@ -258,7 +245,7 @@ i32 Hit18(Unit* m, Unit*) {
   if (HSub(r, 1) >= 0)
     for (i32 i = 0; i < H(r, 1); ++i) {
       const MissileCltOffset& o = kMissileCross5[i % 5];
-      Spawn(m, HSub(r, 1), CLT_MISSILE_AT_POINT | CLT_MISSILE_NO_LIGHT, x + o.x, y + o.y);
+      MissileCltSpawn(m, HSub(r, 1), CLT_MISSILE_AT_POINT | CLT_MISSILE_NO_LIGHT, x + o.x, y + o.y);
     }
   i32 range = 0;
   if (HSub(r, 2) >= 0) {
@@ -334,7 +321,7 @@ i32 Hit29(Unit* m, Unit*) {
   ClientMissileParams p;
   MissileCltParams(&p, m, HSub(r, 1), CLT_MISSILE_AT_POINT | (range > 0 ? static_cast<u32>(CLT_MISSILE_RANGE) : 0u));
   p.range = range;
-  if (Unit* made = ClientCreateMissile(&p)) Face(made, UnitGetDirection(m));
+  if (Unit* made = ClientCreateMissile(&p)) MissileCltFace(made, UnitGetDirection(m));
   return 1;
 }
 
@@ -348,7 +335,7 @@ i32 Hit31(Unit* m, Unit* target) {
   i32 x, y;
   Square(m, &x, &y);
   if (Unit* made = ClientCreateMissileAtPoint(MissileCltOwner(m), row, x, y, SkillOf(m), Level(m))) {
-    Face(made, UnitGetDirection(m));
+    MissileCltFace(made, UnitGetDirection(m));
     UnitSetAnimSpeed(made, 128);
   }
   return 1;
@@ -408,7 +395,7 @@ i32 Hit37(Unit* m, Unit* target) {
   for (i32 made = 0, tries = 0; made < n && tries < 4 * n + 4; ++tries) {
     const i32 tx = x + Roll(m, 20) - 10, ty = y + Roll(m, 20) - 10;
     if (tx == x && ty == y) continue;
-    Spawn(m, 349, CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT, x, y, tx, ty);
+    MissileCltSpawn(m, 349, CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT, x, y, tx, ty);
     ++made;
   }
   return 1;
@@ -433,7 +420,7 @@ i32 Hit38(Unit* m, Unit* target) {
 
 i32 Hit39(Unit* m, Unit*) {
   if (Roll(m, 0x7FFFFFFF) & 1) return 1;
-  if (Unit* made = FromUnit(m, m->dwClassId + 1 + (Roll(m, 0x7FFFFFFF) & 1))) Face(made, UnitGetDirection(m), true);
+  if (Unit* made = FromUnit(m, m->dwClassId + 1 + (Roll(m, 0x7FFFFFFF) & 1))) MissileCltFace(made, UnitGetDirection(m), true);
   return 1;
 }
 
@@ -448,7 +435,7 @@ i32 Hit42(Unit* m, Unit*) {
   if (!MissileCltOwner(m)) return 1;
   i32 x, y;
   Square(m, &x, &y);
-  if (Unit* made = Spawn(m, 375, 0, x, y)) MissileSetScratchA(made, MissileGetScratchA(m));
+  if (Unit* made = MissileCltSpawn(m, 375, 0, x, y)) MissileSetScratchA(made, MissileGetScratchA(m));
   return 1;
 }
 
@@ -470,7 +457,7 @@ i32 Hit44(Unit* m, Unit* target) {
   if (target) return 0;
   if (HSub(r, 1) >= 0)
     if (Unit* made = FromUnit(m, HSub(r, 1))) {
-      Face(made, UnitGetDirection(m), true);
+      MissileCltFace(made, UnitGetDirection(m), true);
       MissileSetScratchA(made, MissileGetScratchA(m));
     }
   return 1;
@@ -565,7 +552,7 @@ i32 Hit53(Unit* m, Unit*) {
   i32 x, y;
   Square(m, &x, &y);
   const i32 tx = path ? PathGetTargetX(path) : x, ty = path ? PathGetTargetY(path) : y;
-  if (Unit* made = Spawn(m, HSub(r, 1), CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT, x, y, tx, ty)) {
+  if (Unit* made = MissileCltSpawn(m, HSub(r, 1), CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT, x, y, tx, ty)) {
     ParticleSetBounce(made, H(r, 1), H(r, 2));
     ParticleStartArc(made, AtLeast(H(r, 3), 1), 0);
     ParticleClearTimed(made);
@@ -587,7 +574,7 @@ i32 Hit55(Unit* m, Unit*) {
   i32 x, y;
   Square(m, &x, &y);
   for (i32 k = 1; k <= 3; ++k)
-    if (HSub(r, k) >= 0) Spawn(m, HSub(r, k), 0, x, y);
+    if (HSub(r, k) >= 0) MissileCltSpawn(m, HSub(r, k), 0, x, y);
   return 1;
 }
 
@@ -596,7 +583,7 @@ i32 Hit56(Unit* m, Unit*) {
   if (HSub(r, 1) < 0 || !MissileCltOwner(m)) return 1;
   i32 x, y;
   Square(m, &x, &y);
-  if (Unit* made = Spawn(m, HSub(r, 1), 0, x, y)) Face(made, UnitGetDirection(m));
+  if (Unit* made = MissileCltSpawn(m, HSub(r, 1), 0, x, y)) MissileCltFace(made, UnitGetDirection(m));
   return 1;
 }
 
@@ -612,9 +599,9 @@ i32 Hit60(Unit* m, Unit*) {
   Row* r = MissileCltRowOf(m);
   i32 x, y;
   Square(m, &x, &y);
-  if (HSub(r, 1) >= 0) Spawn(m, HSub(r, 1), 0, x, y);
+  if (HSub(r, 1) >= 0) MissileCltSpawn(m, HSub(r, 1), 0, x, y);
   if (HSub(r, 2) >= 0)
-    if (Unit* made = Spawn(m, HSub(r, 2), 0, x, y); made && ParticleCreate(made))
+    if (Unit* made = MissileCltSpawn(m, HSub(r, 2), 0, x, y); made && ParticleCreate(made))
       ParticleSetPosition(made, 0, 0, H(r, 1));
   return 1;
 }
@@ -632,7 +619,7 @@ i32 Hit62(Unit* m, Unit*) {
   Square(m, &x, &y);
   SeedInit(&m->tSeed, static_cast<u32>(x));
   const i32 k = AtLeast(H(r, 1), 1);
-  Spawn(m, HSub(r, 1), CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT, x, y, x - k + Roll(m, 2 * k + 1),
+  MissileCltSpawn(m, HSub(r, 1), CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT, x, y, x - k + Roll(m, 2 * k + 1),
         y - k + Roll(m, 2 * k + 1));
   return 1;
 }
@@ -644,20 +631,7 @@ i32 Hit63(Unit* m, Unit*) {
 }
 
 i32 Hit64(Unit* m, Unit*) {
-  Row* r = MissileCltRowOf(m);
-  if (HSub(r, 1) < 0 || !MissileCltOwner(m)) return 1;
-  for (i32 i = 0; i < 8; i += AtLeast(H(r, 1), 1)) {
-    const MissileCltOffset& o = kMissileRing8At16[i];
-    ClientMissileParams p;
-    MissileCltParams(&p, m, HSub(r, 1), CLT_MISSILE_TARGET_OFFSET);
-    p.targetX = o.x;
-    p.targetY = o.y;
-    if (Unit* made = ClientCreateMissile(&p)) {
-      MissileSetScratchA(made, o.x);
-      MissileSetScratchB(made, o.y);
-    }
-  }
-  return 1;
+  return RingOf(m, MissileCltRowOf(m), 8, [](i32 i) { return kMissileRing8At16[i]; });
 }
 
 // A slot whose row went missing lets the default hit go on.

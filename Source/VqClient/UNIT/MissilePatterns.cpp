@@ -116,6 +116,25 @@ void MissileCltParams(ClientMissileParams* p, Unit* spawner, i32 missile, u32 fl
   if (spawner) ClientUnitGetSquare(spawner, &p->x, &p->y);
 }
 
+Unit* MissileCltSpawn(Unit* m, i32 missile, u32 flags, i32 x, i32 y, i32 tx, i32 ty) {
+  ClientMissileParams p;
+  MissileCltParams(&p, m, missile, flags);
+  if (flags & CLT_MISSILE_AT_POINT) {
+    p.x = x;
+    p.y = y;
+  }
+  p.targetX = tx;
+  p.targetY = ty;
+  return ClientCreateMissile(&p);
+}
+
+void MissileCltFace(Unit* missile, i32 direction, bool freeze) {
+  if (UnitPath* path = PathOf(missile)) {
+    PathSetDirection(path, direction & 63);
+    if (freeze) PathSetTurnEnabled(path, 0);
+  }
+}
+
 void ClientMissileScatterOnDisc(Unit* unit, const i32* missiles, i32 count, i32 r, i32 range, i32 chance) {
   if (!unit || !missiles) return;
   i32 ux, uy;

@@ -29,6 +29,12 @@ i32 MissileCltRoll(Unit* unit, i32 n);
 // A record with the spawning missile's owner, skill and level.
 void MissileCltParams(ClientMissileParams* p, Unit* spawner, i32 missile, u32 flags);
 
+// A missile of the spawner's owner, skill and level: at (x, y) with flag
+// 0x0001, else from the spawner; aimed by (tx, ty) as the flags say.
+Unit* MissileCltSpawn(Unit* spawner, i32 missile, u32 flags, i32 x, i32 y, i32 tx = 0, i32 ty = 0);
+// The missile faces the direction (0-63), its facing frozen when asked.
+void MissileCltFace(Unit* missile, i32 direction, bool freeze = false);
+
 // ---- offset tables ----
 struct MissileCltOffset {
   i32 x, y;
