@@ -683,6 +683,59 @@ void Do33(Unit* m) {
   Default(m);
 }
 
+// Aims the follower at (x, y) with the velocity and computes the way.
+void AimAt(Unit* m, UnitPath* path, i32 x, i32 y, i32 velocity) {
+  PathSetVelocity(path, velocity);
+  PathSetTargetCoords(path, x, y);
+  PathFindPath(path, m, 0);
+}
+
+void Do34(Unit* m) {
+  UnitPath* path = PathOf(m);
+  Unit* leader = FindLocalClientUnit(static_cast<u32>(MissileGetScratchA(m)), UNIT_MISSILE);
+  if (!path || !leader) {
+    Default(m);
+    return;
+  }
+  const i32 l = MissileGetScratchA(leader), phase = MissileGetScratchB(m);
+  i32 x, y, lx, ly;
+  Square(m, &x, &y);
+  Square(leader, &lx, &ly);
+  if (phase != l && l >= 2) {
+    MissileSetScratchB(m, l);
+    if (l == 2) {
+      PathSetVelocity(path, 0);
+      ParticleRestart(m);
+      ParticleSetVelocity(m, 0, 0, 6, 1);
+      ParticleSetLimit(m, 0, 0, Roll(m, 40) + 170, 1);
+      ParticleSetLimitAbove(m, 1);
+      AimAt(m, path, lx, ly, 768);
+    } else if (l == 3) {
+      ParticleSetVelocity(m, 0, 0, -6, 1);
+      ParticleSetLimit(m, 0, 0, Roll(m, 40), 1);
+      ParticleSetLimitAbove(m, 0);
+      PathFindPath(path, m, 0);
+    } else if (l == 4) {
+      ParticleSetVelocity(m, 0, 0, 20, 1);
+      ParticleSetLimit(m, 0, 0, 400, 1);
+      ParticleSetLimitAbove(m, 1);
+      PathFindPath(path, m, 0);
+    }
+  } else if (phase == 0) {
+    const i32 t = Roll(m, 5) >= 2 ? Roll(m, 5) : 1;
+    if (UnitGetDistance(m, leader) < t) {
+      MissileSetScratchB(m, 1);
+      ParticleRestart(m);
+      ParticleSetVelocity(m, 0, 0, 1, 1);
+    }
+  } else if (phase == 1) {
+    AimAt(m, path, x - (y - ly), y + (x - lx), 2560);
+  } else if (phase == 3) {
+    AimAt(m, path, lx, ly, 512);
+  }
+  Default(m);
+}
+
 void Do35(Unit* m) {
   if (Cur(m) % 4 == 0) {
     i32 x, y;
@@ -1262,6 +1315,7 @@ constexpr DoTable MakeDoTable() {
   t.slot[31] = Guarded<Do31>;
   t.slot[32] = Guarded<Do32>;
   t.slot[33] = Guarded<Do33>;
+  t.slot[34] = Guarded<Do34>;
   t.slot[35] = Guarded<Do35>;
   t.slot[36] = Guarded<Do36>;
   t.slot[37] = Guarded<Do37>;

@@ -183,6 +183,29 @@ TEST_F(ClientMissileDo, EveryFilledSlotStepsAMissileWithoutHalting) {
   }
 }
 
+TEST_F(ClientMissileDo, AFollowerTakesItsLeadersPhase) {
+  Plain(kPiece);
+  struct Case {
+    i32 leaderPhase, ownPhase;
+    i32 phaseAfter;  // -1: either (a roll decides)
+  } cases[] = {{2, 0, 2}, {3, 0, 3}, {4, 1, 4}, {1, 1, 1}, {3, 3, 3}, {2, 2, 2}, {0, 0, -1}};
+  for (const Case& c : cases) {
+    for (Unit* u : MissileList()) RemoveLocalClientUnit(u->dwUnitId, UNIT_MISSILE);
+    Unit* leader = Fire(kPiece, 6, 0);
+    ASSERT_NE(leader, nullptr);
+    MissileSetScratchA(leader, c.leaderPhase);
+    Unit* m = Launch(34);
+    ASSERT_NE(m, nullptr);
+    MissileSetScratchA(m, static_cast<i32>(leader->dwUnitId));
+    MissileSetScratchB(m, c.ownPhase);
+    MissileCltDoDispatch(m);
+    ASSERT_TRUE(Alive(m)) << c.leaderPhase << "/" << c.ownPhase;
+    if (c.phaseAfter >= 0) {
+      EXPECT_EQ(MissileGetScratchB(m), c.phaseAfter) << c.leaderPhase << "/" << c.ownPhase;
+    }
+  }
+}
+
 TEST_F(ClientMissileDo, ATrailOfItsOwnRowStopsAtTheCap) {
   m_r->wCltSubMissile1 = kRow;
   Unit* m = Launch(6);
