@@ -10,6 +10,8 @@
 #include "VqClient/SKILLS/SkillEffects.h"
 #include "VqClient/UNIT/CUnitEvent.h"
 #include "VqCommon/PATH/Path.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/UnitState.h"
 
 namespace vqtest {
@@ -303,6 +305,49 @@ TEST_F(ClientSkillEffects, AStateEventNeedsAFilledHandlerAndReturnFireShoots) {
     EXPECT_EQ(SkillCltEventReturnFire(c.kind, m_player, missile, 0, 0, 1), c.fired) << c.what;
     EXPECT_EQ(Count(kSpark) - before, static_cast<i32>(c.fired)) << c.what;
   }
+}
+
+TEST_F(ClientSkillEffects, TheWatchdogFinishesAMovementSkillThatNeverLanded) {
+  constexpr i32 kSkill = 0;
+  if (!m_player->pSkills) m_player->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
+  Skill* skill = SkillsAddSkill(m_player, kSkill);
+  ASSERT_NE(skill, nullptr);
+  struct Case {
+    const char* what;
+    i16 doFunc;
+    u32 skillFlags;
+    bool landed;  // state 18
+    const char* finisher;
+  } cases[] = {
+      {"a charge", 67, 0, false, "ClientSkillEndA"},
+      {"a whirl", 76, 0, false, "ClientSkillEndB"},
+      {"a leap", 77, 0, false, "ClientSkillEndC"},
+      {"the second leap", 78, 0, false, "ClientSkillEndC"},
+      {"a leap that landed (flag 0x2)", 77, 0x2, false, nullptr},
+      {"a unit holding state 18", 77, 0, true, nullptr},
+      {"another function", 12, 0, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    sgtDataTables.ptSkills[kSkill].nSrvdofunc = c.doFunc;
+    SkillsSetFlags(skill, c.skillFlags);
+    UnitSetUsedSkill(m_player, skill);
+    UnitSetState(m_player, 18, c.landed ? 1 : 0);
+    HandOverClear();
+    const i32 now = static_cast<i32>(ClientGetGameFrame());
+    ClientSkillArmWatchdog(m_player);
+    StatsUpdateTimedLists(m_player, now + 49);
+    EXPECT_TRUE(HandOverLog().empty()) << c.what << ": not before 50 frames";
+    StatsUpdateTimedLists(m_player, now + 51);
+    std::string all;
+    for (const std::string& l : HandOverLog()) all += l + ";";
+    if (c.finisher) {
+      EXPECT_NE(all.find(c.finisher), std::string::npos) << c.what << ": " << all;
+    } else {
+      EXPECT_EQ(all.find("ClientSkillEnd"), std::string::npos) << c.what << ": " << all;
+    }
+  }
+  UnitSetState(m_player, 18, 0);
+  UnitSetUsedSkill(m_player, nullptr);
 }
 
 }  // namespace

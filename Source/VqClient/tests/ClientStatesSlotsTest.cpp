@@ -5,11 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "ClientFxKit.h"
+#include "Platform/PlatWindow.h"
+#include "SoundRequests.h"
+#include "VqClient/Sound/SoundChannels.h"
+#include "VqClient/Sound/SoundInstance.h"
+#include "VqClient/Sound/SoundPlay.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/Particle.h"
 #include "VqClient/SKILLS/States.h"
 #include "VqClient/UNIT/CUnitEvent.h"
 #include "VqCommon/Stats/UnitState.h"
+#include "media/VqSound.h"
+#include "media/VqSoundChannel.h"
 
 namespace vqtest {
 namespace {
@@ -161,6 +169,42 @@ TEST_F(ClientStatesSlots, AStateWithAClientEventRegistersItAndTakesItBack) {
     Off(m_player);
     EXPECT_EQ(ClientUnitGetEvents(m_player), nullptr) << c.what;
   }
+}
+
+TEST_F(ClientStatesSlots, TheProgressSoundEndsWithTheState) {
+  constexpr i32 kSound = 5;
+  // The unit's playing sounds are found through the channels.
+  PlatLayerSetHeadless(true);
+  VqSoundInit(0, 0);
+  ASSERT_NE(VqSoundIsEnabled(), nullptr);
+  VqSoundStopMixerThread();
+  soundrequests::Start(100);
+  SoundChannelsInit(0);
+  ASSERT_TRUE(SoundChannelsReady());
+  sgtDataTables.ptSkills[kSkill].nPrgsound = kSound;
+  struct Case {
+    const char* what;
+    i16 rem;
+    bool stopping;
+  } cases[] = {{"released by its slot", 4, true}, {"another slot keeps it", 2, false}};
+  for (const Case& c : cases) {
+    m_s->nSetFunc = 7;  // plays the skill's progress sound
+    m_s->nRemFunc = c.rem;
+    On(m_player, {{350, kSkill}, {351, 1}});
+    const u32 handle = UnitSndFindPlaying(m_player, kSound);
+    ASSERT_NE(handle, 0u) << c.what;
+    Off(m_player);
+    bool stopping = true;
+    for (u32 i = 0; i < SOUND_INSTANCE_POOL; ++i) {
+      const SoundInstance& in = SoundInstancePool()[i];
+      if (in.inUse && in.sound == kSound && !in.stopping) stopping = false;
+    }
+    EXPECT_EQ(stopping, c.stopping) << c.what;
+    UnitSndReleaseAll(m_player, 1);
+  }
+  SoundChannelsDestroy();
+  soundrequests::Stop();
+  VqSoundShutdown();
 }
 
 }  // namespace
