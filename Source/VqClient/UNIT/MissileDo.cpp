@@ -386,6 +386,22 @@ void Do16(Unit* m) {
   Default(m);
 }
 
+void Do17(Unit* m) {
+  Row* r = MissileCltRowOf(m);
+  const i32 stored = MissileGetSubMissile(m);
+  const i32 row = stored == 0 ? Sub1(r) : stored;
+  const i32 radius = MissileGetRadius(m);
+  if (row < 0 || radius < 1) {
+    Remove(m);
+    return;
+  }
+  const i32 e = Elapsed(m);
+  if (e < r->nCltParam1 && e % 3 == 0)
+    ClientMissileCircleSpawn(m, radius, row, MissileGetSkill(m), MissileGetLevel(m), radius > 4 ? radius / 2 : radius,
+                             radius > 4 ? 2 : 1);
+  Default(m);
+}
+
 void Do18(Unit* m) {
   Row* r = MissileCltRowOf(m);
   if (Sub1(r) >= 0 && Elapsed(m) >= r->nInitSteps && Moved(m)) {
@@ -1282,8 +1298,7 @@ struct DoTable {
 };
 constexpr DoTable MakeDoTable() {
   DoTable t;
-  // Slots built later fly by the default step meanwhile.
-  for (i32 i = 1; i <= 68; ++i) t.slot[i] = MissileCltDo1;
+  t.slot[1] = MissileCltDo1;
   t.slot[2] = Guarded<Do2>;
   t.slot[3] = Guarded<Do3>;
   t.slot[4] = Guarded<Do4>;
@@ -1299,6 +1314,7 @@ constexpr DoTable MakeDoTable() {
   t.slot[14] = Guarded<Do14>;
   t.slot[15] = Guarded<Do15>;
   t.slot[16] = Guarded<Do16>;
+  t.slot[17] = Guarded<Do17>;
   t.slot[18] = Guarded<Do18>;
   t.slot[19] = Guarded<Do19>;
   t.slot[20] = Guarded<Do20>;

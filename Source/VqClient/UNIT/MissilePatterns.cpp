@@ -100,6 +100,10 @@ i32 MissileGetScratchA(Unit* missile) { return static_cast<i32>(MissileGetUserVa
 i32 MissileGetScratchB(Unit* missile) { return static_cast<i32>(MissileGetUserValue2(missile)); }
 void MissileSetScratchA(Unit* missile, i32 value) { MissileSetUserValue1(missile, static_cast<u32>(value)); }
 void MissileSetScratchB(Unit* missile, i32 value) { MissileSetUserValue2(missile, static_cast<u32>(value)); }
+i32 MissileGetSubMissile(Unit* missile) { return MissileGetData(missile) ? MissileGetValueA(missile) : 0; }
+i32 MissileGetRadius(Unit* missile) { return MissileGetData(missile) ? MissileGetValueB(missile) : 0; }
+void MissileSetSubMissile(Unit* missile, i32 row) { MissileSetValueA(missile, row); }
+void MissileSetRadius(Unit* missile, i32 radius) { MissileSetValueB(missile, radius); }
 i32 MissileCltElapsed(Unit* missile) { return MissileGetTotalFrames(missile) - MissileGetCurrentFrame(missile); }
 i32 MissileCltRoll(Unit* unit, i32 n) { return unit && n > 0 ? static_cast<i32>(SeedRoll(&unit->tSeed, n)) : 0; }
 

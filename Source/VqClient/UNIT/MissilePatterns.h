@@ -24,6 +24,12 @@ i32 MissileGetScratchA(Unit* missile);
 i32 MissileGetScratchB(Unit* missile);
 void MissileSetScratchA(Unit* missile, i32 value);
 void MissileSetScratchB(Unit* missile, i32 value);
+// The sub-missile and radius a skill effect stores on a missile it makes
+// (0 for none).
+i32 MissileGetSubMissile(Unit* missile);
+i32 MissileGetRadius(Unit* missile);
+void MissileSetSubMissile(Unit* missile, i32 row);
+void MissileSetRadius(Unit* missile, i32 radius);
 i32 MissileCltElapsed(Unit* missile);
 i32 MissileCltRoll(Unit* unit, i32 n);
 // A record with the spawning missile's owner, skill and level.

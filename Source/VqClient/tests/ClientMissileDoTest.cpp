@@ -206,6 +206,30 @@ TEST_F(ClientMissileDo, AFollowerTakesItsLeadersPhase) {
   }
 }
 
+TEST_F(ClientMissileDo, TheStoredCircleShowerNeedsARadius) {
+  m_r->wCltSubMissile1 = kPiece;
+  m_r->nCltParam1 = 10;
+  Still(m_r);
+  struct Case {
+    const char* what;
+    i32 stored, radius;
+    bool alive;
+    i32 row, made;
+  } cases[] = {{"no radius", 0, 0, false, kPiece, 0},
+               {"the first sub-missile, radius 1", 0, 1, true, kPiece, 5},
+               {"its own stored row", kOther, 1, true, kOther, 5}};
+  for (const Case& c : cases) {
+    for (Unit* u : MissileList()) RemoveLocalClientUnit(u->dwUnitId, UNIT_MISSILE);
+    Unit* m = Launch(17);
+    ASSERT_NE(m, nullptr);
+    MissileSetSubMissile(m, c.stored);
+    MissileSetRadius(m, c.radius);
+    MissileCltDoDispatch(m);
+    EXPECT_EQ(Alive(m), c.alive) << c.what;
+    EXPECT_EQ(Count(c.row), c.made) << c.what;
+  }
+}
+
 TEST_F(ClientMissileDo, ATrailOfItsOwnRowStopsAtTheCap) {
   m_r->wCltSubMissile1 = kRow;
   Unit* m = Launch(6);
