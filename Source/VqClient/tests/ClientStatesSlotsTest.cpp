@@ -79,6 +79,29 @@ TEST_F(ClientStatesSlots, TheCastChargeShowsItsOverlaysByLevel) {
   for (u32 o = 0; o < 5; ++o) EXPECT_FALSE(Shows(m_player, o)) << o;
 }
 
+TEST_F(ClientStatesSlots, ThePairedChargeShowsItsPairsByLevel) {
+  ASSERT_GE(sgtDataTables.nNumOverlay, 7);
+  m_s->nSetFunc = 8;
+  m_s->nRemFunc = 5;
+  m_s->abFlags[36 / 8] |= 1u << (36 % 8);  // the level survives a re-send
+  m_s->wOverlay[0] = 1;
+  m_s->wOverlay[1] = 3;
+  m_s->wOverlay[2] = 5;
+  struct Step {
+    i32 now;
+    std::vector<u32> shown;
+  } steps[] = {{0, {1, 2}}, {2, {1, 2, 3, 4, 5, 6}}, {1, {1, 2, 3, 4}}, {0, {1, 2}}};
+  for (const Step& s : steps) {
+    On(m_player, {{133, 3}, {132, s.now}});
+    std::vector<u32> shown;
+    for (u32 o = 1; o <= 6; ++o)
+      if (Shows(m_player, o)) shown.push_back(o);
+    EXPECT_EQ(shown, s.shown) << "at " << s.now;
+  }
+  Off(m_player);
+  for (u32 o = 1; o <= 6; ++o) EXPECT_FALSE(Shows(m_player, o)) << o;
+}
+
 TEST_F(ClientStatesSlots, TheSlotsTable) {
   Unit* monster = Monster(80, 3);
   ASSERT_NE(monster, nullptr);
