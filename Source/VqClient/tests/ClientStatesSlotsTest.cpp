@@ -11,6 +11,9 @@
 #include "VqClient/Sound/SoundInstance.h"
 #include "VqClient/Sound/SoundPlay.h"
 #include "VqClient/UNIT/UnitSnd.h"
+#include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/Particle.h"
 #include "VqClient/SKILLS/States.h"
@@ -100,6 +103,34 @@ TEST_F(ClientStatesSlots, ThePairedChargeShowsItsPairsByLevel) {
   }
   Off(m_player);
   for (u32 o = 1; o <= 6; ++o) EXPECT_FALSE(Shows(m_player, o)) << o;
+}
+
+TEST_F(ClientStatesSlots, TheHeldPointIsFreedWithTheState) {
+  Unit* monster = Monster(90, 3);
+  ASSERT_NE(monster, nullptr);
+  if (!monster->pSkills) monster->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
+  struct Case {
+    const char* what;
+    i32 skill;
+    bool freed;
+  } cases[] = {{"the holding skill", 167, true}, {"another skill", 1, false}};
+  for (const Case& c : cases) {
+    Skill* skill = SkillsAddSkill(monster, c.skill);
+    ASSERT_NE(skill, nullptr) << c.what;
+    const i32 x = m_x + 1, y = m_y + 2;
+    SkillsSetSkillVar2(skill, x);
+    SkillsSetSkillVar3(skill, y);
+    UnitSetUsedSkill(monster, skill);
+    CollisionSetFlagsAt(m_room, x, y, 0x100);
+    m_s->nSetFunc = 0;
+    m_s->nRemFunc = 7;
+    On(monster);
+    Off(monster);
+    EXPECT_EQ(CollisionGetFlagsAt(m_room, x, y, 0x100) == 0, c.freed) << c.what;
+    EXPECT_EQ(SkillsGetSkillVar2(skill) == 0, c.freed) << c.what;
+    CollisionClearFlagsAt(m_room, x, y, 0x100);
+    UnitSetUsedSkill(monster, nullptr);
+  }
 }
 
 TEST_F(ClientStatesSlots, TheSlotsTable) {
