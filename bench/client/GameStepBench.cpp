@@ -3,7 +3,8 @@
 // into the windowed renderer); the same in the maze with 30 of the kit's
 // monsters fighting the player on screen beside the open inventory; one frame of 200 of the kit's monsters in a
 // maze room, each stepped (MonsterClientUpdate) and drawn (GfxDrawUnit); and
-// the panel draw pass with every UI state that can be open together, the
+// 30 maze monsters with 200 client missiles of the effect slots, stepped and
+// drawn; the panel draw pass with every UI state that can be open together, the
 // area title and the death screen up; a frame of 500 kit arrows flying in the
 // maze room with 200 sound instances; the control panel's draws with both orb
 // numbers, a belt of four potions and its pop-up; the skill tree open on a
@@ -21,6 +22,7 @@
 #include "ClientHarness.h"
 #include "Tessel/KBytes.h"
 #include "VqClient/DRAW/dWeather.h"
+#include "VqClient/ENGINE/Particle.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
@@ -239,11 +241,13 @@ GameRoom* MazeRoom(DungeonRect* rect) {
 // 200 kit monsters introduced on a 15-wide block of the maze room's squares,
 // with the shift that draws the block where the view is; false when the maze
 // has no room.
-bool MazeMonsters(std::vector<Unit*>* out, i32* shiftX, i32* shiftY) {
+bool MazeMonsters(std::vector<Unit*>* out, i32* shiftX, i32* shiftY, u32 count = kMonsters,
+                  DungeonRect* roomRect = nullptr) {
   DungeonRect rect{};
   if (!MazeRoom(&rect)) return false;
+  if (roomRect) *roomRect = rect;
   const i32 x0 = rect.nLeft + 2, y0 = rect.nTop + 2;
-  for (u32 i = 0; i < kMonsters; ++i) {
+  for (u32 i = 0; i < count; ++i) {
     const u32 id = 0x70000000u + i;
     std::vector<u8> m(15, 0);
     m[0] = 0xAC;
@@ -266,7 +270,7 @@ bool MazeMonsters(std::vector<Unit*>* out, i32* shiftX, i32* shiftY) {
   DungeonGameToScreenCoords(&bx, &by);
   *shiftX = bx - px;
   *shiftY = by - py;
-  return out->size() == kMonsters;
+  return out->size() == count;
 }
 
 void MonsterFrame(benchmark::State& state) {
@@ -371,6 +375,105 @@ void MissileFrame(benchmark::State& state) {
     state.counters["sounds_updated_per_frame"] = static_cast<double>(sounds) / static_cast<double>(frames);
   }
   gLiveMissiles.clear();
+  h.Leave();
+}
+
+constexpr u32 kEffectMonsters = 30, kEffectMissiles = 200;
+// Rows 0-4 shaped as the effect slots' missiles (a trail, homing, a lit
+// trail, a ring walk, an endless one), each bursting in a nova of 16; row 5
+// their plain piece.
+struct EffectRow {
+  i16 doSlot;
+  u16 sub;
+};
+constexpr EffectRow kEffectRows[5] = {{6, 5}, {7, 0xFFFF}, {16, 5}, {19, 5}, {23, 0xFFFF}};
+
+// The maze room with 30 kit monsters, each with a particle following it,
+// and 200 client missiles of the effect slots kept flying across the room
+// (each with its particle; those that end are replaced); then one frame:
+// the missiles' and monsters' updates and every monster and missile drawn.
+void EffectsFrame(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartTown(&h, state)) return;
+  std::vector<Unit*> monsters;
+  i32 ox = 0, oy = 0;
+  DungeonRect rect{};
+  Unit* player = GetPlayerUnit();
+  if (!MazeMonsters(&monsters, &ox, &oy, kEffectMonsters, &rect) || !player ||
+      sgtDataTables.nNumMissiles < 6) {
+    state.SkipWithError("the maze room, its monsters, the player or the missile rows are missing");
+    h.Leave();
+    return;
+  }
+  for (Unit* u : monsters)
+    if (ParticleCreate(u)) ParticleSetFollowOwner(u, 1);
+  std::vector<MissilesRecord> kept(sgtDataTables.ptMissiles, sgtDataTables.ptMissiles + 6);
+  for (i32 i = 0; i < 6; ++i) {
+    MissilesRecord* r = &sgtDataTables.ptMissiles[i];
+    *r = kept[0];
+    r->nCltDoFunc = i < 5 ? kEffectRows[i].doSlot : 1;
+    r->nCltHitFunc = i < 5 ? 2 : 0;
+    r->wCltSubMissile1 = i < 5 ? kEffectRows[i].sub : 0xFFFF;
+    r->wCltSubMissile2 = r->wCltSubMissile3 = 0xFFFF;
+    r->wCltHitSubMissile1 = i < 5 ? 5 : 0xFFFF;
+    r->nCltParam1 = 4;
+    r->nCltParam2 = 7;
+    r->nCHitPar1 = 0;
+    r->nCHitPar2 = 4;
+    r->nParam1 = r->nParam2 = 4;
+    r->nRange = static_cast<i16>(i < 5 ? 60 : 8);
+    r->wTravelSound = r->wHitSound = r->wExplosionMissile = 0xFFFF;
+  }
+  const i32 w = std::max(rect.nRight - rect.nLeft - 4, 1), hgt = std::max(rect.nBottom - rect.nTop - 4, 1);
+  u32 seed = 4242;
+  auto next = [&seed](i32 n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<i32>((seed >> 8) % static_cast<u32>(n));
+  };
+  u64 missiles = 0, frames = 0;
+  auto fill = [&] {
+    gLiveMissiles.clear();
+    ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), CollectMissile);
+    for (u32 n = static_cast<u32>(gLiveMissiles.size()); n < kEffectMissiles; ++n) {
+      ClientMissileParams p{};
+      p.flags = CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT;
+      p.owner = player;
+      p.missile = next(5);
+      p.x = rect.nLeft + 2 + next(w);
+      p.y = rect.nTop + 2 + next(hgt);
+      p.targetX = rect.nLeft + 2 + next(w);
+      p.targetY = rect.nTop + 2 + next(hgt);
+      if (p.targetX == p.x && p.targetY == p.y) ++p.targetX;
+      p.level = 1;
+      if (Unit* m = ClientCreateMissile(&p)) gLiveMissiles.push_back(m);
+    }
+  };
+  auto draw = [&](Unit* u) {
+    i32 x = UnitGetX(u), y = UnitGetY(u);
+    DungeonGameToScreenCoords(&x, &y);
+    GfxDrawUnit(u, 255, x - ox, y - oy, 0, 1);
+  };
+  fill();
+  TimeSteps(state, [&] {
+    fill();
+    BeginScene(1, 0, 0, 0);
+    ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), ClientUnitUpdate);
+    for (Unit* u : monsters) {
+      MonsterClientUpdate(u);
+      draw(u);
+    }
+    gLiveMissiles.clear();
+    ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), CollectMissile);
+    for (Unit* m : gLiveMissiles) draw(m);
+    missiles += gLiveMissiles.size();
+    gpGfxRenderer->EndScene();
+    gpGfxRenderer->PresentFrame();
+    ++frames;
+    return true;
+  });
+  if (frames > 0) state.counters["missiles_per_frame"] = static_cast<double>(missiles) / static_cast<double>(frames);
+  gLiveMissiles.clear();
+  std::copy(kept.begin(), kept.end(), sgtDataTables.ptMissiles);
   h.Leave();
 }
 
@@ -765,6 +868,7 @@ BENCHMARK(MonsterFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(DrawUIAllOpen)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ControlPanelDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MissileFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(EffectsFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BenchSkillTreeDraw)->Name("SkillTreeDraw")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(InventoryDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ShopDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();

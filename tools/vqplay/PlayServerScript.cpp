@@ -8,9 +8,12 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Objects.h"
+#include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DATATBLS/SuperUniques.h"
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/WayPoint/WayPoint.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -128,6 +131,39 @@ std::string Run(KGAMEDATA* game, const std::vector<std::string>& t) {
     if (!record) return "error: the controlled unit has no waypoint record";
     WaypointActivate(record, field);
     return "waypoint " + std::to_string(field) + " lit";
+  }
+  if (t[0] == "state" || t[0] == "stat") {
+    // A state put on or taken off through the unit's stat lists, as the
+    // server's skills do; the game's step sends the changed states.
+    const bool stat = t[0] == "stat";
+    if (stat ? t.size() != 5 : (t.size() != 4 || (t[3] != "on" && t[3] != "off")))
+      return stat ? "error: stat takes TARGET STATE STAT VALUE" : "error: state takes TARGET STATE on|off";
+    Unit* target = t[1] == "player" ? player : t[1] == "last" ? SUnitFindUnit(game, UNIT_MONSTER, gLastSpawned) : nullptr;
+    if (!target) return "error: a target is player or last";
+    if (!Number(t[2], 0, StatesGetNumStates() - 1, &v[0])) return "error: no state " + t[2];
+    const i32 state = static_cast<i32>(v[0]);
+    StatList* list = StatsGetListWithState(target, state);
+    if (stat || t[3] == "on") {
+      if (stat && (!Number(t[3], 0, 0x1FF, &v[1]) || !Number(t[4], -0x7FFFFFFFll, 0x7FFFFFFFll, &v[2])))
+        return "error: STAT is 0-511 and VALUE a 32-bit number";
+      if (!list) {
+        list = StatsAllocList(target->pMemPool, 0, 0, UnitGetType(target), UnitGetId(target), __FILE__, __LINE__);
+        if (!list) return "none";
+        StatsListSetState(list, state);
+        StatsListLinkToUnit(target, list, 1);
+      }
+      if (stat) StatsListSetStatValue(list, static_cast<i32>(v[1]), static_cast<i32>(v[2]), 0);
+      // Set again, so that the state goes out with its stats.
+      UnitSetState(target, state, 0);
+      UnitSetState(target, state, 1);
+      return "on " + t[2];
+    }
+    if (list) {
+      StatsRemoveListFromUnit(target, list);
+      StatsFreeNonUnitList(list);
+    }
+    UnitSetState(target, state, 0);
+    return "off " + t[2];
   }
   if (t[0] == "cinematic") {
     // What an act change sends: the client plays the video and answers 0x48.

@@ -40,6 +40,7 @@
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/ViewOrigin.h"
+#include "VqClient/ENGINE/Particle.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqWin/Src/VqWinFont.h"
@@ -113,7 +114,9 @@ constexpr const char* kHelp =
     "                 animation frame, D the 64-step direction, L the life in whole points, 0xF\n"
     "                 its type flags: 0x8 unique, 0x4 champion, 0x10 minion); then one\n"
     "                 line per client missile, by id: FRAME missile ID class C x X y Y frame F\n"
-    "                 owner TYPE:ID level L (F its frames left, 6:0 for none); then one line per\n"
+    "                 owner TYPE:ID level L h H (F its frames left, 6:0 for none, H its height);\n"
+    "                 then FRAME particle TYPE:ID h H follow 0|1 for each player or monster\n"
+    "                 carrying a particle (H in whole units); then one line per\n"
     "                 client object, by id: FRAME object ID class C mode M frame F sel 0|1\n"
     "                 (F the whole animation frame, sel its selectable flag); then one\n"
     "                 line per client item, by id: FRAME item ID class C mode M x X y Y; then\n"
@@ -136,7 +139,9 @@ constexpr const char* kHelp =
     "                 spawned, and TID player; cinematic N, the video message 0x61 for\n"
     "                 video N, as an act change sends it; waypoint L, level L's\n"
     "                 waypoint lit in the controlled unit's record, as a character\n"
-    "                 that found it before); answers go to --log\n"
+    "                 that found it before; state TARGET STATE on|off and\n"
+    "                 stat TARGET STATE STAT VALUE, TARGET player or last, a state and its\n"
+    "                 stats through the server's stat lists); answers go to --log\n"
     "  --sound FILE   one line per event of the client's sound system: STEP init rows N envs E\n"
     "                 slots S mode M | STEP load ROW BYTES wait|async | STEP unload ROW |\n"
     "                 STEP bad ROW WHY | STEP start ROW slot K x X y Y vol V pan P (a sound\n"
@@ -495,10 +500,22 @@ void WriteUnits(u32 step) {
     i32 x = 0, y = 0;
     ClientUnitGetSquare(u, &x, &y);
     const bool owned = u->dwFlagsEx & UNIT_FLAGEX_HAS_OWNER;
-    std::fprintf(gRun.units, "%u missile %u class %d x %d y %d frame %d owner %u:%u level %d\n", step,
+    std::fprintf(gRun.units, "%u missile %u class %d x %d y %d frame %d owner %u:%u level %d h %d\n", step,
                  u->dwUnitId, u->dwClassId, x, y, MissileGetCurrentFrame(u), owned ? u->dwOwnerType : 6u,
-                 owned ? u->dwOwnerId : 0u, MissileGetLevel(u));
+                 owned ? u->dwOwnerId : 0u, MissileGetLevel(u), ParticleGetZ(u));
   }
+  // The players and monsters that carry a particle (a state's, say).
+  std::vector<Unit*> carriers;
+  gathered = &carriers;
+  ClientForEachPlayerUnit([](Unit* u) { gathered->push_back(u); });
+  ClientForEachMonsterUnit([](Unit* u) { gathered->push_back(u); });
+  std::sort(carriers.begin(), carriers.end(), [](const Unit* a, const Unit* b) {
+    return a->eType != b->eType ? a->eType < b->eType : a->dwUnitId < b->dwUnitId;
+  });
+  for (Unit* u : carriers)
+    if (const Particle* p = ParticleGetRecord(u))
+      std::fprintf(gRun.units, "%u particle %u:%u h %d follow %d\n", step, u->eType, u->dwUnitId, ParticleGetZ(u),
+                   (p->flags & PARTICLE_FOLLOWS) ? 1 : 0);
   std::vector<Unit*> objects;
   gathered = &objects;
   ClientForEachObjectUnit([](Unit* u) { gathered->push_back(u); });

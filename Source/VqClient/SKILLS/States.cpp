@@ -5,15 +5,26 @@
 #include "Corbel/Src/LogManager.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/ENGINE/Particle.h"
 #include "VqClient/GAME/HandOver.h"
+#include "VqClient/SKILLS/SkillEffects.h"
 #include "VqClient/Sound/ClientSound.h"
+#include "VqClient/Sound/SoundPlay.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/CUnitEvent.h"
+#include "VqClient/UNIT/Missile.h"
+#include "VqClient/UNIT/Monster.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
@@ -22,6 +33,7 @@
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitAnim.h"
 #include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqGfx.h"
 
@@ -30,7 +42,8 @@ namespace {
 constexpr i32 kFlagNoOverlays = 35, kFlagNoClear = 36;
 constexpr u32 kNone16 = 0xFFFF;
 constexpr i32 kStatSkill = 350, kStatLevel = 351, kStatOwnerType = 353, kStatOwnerId = 354, kStatClass = 355;
-constexpr i32 kStatCount = 169, kStatAlignment = 172;
+constexpr i32 kStatCount = 169, kStatAlignment = 172, kStatChargeNow = 132, kStatChargeMax = 133;
+constexpr i32 kSkillHeldPoint = 167;
 constexpr u32 kMonsterDead = 12, kPlayerDead = 17;
 constexpr u32 kFlagSelectable = 0x2, kFlagRedraw = 0x20;
 constexpr u32 kFlagExHidden = 0x40000;
@@ -155,21 +168,114 @@ void SetGauge(Unit* unit, i32 state) {
 }
 void ClearDelay(Unit*, i32) { ClientSetSkillDelayEnd(0); }
 
-// Stand-ins, each named by what will answer it, until their modules land:
-// the screen fade of the event effects, the monster class change, the
-// charges' overlays, client missiles, particles, unit sounds and the unique
-// monsters' pulse. They do nothing yet.
+// Three stand-ins stay, each named by what will answer it: the screen fade of
+// the event effects, the monster class change and the unique monsters' pulse.
 void StandIn(const char*, Unit*, i32) {}
 void SetFade(Unit* u, i32 s) { StandIn("FadeEffectStart", u, s); }
 void SetMonsterClass(Unit* u, i32 s) { StandIn("MonsterClientChangeClass", u, s); }
-void SetChargeCast(Unit* u, i32 s) { StandIn("StateChargeCastOverlays", u, s); }
-void SetChargePairs(Unit* u, i32 s) { StandIn("StateChargePairedOverlays", u, s); }
-void SetSkillMissile(Unit* u, i32 s) { StandIn("ClientCreateStateSkillMissile", u, s); }
-void SetParticle(Unit* u, i32 s) { StandIn("ParticleCreate", u, s); }
-void SetModeAtSquare(Unit* u, i32 s) { StandIn("StateStartMode25", u, s); }
-void SetStandStill(Unit* u, i32 s) { StandIn("StateStandAndRefoot", u, s); }
-void SetStateMissile(Unit* u, i32 s) { StandIn("ClientCreateStateMissile", u, s); }
-void SetBloodMissile(Unit* u, i32 s) { StandIn("MonsterClientSpawnBlood", u, s); }
+
+// A charge's level 1..3 from its current and maximum (stats 132 and 133).
+i32 ChargeLevel(Unit* unit, i32 state) {
+  const i32 now = ListStat(unit, state, kStatChargeNow), most = ListStat(unit, state, kStatChargeMax);
+  if (now < most / 3) return 1;
+  if (now < 2 * (most / 3)) return 2;
+  return 3;
+}
+// Stores the new level; the old one.
+i32 StoreChargeLevel(Unit* unit, i32 state, i32 level) {
+  StatList* list = StatsGetListWithState(unit, state);
+  if (!list) return level;
+  const i32 old = StatsListGetStat(list, kStatClass, 0);
+  StatsListSetStat(list, kStatClass, level, 0);
+  return old;
+}
+void RemAllOverlays(Unit* unit, i32 state);
+void RemPairs(Unit* unit, i32 state);
+void SetChargeCast(Unit* unit, i32 state) {
+  const StatesRecord* r = Row(state);
+  if (!StatsGetListWithState(unit, state)) return;
+  const i32 level = ChargeLevel(unit, state);
+  const i32 old = StoreChargeLevel(unit, state, level);
+  if (level > old) {
+    RemAllOverlays(unit, state);
+    if (level >= 3 && Valid16(r->wOverlay[2])) Add(unit, r->wOverlay[2], OVERLAY_KIND_CHAIN);
+    if (level >= 2 && Valid16(r->wOverlay[3])) Add(unit, r->wOverlay[3], OVERLAY_KIND_CHAIN);
+    if (Valid16(r->wCastOverlay) && Valid16(r->wOverlay[0]) && Valid16(r->wOverlay[1]))
+      Add(unit, r->wCastOverlay, OVERLAY_KIND_FOLLOW, r->wOverlay[0], r->wOverlay[1]);
+  } else {
+    for (i32 k = level; k < old; ++k) {
+      RemoveWithVariants(unit, r->wOverlay[0]);
+      RemoveWithVariants(unit, r->wOverlay[1]);
+    }
+  }
+}
+void SetChargePairs(Unit* unit, i32 state) {
+  const StatesRecord* r = Row(state);
+  if (!StatsGetListWithState(unit, state)) return;
+  const i32 level = ChargeLevel(unit, state);
+  const i32 old = StoreChargeLevel(unit, state, level);
+  auto pairOff = [unit](u32 overlay) {
+    if (!Valid16(overlay) || overlay == 0) return;
+    RemoveWithVariants(unit, overlay);
+    RemoveWithVariants(unit, overlay + 1u);
+  };
+  auto pairOn = [unit](u32 overlay) {
+    if (!Valid16(overlay)) return;
+    Add(unit, static_cast<i32>(overlay), OVERLAY_KIND_LOOP);
+    Add(unit, static_cast<i32>(overlay) + 1, OVERLAY_KIND_LOOP);
+  };
+  if (level <= old) {
+    if (level < 3) pairOff(r->wOverlay[2]);
+    if (level < 2) pairOff(r->wOverlay[1]);
+    return;
+  }
+  RemPairs(unit, state);
+  if (level >= 3) pairOn(r->wOverlay[2]);
+  if (level >= 2) pairOn(r->wOverlay[1]);
+  pairOn(r->wOverlay[0]);
+}
+// A missile of the state's at the unit, owned by it.
+void StateMissile(Unit* unit, i32 missile, i32 skill) {
+  if (missile < 0 || missile >= sgtDataTables.nNumMissiles || !DataTablesGetMissileRecord(missile)) return;
+  ClientMissileParams p{};
+  p.owner = unit;
+  p.source = unit;
+  p.missile = missile;
+  p.skill = skill;
+  p.level = 1;
+  ClientCreateMissile(&p);
+}
+void SetSkillMissile(Unit* unit, i32 state) {
+  const StatesRecord* r = Row(state);
+  const SkillsRecord* s = Valid16(r->wSkill) ? DataTablesGetSkillsRecord(r->wSkill) : nullptr;
+  if (!s) return;
+  StateMissile(unit, s->nCltmissilea, r->wSkill);
+  unit->dwFlagsEx |= kFlagExHidden;
+  unit->dwFlags |= kFlagRedraw;
+}
+void SetParticle(Unit* unit, i32) {
+  if (ParticleCreate(unit)) ParticleSetFollowOwner(unit, 1);
+}
+void SetModeAtSquare(Unit* unit, i32) {
+  ClientModeParams p{};
+  ClientUnitGetSquare(unit, &p.p[0], &p.p[1]);
+  ClientUnitModeFromMessage(unit, 25, &p, 1);
+  if (UnitPath* path = static_cast<UnitPath*>(unit->hPath)) PathSetNewDirection(path, 0);
+}
+void SetStandStill(Unit* unit, i32) {
+  ClientUnitSetMode(unit, 1);
+  unit->dwFlags |= 0x80000000u;
+  if (unit->hPath) PathRecalcUnitFootprint(unit);
+}
+void SetStateMissile(Unit* unit, i32 state) {
+  const StatesRecord* r = Row(state);
+  if (!Valid16(r->wMissile)) return;
+  StateMissile(unit, r->wMissile, Valid16(r->wSkill) ? r->wSkill : 0);
+}
+void SetBloodMissile(Unit* unit, i32 state) {
+  MonsterClientSpawnBlood(unit, 5, 0);
+  SetStateMissile(unit, state);
+}
 
 // ---- remove slots ----
 void RemProgressive(Unit* unit, i32 state) {
@@ -188,7 +294,11 @@ void RemAllOverlays(Unit* unit, i32 state) {
   if (Valid16(r->wOverlay[2])) Remove(unit, r->wOverlay[2]);
   if (Valid16(r->wOverlay[3])) Remove(unit, r->wOverlay[3]);
 }
-void RemProgressSound(Unit* u, i32 s) { StandIn("SoundReleaseUnitProgressSound", u, s); }
+void RemProgressSound(Unit* unit, i32 state) {
+  const SkillsRecord* s = DataTablesGetSkillsRecord(ListStat(unit, state, kStatSkill));
+  if (!s || s->nPrgsound < 1) return;
+  if (const u32 h = UnitSndFindPlaying(unit, s->nPrgsound)) SoundReleaseUnit(h, unit, 1);
+}
 void RemPairs(Unit* unit, i32 state) {
   const StatesRecord* r = Row(state);
   for (int k = 0; k < 3; ++k) {
@@ -198,12 +308,24 @@ void RemPairs(Unit* unit, i32 state) {
   }
 }
 void RemPassives(Unit* unit, i32) { SkillsRefreshPassives(unit); }
-void RemCollisionPoint(Unit* u, i32 s) { StandIn("StateClearSkillCollisionPoint", u, s); }
+void RemCollisionPoint(Unit* unit, i32) {
+  Skill* used = unit->eType == UNIT_MONSTER ? UnitGetUsedSkill(unit) : nullptr;
+  if (!used || SkillsGetSkillId(used) != kSkillHeldPoint) return;
+  const i32 x = SkillsGetSkillVar2(used), y = SkillsGetSkillVar3(used);
+  if (x == 0 && y == 0) return;
+  SkillsSetSkillVar2(used, 0);
+  SkillsSetSkillVar3(used, 0);
+  if (GameRoom* room = RoomFindContainingPoint(UnitGetRoom(unit), x, y)) CollisionRemoveUnitFootprint(room, x, y, 1, 0x100);
+}
 void RemHidden(Unit* unit, i32) {
   unit->dwFlagsEx &= ~kFlagExHidden;
   unit->dwFlags &= ~kFlagRedraw;
 }
-void RemParticle(Unit* u, i32 s) { StandIn("ParticleStopFollowing", u, s); }
+void RemParticle(Unit* unit, i32) {
+  if (!ParticleGetRecord(unit)) return;
+  ParticleSetFollowOwner(unit, 0);
+  ParticleSetPosition(unit, 0, 0, 0);
+}
 void RemPulse(Unit* u, i32 s) { StandIn("MonUniqueModEvPulseBurst", u, s); }
 void RemRanges(Unit* unit, i32 state) {
   const StatesRecord* r = Row(state);
@@ -346,7 +468,10 @@ void StateClientSet(Unit* unit, i32 state) {
   if (Has(state, STATE_FLAG_NOTONDEAD) && DeadForState(unit)) return;
   if (r->nSetFunc >= 0 && r->nSetFunc < STATE_SET_FUNCS && StateSetFuncTable[r->nSetFunc])
     StateSetFuncTable[r->nSetFunc](unit, state);
-  // The state's client event comes with the unit event hooks.
+  if (Valid16(r->wCltEvent))
+    if (StatList* l = StatsGetListWithState(unit, state))
+      ClientSkillAddStateEvent(unit, r->wCltEvent, StatsListGetStat(l, kStatSkill, 0), StatsListGetStat(l, kStatLevel, 0),
+                               r->nCltEventFunc, 1, static_cast<u32>(state));
 }
 
 void StateClientRemove(Unit* unit, i32 state) {
@@ -354,6 +479,7 @@ void StateClientRemove(Unit* unit, i32 state) {
   if (!r) return;
   if (r->nRemFunc >= 0 && r->nRemFunc < STATE_REM_FUNCS && StateRemFuncTable[r->nRemFunc])
     StateRemFuncTable[r->nRemFunc](unit, state);
+  if (Valid16(r->wCltEvent) && StatsGetListWithState(unit, state)) ClientUnitEventRemove(unit, 1, static_cast<u32>(state));
 }
 
 void StateClientUnapply(Unit* unit, i32 state) {

@@ -42,6 +42,10 @@ constexpr u16 kNone16 = 0xFFFF;
 constexpr u16 kTerrainBits = 0x1 | 0x4;
 
 bool gLights = true;
+// Missiles the client holds; effects that spawn from their own pieces stop
+// at the cap instead of doubling each frame.
+i32 gMissiles = 0;
+bool gCapLogged = false;
 std::unordered_map<const Unit*, LightRecord*> gMissileLights;
 
 const MissilesRecord* RowOf(Unit* missile) {
@@ -170,6 +174,14 @@ constexpr CollisionRow MissileCltCollisionTable[9] = {
     {nullptr, 0},      {CheckPlayerOrAlly, 0x84}, {CheckMonster, 0x104}, {CheckMover, 0x184}, {nullptr, 0},
     {CheckMonster, 0x104}, {nullptr, 0x4},        {CheckMissile, 0x40},  {CheckMover, 0x185}};
 
+// A function slot outside its table: the default runs, logged once per row.
+void LogSlotOnce(const char* column, i32 row, i32 slot) {
+  static std::unordered_map<i32, i32> seen[2];
+  auto& rows = seen[column[4] == 'H' ? 1 : 0];
+  if (rows.size() < 4096 && rows.emplace(row, slot).second)
+    LogPrintf("Missile row %d has %s %d, outside its table; the default runs.", row, column, slot);
+}
+
 i32 CollideType(Unit* missile) {
   return missile->dwMode < 9 ? static_cast<i32>(missile->dwMode) : 0;
 }
@@ -248,29 +260,13 @@ bool Step(Unit* missile, const MissilesRecord* row) {
 
 }  // namespace
 
-// The slots the per-frame and hit functions fill are empty until they land.
-namespace {
-template <typename F, i32 N>
-struct Slots {
-  F slot[N] = {};
-};
-constexpr Slots<MissileCltDoFunc, CLT_MISSILE_DO_SLOTS> DoSlots() {
-  Slots<MissileCltDoFunc, CLT_MISSILE_DO_SLOTS> t;
-  t.slot[1] = MissileCltDo1;
-  t.slot[43] = MissileCltDo43;
-  return t;
+LightRecord* MissileCltGetLight(Unit* missile) {
+  auto it = gMissileLights.find(missile);
+  return it == gMissileLights.end() ? nullptr : it->second;
 }
-constexpr Slots<MissileCltHitFunc, CLT_MISSILE_HIT_SLOTS> HitSlots() {
-  Slots<MissileCltHitFunc, CLT_MISSILE_HIT_SLOTS> t;
-  t.slot[40] = MissileCltHit40;
-  return t;
-}
-constexpr auto kDoSlots = DoSlots();
-constexpr auto kHitSlots = HitSlots();
-}  // namespace
+void MissileCltRemoveLight(Unit* missile) { RemoveLight(missile, false); }
 
-const MissileCltDoFunc (&MissileCltDoFuncTable)[CLT_MISSILE_DO_SLOTS] = kDoSlots.slot;
-const MissileCltHitFunc (&MissileCltHitFuncTable)[CLT_MISSILE_HIT_SLOTS] = kHitSlots.slot;
+i32 MissileCltCount() { return gMissiles; }
 
 BOOL MissileLightsEnabled() { return gLights; }
 void MissileLightsSetEnabled(BOOL on) { gLights = on != 0; }
@@ -328,6 +324,11 @@ Unit* ClientCreateMissile(ClientMissileParams* p) {
     if (target) ClientUnitGetSquare(target, &ax, &ay);
     const i64 dx = static_cast<i64>(ax) - x, dy = static_cast<i64>(ay) - y;
     if (dx <= -100 || dx >= 100 || dy <= -100 || dy >= 100) return nullptr;
+  }
+  if (gMissiles >= CLT_MISSILE_CAP) {
+    if (!gCapLogged) LogPrintf("The client holds %d missiles; row %d is not made.", gMissiles, p->missile);
+    gCapLogged = true;
+    return nullptr;
   }
   Unit* missile = ClientCreateLocalUnit(static_cast<u32>(p->missile), x, y, UNIT_MISSILE, 0);
   if (!missile) return nullptr;
@@ -510,6 +511,7 @@ void MissileClientInit(Unit* missile, GameRoom* room, i32 x, i32 y) {
   const MissilesRecord* row = RowOf(missile);
   if (!row) return;
   MissileDataAlloc(missile, __FILE__, __LINE__);
+  ++gMissiles;
   UnitSetMode(missile, row->nCollideType);
   UnitPath* path = PathCreate(nullptr, room, x, y, missile, 1);
   if (path) {
@@ -523,6 +525,8 @@ void MissileClientInit(Unit* missile, GameRoom* room, i32 x, i32 y) {
 }
 
 void MissileClientFree(Unit* missile) {
+  if (MissileGetData(missile) && gMissiles > 0) --gMissiles;
+  if (gMissiles < CLT_MISSILE_CAP / 2) gCapLogged = false;
   RemoveLight(missile, false);
   MissileDataFree(missile, __FILE__, __LINE__);
 }
@@ -551,7 +555,12 @@ void MissileCltDoDispatch(Unit* missile) {
     return;
   }
   const i32 slot = row->nCltDoFunc;
-  if (slot >= 1 && slot < CLT_MISSILE_DO_SLOTS && MissileCltDoFuncTable[slot]) MissileCltDoFuncTable[slot](missile);
+  if (slot < 0 || slot >= CLT_MISSILE_DO_SLOTS) {
+    LogSlotOnce("pCltDoFunc", missile->dwClassId, slot);
+    MissileCltDo1(missile);
+    return;
+  }
+  if (MissileCltDoFuncTable[slot]) MissileCltDoFuncTable[slot](missile);
 }
 
 void MissileCltDo1(Unit* missile) {
@@ -597,9 +606,12 @@ Unit* MissileCltHitDispatch(Unit* missile, Unit* target, BOOL wall) {
     }
     if (target) ClientUnitEventTrigger(0, target, missile, 0);
     const i32 slot = row->nCltHitFunc;
-    if (slot >= 1 && slot < CLT_MISSILE_HIT_SLOTS && MissileCltHitFuncTable[slot] &&
-        MissileCltHitFuncTable[slot](missile, target) == 0)
+    if (slot < 0 || slot >= CLT_MISSILE_HIT_SLOTS) {
+      LogSlotOnce("pCltHitFunc", missile->dwClassId, slot);
+    } else if (MissileCltHitFuncTable[slot] && MissileCltHitFuncTable[slot](missile, target) == 0) {
+      // The slot may have ended the missile itself (a missing row).
       return nullptr;
+    }
     const i32 hitSound = Sound16(row->wHitSound);
     // The hit sound stays where the hit was: freeing the missile stops the
     // sounds it still holds, before this one had its first tick.

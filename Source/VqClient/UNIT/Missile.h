@@ -8,6 +8,7 @@
 
 struct Unit;
 struct GameRoom;
+struct LightRecord;
 
 enum : u32 {
   CLT_MISSILE_AT_POINT = 0x0001,
@@ -50,6 +51,10 @@ struct ClientMissileParams {
   u32 callbackArgument;
 };
 
+// The most missiles the client holds at once; creation beyond makes nothing.
+inline constexpr i32 CLT_MISSILE_CAP = 2048;
+i32 MissileCltCount();
+
 inline constexpr i32 CLT_MISSILE_DO_SLOTS = 91;
 inline constexpr i32 CLT_MISSILE_HIT_SLOTS = 81;
 using MissileCltDoFunc = void (*)(Unit* missile);
@@ -79,6 +84,9 @@ void MissileClientRemove(Unit* missile);
 void MissileCltFlicker(Unit* missile);
 i32 MissileGetActivateFrame(Unit* missile);
 void MissileSetActivateFrame(Unit* missile, i32 frame);
+// The missile's own light, or null; removing it frees it at once.
+LightRecord* MissileCltGetLight(Unit* missile);
+void MissileCltRemoveLight(Unit* missile);
 BOOL MissileLightsEnabled();
 void MissileLightsSetEnabled(BOOL on);
 // The owner monster's hook (a stand-in until unique monsters).
