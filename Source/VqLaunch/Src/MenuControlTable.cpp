@@ -261,7 +261,11 @@ const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
   t[223] = Button(336, 400, 128, 35, kEscape, kCancel, &i.cancelButton, MenuPopupCancelAction);  // its cancel
   t[224] = Text(250, 355, 300, 150, kTextFont, kCentre);                              // its text
   t[225] = Button(336, 400, 128, 35, kEnter, kOk, &i.cancelButton, MenuPopupAction);  // its OK
-  // 226-230: the online-service progress popups (later screens).
+  t[226] = Image(222, 426, 340, 224, &i.popUp340x224);                                // the connecting popup
+  t[227] = Button(330, 416, 128, 35, kEscape, kCancel, &i.cancelButton, MenuPopupCancelAction);  // its cancel
+  t[228] = Text(222, 280, 340, 60, kTitleFont, kCentre);                              // its title
+  t[229] = Text(222, 360, 340, 70, kTextFont, kCentre);                               // the stage
+  t[230] = Text(222, 370, 340, 20, kNoticeFont, kCentre);                             // the dots
   t[231] = Image(185, 432, 430, 250, &i.popUpWide);                                   // the wide popup
   t[232] = Button(336, 412, 128, 35, kEnter, kOk, &i.cancelButton, MenuPopupAction);  // its OK
   t[233] = Text(195, 237, 410, 40, kTitleFont, kCentre);                              // its title
@@ -287,7 +291,13 @@ const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
   t[252] = Button(336, 400, 128, 35, kEscape, kCancel, &i.cancelButton, MenuDownloadButtonAction);  // download cancel
   t[253] = Button(336, 400, 128, 35, kEnter, kOk, &i.cancelButton, MenuDownloadButtonAction);      // after the time-out
   t[254] = Text(250, 355, 300, 150, kTextFont, kCentre);                              // the download's text
-  // 258-280: the TCP/IP and progress rows (later screens).
+  // 258-273: the TCP/IP rows (later screens).
+  t[274] = Text(0, 96, 800, 30, kTitleFont, kCentre);                                 // the download's title
+  t[275] = Text(323, 134, 300, 30, kTitleFont, VqWIN_TEXTBOX_RIGHT);                  // its percentage
+  t[276] = Text(351, 134, 425, 30, kTitleFont, 0);                                    // the word after it
+  t[278] = Image(0, 599, 800, 600, &i.downloadBackground);                            // the download background
+  t[279] = Image(400, 300, 207, 172, &i.downloadBall);                                // the turning ball
+  t[280] = Button(336, 540, 128, 35, kEscape, kCancel, &i.cancelButton, MenuDownloadButtonAction);  // its cancel
   t[281] = Row(VqWIN_FRAMEDIMAGE, 195, 422, 410, 245);                                // the message box's dialog
   MenuSetField(&t[281], 6, 24);
   MenuSetField(&t[281], 7, 24);

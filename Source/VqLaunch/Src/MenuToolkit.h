@@ -37,6 +37,7 @@ ControlRecord* MenuAddPopupControlFrom(const ControlCreateInfo& info);
 u32 MenuScreenControlCount();
 u32 MenuPopupControlCount();
 ControlRecord* MenuPopupControl(u32 index);
+ControlRecord* MenuScreenControl(u32 index);
 
 void MenuClearPopup();
 // Every screen and popup control; the cursor shown; the character-screen
@@ -149,6 +150,9 @@ void MenuNoticeSetFontOnce(u32 font);
 // main menu.
 void MenuDownloadWaitOpen();
 u32 MenuDownloadAbandoned();
+void MenuDownloadAbandonedClear();
+// The actions the popup's OK and cancel buttons run from now on.
+void MenuPopupSetActions(MenuAction ok, MenuAction cancel);
 
 // A left press within 300 ms and 4 pixels of the previous call's.
 bool MenuDoubleClick(const MSGPARAMS* message);

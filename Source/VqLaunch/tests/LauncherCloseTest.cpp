@@ -61,7 +61,7 @@ const Case kCases[] = {
     {"CinematicsNoticeByEscape", false, false, 0, Click(500, 470, 515), kEscape, "main-menu cinematics main-menu", false},
     {"TcpIpNoticeByEscape", false, false, 0, kToOther + Click(800, 400, 332), kEscape,
      "main-menu other-multiplayer tcpip main-menu", false},
-    {"OnlineNoticeByEscape", false, false, 0, Click(500, 400, 248), kEscape, "main-menu logon main-menu main-menu",
+    {"OnlineNoticeByEscape", false, false, 0, Click(500, 400, 248), kEscape, "main-menu logon main-menu connecting main-menu",
      false},
     {"SelectionByEscape", false, true, 0, kToSelection, kEscape, "main-menu char-select main-menu", false},
     {"SelectionByExit", false, true, 0, kToSelection, Click(1500, 97, 554), "main-menu char-select main-menu", false},
