@@ -8,6 +8,7 @@
 
 #include "VqLaunch/Src/CharCreate.h"
 #include "VqLaunch/Src/CharSel.h"
+#include "VqLaunch/Src/Gateway.h"
 #include "VqLaunch/Src/MainMenus.h"
 #include "VqLaunch/Src/MenuToolkitLocal.h"
 #include "VqWin/Src/VqWinButton.h"
@@ -25,6 +26,8 @@ const i32 kTextFont[2] = {7, MENU_TEXT_COLOR};
 const i32 kNoteFont[2] = {7, MENU_NOTE_COLOR};
 const i32 kNoticeFont[2] = {5, MENU_TEXT_COLOR};
 const i32 kVersionFont[2] = {1, MENU_TEXT_COLOR};
+const i32 kGatewayTitleFont[2] = {7, MENU_TEXT_COLOR};
+const i32 kHelpFont[2] = {0, MENU_TEXT_COLOR};
 
 std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 std::uintptr_t Action(WinControlClickFn fn) { return reinterpret_cast<std::uintptr_t>(VqWinClickSlot(fn)); }
@@ -253,8 +256,16 @@ const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
   t[7] = Fire(400, 175, 256, 150, &i.logoFireRight);   // the right burning logo
   t[8] = Image(0, 599, 800, 600, &i.titleBackground);  // the title background behind most screens
   MainMenuRows(t);
-  // 20-221: the credits, cinematics, TCP/IP, gateway, logon, account and
-  // creation rows (later screens); character selection's.
+  // 20-221: the credits, cinematics, TCP/IP, logon, account and creation
+  // rows (later screens); the gateway choice's; character selection's.
+  t[71] = Image(237, 555, 340, 340, &i.gatewayListBox);                               // the gateway panel
+  t[72] = Text(237, 270, 340, 35, kGatewayTitleFont, kCentre);                        // its title
+  t[73] = Text(257, 345, 320, 84, kHelpFont, 0);                                      // its help
+  t[74] = ClickText(257, 500, 292, 160, kNoticeFont, GatewayListClick);               // the gateways
+  MenuSetField(&t[74], 8, Word(&i.joinGameScrollBars));
+  MenuSetField(&t[74], 12, VqWIN_TEXTBOX_SELECTABLE | VqWIN_TEXTBOX_SCROLLBAR);
+  t[75] = Button(281, 538, 96, 32, kEnter, kOk, &i.cancelButton, GatewayOkAction);     // OK
+  t[76] = Button(436, 538, 96, 32, kEscape, kCancel, &i.cancelButton, GatewayCancelAction);  // cancel
   CharacterSelectRows(t);
   CharacterCreateRows(t);
   t[222] = Image(230, 412, 340, 224, &i.popUpOk);                                     // notice and wait popup

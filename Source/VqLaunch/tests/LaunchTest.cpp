@@ -1004,7 +1004,7 @@ TEST_F(MainMenu, TheButtonsLeadToTheirScreensAndTheSecondColumnBack) {
   } cases[] = {
       // With no service listening the client's "no server" popup leads back.
       {"online service", 400, 248, "main-menu logon main-menu connecting main-menu", LAUNCH_PLAY_REALM},
-      {"gateway", 300, 278, "main-menu gateway main-menu", LAUNCH_PLAY_SINGLE},
+      {"gateway", 300, 278, "main-menu gateways main-menu", LAUNCH_PLAY_SINGLE},
       {"credits", 330, 515, "main-menu credits main-menu", LAUNCH_PLAY_SINGLE},
       {"cinematics", 470, 515, "main-menu cinematics main-menu", LAUNCH_PLAY_SINGLE},
       {"other multiplayer, then Escape", 400, 315, "main-menu other-multiplayer main-menu", LAUNCH_PLAY_SINGLE},
