@@ -28,13 +28,10 @@ std::string ManyGateways() {
   return ini;
 }
 
-class GatewayChoice : public launchtest::FrontEnd {
+class GatewayChoice : public launchtest::Toolkit {
  protected:
   void Begin(const std::string& script = "") {
-    Start(script);
-    VqWinStartControls();
-    ASSERT_TRUE(StringTableLoad(nullptr, 0));
-    MenuResourcesLoad();
+    StartToolkit(script);
     KRegDeleteValue("Vharune II", "Preferred Realm", 0);
     m_gateways.Load();
     gGateways = &m_gateways;
@@ -43,14 +40,9 @@ class GatewayChoice : public launchtest::FrontEnd {
     LaunchSetOnlineClient(&m_client);
   }
   void TearDown() override {
-    MenuClearScreen();
-    MenuResourcesFree();
-    StringTableUnload();
-    VqWinStopControls();
-    LaunchSetOnlineClient(nullptr);
+    Toolkit::TearDown();
     gGateways = nullptr;
     m_gateways.SaveAndUnload();  // the list's owner frees it
-    FrontEnd::TearDown();
   }
   static ControlRecord* List() {
     for (u32 i = 0; i < MenuScreenControlCount(); ++i)
@@ -63,13 +55,6 @@ class GatewayChoice : public launchtest::FrontEnd {
     KRegLoadString("Vharune II", "Preferred Realm", 0, realm, sizeof(realm));
     return realm;
   }
-  static void RunFor(u32 ms) {
-    s_until = PlatGetTickCount() + ms;
-    VqWinMessageLoop([](u32) {
-      if (static_cast<i32>(PlatGetTickCount() - s_until) >= 0) VqWinStopMessageLoop();
-    });
-  }
-  static inline u32 s_until = 0;
   GHGatewayAccess m_gateways;
   GhClientInterface m_client{};
 };

@@ -52,15 +52,12 @@ std::vector<std::u16string> Texts(ControlRecord* (*at)(u32), u32 count) {
   return out;
 }
 
-class ServiceProgress : public launchtest::FrontEnd {
+class ServiceProgress : public launchtest::Toolkit {
  protected:
   // The window afresh with the input that comes to it, as a player's does,
   // and the launcher's toolkit over the played client.
   void Begin(const std::string& script = "") {
-    Start(script);
-    VqWinStartControls();
-    ASSERT_TRUE(StringTableLoad(nullptr, 0));
-    MenuResourcesLoad();
+    StartToolkit(script);
     gPhase = 0, gPercent = 102, gDownloadCancels = 0, gConnectFrames = 0;
     m_client = Client();
     m_options = StartOptions{};
@@ -70,12 +67,7 @@ class ServiceProgress : public launchtest::FrontEnd {
   }
   void TearDown() override {
     ServiceResetForTest();
-    MenuClearScreen();
-    MenuResourcesFree();
-    StringTableUnload();
-    VqWinStopControls();
-    LaunchSetOnlineClient(nullptr);
-    FrontEnd::TearDown();
+    Toolkit::TearDown();
   }
   static std::u16string S(u16 id) { return StringTableGetString(id); }
   // The popup's title, stage and dots.
