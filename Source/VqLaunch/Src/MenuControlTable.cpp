@@ -10,6 +10,7 @@
 #include "VqLaunch/Src/CharSel.h"
 #include "VqLaunch/Src/Gateway.h"
 #include "VqLaunch/Src/MainMenus.h"
+#include "VqLaunch/Src/TcpIp.h"
 #include "VqLaunch/Src/MenuToolkitLocal.h"
 #include "VqWin/Src/VqWinButton.h"
 #include "VqWin/Src/VqWinImage.h"
@@ -28,6 +29,7 @@ const i32 kNoticeFont[2] = {5, MENU_TEXT_COLOR};
 const i32 kVersionFont[2] = {1, MENU_TEXT_COLOR};
 const i32 kGatewayTitleFont[2] = {7, MENU_TEXT_COLOR};
 const i32 kHelpFont[2] = {0, MENU_TEXT_COLOR};
+const i32 kTcpIpTitleFont[2] = {3, MENU_TEXT_COLOR};
 
 std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 std::uintptr_t Action(WinControlClickFn fn) { return reinterpret_cast<std::uintptr_t>(VqWinClickSlot(fn)); }
@@ -302,7 +304,24 @@ const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
   t[252] = Button(336, 400, 128, 35, kEscape, kCancel, &i.cancelButton, MenuDownloadButtonAction);  // download cancel
   t[253] = Button(336, 400, 128, 35, kEnter, kOk, &i.cancelButton, MenuDownloadButtonAction);      // after the time-out
   t[254] = Text(250, 355, 300, 150, kTextFont, kCentre);                              // the download's text
-  // 258-273: the TCP/IP rows (later screens).
+  // The TCP/IP screen and its join popup.
+  t[258] = Image(0, 599, 800, 600, &i.tcpIpBackground);
+  t[259] = Text(100, 76, 600, 40, kTcpIpTitleFont, kCentre);                          // its title
+  t[260] = Text(270, 156, 272, 40, kVersionFont, kCentre);                            // the address label
+  t[261] = Text(265, 171, 272, 40, kVersionFont, kCentre);                            // the address
+  t[262] = Button(265, 206, 272, 35, 0, 5118, &i.wideButton, TcpIpHostAction);         // host
+  t[263] = Button(265, 264, 272, 35, 0, 5119, &i.wideButton, TcpIpJoinAction);         // join
+  t[266] = Button(39, 571, 128, 35, kEscape, kCancel, &i.cancelButton, TcpIpBackAction);  // back
+  t[267] = Row(VqWIN_TIMER, TCPIP_REFRESH_MS, 0, 0, 0);                               // the address refresh
+  MenuSetField(&t[267], 9, Action(TcpIpTimerAction));
+  t[271] = Image(268, 350, 264, 176, &i.popUpOkCancel2);                              // the join popup
+  t[270] = Image(291, 270, 218, 26, &i.ipAddressBox);                                 // the address box
+  t[268] = Text(300, 250, 200, 50, kVersionFont, kCentre);                            // its label
+  t[269] = Row(VqWIN_EDITBOX, 300, 268, 213, 20);                                     // the address typed
+  MenuSetField(&t[269], 10, reinterpret_cast<std::uintptr_t>(TcpIpJoinEnter));
+  MenuSetField(&t[269], 11, Word(kNoticeFont));
+  t[272] = Button(281, 337, 96, 32, kEscape, kCancel, &i.cancelButton, TcpIpJoinCancelAction);  // cancel
+  t[273] = Button(421, 337, 96, 32, kEnter, kOk, &i.cancelButton, TcpIpJoinOkAction);          // OK
   t[274] = Text(0, 96, 800, 30, kTitleFont, kCentre);                                 // the download's title
   t[275] = Text(323, 134, 300, 30, kTitleFont, VqWIN_TEXTBOX_RIGHT);                  // its percentage
   t[276] = Text(351, 134, 425, 30, kTitleFont, 0);                                    // the word after it

@@ -748,6 +748,22 @@ TEST_F(Launch, TheRealmScreenListsThePreferredRealmsCharactersOverScriptedReplie
   EXPECT_EQ(RealmListCount(), 0);
 }
 
+TEST_F(Launch, HostingOverTcpIpNamesThisComputerAndGoesOnToTheCharacter) {
+  KRegSaveString("Vharune II", "LocalAddress", 0, "127.0.0.2");
+  launchfields::SetShownLogo(&m_options, 1);
+  // Other Multiplayer, TCP/IP, Host.
+  EXPECT_EQ(Run("at 500 move 400 315\nat 510 ldown\nat 520 lup\nat 800 move 400 332\nat 810 ldown\nat 820 lup\n"
+                "at 1100 move 401 188\nat 1110 ldown\nat 1120 lup\nat 2000 close\n"),
+            0u);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Launcher: screen tcpip"), std::string::npos) << log;
+  EXPECT_NE(log.find("Launcher: tcpip host 127.0.0.2"), std::string::npos) << log;
+  EXPECT_EQ(m_options.gameType, 8u);
+  EXPECT_STREQ(m_options.serverIp, "127.0.0.2");
+  EXPECT_EQ(LaunchGetPlayPath(), LAUNCH_PLAY_TCPIP);
+  KRegDeleteValue("Vharune II", "LocalAddress", 0);
+}
+
 TEST_F(Launch, ACloseInAScreenOrAWaitEndsTheRunWithModeZero) {
   struct Case {
     const char* what;
