@@ -33,13 +33,14 @@ constexpr u32 kRememberedSize = 256;
 struct Screen {
   ControlRecord *address = nullptr, *label = nullptr, *host = nullptr, *join = nullptr, *timer = nullptr;
   ControlRecord* edit = nullptr;
+  bool joining = false;  // the refresh rests while the join popup is up
 };
 Screen gScreen;
 char gRemembered[kRememberedSize];
 bool gConnected = false, gAnswered = false;
 
 void AddTimer() {
-  gScreen.timer = MenuAddControl(267);
+  gScreen.timer = MenuAddControl(267);  // lives with the screen
   VqWinTimerSetRepeating(gScreen.timer);
   VqWinTimerDisableSkipKey(gScreen.timer);
 }
@@ -117,7 +118,7 @@ void TcpIpOpen() {
 }
 
 void TcpIpRefreshAddress() {
-  if (!gScreen.address) return;
+  if (!gScreen.address || gScreen.joining) return;
   char address[64];
   TcpIpThisAddress(address, sizeof(address));
   VqWinTextBoxClear(gScreen.address);
@@ -145,7 +146,7 @@ void TcpIpHost() {
 void TcpIpJoinOpen() {
   LaunchLogScreen("tcpip-join");
   MenuPaletteLoad(MENU_SKY_DAT, MENU_SKY_PL2);
-  VqWinDestroyControl(&gScreen.timer);
+  gScreen.joining = true;
   MenuClearPopup();
   MenuAddPopupControl(271);
   MenuAddPopupControl(270);
@@ -165,7 +166,8 @@ void TcpIpJoinOpen() {
 void TcpIpJoinCancel() {
   MenuClearPopup();
   gScreen.edit = nullptr;
-  AddTimer();
+  gScreen.joining = false;
+  VqWinTimerResetSchedule();
 }
 
 void TcpIpJoinAccept() {
@@ -204,7 +206,7 @@ void TcpIpJoinAccept() {
   MenuClearPopup();
   if (!answered) {
     LogPrintf("Launcher: tcpip join %s failed", address);
-    AddTimer();
+    gScreen.joining = false;
     return;
   }
   LogPrintf("Launcher: tcpip join %s ok", address);
