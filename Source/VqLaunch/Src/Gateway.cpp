@@ -33,7 +33,7 @@ void GatewayChoiceOpen() {
   MenuTitleBackground();
   MenuAddControl(71);
   VqWinTextBoxAddLine(MenuAddControl(72), StringTableGetString(kTitle), 0, 0, 0);
-  VqWinTextBoxAddLines(MenuAddControl(73), StringTableGetString(kHelp), -1, 0, 0);
+  MenuTextBoxAddText(MenuAddControl(73), StringTableGetString(kHelp));
   gList = MenuAddControl(74);
   MenuAddControl(75);
   MenuAddControl(76);

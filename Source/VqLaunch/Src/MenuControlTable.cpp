@@ -30,6 +30,7 @@ const i32 kVersionFont[2] = {1, MENU_TEXT_COLOR};
 const i32 kGatewayTitleFont[2] = {7, MENU_TEXT_COLOR};
 const i32 kHelpFont[2] = {0, MENU_TEXT_COLOR};
 const i32 kTcpIpTitleFont[2] = {3, MENU_TEXT_COLOR};
+const i32 kTcpIpHelpFont[2] = {8, MENU_TEXT_COLOR};
 
 std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 std::uintptr_t Action(WinControlClickFn fn) { return reinterpret_cast<std::uintptr_t>(VqWinClickSlot(fn)); }
@@ -311,6 +312,8 @@ const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
   t[261] = Text(265, 171, 272, 40, kVersionFont, kCentre);                            // the address
   t[262] = Button(265, 206, 272, 35, 0, 5118, &i.wideButton, TcpIpHostAction);         // host
   t[263] = Button(265, 264, 272, 35, 0, 5119, &i.wideButton, TcpIpJoinAction);         // join
+  t[264] = Text(265, 520, 272, 210, kTcpIpHelpFont, kCentre);                        // host's help
+  t[265] = Text(265, 520, 272, 210, kTcpIpHelpFont, kCentre);                        // join's help
   t[266] = Button(39, 571, 128, 35, kEscape, kCancel, &i.cancelButton, TcpIpBackAction);  // back
   t[267] = Row(VqWIN_TIMER, TCPIP_REFRESH_MS, 0, 0, 0);                               // the address refresh
   MenuSetField(&t[267], 9, Action(TcpIpTimerAction));

@@ -174,6 +174,7 @@ u32 MenuScreenControlCount() { return gLists.screenCount; }
 u32 MenuPopupControlCount() { return gLists.popupCount; }
 ControlRecord* MenuPopupControl(u32 index) { return index < gLists.popupCount ? gLists.popup[index] : nullptr; }
 ControlRecord* MenuScreenControl(u32 index) { return index < gLists.screenCount ? gLists.screen[index] : nullptr; }
+void MenuTextBoxAddText(ControlRecord* box, const char16_t* text) { AddLines(box, text); }
 
 void MenuClearPopup() {
   Destroy(gLists.popup, &gLists.popupCount);

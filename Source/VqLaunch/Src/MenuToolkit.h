@@ -38,6 +38,8 @@ u32 MenuScreenControlCount();
 u32 MenuPopupControlCount();
 ControlRecord* MenuPopupControl(u32 index);
 ControlRecord* MenuScreenControl(u32 index);
+// Adds the text to a text box, a line for each line feed.
+void MenuTextBoxAddText(ControlRecord* box, const char16_t* text);
 
 void MenuClearPopup();
 // Every screen and popup control; the cursor shown; the character-screen

@@ -15,6 +15,7 @@
 #include "VqLaunch/Src/MainMenus.h"
 #include "VqLaunch/Src/MenuToolkit.h"
 #include "VqLaunch/Src/Service.h"
+#include "VqWin/Src/VqWinButton.h"
 #include "VqWin/Src/VqWinEditBox.h"
 #include "VqWin/Src/VqWinImage.h"
 #include "VqWin/Src/VqWinTextBox.h"
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr const char* kProductKey = "Vharune II";
+constexpr u16 kHostHelp = 5122, kJoinHelp = 5123;
 constexpr u16 kTitle = 5117, kAddressLabel = 5121, kNoNetwork = 5124, kJoinLabel = 11039, kJoinFailed = 5211;
 constexpr u32 kGameTypeHost = 8, kGameTypeJoin = 9;
 constexpr u8 kServerAnswered = 0xAF, kServerNotAnswered = 0xB0;
@@ -32,6 +34,7 @@ constexpr u32 kRememberedSize = 256;
 
 struct Screen {
   ControlRecord *address = nullptr, *label = nullptr, *host = nullptr, *join = nullptr, *timer = nullptr;
+  ControlRecord *hostHelp = nullptr, *joinHelp = nullptr;
   ControlRecord* edit = nullptr;
   bool joining = false;  // the refresh rests while the join popup is up
 };
@@ -43,6 +46,20 @@ void AddTimer() {
   gScreen.timer = MenuAddControl(267);  // lives with the screen
   VqWinTimerSetRepeating(gScreen.timer);
   VqWinTimerDisableSkipKey(gScreen.timer);
+}
+
+// A button's help shows while the pointer is over it.
+u32 HelpHover(ControlRecord* button, MSGPARAMS* message) {
+  ControlRecord* help = button == gScreen.host ? gScreen.hostHelp : button == gScreen.join ? gScreen.joinHelp : nullptr;
+  if (help) VqWinSetControlVisible(help, message->lparam ? 1 : 0);
+  return 0;
+}
+
+ControlRecord* HelpRow(u32 row, u16 text) {
+  ControlRecord* help = MenuAddControl(row);
+  MenuTextBoxAddText(help, StringTableGetString(text));
+  VqWinSetControlVisible(help, 0);
+  return help;
 }
 
 bool ConnectStep() {
@@ -112,6 +129,9 @@ void TcpIpOpen() {
   gScreen.address = MenuAddControl(261);
   gScreen.host = MenuAddControl(262);
   gScreen.join = MenuAddControl(263);
+  gScreen.hostHelp = HelpRow(264, kHostHelp);
+  gScreen.joinHelp = HelpRow(265, kJoinHelp);
+  for (ControlRecord* b : {gScreen.host, gScreen.join}) reinterpret_cast<WinButtonRecord*>(b)->pfHover = HelpHover;
   VqWinSetEscapeButton(MenuAddControl(266));
   AddTimer();
   TcpIpRefreshAddress();

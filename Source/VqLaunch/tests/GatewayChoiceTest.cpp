@@ -70,6 +70,16 @@ TEST_F(GatewayChoice, TheListOpensOnTheCurrentGatewayAndOkChoosesTheSelectedOne)
   EXPECT_EQ(std::u16string(VqWinTextBoxGetCellText(list, 1, 0)), u"Second hall");
   EXPECT_EQ(VqWinTextBoxGetSelection(list), 1);
   EXPECT_EQ(VqWinTextBoxGetTopLine(list), 0) << "a line in view is not scrolled to";
+  bool titled = false, helped = false;
+  for (u32 i = 0; i < MenuScreenControlCount(); ++i) {
+    ControlRecord* c = MenuScreenControl(i);
+    if (c->eType != VqWIN_TEXTBOX || VqWinTextBoxGetLineCount(c) == 0) continue;
+    const std::u16string first = VqWinTextBoxGetCellText(c, 0, 0);
+    titled |= first == StringTableGetString(11055);
+    helped |= !first.empty() && std::u16string(StringTableGetString(11056)).rfind(first, 0) == 0;
+  }
+  EXPECT_TRUE(titled);
+  EXPECT_TRUE(helped);
   GatewayChoiceAccept();
   EXPECT_EQ(m_gateways.CurGateway(), 2u);
   EXPECT_EQ(Preferred(), "Local");

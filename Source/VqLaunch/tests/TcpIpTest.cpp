@@ -80,6 +80,30 @@ TEST_F(TcpIp, TheAddressRefreshPicksUpASettingWithinFiveSeconds) {
   EXPECT_NE(Log().find("Launcher: screen tcpip"), std::string::npos);
 }
 
+TEST_F(TcpIp, EachButtonsHelpShowsWhileThePointerIsOverIt) {
+  // Host's middle (265..537, 171..206), then join's, then neither.
+  Begin("at 200 move 401 188\nat 600 move 401 246\nat 1000 move 700 500\n");
+  TcpIpOpen();
+  auto shown = [] {
+    std::u16string out;
+    for (u32 i = 0; i < MenuScreenControlCount(); ++i) {
+      ControlRecord* c = MenuScreenControl(i);
+      if (c->eType != VqWIN_TEXTBOX || !VqWinIsControlVisible(c) || VqWinTextBoxGetLineCount(c) == 0) continue;
+      const std::u16string first = VqWinTextBoxGetCellText(c, 0, 0);
+      if (first.rfind(u"Host a game", 0) == 0) out += u"host ";
+      if (first.rfind(u"Join a game", 0) == 0) out += u"join ";
+    }
+    return out;
+  };
+  EXPECT_EQ(shown(), u"");
+  RunFor(400);
+  EXPECT_EQ(shown(), u"host ");
+  RunFor(400);
+  EXPECT_EQ(shown(), u"join ");
+  RunFor(400);
+  EXPECT_EQ(shown(), u"");
+}
+
 TEST_F(TcpIp, AnAddressThatIsNoneEmptiesTheBoxAndIsNotRemembered) {
   Begin();
   TcpIpOpen();
