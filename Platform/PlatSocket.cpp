@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -339,6 +341,22 @@ bool PlatSocketGetHostName(char* out, u32 size) {
   }
   out[size - 1] = 0;
   return true;
+}
+
+bool PlatSocketFirstInterfaceAddress(u32* address) {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return false;
+  bool found = false;
+  for (const ifaddrs* a = list; a && !found; a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+    if (!(a->ifa_flags & IFF_UP) || (a->ifa_flags & IFF_LOOPBACK)) continue;
+    sockaddr_in sa;
+    std::memcpy(&sa, a->ifa_addr, sizeof(sa));
+    if (address) *address = sa.sin_addr.s_addr;
+    found = true;
+  }
+  freeifaddrs(list);
+  return found;
 }
 
 u32 PlatSocketResolve(const char* name, u32* address) {

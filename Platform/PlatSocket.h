@@ -138,6 +138,9 @@ bool PlatSocketParseDotted(const char* text, u32* address);
 void PlatSocketFormatDotted(u32 address, char* out, u32 size);
 // The computer's own host name.
 bool PlatSocketGetHostName(char* out, u32 size);
+// The first IPv4 address (network order) of an interface that is up and not
+// loopback; false when there is none.
+bool PlatSocketFirstInterfaceAddress(u32* address);
 // The first IPv4 address of a host name (network order): 0, or a Windows
 // Sockets error number (11001 unknown host, 11002 try again, ...).
 u32 PlatSocketResolve(const char* name, u32* address);

@@ -91,13 +91,6 @@ void WipeAll(State& s) {
   WipeKept(s);
 }
 
-// Copies at most 255 characters and upper-cases a to z.
-void Upper(char* out, u32 size, const char* text) {
-  std::snprintf(out, size, "%.255s", text ? text : "");
-  for (char* c = out; *c; ++c)
-    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
-}
-
 i32 SendName(u32 id, const u8* head, u32 headLength, const char* name) {
   u8 buffer[SRP_NUMBER_SIZE * 2 + 256];
   std::memcpy(buffer, head, headLength);
@@ -375,6 +368,12 @@ bool HashKind() { return S().kind == GH_LOGON_HASH; }
 
 }  // namespace
 
+void GhProofText(char* out, u32 size, const char* text) {
+  std::snprintf(out, size, "%.255s", text ? text : "");
+  for (char* c = out; *c; ++c)
+    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+}
+
 void GhHashData(const void* data, u32 length, u8 out[GH_HASH_SIZE]) {
   u32 h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
   const u8* bytes = static_cast<const u8*>(data);
@@ -454,8 +453,8 @@ u32 GhLogon(const char* account, const char* password) {
   std::snprintf(s.name, sizeof(s.name), "%.255s", account ? account : "");
   WipeAll(s);
   char name[256], secret[256];
-  Upper(name, sizeof(name), account);
-  Upper(secret, sizeof(secret), password);
+  GhProofText(name, sizeof(name), account);
+  GhProofText(secret, sizeof(secret), password);
   s.recordStarted = SrpClientStart(&s.record, name, secret);
   std::memset(secret, 0, sizeof(secret));
   GhClearReply(0x54);
@@ -492,8 +491,8 @@ u32 GhCreateAccount(const char* account, const char* password) {
   }
   if (!ProofKind()) return 0;
   char name[256], secret[256];
-  Upper(name, sizeof(name), account);
-  Upper(secret, sizeof(secret), password);
+  GhProofText(name, sizeof(name), account);
+  GhProofText(secret, sizeof(secret), password);
   u8 head[2 * SRP_NUMBER_SIZE];
   const bool made = SrpMakeVerifier(name, secret, head, head + SRP_NUMBER_SIZE);
   std::memset(secret, 0, sizeof(secret));
@@ -530,10 +529,10 @@ u32 GhChangePassword(const char* account, const char* oldPassword, const char* n
   std::snprintf(s.name, sizeof(s.name), "%.255s", account ? account : "");
   WipeAll(s);
   char name[256], secret[256];
-  Upper(name, sizeof(name), account);
-  Upper(secret, sizeof(secret), newPassword);
+  GhProofText(name, sizeof(name), account);
+  GhProofText(secret, sizeof(secret), newPassword);
   bool ok = SrpMakeVerifier(name, secret, s.salt, s.verifier);
-  Upper(secret, sizeof(secret), oldPassword);
+  GhProofText(secret, sizeof(secret), oldPassword);
   ok = ok && (s.recordStarted = SrpClientStart(&s.record, name, secret));
   std::memset(secret, 0, sizeof(secret));
   GhClearReply(0x56);

@@ -18,6 +18,9 @@ void GhDoubleDigest(u32 clientToken, u32 serverToken, const u8 digest[GH_HASH_SI
 // The hash logon's digest of a password: lower-cased, its end not hashed.
 void GhPasswordDigest(const char* password, u8 out[GH_HASH_SIZE]);
 
+// The texts the proof is made of: at most 255 characters, a to z upper-cased.
+// The service builds its verifiers with it too.
+void GhProofText(char* out, u32 size, const char* text);
 void GhAccountsInstall();
 void GhSetLogonKind(u32 kind);
 u32 GhGetLogonKind();

@@ -130,6 +130,7 @@ void CompleteKind(const Job& job, const u8* data, u32 size, bool fromCache) {
         std::snprintf(text, sizeof(text), "<Received Ad: %s, %s>\n", job.name.c_str(), job.extra.c_str());
         GhPostText(GH_MESSAGE_AD_TEXT, text);
       }
+      GhPostAdRecord(job.adId, job.extension, job.name.c_str(), job.extra.c_str(), data, data ? size : 0);
       break;
     case GH_DOWNLOAD_GATEWAYS: {
       GhDebugTrace("Processing Ghserver.ini file");

@@ -7,6 +7,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/MemPool.h"
 #include "Platform/PlatLock.h"
 #include "Tessel/KLog.h"
 
@@ -64,7 +65,43 @@ void CloseLogLocked(LogState& l) {
   l.log = 0;
 }
 
+// A record nobody will read still owns its copies.
+void DropNode(GhQueuedMessage* node) {
+  if (node->kind == GH_MESSAGE_AD_RECORD && node->length == sizeof(GhAdRecord)) {
+    GhAdRecord record;
+    std::memcpy(&record, node->data, sizeof(record));
+    GhFreeAdRecord(&record);
+  }
+  delete node;
+}
+
+char* CopyText(const char* text) {
+  if (!text || !text[0]) return nullptr;
+  const u32 n = static_cast<u32>(std::strlen(text)) + 1;
+  auto* copy = static_cast<char*>(MEM_ALLOC(n));
+  std::memcpy(copy, text, n);
+  return copy;
+}
+
 }  // namespace
+
+void GhPostAdRecord(u32 adId, u32 extension, const char* fileName, const char* link, const u8* data, u32 size) {
+  GhAdRecord record{adId, extension, CopyText(fileName), CopyText(link), nullptr, 0};
+  if (data && size) {
+    record.data = static_cast<u8*>(MEM_ALLOC(size));
+    std::memcpy(record.data, data, size);
+    record.size = size;
+  }
+  GhPostMessage(GH_MESSAGE_AD_RECORD, &record, sizeof(record));
+}
+
+void GhFreeAdRecord(GhAdRecord* record) {
+  if (!record) return;
+  if (record->fileName) MEM_FREE(record->fileName);
+  if (record->link) MEM_FREE(record->link);
+  if (record->data) MEM_FREE(record->data);
+  *record = GhAdRecord{};
+}
 
 void GhStatusInit() {
   GhClearMessages();
@@ -110,9 +147,13 @@ u32 GhPopMessage(u32* kind, u8* buffer) {
     if (!s.head) s.tail = nullptr;
   }
   if (kind) *kind = node->kind;
-  if (buffer) std::memcpy(buffer, node->data, GH_MESSAGE_DATA);
   const u32 length = node->length;
-  delete node;
+  if (buffer) {
+    std::memcpy(buffer, node->data, GH_MESSAGE_DATA);
+    delete node;
+  } else {
+    DropNode(node);
+  }
   return length;
 }
 
@@ -121,7 +162,7 @@ void GhClearMessages() {
   PlatCritSectLock hold(s.lock);
   while (s.head) {
     GhQueuedMessage* next = s.head->next;
-    delete s.head;
+    DropNode(s.head);
     s.head = next;
   }
   s.tail = nullptr;

@@ -30,6 +30,24 @@ enum : u32 {
   GH_MESSAGE_AD_RECORD = 3,
 };
 
+// What a kind-3 message carries: a completed advertisement. The copies come
+// from the global memory pool, are null when their source was empty, and
+// belong to whoever takes the message (GhFreeAdRecord frees them).
+struct GhAdRecord {
+  u32 adId;
+  u32 extension;
+  char* fileName;
+  char* link;
+  u8* data;
+  u32 size;
+};
+static_assert(sizeof(GhAdRecord) <= GH_MESSAGE_DATA);
+
+// Posts the record of an advertisement with copies of its texts and bytes.
+void GhPostAdRecord(u32 adId, u32 extension, const char* fileName, const char* link, const u8* data, u32 size);
+// Frees the copies a kind-3 message carried and clears the record.
+void GhFreeAdRecord(GhAdRecord* record);
+
 void GhStatusInit();
 void GhStatusShutdown();
 
@@ -39,7 +57,8 @@ void GhPostMessage(u32 kind, const void* data, u32 length);
 // A text of at most 287 characters, its end byte counted in the length.
 void GhPostText(u32 kind, const char* text);
 // Takes the oldest message into a buffer of 288 bytes: its length, or 0 with
-// kind and buffer untouched when there is none.
+// kind and buffer untouched when there is none. A record taken without a
+// buffer, or cleared, has its copies freed here.
 u32 GhPopMessage(u32* kind, u8* buffer);
 void GhClearMessages();
 

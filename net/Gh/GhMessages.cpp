@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Corbel/Src/Exceptions.h"
 #include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/StringTable.h"
 #include "Platform/PlatThread.h"
@@ -133,11 +134,21 @@ u32 OnVersionFile(const u8* p, u32 n) {
   return 1;
 }
 
+constexpr u32 kCrashSummaryMax = 1500;
+
+// The summary of crashes since the last one sent; nothing when none was kept.
+void SendCrashSummary() {
+  u8 summary[kCrashSummaryMax];
+  u32 size = sizeof(summary);
+  if (CrashdumpReadSummary(summary, &size) && size) GhSendMessage(0x5D, summary, size);
+}
+
 void ClearPatchList() { KRegSaveData("Patch", "Patches", KREG_FLAG_SERVICE_ROOT | KREG_FLAG_MULTI_SZ, "\0", 2); }
 
 u32 OnOldVersionResult(const u8* p, u32 n) {
   if (n < 4) return 0;
   const u32 result = KLoad32(p);
+  if (result >= 1 && result <= 3) SendCrashSummary();
   ClearPatchList();
   if (result == 1) {
     GhSetPendingPatches(reinterpret_cast<const char*>(p + 4), n - 4);
@@ -301,6 +312,7 @@ u32 OnAuthInfo(const u8* p, u32 n) {
 u32 OnVersionResult(const u8* p, u32 n) {
   if (n <= 4 || p[n - 1] != 0 || std::memchr(p + 4, 0, n - 1 - 4)) return Refuse("0x51", n);
   const u32 code = KLoad32(p) & ~0xF0u;
+  if (code == GH_VERSION_LATEST || code == GH_VERSION_UPGRADE || code == GH_VERSION_REVERT) SendCrashSummary();
   ClearPatchList();
   const char* text = reinterpret_cast<const char*>(p + 4);
   switch (code) {

@@ -171,6 +171,37 @@ bool ServedFile(const std::string& stateDir, const std::string& name, std::strin
 
 }  // namespace
 
+bool HallReadAd(const std::string& stateDir, HallAd* out) {
+  std::ifstream in(stateDir + "/" + HALL_AD_FILE);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream fields(line);
+    unsigned long id = 0, extension = 0;
+    std::string file, link;
+    if (!(fields >> id >> extension >> file) || id == 0 || id > 0xFFFFFFFFul || extension > 0xFFFFFFFFul) continue;
+    std::getline(fields >> std::ws, link);
+    if (link.empty() || link.size() > HALL_ONLINE_TEXT_MAX || !GhPlainFileName(file.c_str())) continue;
+    *out = HallAd{static_cast<u32>(id), static_cast<u32>(extension), file, link};
+    return true;
+  }
+  return false;
+}
+
+bool HallCrashSummaryCount(const u8* p, u32 n, u32* count) {
+  if (n < 1 || n > HALL_CRASH_SUMMARY_MAX) return false;
+  u32 at = 1;
+  for (u32 i = 0; i < p[0]; ++i) {
+    if (n - at < 15) return false;
+    const u32 values = p[at + 14];
+    at += 15;
+    if ((n - at) / 4 < values) return false;
+    at += 4 * values;
+  }
+  *count = p[0];
+  return at == n;
+}
+
 // ------------------------------------------------------------------ shared
 
 void HallOnlineShared::Log(const std::string& line) const {
@@ -899,13 +930,37 @@ bool HallOnlineSession::Other(u8 id, const u8* p, u32 n, std::vector<u8>* out, s
       Reply(out, 0x41, Writer().U32(ad).Text("").b);
       return true;
     }
-    // Advertisements and reports the service takes without an answer.
-    case 0x15:
+    case 0x15: {
+      u32 platform = 0, product = 0, last = 0, seconds = 0;
+      if (!r.U32(&platform) || !r.U32(&product) || !r.U32(&last) || !r.U32(&seconds) || !r.End())
+        return fail(r.Why());
+      HallAd ad;
+      std::string path;
+      if (!HallReadAd(stateDir, &ad) || ad.id == last || !ServedFile(stateDir, ad.file, &path)) return true;
+      const u64 time = FileTimeOf(path);
+      Writer w;
+      w.U32(ad.id).U32(ad.extension).U32(static_cast<u32>(time)).U32(static_cast<u32>(time >> 32));
+      Reply(out, 0x15, w.Text(ad.file).Text(ad.link).b);
+      return true;
+    }
+    case 0x21: {
+      u32 platform = 0, product = 0, ad = 0;
+      std::string first, second;
+      if (!r.U32(&platform) || !r.U32(&product) || !r.U32(&ad) || !r.Text(&first) || !r.Text(&second) || !r.End())
+        return fail(r.Why());
+      m_shared->Log("peer " + m_peer + ": has advertisement " + std::to_string(ad));
+      return true;
+    }
+    case 0x5D: {
+      u32 crashes = 0;
+      if (!HallCrashSummaryCount(p, n, &crashes)) return fail("is no crash summary");
+      m_shared->Log("peer " + m_peer + ": crash summary of " + std::to_string(crashes) + " distinct crashes");
+      return true;
+    }
+    // Reports the service takes without an answer.
     case 0x16:
-    case 0x21:
     case 0x25:
     case 0x4B:
-    case 0x5D:
       return true;
     default:
       return fail("has an unknown id");

@@ -27,6 +27,20 @@ inline constexpr u32 HALL_ONLINE_STRIKES = 10;
 inline constexpr u32 HALL_ONLINE_TEXT_MAX = 255;
 inline constexpr u32 HALL_CHAT_LINE_MAX = 510;
 inline constexpr char HALL_VERSION_FILE[] = "version-VqCL.txt";
+// STATEDIR's advertisement: lines "ID EXTENSION FILE LINK", the first good one
+// served; FILE is one of the served files.
+inline constexpr char HALL_AD_FILE[] = "ad.txt";
+inline constexpr u32 HALL_CRASH_SUMMARY_MAX = 1500;
+
+struct HallAd {
+  u32 id = 0, extension = 0;
+  std::string file, link;
+};
+// False when STATEDIR has no advertisement line that reads.
+bool HallReadAd(const std::string& stateDir, HallAd* out);
+// A client's crash summary {count, per crash u16 repeats, three u32, u8 n, n
+// u32}: false unless it ends exactly at its last entry within 1500 bytes.
+bool HallCrashSummaryCount(const u8* p, u32 n, u32* count);
 
 struct HallOpenGame {
   std::string name, password, description;

@@ -8,6 +8,7 @@
 #include "Platform/PlatFile.h"
 #include "Platform/PlatTime.h"
 #include "VqGame/GAME/CCmd.h"
+#include "net/Gh/GhAccounts.h"
 #include "net/Gh/GhConstants.h"
 #include "net/Gh/SRP.h"
 
@@ -112,7 +113,15 @@ bool HallStore::Exec(const char* sql, std::string* error) {
 bool HallStore::Verifier(const std::string& name, const std::string& password, u8 salt[32], u8 verifier[32]) {
   if (!SrpIsReady())
     SrpSetGroup(GH_SRP_GENERATOR, sizeof(GH_SRP_GENERATOR), GH_SRP_MODULUS, sizeof(GH_SRP_MODULUS));
-  return SrpMakeVerifier(name.c_str(), password.c_str(), salt, verifier);
+  // Made from the texts the client proves with, so an account made here logs
+  // on through the online half.
+  char proofName[256], proofSecret[256];
+  GhProofText(proofName, sizeof(proofName), name.c_str());
+  GhProofText(proofSecret, sizeof(proofSecret), password.c_str());
+  const bool made = SrpMakeVerifier(proofName, proofSecret, salt, verifier);
+  volatile char* wipe = proofSecret;
+  for (size_t i = 0; i < sizeof(proofSecret); ++i) wipe[i] = 0;
+  return made;
 }
 
 bool HallStore::AddAccount(const std::string& name, const std::string& password, std::string* error) {

@@ -250,7 +250,7 @@ TEST(GatewayKit, TheKitsListNamesTheLocalHallAndItsBreaksGiveNone) {
     const char* broken;
     u32 count;
     const char* logLine;
-  } cases[] = {{"", 1, "Writing default gateway list"},
+  } cases[] = {{"", 2, "Writing default gateway list"},
                {"realms-missing", 0, "Realms.bin is missing"},
                {"gateways-short", 0, "Gateway list (1000) is not usable"}};
   setenv("TZ", "XXX0", 1);
@@ -272,6 +272,9 @@ TEST(GatewayKit, TheKitsListNamesTheLocalHallAndItsBreaksGiveNone) {
       EXPECT_STREQ(gateways.DNS(1), "127.0.0.1");
       EXPECT_STREQ(gateways.Name(1), "Local hall");
       EXPECT_STREQ(gateways.Realm(1), "Local");
+      EXPECT_STREQ(gateways.DNS(2), "127.0.0.2");
+      EXPECT_STREQ(gateways.Name(2), "Second hall");
+      EXPECT_STREQ(gateways.Realm(2), "Local");
     }
     gateways.SaveAndUnload();
     KLogFlushAll();

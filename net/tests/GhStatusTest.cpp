@@ -73,6 +73,41 @@ TEST_F(GhStatus, ClearingFreesEveryMessage) {
   EXPECT_EQ(GhPopMessage(nullptr, nullptr), 0u);
 }
 
+TEST_F(GhStatus, AnAdvertisementRecordCarriesCopiesThatItsReaderOwns) {
+  const u8 bytes[] = {0x89, 'P', 'N', 'G', 0, 7};
+  std::string name = "banner.png", link = "https://hall.example/";
+  GhPostAdRecord(9, 0x676E70, name.c_str(), link.c_str(), bytes, sizeof(bytes));
+  name.assign(name.size(), '?');  // the sources may go at once
+  link.assign(link.size(), '?');
+  GhPostAdRecord(10, 0, "", nullptr, nullptr, 0);
+  u32 kind = 0;
+  u8 buffer[GH_MESSAGE_DATA];
+  ASSERT_EQ(GhPopMessage(&kind, buffer), sizeof(GhAdRecord));
+  EXPECT_EQ(kind, GH_MESSAGE_AD_RECORD);
+  GhAdRecord record;
+  std::memcpy(&record, buffer, sizeof(record));
+  EXPECT_EQ(record.adId, 9u);
+  EXPECT_EQ(record.extension, 0x676E70u);
+  EXPECT_STREQ(record.fileName, "banner.png");
+  EXPECT_STREQ(record.link, "https://hall.example/");
+  ASSERT_EQ(record.size, sizeof(bytes));
+  EXPECT_EQ(std::memcmp(record.data, bytes, sizeof(bytes)), 0);
+  GhFreeAdRecord(&record);
+  EXPECT_EQ(record.data, nullptr);
+  ASSERT_EQ(GhPopMessage(&kind, buffer), sizeof(GhAdRecord));
+  std::memcpy(&record, buffer, sizeof(record));
+  EXPECT_EQ(record.adId, 10u);
+  EXPECT_EQ(record.fileName, nullptr) << "an empty source gives no copy";
+  EXPECT_EQ(record.link, nullptr);
+  EXPECT_EQ(record.data, nullptr);
+  EXPECT_EQ(record.size, 0u);
+  // Records nobody reads free their copies (the leak check sees any left).
+  GhPostAdRecord(11, 0, "a.png", "l", bytes, sizeof(bytes));
+  GhPostAdRecord(12, 0, "b.png", "l", bytes, sizeof(bytes));
+  EXPECT_EQ(GhPopMessage(nullptr, nullptr), sizeof(GhAdRecord));
+  GhClearMessages();
+}
+
 TEST_F(GhStatus, AConditionalRecordKeepsTheFirstCodeUntilTaken) {
   GhSetStatusIfNone(GH_STATUS_NO_SERVER);
   GhSetStatusIfNone(GH_STATUS_TIMED_OUT);

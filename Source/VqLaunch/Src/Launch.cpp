@@ -483,6 +483,10 @@ void LaunchNewRealmCharacterChosen(const char* name, u16 characterFlags, u8 char
 
 void SinglePlayerPressed() {
   gLaunch.playPath = LAUNCH_PLAY_SINGLE;
+  LaunchCharacterScreensOpen();
+}
+
+void LaunchCharacterScreensOpen() {
   if (SaveFolderHoldsCharacters()) {
     VqSoundUiFadeAll();
     CharacterSelectOpen();

@@ -45,6 +45,9 @@ u32 RealmCreateCharacterRequest(const char* name, u8 characterClass, u16 charact
 void LaunchNewRealmCharacterChosen(const char* name, u16 characterFlags, u8 characterClass, const char* realm);
 // Single player: character selection when a save exists, else creation.
 void SinglePlayerPressed();
+// Character selection when a save exists (the front end's sounds faded),
+// else creation.
+void LaunchCharacterScreensOpen();
 
 StartOptions* LaunchGetOptions();
 const GhClientInterface* LaunchGetOnlineClient();

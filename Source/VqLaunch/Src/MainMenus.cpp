@@ -26,6 +26,8 @@
 #include "media/VqSound.h"
 #include "media/VqSoundChannel.h"
 #include "media/VqSoundFast.h"
+#include "net/Gh/GatherhallGW.h"
+#include "net/Gh/GhClient.h"
 
 namespace {
 
@@ -170,8 +172,10 @@ void MainMenuVersionText(bool build, char16_t* out, u32 size) {
 
 void GatewayLabelUpdate() {
   if (!gGatewayButton) return;
-  // The online client names no gateway until it lists them.
   char name[257] = {};
+  const GhClientInterface* client = LaunchGetOnlineClient();
+  if (GHGatewayAccess* gateways = client && client->getGateways ? client->getGateways() : nullptr)
+    std::snprintf(name, sizeof(name), "%s", gateways->Name(gateways->CurGateway()));
   char16_t wide[257];
   Unicode::win2Unicode(wide, name, 257);
   char16_t caption[256];

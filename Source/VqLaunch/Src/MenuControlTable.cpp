@@ -8,7 +8,9 @@
 
 #include "VqLaunch/Src/CharCreate.h"
 #include "VqLaunch/Src/CharSel.h"
+#include "VqLaunch/Src/Gateway.h"
 #include "VqLaunch/Src/MainMenus.h"
+#include "VqLaunch/Src/TcpIp.h"
 #include "VqLaunch/Src/MenuToolkitLocal.h"
 #include "VqWin/Src/VqWinButton.h"
 #include "VqWin/Src/VqWinImage.h"
@@ -25,6 +27,10 @@ const i32 kTextFont[2] = {7, MENU_TEXT_COLOR};
 const i32 kNoteFont[2] = {7, MENU_NOTE_COLOR};
 const i32 kNoticeFont[2] = {5, MENU_TEXT_COLOR};
 const i32 kVersionFont[2] = {1, MENU_TEXT_COLOR};
+const i32 kGatewayTitleFont[2] = {7, MENU_TEXT_COLOR};
+const i32 kHelpFont[2] = {0, MENU_TEXT_COLOR};
+const i32 kTcpIpTitleFont[2] = {3, MENU_TEXT_COLOR};
+const i32 kTcpIpHelpFont[2] = {8, MENU_TEXT_COLOR};
 
 std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 std::uintptr_t Action(WinControlClickFn fn) { return reinterpret_cast<std::uintptr_t>(VqWinClickSlot(fn)); }
@@ -253,15 +259,27 @@ const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
   t[7] = Fire(400, 175, 256, 150, &i.logoFireRight);   // the right burning logo
   t[8] = Image(0, 599, 800, 600, &i.titleBackground);  // the title background behind most screens
   MainMenuRows(t);
-  // 20-221: the credits, cinematics, TCP/IP, gateway, logon, account and
-  // creation rows (later screens); character selection's.
+  // 20-221: the credits, cinematics, TCP/IP, logon, account and creation
+  // rows (later screens); the gateway choice's; character selection's.
+  t[71] = Image(237, 555, 340, 340, &i.gatewayListBox);                               // the gateway panel
+  t[72] = Text(237, 270, 340, 35, kGatewayTitleFont, kCentre);                        // its title
+  t[73] = Text(257, 345, 320, 84, kHelpFont, 0);                                      // its help
+  t[74] = ClickText(257, 500, 292, 160, kNoticeFont, GatewayListClick);               // the gateways
+  MenuSetField(&t[74], 8, Word(&i.joinGameScrollBars));
+  MenuSetField(&t[74], 12, VqWIN_TEXTBOX_SELECTABLE | VqWIN_TEXTBOX_SCROLLBAR);
+  t[75] = Button(281, 538, 96, 32, kEnter, kOk, &i.cancelButton, GatewayOkAction);     // OK
+  t[76] = Button(436, 538, 96, 32, kEscape, kCancel, &i.cancelButton, GatewayCancelAction);  // cancel
   CharacterSelectRows(t);
   CharacterCreateRows(t);
   t[222] = Image(230, 412, 340, 224, &i.popUpOk);                                     // notice and wait popup
   t[223] = Button(336, 400, 128, 35, kEscape, kCancel, &i.cancelButton, MenuPopupCancelAction);  // its cancel
   t[224] = Text(250, 355, 300, 150, kTextFont, kCentre);                              // its text
   t[225] = Button(336, 400, 128, 35, kEnter, kOk, &i.cancelButton, MenuPopupAction);  // its OK
-  // 226-230: the online-service progress popups (later screens).
+  t[226] = Image(222, 426, 340, 224, &i.popUp340x224);                                // the connecting popup
+  t[227] = Button(330, 416, 128, 35, kEscape, kCancel, &i.cancelButton, MenuPopupCancelAction);  // its cancel
+  t[228] = Text(222, 280, 340, 60, kTitleFont, kCentre);                              // its title
+  t[229] = Text(222, 360, 340, 70, kTextFont, kCentre);                               // the stage
+  t[230] = Text(222, 370, 340, 20, kNoticeFont, kCentre);                             // the dots
   t[231] = Image(185, 432, 430, 250, &i.popUpWide);                                   // the wide popup
   t[232] = Button(336, 412, 128, 35, kEnter, kOk, &i.cancelButton, MenuPopupAction);  // its OK
   t[233] = Text(195, 237, 410, 40, kTitleFont, kCentre);                              // its title
@@ -287,7 +305,32 @@ const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
   t[252] = Button(336, 400, 128, 35, kEscape, kCancel, &i.cancelButton, MenuDownloadButtonAction);  // download cancel
   t[253] = Button(336, 400, 128, 35, kEnter, kOk, &i.cancelButton, MenuDownloadButtonAction);      // after the time-out
   t[254] = Text(250, 355, 300, 150, kTextFont, kCentre);                              // the download's text
-  // 258-280: the TCP/IP and progress rows (later screens).
+  // The TCP/IP screen and its join popup.
+  t[258] = Image(0, 599, 800, 600, &i.tcpIpBackground);
+  t[259] = Text(100, 76, 600, 40, kTcpIpTitleFont, kCentre);                          // its title
+  t[260] = Text(270, 156, 272, 40, kVersionFont, kCentre);                            // the address label
+  t[261] = Text(265, 171, 272, 40, kVersionFont, kCentre);                            // the address
+  t[262] = Button(265, 206, 272, 35, 0, 5118, &i.wideButton, TcpIpHostAction);         // host
+  t[263] = Button(265, 264, 272, 35, 0, 5119, &i.wideButton, TcpIpJoinAction);         // join
+  t[264] = Text(265, 520, 272, 210, kTcpIpHelpFont, kCentre);                        // host's help
+  t[265] = Text(265, 520, 272, 210, kTcpIpHelpFont, kCentre);                        // join's help
+  t[266] = Button(39, 571, 128, 35, kEscape, kCancel, &i.cancelButton, TcpIpBackAction);  // back
+  t[267] = Row(VqWIN_TIMER, TCPIP_REFRESH_MS, 0, 0, 0);                               // the address refresh
+  MenuSetField(&t[267], 9, Action(TcpIpTimerAction));
+  t[271] = Image(268, 350, 264, 176, &i.popUpOkCancel2);                              // the join popup
+  t[270] = Image(291, 270, 218, 26, &i.ipAddressBox);                                 // the address box
+  t[268] = Text(300, 250, 200, 50, kVersionFont, kCentre);                            // its label
+  t[269] = Row(VqWIN_EDITBOX, 300, 268, 213, 20);                                     // the address typed
+  MenuSetField(&t[269], 10, reinterpret_cast<std::uintptr_t>(TcpIpJoinEnter));
+  MenuSetField(&t[269], 11, Word(kNoticeFont));
+  t[272] = Button(281, 337, 96, 32, kEscape, kCancel, &i.cancelButton, TcpIpJoinCancelAction);  // cancel
+  t[273] = Button(421, 337, 96, 32, kEnter, kOk, &i.cancelButton, TcpIpJoinOkAction);          // OK
+  t[274] = Text(0, 96, 800, 30, kTitleFont, kCentre);                                 // the download's title
+  t[275] = Text(323, 134, 300, 30, kTitleFont, VqWIN_TEXTBOX_RIGHT);                  // its percentage
+  t[276] = Text(351, 134, 425, 30, kTitleFont, 0);                                    // the word after it
+  t[278] = Image(0, 599, 800, 600, &i.downloadBackground);                            // the download background
+  t[279] = Image(400, 300, 207, 172, &i.downloadBall);                                // the turning ball
+  t[280] = Button(336, 540, 128, 35, kEscape, kCancel, &i.cancelButton, MenuDownloadButtonAction);  // its cancel
   t[281] = Row(VqWIN_FRAMEDIMAGE, 195, 422, 410, 245);                                // the message box's dialog
   MenuSetField(&t[281], 6, 24);
   MenuSetField(&t[281], 7, 24);

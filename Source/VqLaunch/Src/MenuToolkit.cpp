@@ -173,6 +173,8 @@ ControlRecord* MenuAddPopupControlFrom(const ControlCreateInfo& info) { return A
 u32 MenuScreenControlCount() { return gLists.screenCount; }
 u32 MenuPopupControlCount() { return gLists.popupCount; }
 ControlRecord* MenuPopupControl(u32 index) { return index < gLists.popupCount ? gLists.popup[index] : nullptr; }
+ControlRecord* MenuScreenControl(u32 index) { return index < gLists.screenCount ? gLists.screen[index] : nullptr; }
+void MenuTextBoxAddText(ControlRecord* box, const char16_t* text) { AddLines(box, text); }
 
 void MenuClearPopup() {
   Destroy(gLists.popup, &gLists.popupCount);
@@ -291,6 +293,12 @@ void MenuDownloadWaitOpen() {
 }
 
 u32 MenuDownloadAbandoned() { return gPopup.downloadAbandoned; }
+void MenuDownloadAbandonedClear() { gPopup.downloadAbandoned = 0; }
+
+void MenuPopupSetActions(MenuAction ok, MenuAction cancel) {
+  gPopup.ok = ok;
+  gPopup.cancel = cancel;
+}
 
 u32 MenuPopupAction(ControlRecord*, MSGPARAMS*) {
   if (MenuAction a = gPopup.ok) a();

@@ -37,6 +37,9 @@ ControlRecord* MenuAddPopupControlFrom(const ControlCreateInfo& info);
 u32 MenuScreenControlCount();
 u32 MenuPopupControlCount();
 ControlRecord* MenuPopupControl(u32 index);
+ControlRecord* MenuScreenControl(u32 index);
+// Adds the text to a text box, a line for each line feed.
+void MenuTextBoxAddText(ControlRecord* box, const char16_t* text);
 
 void MenuClearPopup();
 // Every screen and popup control; the cursor shown; the character-screen
@@ -149,6 +152,9 @@ void MenuNoticeSetFontOnce(u32 font);
 // main menu.
 void MenuDownloadWaitOpen();
 u32 MenuDownloadAbandoned();
+void MenuDownloadAbandonedClear();
+// The actions the popup's OK and cancel buttons run from now on.
+void MenuPopupSetActions(MenuAction ok, MenuAction cancel);
 
 // A left press within 300 ms and 4 pixels of the previous call's.
 bool MenuDoubleClick(const MSGPARAMS* message);

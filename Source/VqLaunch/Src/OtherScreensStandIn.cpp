@@ -1,4 +1,4 @@
-// Stand-ins for the TCP/IP, gateway, credits, cinematics and account screens
+// Stand-ins for the credits, cinematics and account screens
 // until they come: the screens say so in a notice that leads back to the main
 // menu.
 #include "VqLaunch/Src/CharCreate.h"
@@ -15,10 +15,6 @@ void NotBuiltYet(const char* screen, const char16_t* text) {
 }
 
 }  // namespace
-
-void TcpIpOpen() { NotBuiltYet("tcpip", u"TCP/IP games are not built yet."); }
-
-void GatewayOpen() { NotBuiltYet("gateway", u"The gateway choice is not built yet."); }
 
 void CreditsOpen() { NotBuiltYet("credits", u"The credits are not built yet."); }
 

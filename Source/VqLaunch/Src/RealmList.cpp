@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LogManager.h"
 #include "Tessel/KBytes.h"
 #include "VqLaunch/Src/Launch.h"
 #include "VqLaunch/Src/MenuToolkit.h"
 #include "net/Gh/GhClient.h"
+#include "net/Gh/GhSend.h"
 
 namespace {
 
@@ -24,26 +25,37 @@ i32 gCount = 0;
 
 }  // namespace
 
-void RealmListTakeReply(const u8* reply) {
-  if (!reply) {
+void RealmListTakeReply(const u8* reply, u32 size) {
+  if (!reply || size < 8) {
     gCount = -1;
     return;
   }
   u32 count = KLoad32(reply + 4);
   if (count > REALM_LIST_MAX) count = REALM_LIST_MAX;
   gRealms.clear();
-  const u8* at = reply + 8;
-  for (u32 i = 0; i < count; ++i) {
-    at += 4;
-    Realm r;
-    r.name = reinterpret_cast<const char*>(at);
-    at += r.name.size() + 1;
-    r.description = reinterpret_cast<const char*>(at);
-    at += r.description.size() + 1;
+  // Each entry: 4 bytes, the name, the description; both texts end inside.
+  u32 at = 8, skipped = 0;
+  for (u32 i = 0; i < count && at < size; ++i) {
+    const u8* end = size - at > 4 ? static_cast<const u8*>(std::memchr(reply + at + 4, 0, size - at - 4)) : nullptr;
+    const u8* describedEnd =
+        end && end + 1 < reply + size ? static_cast<const u8*>(std::memchr(end + 1, 0, reply + size - end - 1)) : nullptr;
+    if (!describedEnd) {
+      LogPrintf("Launcher: realm entry %u runs past the list", i);
+      ++skipped;
+      break;
+    }
+    Realm r{std::string(reinterpret_cast<const char*>(reply + at + 4)), std::string(reinterpret_cast<const char*>(end + 1))};
+    at = static_cast<u32>(describedEnd - reply) + 1;
+    if (r.name.empty() || r.description.empty()) {
+      LogPrintf("Launcher: realm entry %u lacks a text, skipped", i);
+      ++skipped;
+      continue;
+    }
     gRealms.push_back(std::move(r));
   }
   std::sort(gRealms.begin(), gRealms.end(), [](const Realm& a, const Realm& b) { return a.name < b.name; });
-  gCount = static_cast<i32>(count);
+  gCount = static_cast<i32>(gRealms.size());
+  LogPrintf("Launcher: realms %d", gCount);
 }
 
 void RealmListLoad() {
@@ -51,7 +63,9 @@ void RealmListLoad() {
   const GhClientInterface* client = LaunchGetOnlineClient();
   const u8* reply = client && client->getRealmList ? client->getRealmList() : nullptr;
   MenuClearPopup();
-  RealmListTakeReply(reply);
+  // The client keeps only a reply whose entries end inside it, and a reply
+  // is never longer than a message's payload.
+  RealmListTakeReply(reply, GH_FRAME_MAX - GH_FRAME_HEADER);
 }
 
 void RealmListFree() {
@@ -62,12 +76,12 @@ void RealmListFree() {
 i32 RealmListCount() { return gCount; }
 
 const char* RealmListName(i32 index) {
-  if (index < 0 || index >= static_cast<i32>(gRealms.size())) ERROR_HALT(__LINE__);
+  if (index < 0 || index >= static_cast<i32>(gRealms.size())) return "";
   return gRealms[static_cast<std::size_t>(index)].name.c_str();
 }
 
 const char* RealmListDescription(i32 index) {
-  if (index < 0 || index >= static_cast<i32>(gRealms.size())) ERROR_HALT(__LINE__);
+  if (index < 0 || index >= static_cast<i32>(gRealms.size())) return "";
   return gRealms[static_cast<std::size_t>(index)].description.c_str();
 }
 

@@ -12,10 +12,12 @@ inline constexpr u32 REALM_LIST_MAX = 511;
 void RealmListLoad();
 void RealmListFree();
 i32 RealmListCount();
-// A missing entry is a broken invariant.
+// A missing entry answers an empty text.
 const char* RealmListName(i32 index);
 const char* RealmListDescription(i32 index);
 // Compared without regard to case.
 bool RealmListContains(const char* name);
-// The list from a reply record (what the load does with the client's).
-void RealmListTakeReply(const u8* reply);
+// The list from a reply record of size bytes (what the load does with the
+// client's): an entry without both texts, or running past the record, is
+// skipped with a log line; null is no reply.
+void RealmListTakeReply(const u8* reply, u32 size);

@@ -17,6 +17,7 @@
 #include "VqLaunch/Src/LaunchScreens.h"
 #include "VqLaunch/Src/LaunchStartFields.h"
 #include "VqLaunch/Src/MenuToolkit.h"
+#include "VqLaunch/Src/ServiceProgress.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "net/Gh/GhClient.h"
 #include "net/Gh/GhGateways.h"
@@ -147,6 +148,7 @@ bool gConnectStarted = false;
 bool gConnectAbandoned = false;
 bool ConnectStepDone() {
   const GhClientInterface* c = gService.client;
+  ServiceConnectPopupUpdate();
   if (!gConnectStarted) {
     gConnectStarted = true;
     gService.cancel = false;
@@ -169,6 +171,12 @@ u32 DownloadPercent() {
 }
 bool gDownloadCancelled = false;
 bool DownloadStepDone() {
+  // The screen's own cancel has opened the main menu already.
+  if (DownloadAbandoned()) {
+    gDownloadCancelled = true;
+    return true;
+  }
+  UpdateDownloadStep();
   if (DownloadPercent() == kPercentFinished) return true;
   if (Abandoned()) {
     gDownloadCancelled = true;
@@ -276,7 +284,8 @@ bool ServiceConnect() {
   }
 
   gService.loggedOn = false;
-  MenuWaitPopupOpen();
+  DownloadAbandonedClear();
+  ServiceConnectPopupOpen();
   LaunchWait(ConnectStepDone);
   if (gConnectAbandoned || LaunchQuitting()) {
     gService.connectCancelled = true;
@@ -288,12 +297,12 @@ bool ServiceConnect() {
 
   if (DownloadPercent() != kPercentIdle) {
     gDownloadCancelled = false;
-    MenuWaitPopupOpen();
+    UpdateDownloadOpen();
     LaunchWait(DownloadStepDone);
     if (gDownloadCancelled || DownloadPercent() != kPercentFinished) {
       if (c->disconnect) c->disconnect();
       gService.connecting = false;
-      MainMenuOpen();
+      if (!DownloadAbandoned()) MainMenuOpen();
       return false;
     }
     u32 mustRestart = 0;

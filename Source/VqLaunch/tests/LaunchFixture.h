@@ -23,6 +23,8 @@
 #include "Tessel/KFile.h"
 #include "LauncherLog.h"
 #include "VqTest.h"
+#include "VqLaunch/Src/Launch.h"
+#include "VqLaunch/Src/MenuToolkit.h"
 #include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinState.h"
@@ -106,6 +108,39 @@ class FrontEnd : public testing::Test {
   RendererInterface m_renderer{};
   bool m_started = false;
   std::size_t m_logStart = 0;
+};
+
+// The front end with the launcher's toolkit up: controls, strings and the
+// front-end images, over the window that StartToolkit opens.
+class Toolkit : public FrontEnd {
+ protected:
+  void StartToolkit(const std::string& script = "") {
+    Start(script);
+    VqWinStartControls();
+    ASSERT_TRUE(StringTableLoad(nullptr, 0));
+    MenuResourcesLoad();
+    m_toolkit = true;
+  }
+  void TearDown() override {
+    if (m_toolkit) {
+      MenuClearScreen();
+      MenuResourcesFree();
+      StringTableUnload();
+      VqWinStopControls();
+      LaunchSetOnlineClient(nullptr);
+      m_toolkit = false;
+    }
+    FrontEnd::TearDown();
+  }
+  // Runs the menu loop until the test clock has moved ms on.
+  static void RunFor(u32 ms) {
+    s_until = PlatGetTickCount() + ms;
+    VqWinMessageLoop([](u32) {
+      if (static_cast<i32>(PlatGetTickCount() - s_until) >= 0) VqWinStopMessageLoop();
+    });
+  }
+  static inline u32 s_until = 0;
+  bool m_toolkit = false;
 };
 
 }  // namespace launchtest

@@ -296,10 +296,10 @@ TEST_F(Launch, EachLastPlayPathOpensItsScreen) {
       // The realm list does not come: its notice leads to the main menu.
       {"realm, logged on", 2, 1, LAUNCH_PLAY_SINGLE, 2, 0, "char-select", 0, false, LAUNCH_PLAY_REALM},
       // Logged off, the logon screen opens the main menu beneath and connects.
-      {"realm, no client", 2, 1, LAUNCH_PLAY_SINGLE, 0, 0, "logon main-menu", 0, false, LAUNCH_PLAY_REALM},
+      {"realm, no client", 2, 1, LAUNCH_PLAY_SINGLE, 0, 0, "logon main-menu connecting", 0, false, LAUNCH_PLAY_REALM},
       {"open online, logged on", 4, 1, LAUNCH_PLAY_SINGLE, 2, 0, "char-select", 0, false, LAUNCH_PLAY_OPEN_ONLINE},
-      {"open online, logged off", 4, 1, LAUNCH_PLAY_SINGLE, 1, 0, "logon main-menu", 0, false, LAUNCH_PLAY_OPEN_ONLINE},
-      {"straight to the service", 0, 0, LAUNCH_PLAY_SINGLE, 0, 1, "logon main-menu", 0, false, LAUNCH_PLAY_REALM},
+      {"open online, logged off", 4, 1, LAUNCH_PLAY_SINGLE, 1, 0, "logon main-menu connecting", 0, false, LAUNCH_PLAY_OPEN_ONLINE},
+      {"straight to the service", 0, 0, LAUNCH_PLAY_SINGLE, 0, 1, "logon main-menu connecting", 0, false, LAUNCH_PLAY_REALM},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -748,6 +748,22 @@ TEST_F(Launch, TheRealmScreenListsThePreferredRealmsCharactersOverScriptedReplie
   EXPECT_EQ(RealmListCount(), 0);
 }
 
+TEST_F(Launch, HostingOverTcpIpNamesThisComputerAndGoesOnToTheCharacter) {
+  KRegSaveString("Vharune II", "LocalAddress", 0, "127.0.0.2");
+  launchfields::SetShownLogo(&m_options, 1);
+  // Other Multiplayer, TCP/IP, Host.
+  EXPECT_EQ(Run("at 500 move 400 315\nat 510 ldown\nat 520 lup\nat 800 move 400 332\nat 810 ldown\nat 820 lup\n"
+                "at 1100 move 401 188\nat 1110 ldown\nat 1120 lup\nat 2000 close\n"),
+            0u);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Launcher: screen tcpip"), std::string::npos) << log;
+  EXPECT_NE(log.find("Launcher: tcpip host 127.0.0.2"), std::string::npos) << log;
+  EXPECT_EQ(m_options.gameType, 8u);
+  EXPECT_STREQ(m_options.serverIp, "127.0.0.2");
+  EXPECT_EQ(LaunchGetPlayPath(), LAUNCH_PLAY_TCPIP);
+  KRegDeleteValue("Vharune II", "LocalAddress", 0);
+}
+
 TEST_F(Launch, ACloseInAScreenOrAWaitEndsTheRunWithModeZero) {
   struct Case {
     const char* what;
@@ -1003,8 +1019,8 @@ TEST_F(MainMenu, TheButtonsLeadToTheirScreensAndTheSecondColumnBack) {
     u32 playPath;
   } cases[] = {
       // With no service listening the client's "no server" popup leads back.
-      {"online service", 400, 248, "main-menu logon main-menu main-menu", LAUNCH_PLAY_REALM},
-      {"gateway", 300, 278, "main-menu gateway main-menu", LAUNCH_PLAY_SINGLE},
+      {"online service", 400, 248, "main-menu logon main-menu connecting main-menu", LAUNCH_PLAY_REALM},
+      {"gateway", 300, 278, "main-menu gateways main-menu", LAUNCH_PLAY_SINGLE},
       {"credits", 330, 515, "main-menu credits main-menu", LAUNCH_PLAY_SINGLE},
       {"cinematics", 470, 515, "main-menu cinematics main-menu", LAUNCH_PLAY_SINGLE},
       {"other multiplayer, then Escape", 400, 315, "main-menu other-multiplayer main-menu", LAUNCH_PLAY_SINGLE},
@@ -1030,7 +1046,7 @@ TEST_F(MainMenu, TheButtonsLeadToTheirScreensAndTheSecondColumnBack) {
   }
   // The second column: open online play and TCP/IP.
   for (const auto& [y, screens, path] :
-       {std::tuple<i32, const char*, u32>{292, "main-menu other-multiplayer logon main-menu", LAUNCH_PLAY_OPEN_ONLINE},
+       {std::tuple<i32, const char*, u32>{292, "main-menu other-multiplayer logon main-menu connecting", LAUNCH_PLAY_OPEN_ONLINE},
         std::tuple<i32, const char*, u32>{332, "main-menu other-multiplayer tcpip", LAUNCH_PLAY_SINGLE}}) {
     SCOPED_TRACE(screens);
     SetUp();

@@ -47,31 +47,12 @@ std::vector<Shown> Popup() {
   return out;
 }
 
-class MenuToolkit : public launchtest::FrontEnd {
+class MenuToolkit : public launchtest::Toolkit {
  protected:
   void SetUp() override {
     FrontEnd::SetUp();
-    Start(m_script);
-    VqWinStartControls();
-    ASSERT_TRUE(StringTableLoad(nullptr, 0));
-    MenuResourcesLoad();
+    StartToolkit(m_script);
   }
-  void TearDown() override {
-    MenuClearScreen();
-    MenuResourcesFree();
-    StringTableUnload();
-    VqWinStopControls();
-    LaunchSetOnlineClient(nullptr);
-    FrontEnd::TearDown();
-  }
-  // Runs the menu loop until the test clock has moved ms on.
-  static void RunFor(u32 ms) {
-    s_until = PlatGetTickCount() + ms;
-    VqWinMessageLoop([](u32) {
-      if (static_cast<i32>(PlatGetTickCount() - s_until) >= 0) VqWinStopMessageLoop();
-    });
-  }
-  static inline u32 s_until = 0;
   std::string m_script;
 };
 

@@ -327,7 +327,8 @@ TEST_F(Service, AnUpdateLeftUnfinishedOrFailedGoesBack) {
   };
   const std::size_t since = Log().size();
   EXPECT_FALSE(ServiceConnect());
-  EXPECT_EQ(ScreenAfter(since), "main-menu");
+  // The connecting popup and the download screen come first.
+  EXPECT_EQ(ScreenAfter(Log().find("Launcher: screen download", since) + 1), "main-menu");
 }
 
 TEST_F(Service, AccountRequestsMapTheirResultsAndALogonWipesThePassword) {

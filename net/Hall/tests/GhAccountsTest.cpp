@@ -109,6 +109,33 @@ TEST_F(GhAccountsWire, FailedLogonsRecordTheirStatusAndWipeTheSecrets) {
   }
 }
 
+TEST_F(GhAccountsWire, AnAccountTheStoreMadeLogsOnAsTheClientProves) {
+  std::string error;
+  ASSERT_TRUE(w.store.AddAccount("Dan", "Lantern9", &error)) << error;
+  const struct {
+    const char* name;
+    const char* password;
+    u32 result;
+  } cases[] = {{"dan", "Lantern8", 2}, {"dan", "lantern9", 0}, {"DAN", "LANTERN9", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.password);
+    w.Reconnect();
+    GhResetReplies();
+    Logon(c.name, c.password);
+    EXPECT_EQ(GhGetLogonResult(), c.result);
+    EXPECT_EQ(w.session->Account(), c.result ? "" : "Dan");
+    w.TakeStatus();
+  }
+  // A password the store set is the one that passes.
+  ASSERT_TRUE(w.store.SetPassword("dan", "Changed2", &error)) << error;
+  w.Reconnect();
+  Logon("dan", "Lantern9");
+  EXPECT_EQ(GhGetLogonResult(), 2u);
+  GhResetReplies();
+  Logon("dan", "changed2");
+  EXPECT_EQ(GhGetLogonResult(), 0u);
+}
+
 TEST_F(GhAccountsWire, AnOldAccountIsUpgradedOnItsWayToTheLogon) {
   w.shared.AddLegacyAccount("cid", "Old-Pass");
   Logon("cid", "Old-Pass");

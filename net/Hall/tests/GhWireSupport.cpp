@@ -71,6 +71,14 @@ void GhWire::Greet() {
   ASSERT_TRUE(GhReplyReceived(0x50));
 }
 
+void GhWire::Reconnect() {
+  session = std::make_unique<HallOnlineSession>(&shared, "127.0.0.1:2");
+  std::vector<u8> unused;
+  const u8 selector = GH_SELECTOR_MESSAGES;
+  session->Feed(&selector, 1, &unused);
+  Greet();
+}
+
 u32 GhWire::TakeStatus() const {
   GhStatusRecord r{};
   GhPeekStatus(&r);

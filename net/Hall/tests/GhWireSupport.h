@@ -24,6 +24,8 @@ class GhWire {
   void Pump();
   // The 0x50 exchange, so the client knows the logon kind and token.
   void Greet();
+  // A new session of the same service (as after a reconnect), greeted.
+  void Reconnect();
   u32 TakeStatus() const;
 
   vqtest::TempRoot root;

@@ -10,12 +10,14 @@
 #include <atomic>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <filesystem>
 
+#include "Corbel/Src/Exceptions.h"
 #include "Corbel/Src/FileSystem.h"
 #include "Platform/PlatThread.h"
 #include "Tessel/KFile.h"
@@ -164,6 +166,13 @@ TEST_F(HallOnlineSessions, EveryBadMessageIsDroppedWithALogLineNamingThePeer) {
       {0x3E, Bytes().U32(1).Zeros(20).Text("Local").b, "before a logon"},
       {0x33, Bytes().U32(0).U32(0).Text("../hall.db").b, "does not hold"},
       {0x58, Bytes().U32(0).Zeros(84).b, "no upgrade before it"},
+      {0x15, Bytes().U32(1).U32(2).b, "cut short"},
+      {0x21, Bytes().U32(0).U32(0).U32(3).b, "does not end inside it"},
+      {0x5D, {}, "no crash summary"},
+      {0x5D, Bytes().Raw({1}).Zeros(14).b, "no crash summary"},
+      {0x5D, Bytes().Raw({1}).Zeros(14).Raw({2}).Zeros(7).b, "no crash summary"},
+      {0x5D, Bytes().Raw({0, 0}).b, "no crash summary"},
+      {0x5D, Bytes().Raw({0}).Zeros(1500).b, "no crash summary"},
   };
   auto s = Open("127.0.0.1:40001");
   u32 strikes = 0;
@@ -179,6 +188,36 @@ TEST_F(HallOnlineSessions, EveryBadMessageIsDroppedWithALogLineNamingThePeer) {
     EXPECT_EQ(s->Strikes(), ++strikes % 10);
     if (strikes == 9) s = Open("127.0.0.1:40001"), strikes = 0;
   }
+}
+
+TEST_F(HallOnlineSessions, AnAdvertisementIsOfferedUntilTheClientHasItAndCrashSummariesAreHeard) {
+  vqtest::WriteText(m_state.Path() + "/files/banner.png", "banner bytes");
+  auto s = Open("127.0.0.1:40004");
+  const auto check = [&](u32 last) { return Send(*s, 0x15, Bytes().U32(GH_PLATFORM_CODE).U32(0).U32(last).U32(0).b); };
+  EXPECT_TRUE(check(0).empty()) << "no advertisement file, no answer";
+  // Lines that do not read are passed over.
+  vqtest::WriteText(m_state.Path() + "/ad.txt",
+                    "0 0 banner.png https://zero.example/\n5 0 ../hall.db https://up.example/\n"
+                    "6 0 missing\n7 1 banner.png https://hall.example/ads/7\r\n");
+  const std::vector<Frame> offered = check(3);
+  ASSERT_EQ(offered.size(), 1u);
+  ASSERT_EQ(offered[0].id, 0x15);
+  const std::vector<u8>& p = offered[0].payload;
+  ASSERT_GT(p.size(), 16u);
+  EXPECT_EQ(KLoad32(p.data()), 7u);
+  EXPECT_EQ(KLoad32(p.data() + 4), 1u);
+  EXPECT_NE(KLoad32(p.data() + 8) | u64(KLoad32(p.data() + 12)) << 32, 0u) << "the file's time";
+  EXPECT_EQ(std::string(p.begin() + 16, p.end()), std::string("banner.png\0https://hall.example/ads/7\0", 38));
+  EXPECT_TRUE(check(7).empty()) << "the client has it";
+  m_logs.clear();
+  Send(*s, 0x21, Bytes().U32(GH_PLATFORM_CODE).U32(0).U32(7).Text("").Text("").b);
+  // Two distinct crashes: one with two frames, one with none.
+  Send(*s, 0x5D, Bytes().Raw({2, 3, 0}).U32(1).U32(2).U32(3).Raw({2}).U32(10).U32(11)
+                     .Raw({1, 0}).U32(4).U32(5).U32(6).Raw({0}).b);
+  ASSERT_EQ(m_logs.size(), 2u);
+  EXPECT_NE(m_logs[0].find("peer 127.0.0.1:40004: has advertisement 7"), std::string::npos) << m_logs[0];
+  EXPECT_NE(m_logs[1].find("crash summary of 2 distinct crashes"), std::string::npos) << m_logs[1];
+  EXPECT_EQ(s->Strikes(), 0u);
 }
 
 TEST_F(HallOnlineSessions, TheTenthDropClosesAsDoesAStreamThatCannotBeFramed) {
@@ -276,7 +315,10 @@ class HallOnlineServe : public testing::Test {
     ASSERT_TRUE(m_store.Open(m_state.Path(), &error)) << error;
     m_shared.store = &m_store;
     m_shared.stateDir = m_state.Path();
-    m_shared.log = [](const std::string&) {};
+    m_shared.log = [this](const std::string& line) {
+      std::lock_guard<std::mutex> hold(m_logLock);
+      m_logs.push_back(line);
+    };
     ASSERT_TRUE(m_server.Start(HallOnlineOptions{}, &error)) << error;
     GhCacheSetPath((m_root.Path() + "/ghcache.dat").c_str());
     // The realms the gateway list pairs with, and no default list in the data.
@@ -303,9 +345,18 @@ class HallOnlineServe : public testing::Test {
     PlatSleep(20);
     return WaitFor([] { return !GhConnectRunning(); }) && m_client->isConnected();
   }
+  // Whether the service logged a line holding the text.
+  bool Logged(const std::string& text) {
+    std::lock_guard<std::mutex> hold(m_logLock);
+    for (const std::string& line : m_logs)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
   vqtest::TempRoot m_root;
   vqtest::TempDir m_state;
   vqtest::TempDir m_data;
+  std::mutex m_logLock;
+  std::vector<std::string> m_logs;
   HallStore m_store;
   HallOnlineShared m_shared;
   HallOnlineServer m_server{&m_shared};
@@ -355,6 +406,52 @@ TEST_F(HallOnlineServe, TheClientConnectsLogsOnAndTakesTheGatewayListFromTheServ
   ASSERT_TRUE(WaitFor([] { return gGatewayFile.count.load() == 2; }));
   EXPECT_EQ(gGatewayFile.fromCache.load(), 1u);
   EXPECT_FALSE(GhAccountsHoldSecrets());
+}
+
+TEST_F(HallOnlineServe, TheVersionResultSendsTheCrashSummaryAndAnAdvertisementArrivesAsItsRecord) {
+  const u32 frames[] = {0x401000, 0x402000};
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(CrashdumpAppendRecord(1, 2, 3, 2, frames));
+  ASSERT_TRUE(CrashdumpAppendRecord(4, 5, 6, 0, nullptr));
+  const std::string banner = std::string("\x89PNG banner\0bytes", 18);
+  vqtest::WriteText(m_state.Path() + "/files/banner.png", banner);
+  vqtest::WriteText(m_state.Path() + "/ad.txt", "7 1 banner.png https://hall.example/ads/7\n");
+  ASSERT_TRUE(Connect());
+  EXPECT_TRUE(WaitFor([&] { return Logged("crash summary of 2 distinct crashes"); }));
+  u8 summary[64];
+  u32 size = sizeof(summary);
+  EXPECT_FALSE(CrashdumpReadSummary(summary, &size)) << "the summary went with the file";
+  // The service offers the advertisement; its download ends in the two messages.
+  GhClearMessages();
+  m_client->checkAd();
+  std::vector<std::pair<u32, std::vector<u8>>> taken;
+  ASSERT_TRUE(WaitFor([&] {
+    u32 kind = 0;
+    u8 buffer[GH_MESSAGE_DATA];
+    if (const u32 n = m_client->popMessage(&kind, buffer))
+      if (kind == GH_MESSAGE_AD_TEXT || kind == GH_MESSAGE_AD_RECORD) taken.push_back({kind, {buffer, buffer + n}});
+    return taken.size() == 2;
+  }));
+  EXPECT_EQ(taken[0].first, GH_MESSAGE_AD_TEXT);
+  EXPECT_STREQ(reinterpret_cast<const char*>(taken[0].second.data()),
+               "<Received Ad: banner.png, https://hall.example/ads/7>\n");
+  ASSERT_EQ(taken[1].first, GH_MESSAGE_AD_RECORD);
+  ASSERT_EQ(taken[1].second.size(), sizeof(GhAdRecord));
+  GhAdRecord record;
+  std::memcpy(&record, taken[1].second.data(), sizeof(record));
+  EXPECT_EQ(record.adId, 7u);
+  EXPECT_EQ(record.extension, 1u);
+  EXPECT_STREQ(record.fileName, "banner.png");
+  EXPECT_STREQ(record.link, "https://hall.example/ads/7");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data), record.size), banner);
+  GhFreeAdRecord(&record);
+  EXPECT_TRUE(WaitFor([&] { return Logged("has advertisement 7"); })) << "the client said it has it";
+  // Asked again, the service has nothing newer.
+  m_client->checkAd();
+  EXPECT_TRUE(WaitFor([] { return GhDownloadsRunning() == 0; }));
+  u32 kind = 0;
+  u8 buffer[GH_MESSAGE_DATA];
+  PlatSleep(200);
+  while (m_client->popMessage(&kind, buffer)) EXPECT_NE(kind, GH_MESSAGE_AD_RECORD);
 }
 
 TEST_F(HallOnlineServe, AClosedServiceAbortsTheWaitAndNoServerIsNoServer) {

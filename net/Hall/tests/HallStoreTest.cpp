@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "VqTest.h"
+#include "net/Gh/GhAccounts.h"
 #include "net/Gh/SRP.h"
 #include "net/Hall/HallTicket.h"
 
@@ -52,10 +53,14 @@ class HallStoreTest : public testing::Test {
 bool Proves(HallStore& store, const std::string& name, const std::string& password) {
   HallAccount account;
   if (!store.FindAccount(name, &account)) return false;
+  // The texts the online client proves with.
+  char proofName[256], proofSecret[256];
+  GhProofText(proofName, sizeof(proofName), account.name.c_str());
+  GhProofText(proofSecret, sizeof(proofSecret), password.c_str());
   SrpClientRecord client{};
-  if (!SrpClientStart(&client, account.name.c_str(), password.c_str())) return false;
+  if (!SrpClientStart(&client, proofName, proofSecret)) return false;
   SrpServerRecord server{};
-  if (!SrpServerStart(&server, account.name.c_str(), account.salt, account.verifier, client.A)) return false;
+  if (!SrpServerStart(&server, proofName, account.salt, account.verifier, client.A)) return false;
   SrpServerComputeB(&server);
   return SrpClientProof(&client, account.salt, server.B) && SrpServerCheckClientProof(&server, client.M1);
 }
@@ -68,7 +73,8 @@ TEST_F(HallStoreTest, AccountsAreAddedChangedAndRemovedOnce) {
   EXPECT_NE(error.find("exists"), std::string::npos);
   EXPECT_EQ(m_store.ListAccounts(), (std::vector<std::string>{"ana", "Bo-rin_2"}));
   EXPECT_TRUE(Proves(m_store, "ana", "Secret7"));
-  EXPECT_FALSE(Proves(m_store, "ana", "secret7"));
+  EXPECT_TRUE(Proves(m_store, "ana", "secret7")) << "the client's proof ignores the case of letters";
+  EXPECT_FALSE(Proves(m_store, "ana", "Secret8"));
   ASSERT_TRUE(m_store.SetPassword("ana", "Changed1", &error)) << error;
   EXPECT_FALSE(Proves(m_store, "ana", "Secret7"));
   EXPECT_TRUE(Proves(m_store, "ana", "Changed1"));
