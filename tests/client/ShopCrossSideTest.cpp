@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CrossSideGame.h"
@@ -87,19 +88,9 @@ class ShopCrossSide : public CrossSideGame {
     ASSERT_EQ(Rec().state, NPC_STATE_MENU);
     ChooseLine(StringTableGetString(entry));
     ASSERT_EQ(Rec().state, NPC_STATE_SHOP);
-    // The server lists its store's items to be announced but no pass of
-    // its sends them yet: they go out here with its own item writer.
-    m_harness.Step(2);
-    OnServer([&](KGAMEDATA* game, Unit* player) {
-      Unit* n = SUnitFindUnit(game, UNIT_MONSTER, npc);
-      ClientRecord* client = SUnitGetClient(player);
-      for (Unit* it = n && n->pInventory ? INVENTORYGetFirstItem(n->pInventory) : nullptr; it && client;
-           it = INVENTORYGetNextItem(it))
-        SCmdSendItem(client, it, 11, 0, 0);
-      return 0;
-    });
-    // The tabs are counted once their timer ran out.
-    m_harness.Step(20);
+    // The store's items come in the server's next update, and the tabs are
+    // counted once their timer ran out.
+    m_harness.Step(22);
   }
   static i32 Bottom() {
     i32 w = 640, h = 480;
@@ -133,6 +124,15 @@ class ShopCrossSide : public CrossSideGame {
     std::sort(h.items.begin(), h.items.end());
     return h;
   }
+  // The ids of an NPC's stock with their pages.
+  static std::vector<std::pair<u32, u32>> StockOf(Unit* npc) {
+    std::vector<std::pair<u32, u32>> ids;
+    for (Unit* it = npc && npc->pInventory ? INVENTORYGetFirstItem(npc->pInventory) : nullptr; it;
+         it = INVENTORYGetNextItem(it))
+      ids.emplace_back(it->dwUnitId, ITEMSDataGetPage(it));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
   Holdings Server() {
     return OnServer([](KGAMEDATA*, Unit* player) { return Of(player); });
   }
@@ -156,6 +156,9 @@ TEST_F(ShopCrossSide, SellBuyAndRepairByClicksLeaveBothSidesWithTheSameGoldAndIt
   Unit* npc = FindClientUnit(vendor, UNIT_MONSTER);
   ASSERT_TRUE(npc && npc->pInventory);
   ASSERT_GT(INVENTORYGetItemCount(npc->pInventory), 0) << "the vendor's store reached the client";
+  EXPECT_EQ(StockOf(npc), OnServer([&](KGAMEDATA* game, Unit*) {
+              return StockOf(SUnitFindUnit(game, UNIT_MONSTER, vendor));
+            })) << "the client shows the server's stock";
   ExpectSidesAgree("opening");
 
   // Sell: the sell button, the item in the player's grid, yes.
