@@ -112,6 +112,22 @@ class ShopCrossSide : public CrossSideGame {
     *x = g.left + INVENTORYItemStaticX(item) * g.boxWidth + g.boxWidth / 2;
     *y = g.top + INVENTORYItemStaticY(item) * g.boxHeight + g.boxHeight / 2;
   }
+  // Half wears the client's item and the server's of its id alike; false
+  // for one without durability.
+  bool WearHalf(Unit* item) {
+    const u32 id = item->dwUnitId;
+    const i32 max = OnServer([&](KGAMEDATA* game, Unit*) {
+      Unit* s = SUnitFindUnit(game, UNIT_ITEM, id);
+      if (!s) return 0;
+      const i32 m = StatsGetUnitStat(s, kMaxDurability, 0);
+      StatsSetUnitStat(s, kDurability, m / 2, 0);
+      return m;
+    });
+    if (max < 2) return false;
+    StatsSetUnitStat(item, kMaxDurability, max, 0);
+    StatsSetUnitStat(item, kDurability, max / 2, 0);
+    return true;
+  }
   // Gold, stash gold and the item ids the player holds, on each side.
   struct Holdings {
     i32 gold = 0, stash = 0;
@@ -248,16 +264,7 @@ TEST_F(ShopCrossSide, SellBuyAndRepairByClicksLeaveBothSidesWithTheSameGoldAndIt
     if (std::find(carriedBefore.begin(), carriedBefore.end(), id) == carriedBefore.end()) worn = FindClientUnit(id, UNIT_ITEM);
   ASSERT_NE(worn, nullptr) << "the bought item is carried";
   const u32 wornId = worn->dwUnitId;
-  const i32 max = OnServer([&](KGAMEDATA* game, Unit*) {
-    Unit* s = SUnitFindUnit(game, UNIT_ITEM, wornId);
-    if (!s) return 0;
-    const i32 m = StatsGetUnitStat(s, kMaxDurability, 0);
-    StatsSetUnitStat(s, kDurability, m / 2, 0);
-    return m;
-  });
-  ASSERT_GT(max, 1);
-  StatsSetUnitStat(worn, kMaxDurability, max, 0);
-  StatsSetUnitStat(worn, kDurability, max / 2, 0);
+  ASSERT_TRUE(WearHalf(worn));
   const u32 smith = Spawn(kSmith, -2);
   ASSERT_NE(smith, 0u);
   m_harness.Step(4);
@@ -378,22 +385,10 @@ class ShopSoak : public ShopCrossSide, public ::testing::WithParamInterface<u32>
     ChooseLine(StringTableGetString(yes ? 3344 : 3345));
     m_price = Sent(since, sign);
   }
-  // Half wears an item on both sides for the smith.
+  // A grid item half worn for the smith.
   Unit* Worn() {
     Unit* item = GridItem(true);
-    if (!item) return nullptr;
-    const u32 id = item->dwUnitId;
-    const i32 max = OnServer([&](KGAMEDATA* game, Unit*) {
-      Unit* s = SUnitFindUnit(game, UNIT_ITEM, id);
-      if (!s) return 0;
-      const i32 m = StatsGetUnitStat(s, kMaxDurability, 0);
-      StatsSetUnitStat(s, kDurability, m / 2, 0);
-      return m;
-    });
-    if (max < 2) return nullptr;
-    StatsSetUnitStat(item, kMaxDurability, max, 0);
-    StatsSetUnitStat(item, kDurability, max / 2, 0);
-    return item;
+    return item && WearHalf(item) ? item : nullptr;
   }
   void Run(Op op) {
     m_price = 0;

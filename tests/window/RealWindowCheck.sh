@@ -34,9 +34,10 @@ gate_box() { log; grep "Unit points: room tile [0-9]* class 1 drawn" "$d/log" | 
 
 # The middle of a box LEFT TOP RIGHT BOTTOM: X Y.
 middle() { echo $(( ($1 + $3) / 2 )) $(( ($2 + $4) / 2 )); }
-# Real pointer moves over the last drawn box of the NPC of the class until one
-# hovers it, then a click, until its menu opens: at most five tries (it may
-# stroll, so its box is read again for each). Fails with WHAT.
+# Real pointer moves over the last drawn box of the NPC of the class (a
+# pattern) until one hovers it, then a click, until more menus than $menus
+# opened: at most five tries (it may stroll, so its box is read again for
+# each); $opened is set when one did.
 npc_class_box() { log; grep "Unit points: monster [0-9]* class $1 drawn" "$d/log" | tail -n 1 | awk '{ print $9, $10, $11, $12, $5 }'; }
 click_npc() {
   opened=""
@@ -113,28 +114,9 @@ enter_town npc
 await "Unit points: monster [0-9]* class [0-9]* drawn" 50 || fail "the game logged no drawn box of the town's NPC"
 walk_into_view npc_box "the NPC"
 # Real pointer moves over its box until one hovers it, then a click: the
-# figure walks to it and its menu opens. The NPC may stroll, so its box is
-# read again for each try.
-opened=""
-for try in 1 2 3 4 5; do
-  set -- $(npc_box)
-  left=$1; top=$2; right=$3; bottom=$4; id=$5
-  hit=""
-  for row in 2 3 4 5; do
-    y=$(( top + (bottom - top) * row / 7 ))
-    for col in 2 3 4; do
-      x=$(( left + (right - left) * col / 6 ))
-      xdotool mousemove --window "$window" "$x" "$y"
-      if await "Unit points: pointer $x $y " 30 &&
-         grep "Unit points: pointer $x $y " "$d/log" | tail -n 1 | grep -q "hover 1 $id\$"; then
-        hit=yes; break 2
-      fi
-    done
-  done
-  [ -n "$hit" ] || continue
-  xdotool click 1
-  if await "Unit points: npc menu open" 80; then opened=yes; break; fi
-done
+# figure walks to it and its menu opens.
+menus=0
+click_npc '[0-9]*'
 [ -n "$opened" ] || fail "no real click on the NPC's picture opened its menu: $(npc_box)"
 # The menu seen, as a player sees it before a key.
 sleep 0.5

@@ -273,6 +273,17 @@ bool BoxMoved(std::vector<LoggedBox>* logged, u32 id, const HoverRect& box, i64 
   return true;
 }
 
+// An item's cells in a grid as drawn, logged as "WHAT item" when they moved.
+void LogCellBox(Unit* it, const InvGridInfo& g, std::vector<LoggedBox>* logged, const char* what) {
+  u8 w = 1, h = 1;
+  ITEMSGetItemDimensions(it, &w, &h);
+  const i32 l = g.left + g.boxWidth * INVENTORYItemStaticX(it), t = g.top + g.boxHeight * INVENTORYItemStaticY(it);
+  const HoverRect box{l, t, l + g.boxWidth * w - 1, t + g.boxHeight * h - 1};
+  if (BoxMoved(logged, it->dwUnitId, box))
+    LogPrintf("Unit points: %s item %u class %d drawn %d %d %d %d", what, it->dwUnitId, it->dwClassId, box.left,
+              box.top, box.right, box.bottom);
+}
+
 }  // namespace
 
 void ClientLogUnitPoints() {
@@ -387,14 +398,8 @@ void ClientLogUnitPoints() {
         worn.emplace_back(INVENTORYGetItemBodyLoc(owner->pInventory, it), it->dwUnitId);
         continue;
       }
-      if (placement != INV_PLACE_PAGE || ITEMSDataGetPage(it) != INV_PAGE_INVENTORY) continue;
-      u8 w = 1, h = 1;
-      ITEMSGetItemDimensions(it, &w, &h);
-      const i32 l = g.left + g.boxWidth * INVENTORYItemStaticX(it), t = g.top + g.boxHeight * INVENTORYItemStaticY(it);
-      const HoverRect box{l, t, l + g.boxWidth * w - 1, t + g.boxHeight * h - 1};
-      if (BoxMoved(&loggedCells, it->dwUnitId, box))
-        LogPrintf("Unit points: grid item %u class %d drawn %d %d %d %d", it->dwUnitId, it->dwClassId, box.left,
-                  box.top, box.right, box.bottom);
+      if (placement == INV_PLACE_PAGE && ITEMSDataGetPage(it) == INV_PAGE_INVENTORY)
+        LogCellBox(it, g, &loggedCells, "grid");
     }
     for (i32 loc = 1; loc < INV_BODY_LOCS; ++loc) {
       const InvBodyLocRect& s = layout.body[loc];
@@ -467,14 +472,7 @@ void ClientLogUnitPoints() {
     }
     loggedGrid = true;
     for (Unit* it = INVENTORYGetFirstItem(npc->pInventory); it; it = INVENTORYGetNextItem(it)) {
-      if (ITEMSDataGetPage(it) != InvGetGridPage()) continue;
-      u8 w = 1, h = 1;
-      ITEMSGetItemDimensions(it, &w, &h);
-      const i32 l = g.left + g.boxWidth * INVENTORYItemStaticX(it), t = g.top + g.boxHeight * INVENTORYItemStaticY(it);
-      const HoverRect box{l, t, l + g.boxWidth * w - 1, t + g.boxHeight * h - 1};
-      if (BoxMoved(&loggedStock, it->dwUnitId, box))
-        LogPrintf("Unit points: shop item %u class %d drawn %d %d %d %d", it->dwUnitId, it->dwClassId, box.left,
-                  box.top, box.right, box.bottom);
+      if (ITEMSDataGetPage(it) == InvGetGridPage()) LogCellBox(it, g, &loggedStock, "shop");
     }
   } else {
     loggedStock.clear();
