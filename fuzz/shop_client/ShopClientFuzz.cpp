@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PlatMsgReset();
   FuzzClientSessionStart(Taken, &x, &y);
   SetPlayerUnit(FindClientUnit(1, 0));
-  const i32 cls = data[0] & 1 ? 154 : 148;
+  const u32 cls = data[0] & 1 ? 154 : 148;
   if (data[0] & 2) {
     const ClientMonsterRecord npc{kNpcId, cls, x + 2, y, 0, 0, 1};
     ClientCreateMonster(&npc, nullptr, nullptr, 0, 0, 0);

@@ -61,7 +61,6 @@ nearest() {
       }
     }' | sort -n | head -n 1 | cut -d' ' -f2-
 }
-count() { log; grep -c "$1" "$d/log" || true; }
 # The level the figure is in now.
 level_now() { log; grep "Unit points: controlled unit at .* in level " "$d/log" | tail -n 1 | awk '{ print $NF }'; }
 # A click on the floor toward the box LEFT TOP RIGHT BOTTOM, as walk_toward
@@ -83,15 +82,6 @@ walk_clear() {
     done
   done
   return 1
-}
-# Waits up to N tenths of a second (20 by default) until more lines than
-# COUNT match the pattern.
-await_more() {
-  i=0
-  while [ "$(count "$1")" -le "$2" ]; do
-    i=$((i + 1)); [ $i -lt "${3:-20}" ] || return 1
-    sleep 0.1
-  done
 }
 
 # ---- the launcher ------------------------------------------------------------------

@@ -21,16 +21,6 @@ check=PanelsAndPointer
 shot() { [ -n "${window:-}" ] && python3 "$here/WindowShot.py" "$window" "$shots/$1.png"; }
 point() { xdotool mousemove --window "$window" "$1" "$2"; }
 click() { point "$1" "$2"; sleep 0.15; xdotool click 1; }
-count() { log; grep -c "$1" "$d/log" || true; }
-# Waits up to N tenths of a second (20 by default) until more lines than
-# COUNT match the pattern.
-await_more() {
-  i=0
-  while [ "$(count "$1")" -le "$2" ]; do
-    i=$((i + 1)); [ $i -lt "${3:-20}" ] || return 1
-    sleep 0.1
-  done
-}
 # The figure's square: X Y.
 square() { log; grep "Unit points: controlled unit square" "$d/log" | tail -n 1 | awk '{ print $7, $8 }'; }
 # Waits until the figure's square holds still for a second.

@@ -7,10 +7,14 @@
 # go. Another: a real click on the town's NPC (its box logged the same way)
 # opens its menu, Escape closes it, the close ends the program. Then: Escape,
 # then SIGTERM. A third: ten seconds standing in the
-# town cost at most 2 s of the process's CPU time.
-# usage: RealWindowCheck.sh BINDIR
+# town cost at most 2 s of the process's CPU time. Last, the seller's shop: a
+# real click on the seller (class 148), one on Trade, the stock shown (its
+# boxes logged), an item dragged from the player's grid into the shop and
+# sold with Yes, a right click on a stock item buying it, Escape closing it.
+# With PART (shop) only that run.
+# usage: RealWindowCheck.sh BINDIR [PART]
 set -eu
-bin="$1"
+bin="$1"; part="${2:-all}"
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "RealWindowCheck: $*" >&2; [ -f "$d/log" ] && tail -n 20 "$d/log" >&2; exit 1; }
 check=RealWindowCheck
@@ -28,6 +32,39 @@ start() {
 # The gate's last drawn box in the window: LEFT TOP RIGHT BOTTOM (right and bottom outside).
 gate_box() { log; grep "Unit points: room tile [0-9]* class 1 drawn" "$d/log" | tail -n 1 | awk '{ print $10, $11, $12, $13 }'; }
 
+# The middle of a box LEFT TOP RIGHT BOTTOM: X Y.
+middle() { echo $(( ($1 + $3) / 2 )) $(( ($2 + $4) / 2 )); }
+# Real pointer moves over the last drawn box of the NPC of the class (a
+# pattern) until one hovers it, then a click, until more menus than $menus
+# opened: at most five tries (it may stroll, so its box is read again for
+# each); $opened is set when one did.
+npc_class_box() { log; grep "Unit points: monster [0-9]* class $1 drawn" "$d/log" | tail -n 1 | awk '{ print $9, $10, $11, $12, $5 }'; }
+click_npc() {
+  opened=""
+  for try in 1 2 3 4 5; do
+    set -- $(npc_class_box "$1")
+    left=$1; top=$2; right=$3; bottom=$4; id=$5
+    hit=""
+    for row in 2 3 4 5; do
+      y=$(( top + (bottom - top) * row / 7 ))
+      for col in 2 3 4; do
+        x=$(( left + (right - left) * col / 6 ))
+        xdotool mousemove --window "$window" "$x" "$y"
+        if await "Unit points: pointer $x $y " 30 &&
+           grep "Unit points: pointer $x $y " "$d/log" | tail -n 1 | grep -q "hover 1 $id\$"; then
+          hit=yes; break 2
+        fi
+      done
+    done
+    [ -n "$hit" ] || continue
+    xdotool click 1
+    if await_more "Unit points: npc menu open" "$menus" 80; then opened=yes; break; fi
+  done
+}
+# A real click at X Y.
+click_at() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.3; xdotool click "${3:-1}"; }
+
+if [ "$part" = all ]; then
 # ---- the gate -----------------------------------------------------------------------
 start gate
 enter_town gate
@@ -77,28 +114,9 @@ enter_town npc
 await "Unit points: monster [0-9]* class [0-9]* drawn" 50 || fail "the game logged no drawn box of the town's NPC"
 walk_into_view npc_box "the NPC"
 # Real pointer moves over its box until one hovers it, then a click: the
-# figure walks to it and its menu opens. The NPC may stroll, so its box is
-# read again for each try.
-opened=""
-for try in 1 2 3 4 5; do
-  set -- $(npc_box)
-  left=$1; top=$2; right=$3; bottom=$4; id=$5
-  hit=""
-  for row in 2 3 4 5; do
-    y=$(( top + (bottom - top) * row / 7 ))
-    for col in 2 3 4; do
-      x=$(( left + (right - left) * col / 6 ))
-      xdotool mousemove --window "$window" "$x" "$y"
-      if await "Unit points: pointer $x $y " 30 &&
-         grep "Unit points: pointer $x $y " "$d/log" | tail -n 1 | grep -q "hover 1 $id\$"; then
-        hit=yes; break 2
-      fi
-    done
-  done
-  [ -n "$hit" ] || continue
-  xdotool click 1
-  if await "Unit points: npc menu open" 80; then opened=yes; break; fi
-done
+# figure walks to it and its menu opens.
+menus=0
+click_npc '[0-9]*'
 [ -n "$opened" ] || fail "no real click on the NPC's picture opened its menu: $(npc_box)"
 # The menu seen, as a player sees it before a key.
 sleep 0.5
@@ -132,3 +150,55 @@ ended 100 || fail "the idle game did not close"
 spent=$(( (after - before) * 1000 / hz ))
 [ "$spent" -le 2000 ] || fail "ten idle seconds in the town took $spent ms of CPU time"
 echo "RealWindowCheck: Escape then SIGTERM ends the game; an idle town took $spent ms of CPU in 10 s"
+fi
+
+# ---- the seller's shop ---------------------------------------------------------------
+start shop
+enter_town shop
+await "Unit points: monster [0-9]* class 148 drawn" 50 || fail "the game logged no drawn box of the seller"
+walk_into_view "npc_class_box 148" "the seller"
+menus=0
+click_npc 148
+[ -n "$opened" ] || fail "no real click on the seller's picture opened its menu: $(npc_class_box 148)"
+# Trade's line in the menu.
+line_box() { log; grep "Unit points: dialog line [0-9]* drawn .* $1\$" "$d/log" | tail -n 1 | awk '{ print $8, $9, $10, $11 }'; }
+sleep 0.5
+set -- $(line_box Trade)
+[ $# -eq 4 ] || fail "the menu logged no Trade line"
+click_at $(middle "$@")
+await "Unit points: shop open" 50 || fail "a click on Trade opened no shop"
+await "Unit points: shop item [0-9]* class [0-9]* drawn" 50 || fail "the shop showed no stock"
+stock=$(count "Unit points: shop item ")
+# The sell button, then an item of the player's grid, sold with Yes.
+button_box() { log; grep "Unit points: shop button $1 drawn" "$d/log" | tail -n 1 | awk '{ print $8, $9, $10, $11 }'; }
+set -- $(button_box 1)
+[ $# -eq 4 ] || fail "the shop logged no sell button"
+click_at $(middle "$@")
+set -- $(log; grep "Unit points: grid item " "$d/log" | tail -n 1 | awk '{ print $10, $11, $12, $13, $6 }')
+[ $# -eq 5 ] || fail "the player's grid showed no item beside the shop"
+sold=$5
+golds=$(count "Unit points: gold ")
+click_at $(middle "$1" "$2" "$3" "$4")
+await "Unit points: dialog line [0-9]* drawn .* Yes\$" 30 || fail "a click on item $sold in sell mode asked nothing"
+sleep 0.3
+click_at $(middle $(line_box Yes))
+await_more "Unit points: gold " "$golds" 50 || fail "the sale paid no gold"
+paid=$(log; grep "Unit points: gold " "$d/log" | tail -n 1 | awk '{ print $5 }')
+[ "$paid" -gt 0 ] || fail "the sale left gold $paid"
+# The sell button again: browsing.
+click_at $(middle $(button_box 1))
+# A right click on a stock item the sale pays for: the cheapest is the potion.
+set -- $(log; grep "Unit points: shop item [0-9]* class 32 drawn" "$d/log" | tail -n 1 | awk '{ print $10, $11, $12, $13 }')
+[ $# -eq 4 ] || fail "the shop's shown tab holds no potion"
+sleep 0.6
+golds=$(count "Unit points: gold ")
+click_at $(middle "$@") 3
+await_more "Unit points: gold " "$golds" 50 || fail "a right click on the potion bought nothing"
+left=$(log; grep "Unit points: gold " "$d/log" | tail -n 1 | awk '{ print $5 }')
+[ "$left" -lt "$paid" ] || fail "the purchase left gold $left of $paid"
+xdotool key Escape
+await "Unit points: shop closed" 30 || fail "Escape did not close the shop"
+python3 "$here/SendClose.py" "$window"
+ended 30 || fail "the close did not end the game within 3 s after the shop"
+[ "$status" = 0 ] || fail "the close after the shop ended the game with $status"
+echo "RealWindowCheck: a click on the seller and on Trade showed $stock stock boxes; item $sold sold for $paid gold; a right click bought a potion, leaving $left; Escape closed the shop"

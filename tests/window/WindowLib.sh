@@ -39,6 +39,17 @@ await() {
     sleep 0.1
   done
 }
+# How many lines of the log match the pattern.
+count() { log; grep -c "$1" "$d/log" || true; }
+# Waits up to N tenths of a second (20 by default) until more lines than
+# COUNT match the pattern.
+await_more() {
+  i=0
+  while [ "$(count "$1")" -le "$2" ]; do
+    i=$((i + 1)); [ $i -lt "${3:-20}" ] || return 1
+    sleep 0.1
+  done
+}
 # The game's shown window, focused (no window manager does it): $window.
 # LABEL names the run in failures.
 find_window() {

@@ -68,6 +68,7 @@
 #include "PlayKit.h"
 #include "PlayOutputs.h"
 #include "PlayRequests.h"
+#include "PlayShop.h"
 #include "PlayWatch.h"
 
 namespace {
@@ -79,7 +80,7 @@ constexpr const char* kHelp =
     "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]...\n"
     "              [--refuse-local-start] [--check-sync] [--renderer gdi|rec|ddraw|d3d|glide] [--draw-log FILE]\n"
     "              [--units FILE] [--ui FILE] [--sound FILE] [--server-script FILE] [--items FILE]\n"
-    "              [--skills FILE] [--requests FILE]\n"
+    "              [--skills FILE] [--requests FILE] [--shop FILE]\n"
     "              [-- GAME-OPTIONS]\n"
     "       vqplay compare CLIENT-TRACE SERVER-TRACE\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
@@ -128,6 +129,11 @@ constexpr const char* kHelp =
     "                 per client item, by id: STEP item ID class C\n"
     "                 mode M page P x X y Y loc L owner T:ID pending 0|1 (P 255 for none; X, Y\n"
     "                 the square on the ground, else the cell; the owner holding it, - for none)\n"
+    "  --shop FILE    after each frame where one changed: STEP shop state S mode M tab T\n"
+    "                 kind K pending 0|1 (the NPC interaction's state, the panel's mode and tab,\n"
+    "                 the transaction's kind and whether it waits), STEP gold client G stash B\n"
+    "                 server G2 B2 (gold and stash gold on each side), and one line per item of\n"
+    "                 the active NPC's stock, STEP npcitem ID code CODE page P x X y Y\n"
     "  --ui FILE      after each game step: STEP open LIST shift M (the open UI states\n"
     "                 ascending, comma-separated, - for none; M the view's shift mode)\n"
     "  --server-script FILE  lines STEP LINE: LINE runs on the in-process server's game\n"
@@ -225,6 +231,7 @@ struct Run {
   std::FILE* audio = nullptr;
   std::FILE* items = nullptr;
   std::FILE* skills = nullptr;
+  std::FILE* shop = nullptr;
 };
 Run gRun;
 
@@ -603,6 +610,8 @@ void OnFrame() {
   if (gRun.ui && steps != gRun.lastStep) WriteUi(steps);
   if (gRun.items && steps != gRun.lastStep) WriteItems(steps);
   if (gRun.skills && steps != gRun.lastStep) WriteSkills(steps);
+  // Each frame: a wait for the server's verdict may last less than a step.
+  if (gRun.shop && ClientIsStarted()) playshop::Write(gRun.shop, steps);
   if (gRun.checkSync && steps != gRun.lastStep) CheckSync();
   if (steps != gRun.lastStep && ClientIsStarted() && GetPlayerUnit()) playreq::OnStep(steps);
   if (gRun.log && steps != gRun.lastStep) playwatch::OnStep();
@@ -672,7 +681,7 @@ int main(int argc, char** argv) {
   std::string name = "Hero", charClass = "-ama", script, logPath, tracePath, statePath, uiPath, extra;
   std::string soundPath;
   bool refuse = false;
-  std::string renderer = "gdi", drawLogPath, unitsPath, itemsPath, skillsPath;
+  std::string renderer = "gdi", drawLogPath, unitsPath, itemsPath, skillsPath, shopPath;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string* out) {
@@ -731,6 +740,8 @@ int main(int argc, char** argv) {
       if (!value(&soundPath)) return toolargs::Fail(kTool, "--sound takes a file");
     } else if (a == "--items") {
       if (!value(&itemsPath)) return toolargs::Fail(kTool, "--items takes a file");
+    } else if (a == "--shop") {
+      if (!value(&shopPath)) return toolargs::Fail(kTool, "--shop takes a file");
     } else if (a == "--skills") {
       if (!value(&skillsPath)) return toolargs::Fail(kTool, "--skills takes a file");
     } else if (a == "--ui") {
@@ -789,6 +800,8 @@ int main(int argc, char** argv) {
     return toolargs::Fail(kTool, "cannot write " + itemsPath);
   if (!skillsPath.empty() && !(gRun.skills = std::fopen(skillsPath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + skillsPath);
+  if (!shopPath.empty() && !(gRun.shop = std::fopen(shopPath.c_str(), "w")))
+    return toolargs::Fail(kTool, "cannot write " + shopPath);
   if (!uiPath.empty() && !(gRun.ui = std::fopen(uiPath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + uiPath);
   if (!soundPath.empty() && !(gRun.sound = std::fopen(soundPath.c_str(), "w")))
@@ -803,7 +816,7 @@ int main(int argc, char** argv) {
     vqgfxtest::RecordingReset();
   }
   // Line by line, so a run that halts still leaves what it wrote.
-  for (std::FILE* f : {gRun.log, gRun.trace, gRun.state, gRun.units, gRun.sound, gRun.items, gRun.skills})
+  for (std::FILE* f : {gRun.log, gRun.trace, gRun.state, gRun.units, gRun.sound, gRun.items, gRun.skills, gRun.shop})
     if (f) std::setvbuf(f, nullptr, _IOLBF, 0);
   gRun.closeAfter = static_cast<u32>(frames);
   ClientSetEventSink(OnEvent);
@@ -846,6 +859,7 @@ int main(int argc, char** argv) {
   if (gRun.units) std::fclose(gRun.units);
   if (gRun.audio) std::fclose(gRun.audio);
   if (gRun.items) std::fclose(gRun.items);
+  if (gRun.shop) std::fclose(gRun.shop);
   if (gRun.skills) std::fclose(gRun.skills);
   SoundSetEventSink(nullptr);
   if (gRun.sound) std::fclose(gRun.sound);

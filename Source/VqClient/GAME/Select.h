@@ -68,7 +68,14 @@ bool ClientRoomTileDrawnBox(Unit* tile, HoverRect* out);
 // pointer X Y hover TYPE ID" (or "hover none") when either changed,
 // "Unit points: monster ID class C drawn L T R B" for each NPC whose hovered
 // box moved, "Unit points: npc menu open|closed" as an NPC's menu opens or
-// goes, "Unit points: npc speech shown|ended" as its speech does, "Unit points: shop open|closed" as the NPC's shop does,
+// goes, "Unit points: dialog line I drawn L T R B TEXT" for each line of a
+// newly shown dialog, "Unit points: npc speech shown|ended" as its speech
+// does, "Unit points: shop open|closed" as the NPC's shop does, "Unit points:
+// shop grid drawn L T R B" and "Unit points: shop button I drawn L T R B"
+// once it opens, and "Unit points: shop item ID class
+// C drawn L T R B" for each item of its shown tab whose box moved (and the
+// player's grid items as with the inventory), "Unit points: gold G" when the
+// player's gold changed,
 // "Unit points: controlled unit at X Y in level L" when its level changed and
 // "Unit points: controlled unit square X Y" when its square did.
 void ClientLogUnitPoints();

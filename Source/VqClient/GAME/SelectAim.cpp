@@ -31,6 +31,10 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqClient/UI/dialog.h"
+#include "VqClient/UI/shop.h"
+#include "VqClient/UI/UIPanels.h"
 #include "media/VqCMPTile.h"
 #include "media/VqCMPTileCache.h"
 
@@ -269,6 +273,17 @@ bool BoxMoved(std::vector<LoggedBox>* logged, u32 id, const HoverRect& box, i64 
   return true;
 }
 
+// An item's cells in a grid as drawn, logged as "WHAT item" when they moved.
+void LogCellBox(Unit* it, const InvGridInfo& g, std::vector<LoggedBox>* logged, const char* what) {
+  u8 w = 1, h = 1;
+  ITEMSGetItemDimensions(it, &w, &h);
+  const i32 l = g.left + g.boxWidth * INVENTORYItemStaticX(it), t = g.top + g.boxHeight * INVENTORYItemStaticY(it);
+  const HoverRect box{l, t, l + g.boxWidth * w - 1, t + g.boxHeight * h - 1};
+  if (BoxMoved(logged, it->dwUnitId, box))
+    LogPrintf("Unit points: %s item %u class %d drawn %d %d %d %d", what, it->dwUnitId, it->dwClassId, box.left,
+              box.top, box.right, box.bottom);
+}
+
 }  // namespace
 
 void ClientLogUnitPoints() {
@@ -372,7 +387,7 @@ void ClientLogUnitPoints() {
   static std::vector<LoggedBox> loggedCells, loggedPlaces;
   static std::vector<std::pair<i32, u32>> loggedWorn;
   Unit* owner = GetPlayerUnit();
-  if (GetUIStateUnchecked(UIStateInventory) && owner && owner->pInventory) {
+  if ((GetUIStateUnchecked(UIStateInventory) || GetUIStateUnchecked(UIStateShop)) && owner && owner->pInventory) {
     InvLayoutRefresh();
     const InvLayoutRow& layout = InvGetLayout(INV_LAYOUT_PLAYER);
     const InvGridInfo& g = layout.grid;
@@ -383,14 +398,8 @@ void ClientLogUnitPoints() {
         worn.emplace_back(INVENTORYGetItemBodyLoc(owner->pInventory, it), it->dwUnitId);
         continue;
       }
-      if (placement != INV_PLACE_PAGE || ITEMSDataGetPage(it) != INV_PAGE_INVENTORY) continue;
-      u8 w = 1, h = 1;
-      ITEMSGetItemDimensions(it, &w, &h);
-      const i32 l = g.left + g.boxWidth * INVENTORYItemStaticX(it), t = g.top + g.boxHeight * INVENTORYItemStaticY(it);
-      const HoverRect box{l, t, l + g.boxWidth * w - 1, t + g.boxHeight * h - 1};
-      if (BoxMoved(&loggedCells, it->dwUnitId, box))
-        LogPrintf("Unit points: grid item %u class %d drawn %d %d %d %d", it->dwUnitId, it->dwClassId, box.left,
-                  box.top, box.right, box.bottom);
+      if (placement == INV_PLACE_PAGE && ITEMSDataGetPage(it) == INV_PAGE_INVENTORY)
+        LogCellBox(it, g, &loggedCells, "grid");
     }
     for (i32 loc = 1; loc < INV_BODY_LOCS; ++loc) {
       const InvBodyLocRect& s = layout.body[loc];
@@ -426,10 +435,54 @@ void ClientLogUnitPoints() {
     menuShown = shown;
     LogPrintf("Unit points: npc menu %s", shown ? "open" : "closed");
   }
+  // A new dialog's lines with their bands, for a real pointer to choose one.
+  static const UIDialog* loggedDialog = nullptr;
+  if (const UIDialog* d = DialogGetCurrent(); d != loggedDialog) {
+    loggedDialog = d;
+    for (i32 i = 0, y = d ? d->top : 0; d && i < d->lineCount; ++i) {
+      const i32 top = y;
+      y += d->lines[i].rowHeight;
+      char text[48] = {};
+      for (u32 k = 0; k + 1 < sizeof(text) && d->lines[i].text[k]; ++k)
+        text[k] = d->lines[i].text[k] < 0x80 ? static_cast<char>(d->lines[i].text[k]) : '?';
+      LogPrintf("Unit points: dialog line %d drawn %d %d %d %d %s", i, d->left, top, d->left + d->width, y, text);
+    }
+  }
   static u32 shopShown = 0;
   if (const u32 shown = GetUIState(UIStateShop); shown != shopShown) {
     shopShown = shown;
     LogPrintf("Unit points: shop %s", shown ? "open" : "closed");
+  }
+  // The shop's stock on its shown tab as drawn, and the player's gold.
+  static std::vector<LoggedBox> loggedStock;
+  Unit* npc = shopShown ? NpcMenuGetNpc() : nullptr;
+  static bool loggedGrid = false;
+  if (npc && npc->pInventory) {
+    InvLayoutRefresh();
+    const InvGridInfo& g = InvGetLayout(INV_LAYOUT_NPC).grid;
+    if (!loggedGrid) {
+      LogPrintf("Unit points: shop grid drawn %d %d %d %d", g.left, g.top, g.right, g.bottom);
+      i32 w = 640, h = 480;
+      ClientGetScreenSize(&w, &h);
+      const i32 bottom = UIGetPanelOffsetY() + h;
+      for (u32 i = 0; i < ShopGetButtonCount() && i < SHOP_BUTTONS; ++i) {
+        const i32 left = UIGetPanelOffsetX() + ShopGetButtonX(i);
+        LogPrintf("Unit points: shop button %u drawn %d %d %d %d", i, left + 1, bottom - 108, left + 45, bottom - 65);
+      }
+    }
+    loggedGrid = true;
+    for (Unit* it = INVENTORYGetFirstItem(npc->pInventory); it; it = INVENTORYGetNextItem(it)) {
+      if (ITEMSDataGetPage(it) == InvGetGridPage()) LogCellBox(it, g, &loggedStock, "shop");
+    }
+  } else {
+    loggedStock.clear();
+    loggedGrid = false;
+  }
+  static i32 loggedGold = -1;
+  if (owner) {
+    const i32 gold = StatsGetUnitStat(owner, 14, 0);
+    if (gold != loggedGold) LogPrintf("Unit points: gold %d", gold);
+    loggedGold = gold;
   }
   static u32 speechShown = 0;
   if (const u32 shown = TextIsNpcSpeechShown() ? 1u : 0u; shown != speechShown) {

@@ -5,6 +5,7 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Tessel/KBytes.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/Monsters/Monsters.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
@@ -16,9 +17,12 @@
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiNpc.h"
 #include "VqGame/ITEMS/InvMode.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/UNIT/SUnitMsg.h"
+#include "VqGame/UNIT/SUnitProxy.h"
 
 namespace {
 
@@ -73,6 +77,20 @@ u8 PathKind(i32 type, bool toUnit, bool knockback) {
 
 void Put16(u8* p, u32 v) { KStore16(p, static_cast<u16>(v)); }
 void Put32(u8* p, u32 v) { KStore32(p, v); }
+
+// A vendor's stock goes only to a player whose talk became a transaction,
+// with that player's own gamble stock; a hireling's items only to its owner.
+void SendItems(KGAMEDATA* game, Unit* monster, ClientRecord* client) {
+  Unit* player = ClientGetPlayerUnit(client, 0);
+  if (!player) return;
+  if (MonsterAIIsInteractionDone(monster, player)) {
+    InvModeSendPlayerItems(game, monster, client, nullptr);
+    if (Inventory* own = NpcProxyGetPlayerStore(game, static_cast<i32>(monster->dwClassId), player))
+      InvModeSendPlayerItems(game, monster, client, own);
+  } else if (MonsterGetSpecialClass(monster) != 0 && AiGeneralGetOwner(game, monster) == player) {
+    InvModeSendPlayerItems(game, monster, client, nullptr);
+  }
+}
 
 }  // namespace
 
@@ -234,8 +252,7 @@ void MonsterSendUpdates(KGAMEDATA* game, Unit* monster, ClientRecord* client, BO
   monster->dwFlags &= ~kFlagModeSent;
   SUnitMsgSendQueued(monster, client);
   if (monster->dwFlags & kFlagOverhead) SUnitMsgSendOverheadMessage(monster, client);
-  // stand-in (NPC dealings, hirelings): no monster items are sent yet.
-  (void)kFlagExItemsChanged;
+  if ((monster->dwFlagsEx & kFlagExItemsChanged) && monster->pInventory) SendItems(game, monster, client);
   if (monster->dwFlags & kFlagPendingEvent) SUnitMsgSendEventId(monster, client);
   if (monster->dwFlags & kFlagHitPending) MonsterMsgSendHit(monster, client);
   if (!skipStates && UnitHasStateUpdateBits(monster)) SUnitMsgSendChangedStates(monster, client);
