@@ -8,6 +8,7 @@
 #include "VqGame/Ai/AiThinkLeashed.h"
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/Ai/AiThinkPhases.h"
+#include "VqGame/Ai/AiThinkRanged.h"
 #include "VqGame/Ai/AiThinkRetreat.h"
 #include "VqGame/Ai/AiThinkSkills.h"
 #include "VqGame/MONSTER/Monster.h"
@@ -42,16 +43,16 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkGroupDance", "groups and tribes"},  // 25
     {1, nullptr, &AiThinkSkirmisher, nullptr, "AiThinkSkirmisher", nullptr},  // 26
     {1, nullptr, &AiThinkBurstSkill, nullptr, "AiThinkBurstSkill", nullptr},  // 27
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedSkillUser", "casting and spawning"},  // 28
+    {1, nullptr, &AiThinkRangedSkillUser, nullptr, "AiThinkRangedSkillUser", nullptr},  // 28
     {1, nullptr, &AiThinkStatPhases, &AiHandOverStatPhases, "AiThinkStatPhases", nullptr},  // 29
     {1, nullptr, &AiThinkHitAndBackOff, nullptr, "AiThinkHitAndBackOff", nullptr},  // 30
     {0, nullptr, &AiThinkNpcQuestWalker, nullptr, "AiThinkNpcQuestWalker", nullptr},  // 31
     {0, nullptr, &AiThinkTownNpc, nullptr, "AiThinkTownNpc", nullptr},  // 32
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkScatterSkill", "casting and spawning"},  // 33
+    {1, nullptr, &AiThinkScatterSkill, nullptr, "AiThinkScatterSkill", nullptr},  // 33
     {1, nullptr, &AiThinkMeleeSkillWalker, nullptr, "AiThinkMeleeSkillWalker", nullptr},  // 34
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedKeeper", "casting and spawning"},  // 35
+    {1, nullptr, &AiThinkRangedKeeper, nullptr, "AiThinkRangedKeeper", nullptr},  // 35
     {1, nullptr, &AiThinkRunningSkillUser, nullptr, "AiThinkRunningSkillUser", nullptr},  // 36
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKeepDistance", "casting and spawning"},  // 37
+    {1, nullptr, &AiThinkKeepDistance, nullptr, "AiThinkKeepDistance", nullptr},  // 37
     {1, nullptr, &AiThinkAlternateStrike, nullptr, "AiThinkAlternateStrike", nullptr},  // 38
     {1, nullptr, &AiThinkMeleeTwoSkills, nullptr, "AiThinkMeleeTwoSkills", nullptr},  // 39
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSuicideSkill", "casting and spawning"},  // 40
@@ -64,21 +65,21 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkSidestepMelee, nullptr, "AiThinkSidestepMelee", nullptr},  // 47
     {1, nullptr, &AiThinkQuestFearRunner, nullptr, "AiThinkQuestFearRunner", nullptr},  // 48
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPackHealerLeaper", "groups and tribes"},  // 49
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMultiSkillCaster", "casting and spawning"},  // 50
+    {1, nullptr, &AiThinkMultiSkillCaster, nullptr, "AiThinkMultiSkillCaster", nullptr},  // 50
     {1, nullptr, &AiThinkDefault, &AiHandOverKeepHome, "AiThinkThreatBoss", "bosses"},  // 51
     {5, nullptr, &AiThinkDefault, nullptr, "AiThinkSubmergedAmbusher", "the other melee families"},  // 52
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkElementalCaster", "casting and spawning"},  // 53
+    {1, nullptr, &AiThinkElementalCaster, nullptr, "AiThinkElementalCaster", nullptr},  // 53
     {0, nullptr, &AiThinkNpcGreeter, nullptr, "AiThinkNpcGreeter", nullptr},  // 54
     {1, nullptr, &AiThinkSkillThenMelee, nullptr, "AiThinkSkillThenMelee", nullptr},  // 55
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkBoundMinion", "groups and tribes"},  // 56
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkTwoPhaseCaster", "casting and spawning"},  // 57
+    {2, nullptr, &AiThinkTwoPhaseCaster, nullptr, "AiThinkTwoPhaseCaster", nullptr},  // 57
     {0, nullptr, &AiThinkTownGuardGreeter, nullptr, "AiThinkTownGuardGreeter", nullptr},  // 58
     {1, &AiAssignClearValue3, &AiThinkLeashedFighter, nullptr, "AiThinkLeashedFighter", nullptr},  // 59
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHireling", "hirelings"},  // 60
     {0, nullptr, &AiThinkDefault, &AiHandOverReassign, "AiThinkPetFollow", "hirelings"},  // 61
     {1, nullptr, &AiThinkGuardStrike, nullptr, "AiThinkGuardStrike", nullptr},  // 62
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkAlignedTurret", "casting and spawning"},  // 63
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedKiter", "casting and spawning"},  // 64
+    {1, nullptr, &AiThinkAlignedTurret, nullptr, "AiThinkAlignedTurret", nullptr},  // 63
+    {1, nullptr, &AiThinkRangedKiter, nullptr, "AiThinkRangedKiter", nullptr},  // 64
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMinionMaster", "groups and tribes"},  // 65
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkEggLayer", "casting and spawning"},  // 66
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkHireling", "hirelings"},  // 67
@@ -92,8 +93,8 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkAlarmMelee, nullptr, "AiThinkAlarmMelee", nullptr},  // 75
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBirthSpawner", "casting and spawning"},  // 76
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkLimitedStrikes", "casting and spawning"},  // 77
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkColumnTurret", "casting and spawning"},  // 78
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRowTurret", "casting and spawning"},  // 79
+    {1, nullptr, &AiThinkColumnTurret, nullptr, "AiThinkColumnTurret", nullptr},  // 78
+    {1, nullptr, &AiThinkRowTurret, nullptr, "AiThinkRowTurret", nullptr},  // 79
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkLimitedShots", "casting and spawning"},  // 80
     {0, nullptr, &AiThinkNpcQuestStation, nullptr, "AiThinkNpcQuestStation", nullptr},  // 81
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerLimited", "casting and spawning"},  // 82
@@ -232,7 +233,10 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkMeleeStateSkillCooldown), AI_NAMED(AiThinkMeleeCloseSkill), AI_NAMED(AiThinkMeleeSkillWalker),
     AI_NAMED(AiThinkRunningSkillUser), AI_NAMED(AiThinkMeleeTwoSkills), AI_NAMED(AiThinkAuraMelee),
     AI_NAMED(AiThinkBuffAndCharge),   AI_NAMED(AiThinkSkillThenMelee),   AI_NAMED(AiThinkLeashedFighter),
-    AI_NAMED(AiThinkBuffSkillThenMelee),
+    AI_NAMED(AiThinkBuffSkillThenMelee), AI_NAMED(AiThinkRangedSkillUser), AI_NAMED(AiThinkScatterSkill),
+    AI_NAMED(AiThinkRangedKeeper), AI_NAMED(AiThinkKeepDistance), AI_NAMED(AiThinkMultiSkillCaster),
+    AI_NAMED(AiThinkElementalCaster), AI_NAMED(AiThinkTwoPhaseCaster), AI_NAMED(AiThinkAlignedTurret),
+    AI_NAMED(AiThinkRangedKiter), AI_NAMED(AiThinkColumnTurret), AI_NAMED(AiThinkRowTurret),
     AI_NAMED(AiAssignClearValue3),
 };
 #undef AI_NAMED
