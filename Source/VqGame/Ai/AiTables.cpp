@@ -11,6 +11,7 @@
 #include "VqGame/Ai/AiThinkRanged.h"
 #include "VqGame/Ai/AiThinkRetreat.h"
 #include "VqGame/Ai/AiThinkSkills.h"
+#include "VqGame/Ai/AiThinkSpawners.h"
 #include "VqGame/MONSTER/Monster.h"
 
 // {search, on-assign, think, hand-over, the row's think, what brings it}
@@ -55,13 +56,13 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkKeepDistance, nullptr, "AiThinkKeepDistance", nullptr},  // 37
     {1, nullptr, &AiThinkAlternateStrike, nullptr, "AiThinkAlternateStrike", nullptr},  // 38
     {1, nullptr, &AiThinkMeleeTwoSkills, nullptr, "AiThinkMeleeTwoSkills", nullptr},  // 39
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSuicideSkill", "casting and spawning"},  // 40
+    {1, nullptr, &AiThinkSuicideSkill, nullptr, "AiThinkSuicideSkill", nullptr},  // 40
     {0, nullptr, &AiThinkNpcWanderer, nullptr, "AiThinkNpcWanderer", nullptr},  // 41
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkIdleSkillBurst", "sentries"},  // 42
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerA", "casting and spawning"},  // 43
+    {1, &AiAssignSpawnTimer, &AiThinkSpawnerA, nullptr, "AiThinkSpawnerA", nullptr},  // 43
     {1, nullptr, &AiThinkAuraMelee, nullptr, "AiThinkAuraMelee", nullptr},  // 44
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerB", "casting and spawning"},  // 45
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKamikaze", "casting and spawning"},  // 46
+    {1, &AiAssignSpawnTimer, &AiThinkSpawnerB, nullptr, "AiThinkSpawnerB", nullptr},  // 45
+    {1, nullptr, &AiThinkKamikaze, nullptr, "AiThinkKamikaze", nullptr},  // 46
     {1, nullptr, &AiThinkSidestepMelee, nullptr, "AiThinkSidestepMelee", nullptr},  // 47
     {1, nullptr, &AiThinkQuestFearRunner, nullptr, "AiThinkQuestFearRunner", nullptr},  // 48
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPackHealerLeaper", "groups and tribes"},  // 49
@@ -81,9 +82,9 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkAlignedTurret, nullptr, "AiThinkAlignedTurret", nullptr},  // 63
     {1, nullptr, &AiThinkRangedKiter, nullptr, "AiThinkRangedKiter", nullptr},  // 64
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMinionMaster", "groups and tribes"},  // 65
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkEggLayer", "casting and spawning"},  // 66
+    {0, nullptr, &AiThinkEggLayer, nullptr, "AiThinkEggLayer", nullptr},  // 66
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkHireling", "hirelings"},  // 67
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkDirectionalSpawner", "casting and spawning"},  // 68
+    {1, nullptr, &AiThinkDirectionalSpawner, nullptr, "AiThinkDirectionalSpawner", nullptr},  // 68
     {1, nullptr, &AiThinkWakeThenMelee, nullptr, "AiThinkWakeThenMelee", nullptr},  // 69
     {1, nullptr, &AiThinkWaryMelee, nullptr, "AiThinkWaryMelee", nullptr},  // 70
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseEater", "groups and tribes"},  // 71
@@ -91,11 +92,11 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkBuffAndCharge, nullptr, "AiThinkBuffAndCharge", nullptr},  // 73
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKinGuard", "groups and tribes"},  // 74
     {1, nullptr, &AiThinkAlarmMelee, nullptr, "AiThinkAlarmMelee", nullptr},  // 75
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBirthSpawner", "casting and spawning"},  // 76
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkLimitedStrikes", "casting and spawning"},  // 77
+    {1, nullptr, &AiThinkBirthSpawner, nullptr, "AiThinkBirthSpawner", nullptr},  // 76
+    {2, nullptr, &AiThinkLimitedStrikes, nullptr, "AiThinkLimitedStrikes", nullptr},  // 77
     {1, nullptr, &AiThinkColumnTurret, nullptr, "AiThinkColumnTurret", nullptr},  // 78
     {1, nullptr, &AiThinkRowTurret, nullptr, "AiThinkRowTurret", nullptr},  // 79
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkLimitedShots", "casting and spawning"},  // 80
+    {2, nullptr, &AiThinkLimitedShots, nullptr, "AiThinkLimitedShots", nullptr},  // 80
     {0, nullptr, &AiThinkNpcQuestStation, nullptr, "AiThinkNpcQuestStation", nullptr},  // 81
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerLimited", "casting and spawning"},  // 82
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerSkill", "casting and spawning"},  // 83
@@ -107,7 +108,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLevelledSkillMelee", "casting and spawning"},  // 89
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPlainMelee", "casting and spawning"},  // 90
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkQuestWalker", "quest thinks"},  // 91
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLimitedShots", "casting and spawning"},  // 92
+    {1, nullptr, &AiThinkLimitedShots, nullptr, "AiThinkLimitedShots", nullptr},  // 92
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillAttackPhases", "casting and spawning"},  // 93
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCircleCaster", "casting and spawning"},  // 94
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKiterWithKin", "casting and spawning"},  // 95
@@ -237,6 +238,9 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkRangedKeeper), AI_NAMED(AiThinkKeepDistance), AI_NAMED(AiThinkMultiSkillCaster),
     AI_NAMED(AiThinkElementalCaster), AI_NAMED(AiThinkTwoPhaseCaster), AI_NAMED(AiThinkAlignedTurret),
     AI_NAMED(AiThinkRangedKiter), AI_NAMED(AiThinkColumnTurret), AI_NAMED(AiThinkRowTurret),
+    AI_NAMED(AiAssignSpawnTimer), AI_NAMED(AiThinkSpawnerA), AI_NAMED(AiThinkSpawnerB), AI_NAMED(AiThinkEggLayer),
+    AI_NAMED(AiThinkBirthSpawner), AI_NAMED(AiThinkDirectionalSpawner), AI_NAMED(AiThinkSuicideSkill),
+    AI_NAMED(AiThinkKamikaze), AI_NAMED(AiThinkLimitedStrikes), AI_NAMED(AiThinkLimitedShots),
     AI_NAMED(AiAssignClearValue3),
 };
 #undef AI_NAMED

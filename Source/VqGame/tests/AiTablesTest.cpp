@@ -9,7 +9,9 @@
 #include "AiKit.h"
 #include "VqGame/Ai/AiTables.h"
 #include "VqGame/Ai/AiThinkMelee.h"
+#include "VqGame/Ai/AiThinkRanged.h"
 #include "VqGame/Ai/AiThinkSkills.h"
+#include "VqGame/Ai/AiThinkSpawners.h"
 
 namespace {
 
@@ -32,7 +34,9 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {false, 19, 1, &AiThinkBasicMelee, nullptr, false},
       {false, 15, 4, &AiThinkSkillPhases, &AiHandOverCastOnce, false},
       {false, 38, 1, &AiThinkAlternateStrike, nullptr, false},
-      {false, 43, 1, &AiThinkDefault, nullptr, true},
+      {false, 43, 1, &AiThinkSpawnerA, nullptr, false},
+      {false, 78, 1, &AiThinkColumnTurret, nullptr, false},
+      {false, 49, 1, &AiThinkDefault, nullptr, true},
       {false, 52, 5, &AiThinkDefault, nullptr, true},
       {false, 56, 2, &AiThinkDefault, nullptr, true},
       {false, 61, 0, &AiThinkDefault, &AiHandOverReassign, true},
