@@ -4,6 +4,7 @@
 
 #include "VqCommon/Stats/UnitState.h"
 #include "VqGame/Ai/AiNpc.h"
+#include "VqGame/Ai/AiThinkBurrow.h"
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkLeashed.h"
 #include "VqGame/Ai/AiThinkMelee.h"
@@ -39,7 +40,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkLeaderCharge, nullptr, "AiThinkLeaderCharge", nullptr},  // 20
     {1, nullptr, &AiThinkTerritorialMelee, nullptr, "AiThinkTerritorialMelee", nullptr},  // 21
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHealerRaiser", "groups and tribes"},  // 22
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBurrower", "the other melee families"},  // 23
+    {1, nullptr, &AiThinkBurrower, nullptr, "AiThinkBurrower", nullptr},  // 23
     {1, nullptr, &AiThinkHitAndRun, nullptr, "AiThinkHitAndRun", nullptr},  // 24
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkGroupDance", "groups and tribes"},  // 25
     {1, nullptr, &AiThinkSkirmisher, nullptr, "AiThinkSkirmisher", nullptr},  // 26
@@ -68,7 +69,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPackHealerLeaper", "groups and tribes"},  // 49
     {1, nullptr, &AiThinkMultiSkillCaster, nullptr, "AiThinkMultiSkillCaster", nullptr},  // 50
     {1, nullptr, &AiThinkDefault, &AiHandOverKeepHome, "AiThinkThreatBoss", "bosses"},  // 51
-    {5, nullptr, &AiThinkDefault, nullptr, "AiThinkSubmergedAmbusher", "the other melee families"},  // 52
+    {5, nullptr, &AiThinkSubmergedAmbusher, &AiHandOverSubmerge, "AiThinkSubmergedAmbusher", nullptr},  // 52
     {1, nullptr, &AiThinkElementalCaster, nullptr, "AiThinkElementalCaster", nullptr},  // 53
     {0, nullptr, &AiThinkNpcGreeter, nullptr, "AiThinkNpcGreeter", nullptr},  // 54
     {1, nullptr, &AiThinkSkillThenMelee, nullptr, "AiThinkSkillThenMelee", nullptr},  // 55
@@ -241,6 +242,7 @@ const Named kNamed[] = {
     AI_NAMED(AiAssignSpawnTimer), AI_NAMED(AiThinkSpawnerA), AI_NAMED(AiThinkSpawnerB), AI_NAMED(AiThinkEggLayer),
     AI_NAMED(AiThinkBirthSpawner), AI_NAMED(AiThinkDirectionalSpawner), AI_NAMED(AiThinkSuicideSkill),
     AI_NAMED(AiThinkKamikaze), AI_NAMED(AiThinkLimitedStrikes), AI_NAMED(AiThinkLimitedShots),
+    AI_NAMED(AiThinkBurrower), AI_NAMED(AiThinkSubmergedAmbusher), AI_NAMED(AiHandOverSubmerge),
     AI_NAMED(AiAssignClearValue3),
 };
 #undef AI_NAMED

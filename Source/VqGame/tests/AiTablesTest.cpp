@@ -8,6 +8,7 @@
 
 #include "AiKit.h"
 #include "VqGame/Ai/AiTables.h"
+#include "VqGame/Ai/AiThinkBurrow.h"
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/Ai/AiThinkRanged.h"
 #include "VqGame/Ai/AiThinkSkills.h"
@@ -37,7 +38,9 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {false, 43, 1, &AiThinkSpawnerA, nullptr, false},
       {false, 78, 1, &AiThinkColumnTurret, nullptr, false},
       {false, 49, 1, &AiThinkDefault, nullptr, true},
-      {false, 52, 5, &AiThinkDefault, nullptr, true},
+      {false, 52, 5, &AiThinkSubmergedAmbusher, &AiHandOverSubmerge, false},
+      {false, 53, 1, &AiThinkElementalCaster, nullptr, false},
+      {false, 22, 1, &AiThinkDefault, nullptr, true},
       {false, 56, 2, &AiThinkDefault, nullptr, true},
       {false, 61, 0, &AiThinkDefault, &AiHandOverReassign, true},
       {false, 100, 0, &AiThinkDefault, nullptr, false},
