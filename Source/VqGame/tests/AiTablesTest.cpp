@@ -13,6 +13,7 @@
 #include "VqGame/Ai/AiThinkRanged.h"
 #include "VqGame/Ai/AiThinkSkills.h"
 #include "VqGame/Ai/AiThinkSpawners.h"
+#include "VqGame/Ai/AiThinkSupport.h"
 
 namespace {
 
@@ -37,11 +38,13 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {false, 38, 1, &AiThinkAlternateStrike, nullptr, false},
       {false, 43, 1, &AiThinkSpawnerA, nullptr, false},
       {false, 78, 1, &AiThinkColumnTurret, nullptr, false},
-      {false, 49, 1, &AiThinkDefault, nullptr, true},
+      {false, 49, 1, &AiThinkPackHealerLeaper, nullptr, false},
+      {false, 65, 1, &AiThinkDefault, nullptr, true},
       {false, 52, 5, &AiThinkSubmergedAmbusher, &AiHandOverSubmerge, false},
       {false, 53, 1, &AiThinkElementalCaster, nullptr, false},
-      {false, 22, 1, &AiThinkDefault, nullptr, true},
-      {false, 56, 2, &AiThinkDefault, nullptr, true},
+      {false, 22, 1, &AiThinkHealerRaiser, nullptr, false},
+      {false, 25, 1, &AiThinkDefault, nullptr, true},
+      {false, 56, 2, &AiThinkBoundMinion, nullptr, false},
       {false, 61, 0, &AiThinkDefault, &AiHandOverReassign, true},
       {false, 100, 0, &AiThinkDefault, nullptr, false},
       {false, 128, 2, &AiThinkDefault, &AiHandOverReassign, true},
