@@ -5,6 +5,7 @@
 #include "VqCommon/Stats/UnitState.h"
 #include "VqGame/Ai/AiNpc.h"
 #include "VqGame/Ai/AiThinkBurrow.h"
+#include "VqGame/Ai/AiThinkDance.h"
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkLeashed.h"
 #include "VqGame/Ai/AiThinkMelee.h"
@@ -43,7 +44,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkHealerRaiser, nullptr, "AiThinkHealerRaiser", nullptr},  // 22
     {1, nullptr, &AiThinkBurrower, nullptr, "AiThinkBurrower", nullptr},  // 23
     {1, nullptr, &AiThinkHitAndRun, nullptr, "AiThinkHitAndRun", nullptr},  // 24
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkGroupDance", "groups and tribes"},  // 25
+    {1, nullptr, &AiThinkGroupDance, nullptr, "AiThinkGroupDance", nullptr},  // 25
     {1, nullptr, &AiThinkSkirmisher, nullptr, "AiThinkSkirmisher", nullptr},  // 26
     {1, nullptr, &AiThinkBurstSkill, nullptr, "AiThinkBurstSkill", nullptr},  // 27
     {1, nullptr, &AiThinkRangedSkillUser, nullptr, "AiThinkRangedSkillUser", nullptr},  // 28
@@ -245,7 +246,7 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkKamikaze), AI_NAMED(AiThinkLimitedStrikes), AI_NAMED(AiThinkLimitedShots),
     AI_NAMED(AiThinkBurrower), AI_NAMED(AiThinkSubmergedAmbusher), AI_NAMED(AiHandOverSubmerge),
     AI_NAMED(AiThinkHealerRaiser), AI_NAMED(AiThinkPackHealerLeaper), AI_NAMED(AiThinkBoundMinion),
-    AI_NAMED(AiThinkCorpseEater),
+    AI_NAMED(AiThinkCorpseEater), AI_NAMED(AiThinkGroupDance),
     AI_NAMED(AiAssignClearValue3),
 };
 #undef AI_NAMED

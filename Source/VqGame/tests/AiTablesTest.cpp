@@ -9,6 +9,7 @@
 #include "AiKit.h"
 #include "VqGame/Ai/AiTables.h"
 #include "VqGame/Ai/AiThinkBurrow.h"
+#include "VqGame/Ai/AiThinkDance.h"
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/Ai/AiThinkRanged.h"
 #include "VqGame/Ai/AiThinkSkills.h"
@@ -43,7 +44,8 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {false, 52, 5, &AiThinkSubmergedAmbusher, &AiHandOverSubmerge, false},
       {false, 53, 1, &AiThinkElementalCaster, nullptr, false},
       {false, 22, 1, &AiThinkHealerRaiser, nullptr, false},
-      {false, 25, 1, &AiThinkDefault, nullptr, true},
+      {false, 25, 1, &AiThinkGroupDance, nullptr, false},
+      {false, 74, 1, &AiThinkDefault, nullptr, true},
       {false, 56, 2, &AiThinkBoundMinion, nullptr, false},
       {false, 61, 0, &AiThinkDefault, &AiHandOverReassign, true},
       {false, 100, 0, &AiThinkDefault, nullptr, false},
