@@ -32,7 +32,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkPackRunner, nullptr, "AiThinkPackRunner", nullptr},  // 10
     {1, nullptr, &AiThinkSprintMelee, nullptr, "AiThinkSprintMelee", nullptr},  // 11
     {1, nullptr, &AiThinkBasicMelee, nullptr, "AiThinkBasicMelee", nullptr},  // 12
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseCaster", "casting and spawning"},  // 13
+    {1, nullptr, &AiThinkCorpseCaster, nullptr, "AiThinkCorpseCaster", nullptr},  // 13
     {1, nullptr, &AiThinkCommandedMelee, nullptr, "AiThinkCommandedMelee", nullptr},  // 14
     {4, nullptr, &AiThinkSkillPhases, &AiHandOverCastOnce, "AiThinkSkillPhases", nullptr},  // 15
     {1, nullptr, &AiThinkMeleeStateSkill, nullptr, "AiThinkMeleeStateSkill", nullptr},  // 16
@@ -84,7 +84,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkGuardStrike, nullptr, "AiThinkGuardStrike", nullptr},  // 62
     {1, nullptr, &AiThinkAlignedTurret, nullptr, "AiThinkAlignedTurret", nullptr},  // 63
     {1, nullptr, &AiThinkRangedKiter, nullptr, "AiThinkRangedKiter", nullptr},  // 64
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMinionMaster", "groups and tribes"},  // 65
+    {1, nullptr, &AiThinkMinionMaster, &AiHandOverClearState12, "AiThinkMinionMaster", nullptr},  // 65
     {0, nullptr, &AiThinkEggLayer, nullptr, "AiThinkEggLayer", nullptr},  // 66
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkHireling", "hirelings"},  // 67
     {1, nullptr, &AiThinkDirectionalSpawner, nullptr, "AiThinkDirectionalSpawner", nullptr},  // 68
@@ -93,7 +93,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkCorpseEater, nullptr, "AiThinkCorpseEater", nullptr},  // 71
     {1, nullptr, &AiThinkDirectMelee, nullptr, "AiThinkDirectMelee", nullptr},  // 72
     {1, nullptr, &AiThinkBuffAndCharge, nullptr, "AiThinkBuffAndCharge", nullptr},  // 73
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKinGuard", "groups and tribes"},  // 74
+    {1, nullptr, &AiThinkKinGuard, nullptr, "AiThinkKinGuard", nullptr},  // 74
     {1, nullptr, &AiThinkAlarmMelee, nullptr, "AiThinkAlarmMelee", nullptr},  // 75
     {1, nullptr, &AiThinkBirthSpawner, nullptr, "AiThinkBirthSpawner", nullptr},  // 76
     {2, nullptr, &AiThinkLimitedStrikes, nullptr, "AiThinkLimitedStrikes", nullptr},  // 77
@@ -246,7 +246,8 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkKamikaze), AI_NAMED(AiThinkLimitedStrikes), AI_NAMED(AiThinkLimitedShots),
     AI_NAMED(AiThinkBurrower), AI_NAMED(AiThinkSubmergedAmbusher), AI_NAMED(AiHandOverSubmerge),
     AI_NAMED(AiThinkHealerRaiser), AI_NAMED(AiThinkPackHealerLeaper), AI_NAMED(AiThinkBoundMinion),
-    AI_NAMED(AiThinkCorpseEater), AI_NAMED(AiThinkGroupDance),
+    AI_NAMED(AiThinkCorpseEater), AI_NAMED(AiThinkGroupDance), AI_NAMED(AiThinkCorpseCaster),
+    AI_NAMED(AiThinkMinionMaster), AI_NAMED(AiHandOverClearState12), AI_NAMED(AiThinkKinGuard),
     AI_NAMED(AiAssignClearValue3),
 };
 #undef AI_NAMED

@@ -6,11 +6,14 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/RANDOM/Seed.h"
+#include "VqCommon/Monsters/Monsters.h"
 #include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiThinkKit.h"
+#include "VqGame/Ai/AiThinkSkills.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/UNIT/SUnitTarget.h"
@@ -25,6 +28,12 @@ constexpr i32 kStatLife = 6;
 constexpr i32 kStatColdResist = 43, kStatFireResist = 39;
 constexpr i32 kCasterReach = 32 * 32;
 constexpr i32 kEventThink = 2;
+constexpr u32 kModeDead = 12;
+constexpr u32 kFlagUsable = 0x2;
+constexpr i32 kRaisableA = 19, kRaisableB = 58;
+constexpr u32 kTypeChampion = 0x4, kTypeUnique = 0x8, kTypeNoRaise = 12;
+constexpr i32 kScanOwnCorpse = 9;
+constexpr u32 kCommandAttack = 1;
 
 i32 SkillN(const Think& t, i32 n) {
   const u16 s = t.ctx->pMonStats ? t.ctx->pMonStats->wSkill[n - 1] : 0xFFFF;
@@ -108,7 +117,74 @@ Unit* AiCasterPickTarget(const Think& t) {
   return t.target;
 }
 
+// ---- row 13 ----
+
+struct RaisableScan {
+  AiSearchRecord base;
+  i64 radius = 0;
+};
+
+i32 AiFindRaisableCorpseCallback(KGAMEDATA*, Unit* monster, Unit* u, AiSearchRecord* record) {
+  auto* s = reinterpret_cast<RaisableScan*>(record);
+  if (u == monster || u->eType != UNIT_MONSTER || u->dwMode != kModeDead || !(u->dwFlags & kFlagUsable)) return 0;
+  const i32 family = MonsterGetBaseId(u);
+  if ((family != kRaisableA && family != kRaisableB) || UnitGetAlignment(u) != 0) return 0;
+  if (StatsUnitHasHideState(u) || StatsUnitHasUdeadState(u)) return 0;
+  const auto* d = static_cast<const MonsterData*>(u->uTypeData);
+  if (d && (d->dwTypeFlags & kTypeNoRaise)) return 0;
+  const i64 dx = UnitGetX(u) - UnitGetX(monster), dy = UnitGetY(u) - UnitGetY(monster);
+  if (dx * dx + dy * dy > s->radius) return 0;
+  ++s->base.nCount;
+  s->base.pBest = u;
+  return 0;
+}
+
 }  // namespace
+
+void AiThinkCorpseCaster(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  WithTarget(game, monster, ctx, [](const Think& t) {
+    if (t.InReach() && t.Roll(t.Aip(3))) {
+      t.Strike(kModeA1);
+      return;
+    }
+    const i64 r = t.Aip(4);
+    const auto* d = static_cast<const MonsterData*>(t.m->uTypeData);
+    const u32 flags = d ? d->dwTypeFlags : 0;
+    RaisableScan s;
+    s.radius = r * r;
+    if (!(flags & kTypeUnique) || (flags & kTypeChampion)) {
+      s.base.nRange = static_cast<i32>(std::min<i64>(s.radius, 0x7FFFFFFF));
+      AiTaticsScanUnits(t.game, t.m, &s.base, nullptr, kScanOwnCorpse);
+    } else {
+      AiTaticsScanRoomUnits(t.game, t.m, &s.base, &AiFindRaisableCorpseCallback);
+    }
+    if (t.Roll(t.Aip(1))) {
+      AiCommand pack{};
+      pack.dwId = kCommandAttack;
+      pack.adwParams[0] = t.target->eType;
+      pack.adwParams[1] = t.target->dwUnitId;
+      AiGeneralBroadcastCommand(t.game, t.m, &pack);
+    }
+    Unit* corpse = s.base.pBest;
+    if (corpse && s.base.nCount > 0 && t.Skill1() >= 0 && t.Roll(t.Aip(1)) &&
+        AiCanUseSkillAt(t.game, t.m, t.Skill1(), corpse, UnitGetX(corpse), UnitGetY(corpse))) {
+      AiTaticsSequenceSkill(t.game, t.m, t.Skill1(), corpse, 0, 0);
+      return;
+    }
+    if (SkillN(t, 2) >= 0 && t.Distance() < t.Aip(5) && t.Roll(t.Aip(2))) {
+      UseOn(t, 2, t.target);
+      return;
+    }
+    i32 d2 = kNone;
+    Unit* second = Second(t, &d2);
+    if (second && SkillN(t, 2) >= 0 && d2 < t.Aip(5) && t.Roll(t.Aip(2))) {
+      UseOn(t, 2, second);
+      return;
+    }
+    if (!t.Roll(t.Aip(3))) t.Idle(10);
+    else Approach(t, 3, 0);
+  });
+}
 
 i32 AiTurretFacing(i32 direction64) {
   const i32 d = direction64 & 63;

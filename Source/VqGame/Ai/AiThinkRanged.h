@@ -10,6 +10,7 @@
 struct KGAMEDATA;
 struct Unit;
 
+void AiThinkCorpseCaster(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 void AiThinkRangedSkillUser(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 void AiThinkScatterSkill(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 void AiThinkRangedKeeper(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);

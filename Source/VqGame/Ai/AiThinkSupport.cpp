@@ -1,6 +1,10 @@
 #include "VqGame/Ai/AiThinkSupport.h"
 
+#include <algorithm>
+
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Monsters/Monsters.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/Stats/Stats.h"
@@ -25,6 +29,11 @@ constexpr i32 kQuestHealer = 229;
 constexpr i32 kKinA = 235, kKinB = 238;
 constexpr u32 kStats2Edible = 12;
 constexpr i32 kStatLife = 6, kStatMaxLife = 7;
+constexpr u32 kTypeNoRaise = 12;
+constexpr i32 kMinionFamily = 141, kMinionFamilyB = 396, kGuardedFamily = 310;
+constexpr i32 kStateHeld = 12;
+constexpr u32 kCommandAttack = 1, kCommandRaise = 14;
+constexpr i32 kGuardComponent = 10;
 
 i64 Squared(Unit* a, Unit* b) {
   const i64 dx = UnitGetX(a) - UnitGetX(b), dy = UnitGetY(a) - UnitGetY(b);
@@ -128,7 +137,160 @@ i32 AiFindEdibleCorpseCallback(KGAMEDATA*, Unit* eater, Unit* u, AiSearchRecord*
 
 void ResetEater(const Think& t) { t.Value(1) = t.Value(2) = t.Value(3) = 0; }
 
+// ---- row 65 ----
+
+struct MinionScan {
+  AiSearchRecord base;
+  Unit* corpse = nullptr;
+  i64 corpseSquared = 0x7FFFFFFFFFFFFFFFll;
+  i64 radius = 0;
+  Unit* minion = nullptr;
+  i64 minionSquared = 0x7FFFFFFFFFFFFFFFll;
+  i32 living = 0;
+  i32 kind = 0;
+};
+
+bool IsOwnFollower(Unit* master, Unit* u) {
+  const MonsterAiControl* c = AiGeneralGetControl(u);
+  return c && c->dwOwnerId == master->dwUnitId && c->dwOwnerType == master->eType;
+}
+
+i32 AiMinionMasterScanCallback(KGAMEDATA*, Unit* master, Unit* u, AiSearchRecord* record) {
+  auto* s = reinterpret_cast<MinionScan*>(record);
+  if (u == master || u->eType != UNIT_MONSTER || !(u->dwFlags & kFlagUsable) || StatsUnitHasUdeadState(u)) return 0;
+  if (s->kind == 0 && !IsOwnFollower(master, u)) return 0;
+  const i32 family = MonsterGetBaseId(u);
+  if (family != kMinionFamily && !(s->kind == 1 && family == kMinionFamilyB)) return 0;
+  if (UnitGetAlignment(u) != 0 || (s->kind < 3 && (TypeFlags(u) & kTypeNoRaise))) return 0;
+  const i64 d = Squared(master, u);
+  if (d > s->radius) return 0;
+  if (u->dwMode == kModeDead) {
+    if (d < s->corpseSquared) s->corpseSquared = d, s->corpse = u;
+  } else if (u->dwMode != kModeDying) {
+    ++s->living;
+    if (d < s->minionSquared) s->minionSquared = d, s->minion = u;
+  }
+  return 0;
+}
+
+// ---- row 74 ----
+
+struct GuardScan {
+  AiSearchRecord base;
+  Unit* kin = nullptr;
+  Unit* wounded = nullptr;
+  i64 radius = 2500;
+  i64 nearest = 0x7FFFFFFFFFFFFFFFll;
+  i64 woundedSquared = 0x7FFFFFFFFFFFFFFFll;
+};
+
+i32 AiFindGuardedKinCallback(KGAMEDATA*, Unit* guard, Unit* u, AiSearchRecord* record) {
+  auto* s = reinterpret_cast<GuardScan*>(record);
+  if (u == guard || u->eType != UNIT_MONSTER || u->dwMode == kModeDying || u->dwMode == kModeDead) return 0;
+  if (!(u->dwFlags & kFlagUsable) || MonsterGetBaseId(u) != kGuardedFamily) return 0;
+  if (UnitGetAlignment(u) != UnitGetAlignment(guard) || UnitGetAlignment(u) != 0) return 0;
+  const i64 d = Squared(guard, u);
+  if (d > s->radius) return 0;
+  if (d < s->nearest) s->nearest = d, s->kin = u;
+  if (LifePercent(u) < 40 && d < s->woundedSquared) s->woundedSquared = d, s->wounded = u;
+  return 0;
+}
+
 }  // namespace
+
+void AiThinkMinionMaster(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  WithTarget(game, monster, ctx, [](const Think& t) {
+    Skill* own = t.Skill1() >= 0 ? SkillsGetUnitSkill(t.m, t.Skill1()) : nullptr;
+    const i32 level = std::max(1, own ? SkillsGetLevel(t.m, own, 1) : 1);
+    if (t.Skill1() >= 0 && t.Distance() < level && !UnitHasState(t.m, kStateHeld)) {
+      AiCommand attack{};
+      attack.dwId = kCommandAttack;
+      attack.adwParams[0] = t.target->dwUnitId;
+      attack.adwParams[1] = t.target->eType;
+      AiGeneralBroadcastCommand(t.game, t.m, &attack);
+      t.UseSkill1();
+      return;
+    }
+    if (UnitHasState(t.m, kStateHeld)) UnitSetState(t.m, kStateHeld, 0);
+    MinionScan s;
+    const i64 r = t.Aip(5);
+    s.radius = r * r;
+    s.kind = t.Aip(2);
+    AiTaticsScanRoomUnits(t.game, t.m, &s.base, &AiMinionMasterScanCallback);
+    if (s.corpse && t.Roll(t.Aip(1)) && SkillN(t, 3) >= 0 &&
+        AiCanUseSkillAt(t.game, t.m, SkillN(t, 3), s.corpse, UnitGetX(s.corpse), UnitGetY(s.corpse))) {
+      AiCommand raise{};
+      raise.dwId = kCommandRaise;
+      raise.adwParams[0] = s.corpse->dwUnitId;
+      raise.adwParams[1] = UNIT_MONSTER;
+      AiGeneralBroadcastCommand(t.game, t.m, &raise);
+      if (s.corpseSquared <= t.Aip(3)) AiTaticsSequenceSkill(t.game, t.m, SkillN(t, 3), s.corpse, 0, 0);
+      else AiTaticsWanderNearUnit(t.game, t.m, s.corpse, 10);
+      return;
+    }
+    if (t.Roll(t.Aip(4))) AiTaticsApproach(t.game, t.m, t.target, 4, 0);
+    else t.Idle(10);
+  });
+}
+
+void AiHandOverClearState12(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  if (!game || !monster || !ctx || !ctx->pControl) return;
+  if (UnitHasState(monster, kStateHeld)) UnitSetState(monster, kStateHeld, 0);
+  MonsterAIAssign(game, monster, ctx->pControl, ctx->pControl->nState);
+  AiTaticsIdle(game, monster, 1);
+}
+
+void AiThinkKinGuard(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  WithTarget(game, monster, ctx, [](const Think& t) {
+    i32& ready = t.Value(1);
+    GuardScan s;
+    AiTaticsScanRoomUnits(t.game, t.m, &s.base, &AiFindGuardedKinCallback);
+    if (t.Distance() < t.Aip(1)) {
+      const SkillsRecord* aura = SkillN(t, 4) > 0 ? DataTablesGetSkillsRecord(SkillN(t, 4)) : nullptr;
+      if (aura && aura->nAuratargetstate > 0 && !UnitHasState(t.target, aura->nAuratargetstate)) {
+        UseOn(t, 4, t.target);
+        ready = Now(t) + t.Aip(3);
+        return;
+      }
+      if (s.kin && Squared(s.kin, t.target) > Squared(t.m, t.target) &&
+          AiTaticsWalkToUnit(t.game, t.m, s.kin, AI_MOVE_FLAG_DROP_THINKS))
+        return;
+      AiTaticsSetMoveParams(t.m, 2, 50, 0);
+      if (AiTaticsWalkAway(t.game, t.m, t.target, 10, 1)) return;
+      if (SkillN(t, 3) >= 0) {
+        UseOn(t, 3, t.target);
+        return;
+      }
+    }
+    i32 d = 0;
+    u8 in = 0;
+    Unit* second = AiTaticsFindTargetInRange(t.game, t.m, &d, &in);
+    if (second && d < t.Aip(2)) {
+      if (SkillN(t, 6) > 0 && Now(t) > ready && t.Roll(t.Aip(4))) {
+        UseOn(t, 6, t.target);
+        ready = Now(t) + t.Aip(3);
+        return;
+      }
+      if (t.Roll(t.Aip(5))) {
+        if (SkillN(t, 3) >= 0 && t.Roll(t.Aip(6))) {
+          UseOn(t, 3, second);
+          return;
+        }
+        const auto* data = static_cast<const MonsterData*>(t.m->uTypeData);
+        if (t.Skill1() >= 0 && !(data && data->anComponents[kGuardComponent] >= 4)) {
+          UseOn(t, 1, second);
+          return;
+        }
+      }
+    }
+    if (t.Distance() > t.Aip(8) && t.Roll(t.Aip(7))) {
+      AiTaticsWanderNearUnit(t.game, t.m, t.target, 6);
+      return;
+    }
+    if (t.Roll(70)) AiTaticsApproach(t.game, t.m, t.target, 3, 0);
+    else t.Idle(10);
+  });
+}
 
 Unit* AiFindWoundedKin(KGAMEDATA* game, Unit* healer, i32 radius) {
   KinScan s;

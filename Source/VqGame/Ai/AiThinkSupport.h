@@ -1,6 +1,7 @@
 // Thinks of monsters that work on other monsters: the healer-raiser that
 // heals wounded allies and brings dead ones back, the pack healer that also
-// leaps away when hurt, the minion bound to its leader and the corpse eater.
+// leaps away when hurt, the minion bound to its leader, the corpse eater,
+// the master that raises and commands its minions and the guard of its kin.
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -13,6 +14,9 @@ void AiThinkHealerRaiser(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* 
 void AiThinkPackHealerLeaper(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 void AiThinkBoundMinion(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 void AiThinkCorpseEater(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+void AiThinkMinionMaster(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+void AiHandOverClearState12(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+void AiThinkKinGuard(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 
 // The wounded kin of families 235 and 238 within the radius at 60 % life or
 // below, the lowest first (the first found among equals); null for none.

@@ -1,7 +1,8 @@
 // The monsters that work on other monsters: the healer that heals a wounded
 // ally of its kind and leaves every other alone, the pack healer's choice of
 // the most wounded kin, the corpse eater that only eats what its class table
-// marks edible, and the bound minion that dies without its leader.
+// marks edible, the minion master's choice of corpses by its kind, and the
+// bound minion that dies without its leader.
 #include <gtest/gtest.h>
 
 #include "AiKit.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr u32 kNeutral = 1, kS2 = 9, kDying = 0, kDead = 12;
+constexpr u32 kNeutral = 1, kWalk = 2, kS2 = 9, kDying = 0, kDead = 12;
 constexpr u32 kEdible = 1u << 12;
 
 class AiThinkSupport : public srvtest::AiThinkKit {
@@ -119,6 +120,44 @@ TEST_F(AiThinkSupport, TheCorpseEaterEatsOnlyWhatItsTableMarksEdible) {
   Think(&AiThinkCorpseEater, false, 8);
   EXPECT_EQ(control->anValues[0], 2) << "walking to the corpse";
   EXPECT_EQ(control->anValues[1], static_cast<i32>(corpse->dwUnitId));
+}
+
+// A corpse the master may raise sends it toward the corpse (aip3 0: too far
+// to cast); none leaves it idle.
+TEST_F(AiThinkSupport, TheMinionMasterRaisesOnlyTheMinionsItsKindAllows) {
+  const i32 raise = ExcelIndexGetIndexFromStr(sgptDataTables->pSkillsIndex, "Ama Aura", 0);
+  ASSERT_GE(raise, 0);
+  row->wSkill[2] = static_cast<u16>(raise);
+  Aip(1, 100);
+  Aip(5, 10);
+  struct Case {
+    const char* what;
+    i32 kind;
+    u16 family;
+    bool follower;
+    bool raises;
+  } cases[] = {
+      {"its own follower of its minion family", 0, 141, true, true},
+      {"a stranger of that family, kind 0", 0, 141, false, false},
+      {"a stranger of the second family, kind 1", 1, 396, false, true},
+      {"the second family under kind 0", 0, 396, true, false},
+      {"another family", 1, 7, true, false},
+  };
+  i32 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Aip(2, c.kind);
+    row->wBaseId = c.family;
+    Unit* corpse = Corpse(2 + n % 2, 1 + n / 2);
+    ++n;
+    ASSERT_NE(corpse, nullptr);
+    if (c.follower) AiGeneralSetOwner(m_game, corpse, monster->dwUnitId, monster->eType, 0, 0);
+    Think(&AiThinkMinionMaster, false, 8);
+    EXPECT_EQ(monster->dwMode == kWalk, c.raises) << "mode " << monster->dwMode;
+    if (!c.raises) EXPECT_EQ(NextThink(monster), 10);
+    corpse->dwFlags &= ~0x2u;
+  }
+  row->wBaseId = static_cast<u16>(cls);
 }
 
 TEST_F(AiThinkSupport, ABoundMinionWithoutItsLeaderDies) {
