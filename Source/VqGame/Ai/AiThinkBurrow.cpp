@@ -137,6 +137,8 @@ BOOL AiEmerge(KGAMEDATA* game, Unit* monster) {
   auto* path = static_cast<UnitPath*>(monster->hPath);
   const i32 x = UnitGetX(monster), y = UnitGetY(monster);
   GameRoom* room = UnitGetRoom(monster);
+  // Its own marks from moving under ground do not take its square.
+  DiverPath(monster);
   const bool taken = !room || CollisionTestBySize(room, x, y, kSurfaceSize, kSurfaceMask) != 0;
   PathSetUnitSize(monster, kSurfaceSize);
   PathSetBlockMask(path, kSurfaceMask);

@@ -15,7 +15,8 @@ namespace {
 
 constexpr u32 kS2 = 9;
 constexpr u32 kReachable = 0x2 | 0x4 | 0x8;
-constexpr u16 kFootprint = 256, kLarge = 4096;
+// Another unit's block on the square (its own marks do not count).
+constexpr u16 kFootprint = 256, kOther = 0x800;
 
 class AiThinkBurrow : public srvtest::AiThinkKit {
  protected:
@@ -52,11 +53,15 @@ TEST_F(AiThinkBurrow, ADiverLeavesNoMarkAndComesBackWhole) {
 TEST_F(AiThinkBurrow, ATakenSquareKeepsTheDiverDown) {
   AiSubmerge(m_game, monster);
   GameRoom* room = UnitGetRoom(monster);
-  CollisionAddUnitFootprint(room, UnitGetX(monster), UnitGetY(monster), 1, kLarge);
+  CollisionAddSmallFootprint(room, UnitGetX(monster), UnitGetY(monster), 1, kOther);
   EXPECT_FALSE(AiEmerge(m_game, monster));
   EXPECT_TRUE(AiIsSubmerged(monster));
   EXPECT_EQ(monster->dwFlags & kReachable, 0u) << "no half-surfaced monster";
-  CollisionRemoveUnitFootprint(room, UnitGetX(monster), UnitGetY(monster), 1, kLarge);
+  CollisionRemoveSmallFootprint(room, UnitGetX(monster), UnitGetY(monster), 1, kOther);
+  EXPECT_TRUE(AiEmerge(m_game, monster));
+  // What its own moves under ground stamp on its square does not keep it down.
+  AiSubmerge(m_game, monster);
+  CollisionAddUnitFootprint(room, UnitGetX(monster), UnitGetY(monster), 1, kFootprint | 0x1000);
   EXPECT_TRUE(AiEmerge(m_game, monster));
 }
 
