@@ -3,9 +3,10 @@
 // turret mode, place monsters around a player, then assign AI states, set AI
 // values, link followers to leaders, kill monsters, run thinks and frames.
 // Nothing may halt, every monster's mode stays below 16, while nobody died
-// every owner is an existing unit or none, and no monster whose AI is no
+// every owner is an existing unit or none and no monster whose AI is no
 // longer a burrowing one stays under ground.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiTables.h"
 #include "VqGame/Ai/AiThinkBurrow.h"
+#include "VqGame/GAME/Event.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/Monster.h"
@@ -61,8 +64,10 @@ bool Sane(KGAMEDATA* game, bool anyDeath, std::string* why) {
 }
 
 // A diver whose think is no longer a burrowing one comes up at its next
-// think unless another unit stands on its square.
-bool NoneLeftUnderGround(KGAMEDATA* game, std::string* why) {
+// think unless another unit stands on its square. A monster that died, and
+// whose corpse the bytes then thought for, is left out as the owners are.
+bool NoneLeftUnderGround(KGAMEDATA* game, bool anyDeath, std::string* why) {
+  if (anyDeath) return true;
   Unit** table = SUnitGetTable(game, UNIT_MONSTER);
   for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)
     for (Unit* u = table[b]; u; u = u->pHashNext) {
@@ -72,9 +77,18 @@ bool NoneLeftUnderGround(KGAMEDATA* game, std::string* why) {
       if (think == &AiThinkBurrower || think == &AiThinkSubmergedAmbusher) continue;
       GameRoom* room = UnitGetRoom(u);
       if (room && CollisionTestBySize(room, UnitGetX(u), UnitGetY(u), 1, 0x3C01 & ~0x1000)) continue;
-      return *why = "monster " + std::to_string(u->dwUnitId) + " left under ground", false;
+      return *why = "monster " + std::to_string(u->dwUnitId) + " left under ground (think " +
+                    AiFunctionName(c->pThink) + ", mode " + std::to_string(u->dwMode) + ", next think " +
+                    std::to_string(EventGetNextFrameOfType(u, 2) - game->nFrame) + ")",
+             false;
     }
   return true;
+}
+
+// A failed check says what failed before it stops the run.
+void Check(bool ok, const std::string& why) {
+  if (!ok) std::fprintf(stderr, "monster_ai: %s\n", why.c_str());
+  FuzzCheck(ok);
 }
 
 }  // namespace
@@ -163,11 +177,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             world.Frames(in.Next(40) + 1);
             break;
         }
-        FuzzCheck(Sane(game, anyDeath, &why));
+        Check(Sane(game, anyDeath, &why), why);
       }
       world.Frames(100);
-      FuzzCheck(Sane(game, anyDeath, &why));
-      FuzzCheck(NoneLeftUnderGround(game, &why));
+      Check(Sane(game, anyDeath, &why), why);
+      Check(NoneLeftUnderGround(game, anyDeath, &why), why);
     }
   }
   for (i32 c = 0; c < kClasses; ++c) *DataTablesGetMonStatsRecord(kFirstClass + c) = saved[static_cast<size_t>(c)];

@@ -529,6 +529,11 @@ void MonsterAIAssign(KGAMEDATA* game, Unit* monster, void* controlRecord, i32 st
   }
   c->nState = state;
   c->pThink = reinterpret_cast<void*>(row->pfnThink ? row->pfnThink : &AiThinkDefault);
+  // A diver given an AI that does not burrow comes up now, or tries again at
+  // its next think.
+  if (row->pfnThink != &AiThinkBurrower && row->pfnThink != &AiThinkSubmergedAmbusher && AiIsSubmerged(monster) &&
+      !AiEmerge(game, monster))
+    AiTaticsThinkAfter(game, monster, 12);
 }
 
 void AiThinkNone(KGAMEDATA*, Unit*, MonsterAiThinkContext*) {}

@@ -26,17 +26,6 @@ constexpr i32 kFarSquared = 144, kPreySquared = 121;
 constexpr i32 kStatLife = 6, kStatMaxLife = 7;
 constexpr u16 kAmbushClear = 0xC01;
 
-i64 Squared(Unit* a, Unit* b) {
-  const i64 dx = UnitGetX(a) - UnitGetX(b), dy = UnitGetY(a) - UnitGetY(b);
-  return dx * dx + dy * dy;
-}
-i32 SkillN(const Think& t, i32 n) {
-  const u16 s = t.ctx->pMonStats ? t.ctx->pMonStats->wSkill[n - 1] : 0xFFFF;
-  return s == 0xFFFF ? -1 : s;
-}
-i32 UseOn(const Think& t, i32 n, Unit* at) {
-  return AiTaticsUseSkill(t.game, t.m, t.ctx->pMonStats->nSkillMode[n - 1], SkillN(t, n), at, 0, 0);
-}
 void Then(const Think& t, i32 frames) { AiTaticsThinkAfter(t.game, t.m, frames); }
 // No footprint on its square, nothing blocks it and it stamps no centre. A
 // new mode stamps the unit and sets its path's pattern again, so each move
@@ -64,7 +53,7 @@ i32 AiFindWoundedCallback(KGAMEDATA*, Unit* monster, Unit* u, AiSearchRecord* re
   auto* s = reinterpret_cast<PreyScan*>(record);
   if (u == monster || (u->eType != UNIT_PLAYER && u->eType != UNIT_MONSTER)) return 0;
   if (u->dwMode == kModeDead || (u->eType == UNIT_MONSTER && u->dwMode == kModeDying)) return 0;
-  const i64 d = Squared(monster, u);
+  const i64 d = SquaredDistance(monster, u);
   if (d > kPreySquared) return 0;
   const i64 life = StatsGetUnitStat(u, kStatLife, 0), max = StatsGetUnitStat(u, kStatMaxLife, 0);
   if (life > max / 100 * s->percent) return 0;
@@ -119,15 +108,15 @@ void Hop(const Think& t, i32& counter) {
 }  // namespace
 
 BOOL AiIsSubmerged(const Unit* monster) {
-  return monster && monster->hPath && monster->dwMode != kModeDying && monster->dwMode != kModeDead &&
-                 (monster->dwFlags & kFlagsReachable) == 0
-             ? 1
-             : 0;
+  if (!monster || !monster->hPath || monster->dwMode == kModeDying || monster->dwMode == kModeDead) return 0;
+  const MonsterAiControl* c = AiGeneralGetControl(const_cast<Unit*>(monster));
+  return c && (c->dwFlags & AI_FLAG_SUBMERGED) ? 1 : 0;
 }
 
 void AiSubmerge(KGAMEDATA* game, Unit* monster) {
   if (!game || !monster) return;
   monster->dwFlags &= ~kFlagsReachable;
+  AiTaticsSetFlag(AiGeneralGetControl(monster), AI_FLAG_SUBMERGED, 1);
   DiverPath(monster);
   AiTaticsThinkAfter(game, monster, 12);
 }
@@ -148,6 +137,7 @@ BOOL AiEmerge(KGAMEDATA* game, Unit* monster) {
     return 0;
   }
   monster->dwFlags |= kFlagsReachable;
+  AiTaticsSetFlag(AiGeneralGetControl(monster), AI_FLAG_SUBMERGED, 0);
   if (GameRoom* at = UnitGetRoom(monster))
     CollisionAddUnitFootprint(at, UnitGetX(monster), UnitGetY(monster), kSurfaceSize, kFootprint);
   AiTaticsThinkAfter(game, monster, 12);
@@ -157,7 +147,7 @@ BOOL AiEmerge(KGAMEDATA* game, Unit* monster) {
 void AiThinkBurrower(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
   WithTarget(game, monster, ctx, [](const Think& t) {
     i32& counter = t.Value(1);
-    const bool far = Squared(t.m, t.target) > kFarSquared;
+    const bool far = SquaredDistance(t.m, t.target) > kFarSquared;
     if (far && UnitGetRoom(t.target) != UnitGetRoom(t.m)) {
       if (counter < 1) {
         AiTaticsWalkToDistance(t.game, t.m, t.target, 9, 0);

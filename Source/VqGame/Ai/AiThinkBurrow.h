@@ -14,7 +14,7 @@ struct Unit;
 void AiSubmerge(KGAMEDATA* game, Unit* monster);
 // Back on its own square when that square is free; 1 when it came up.
 BOOL AiEmerge(KGAMEDATA* game, Unit* monster);
-// 1 while a living monster is under ground: none of its reach marks are set.
+// 1 while a living monster is under ground.
 BOOL AiIsSubmerged(const Unit* monster);
 
 void AiThinkBurrower(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);

@@ -36,7 +36,6 @@ constexpr Spot kFour[7][4] = {
 };
 constexpr Spot kFive[5] = {{-5, -5, 6, 3}, {3, -5, 3, 6}, {6, 3, -5, 3}, {3, 6, -5, -5}, {-5, 3, 3, -5}};
 
-i32 Now(const Think& t) { return t.game->nFrame; }
 void WaitLongBeat(KGAMEDATA* game, Unit* m) { AiTaticsIdle(game, m, kLongBeat - game->nFrame % kLongBeat); }
 void Fight(const Think& t) {
   t.Value(1) = 2;

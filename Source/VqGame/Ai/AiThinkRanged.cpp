@@ -35,19 +35,9 @@ constexpr u32 kTypeChampion = 0x4, kTypeUnique = 0x8, kTypeNoRaise = 12;
 constexpr i32 kScanOwnCorpse = 9;
 constexpr u32 kCommandAttack = 1;
 
-i32 SkillN(const Think& t, i32 n) {
-  const u16 s = t.ctx->pMonStats ? t.ctx->pMonStats->wSkill[n - 1] : 0xFFFF;
-  return s == 0xFFFF ? -1 : s;
-}
-u32 ModeN(const Think& t, i32 n) { return t.ctx->pMonStats->nSkillMode[n - 1]; }
-// Skill n in its mode at the unit (and its square).
-i32 UseOn(const Think& t, i32 n, Unit* at) {
-  return AiTaticsUseSkill(t.game, t.m, ModeN(t, n), SkillN(t, n), at, 0, 0);
-}
 bool Even(const Think& t) { return (AiThinkRoll(t.m) & 1) == 0; }
 // A roll below n; a bound of 0 or less answers 0 and takes no step of the seed.
 i32 RollOut(const Think& t, i32 n) { return n > 0 ? static_cast<i32>(SeedRoll(&t.m->tSeed, n)) : 0; }
-i32 Now(const Think& t) { return t.game->nFrame; }
 bool Hit(const Think& t) { return AiTaticsWasJustHit(t.m) != 0; }
 i32 Life(const Think& t) { return AiTaticsGetLifePercent(t.m); }
 i32 WalkOn(const Think& t) { return t.Walk(); }
@@ -286,7 +276,7 @@ void AiThinkScatterSkill(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* 
     const i32 spread = t.Aip(3);
     const i32 x = UnitGetX(monster) + RollOut(t, 2 * spread) - spread;
     const i32 y = UnitGetY(monster) + RollOut(t, 2 * spread) - spread;
-    AiTaticsUseSkill(game, monster, ModeN(t, 1), t.Skill1(), nullptr, x, y);
+    AiTaticsUseSkill(game, monster, t.ctx->pMonStats->nSkillMode[0], t.Skill1(), nullptr, x, y);
     return;
   }
   t.Idle(t.Aip(2));

@@ -30,7 +30,6 @@ constexpr i32 kStateNewborn = 184, kOverlayNewborn = 202;
 constexpr i32 kScanCountClass = 12;
 constexpr i32 kEventMode = 0;
 
-i32 Now(const Think& t) { return t.game->nFrame; }
 // A class number only when the monster table has that many rows.
 i32 ClassIf(i32 classId) { return DataTablesGetMonStatsRecord(classId) ? classId : -1; }
 

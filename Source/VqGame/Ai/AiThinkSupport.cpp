@@ -35,18 +35,6 @@ constexpr i32 kStateHeld = 12;
 constexpr u32 kCommandAttack = 1, kCommandRaise = 14;
 constexpr i32 kGuardComponent = 10;
 
-i64 Squared(Unit* a, Unit* b) {
-  const i64 dx = UnitGetX(a) - UnitGetX(b), dy = UnitGetY(a) - UnitGetY(b);
-  return dx * dx + dy * dy;
-}
-i32 SkillN(const Think& t, i32 n) {
-  const u16 s = t.ctx->pMonStats ? t.ctx->pMonStats->wSkill[n - 1] : 0xFFFF;
-  return s == 0xFFFF ? -1 : s;
-}
-i32 UseOn(const Think& t, i32 n, Unit* at) {
-  return AiTaticsUseSkill(t.game, t.m, t.ctx->pMonStats->nSkillMode[n - 1], SkillN(t, n), at, 0, 0);
-}
-i32 Now(const Think& t) { return t.game->nFrame; }
 u32 TypeFlags(Unit* u) {
   const auto* d = u->eType == UNIT_MONSTER ? static_cast<const MonsterData*>(u->uTypeData) : nullptr;
   return d ? d->dwTypeFlags : 0;
@@ -77,7 +65,7 @@ i32 AiHealerRaiserScanCallback(KGAMEDATA*, Unit* healer, Unit* u, AiSearchRecord
   if (s->undeadOnly ? !MonsterIsUndead(u) : !DataTablesMonStatsHasFlag(u->dwClassId, MONSTATS_FLAG_LUNDEAD))
     return 0;
   if (!s->uniques && (TypeFlags(u) & kTypeUnique)) return 0;
-  if (Squared(healer, u) > s->radius) return 0;
+  if (SquaredDistance(healer, u) > s->radius) return 0;
   ++s->inRange;
   if (u->dwMode == kModeDead) {
     if (StatsUnitHasHideState(u)) return 0;
@@ -106,7 +94,7 @@ i32 AiFindWoundedKinCallback(KGAMEDATA*, Unit* healer, Unit* u, AiSearchRecord* 
   const i32 align = UnitGetAlignment(u);
   if (align != UnitGetAlignment(healer) || align == 2) return 0;
   const i32 family = MonsterGetBaseId(u);
-  if ((family != kKinA && family != kKinB) || Squared(healer, u) > s->radius) return 0;
+  if ((family != kKinA && family != kKinB) || SquaredDistance(healer, u) > s->radius) return 0;
   const i32 life = LifePercent(u);
   if (life > 60) return 0;
   ++s->count;
@@ -128,7 +116,7 @@ i32 AiFindEdibleCorpseCallback(KGAMEDATA*, Unit* eater, Unit* u, AiSearchRecord*
   if (u == eater || u->eType != UNIT_MONSTER || (u->dwFlags & kFlagNotEaten) || !(u->dwFlags & kFlagUsable)) return 0;
   if ((u->dwMode != kModeDead && u->dwMode != kModeDying) || StatsUnitHasUdeadState(u)) return 0;
   if (UnitGetAlignment(u) != 0 || !MonsterTestStats2Flag(static_cast<i32>(u->dwClassId), kStats2Edible)) return 0;
-  const i64 d = Squared(eater, u);
+  const i64 d = SquaredDistance(eater, u);
   if (d > s->radius || d >= s->nearest) return 0;
   s->nearest = d;
   s->corpse = u;
@@ -162,7 +150,7 @@ i32 AiMinionMasterScanCallback(KGAMEDATA*, Unit* master, Unit* u, AiSearchRecord
   const i32 family = MonsterGetBaseId(u);
   if (family != kMinionFamily && !(s->kind == 1 && family == kMinionFamilyB)) return 0;
   if (UnitGetAlignment(u) != 0 || (s->kind < 3 && (TypeFlags(u) & kTypeNoRaise))) return 0;
-  const i64 d = Squared(master, u);
+  const i64 d = SquaredDistance(master, u);
   if (d > s->radius) return 0;
   if (u->dwMode == kModeDead) {
     if (d < s->corpseSquared) s->corpseSquared = d, s->corpse = u;
@@ -189,7 +177,7 @@ i32 AiFindGuardedKinCallback(KGAMEDATA*, Unit* guard, Unit* u, AiSearchRecord* r
   if (u == guard || u->eType != UNIT_MONSTER || u->dwMode == kModeDying || u->dwMode == kModeDead) return 0;
   if (!(u->dwFlags & kFlagUsable) || MonsterGetBaseId(u) != kGuardedFamily) return 0;
   if (UnitGetAlignment(u) != UnitGetAlignment(guard) || UnitGetAlignment(u) != 0) return 0;
-  const i64 d = Squared(guard, u);
+  const i64 d = SquaredDistance(guard, u);
   if (d > s->radius) return 0;
   if (d < s->nearest) s->nearest = d, s->kin = u;
   if (LifePercent(u) < 40 && d < s->woundedSquared) s->woundedSquared = d, s->wounded = u;
@@ -252,7 +240,7 @@ void AiThinkKinGuard(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx)
         ready = Now(t) + t.Aip(3);
         return;
       }
-      if (s.kin && Squared(s.kin, t.target) > Squared(t.m, t.target) &&
+      if (s.kin && SquaredDistance(s.kin, t.target) > SquaredDistance(t.m, t.target) &&
           AiTaticsWalkToUnit(t.game, t.m, s.kin, AI_MOVE_FLAG_DROP_THINKS))
         return;
       AiTaticsSetMoveParams(t.m, 2, 50, 0);
@@ -471,7 +459,7 @@ void AiThinkCorpseEater(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* c
         return;
       case 2:
         if (!stored || stored->dwMode != kModeDead) return giveUp();
-        if (Squared(t.m, stored) > 4) {
+        if (SquaredDistance(t.m, stored) > 4) {
           if (tries >= 6) return giveUp();
           AiTaticsWalkToUnitSteps(t.game, t.m, stored, 1);
           ++tries;
@@ -500,7 +488,7 @@ void AiThinkCorpseEater(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* c
       if (corpse) {
         corpseId = static_cast<i32>(corpse->dwUnitId);
         tries = 0;
-        if (Squared(t.m, corpse) < 3) {
+        if (SquaredDistance(t.m, corpse) < 3) {
           state = 3;
           t.Idle(8);
         } else {
@@ -514,7 +502,7 @@ void AiThinkCorpseEater(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* c
       }
       return;
     }
-    if (corpse && ((Squared(t.m, corpse) < 9 && t.Roll(t.Aip(2))) || t.Roll(t.Aip(5)))) return goFor(corpse);
+    if (corpse && ((SquaredDistance(t.m, corpse) < 9 && t.Roll(t.Aip(2))) || t.Roll(t.Aip(5)))) return goFor(corpse);
     if (t.InReach()) {
       if (t.Roll(t.Aip(1))) t.Strike(kModeA1);
       else t.Idle(15);

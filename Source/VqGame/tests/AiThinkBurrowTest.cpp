@@ -23,16 +23,10 @@ class AiThinkBurrow : public srvtest::AiThinkKit {
   void SetUp() override {
     AiThinkKit::SetUp();
     if (HasFatalFailure()) return;
-    for (u16& s : row->wSkill) s = 0xFFFF;
-    for (i32 i = 0; i < 8; ++i) Aip(i + 1, 0);
+    Blank();
   }
   u16 Footprint() const {
     return CollisionGetFlagsAt(UnitGetRoom(monster), UnitGetX(monster), UnitGetY(monster), kFootprint);
-  }
-  void ThinkAsIs(AiThinkFn think, Unit* target, i32 distance, bool inReach) {
-    ClearThinks(monster);
-    MonsterAiThinkContext c = Context(target, distance, inReach);
-    think(m_game, monster, &c);
   }
 };
 
@@ -106,7 +100,7 @@ TEST_F(AiThinkBurrow, TheBurrowerDivesOnlyFarAndAlone) {
 }
 
 TEST_F(AiThinkBurrow, TheAmbusherSurfacesAfterLongEnoughUnderGround) {
-  const i32 skill = ExcelIndexGetIndexFromStr(sgptDataTables->pSkillsIndex, "Ama Aura", 0);
+  const i32 skill = KitSkill();
   ASSERT_GE(skill, 0);
   row->wSkill[1] = static_cast<u16>(skill);
   row->nSkillMode[1] = static_cast<u8>(kS2);

@@ -12,24 +12,17 @@
 
 namespace {
 
+using srvtest::SeedModel;
+
 constexpr u32 kNeutral = 1, kSC = 7;
 
-struct SeedModel {
-  u32 low, high;
-  u32 Below(u32 n) {
-    const u64 v = static_cast<u64>(low) * 1791398085u + high;
-    low = static_cast<u32>(v);
-    high = static_cast<u32>(v >> 32);
-    return low % n;
-  }
-};
 
 class AiThinkDance : public srvtest::AiThinkKit {
  protected:
   void SetUp() override {
     AiThinkKit::SetUp();
     if (HasFatalFailure()) return;
-    for (i32 i = 0; i < 8; ++i) Aip(i + 1, 0);
+    Blank();
     row->wBaseId = 118;
     m_game->nFrame = 67 * 337;
   }

@@ -19,28 +19,19 @@
 
 namespace {
 
+using srvtest::SeedModel;
+
 constexpr u32 kNeutral = 1, kA1 = 4, kA2 = 5, kSC = 7, kS1 = 8, kS2 = 9, kS3 = 10, kS4 = 11;
 
-// One step of the generator as the test sees it, then a roll out of n.
-struct SeedModel {
-  u32 low, high;
-  u32 Below(u32 n) {
-    const u64 v = static_cast<u64>(low) * 1791398085u + high;
-    low = static_cast<u32>(v);
-    high = static_cast<u32>(v >> 32);
-    return low % n;
-  }
-};
 
 class AiThinkRanged : public srvtest::AiThinkKit {
  protected:
   void SetUp() override {
     AiThinkKit::SetUp();
     if (HasFatalFailure()) return;
-    skill = ExcelIndexGetIndexFromStr(sgptDataTables->pSkillsIndex, "Ama Aura", 0);
+    skill = KitSkill();
     ASSERT_GE(skill, 0);
-    for (u16& s : row->wSkill) s = 0xFFFF;
-    for (i32 i = 0; i < 8; ++i) Aip(i + 1, 0);
+    Blank();
   }
   // Skill columns 1-based, each in its own mode.
   void Skills(std::initializer_list<std::pair<i32, u32>> columns) {
@@ -50,10 +41,7 @@ class AiThinkRanged : public srvtest::AiThinkKit {
       row->nSkillMode[n - 1] = static_cast<u8>(mode);
     }
   }
-  void Life(i32 percent) {
-    const i32 max = StatsGetUnitBaseStat(monster, 7, 0);
-    StatsSetUnitStat(monster, 6, static_cast<i32>(static_cast<i64>(max) * percent / 100), 0);
-  }
+  void Life(i32 percent) { LifePercent(monster, percent); }
   void ThinkAt(AiThinkFn think, Unit* target, i32 distance, bool inReach) {
     Neutral(monster);
     MonsterAiThinkContext c = Context(target, distance, inReach);

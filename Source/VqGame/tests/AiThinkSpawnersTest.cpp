@@ -19,21 +19,14 @@ class AiThinkSpawners : public srvtest::AiThinkKit {
   void SetUp() override {
     AiThinkKit::SetUp();
     if (HasFatalFailure()) return;
-    skill = ExcelIndexGetIndexFromStr(sgptDataTables->pSkillsIndex, "Ama Aura", 0);
+    skill = KitSkill();
     ASSERT_GE(skill, 0);
-    for (u16& s : row->wSkill) s = 0xFFFF;
-    for (i32 i = 0; i < 8; ++i) Aip(i + 1, 0);
+    Blank();
     m_game->nFrame = 100;
   }
   void FirstSkill(u32 mode) {
     row->wSkill[0] = static_cast<u16>(skill);
     row->nSkillMode[0] = static_cast<u8>(mode);
-  }
-  // A think from the monster's present mode.
-  void ThinkAsIs(AiThinkFn think, Unit* target, i32 distance, bool inReach) {
-    ClearThinks(monster);
-    MonsterAiThinkContext c = Context(target, distance, inReach);
-    think(m_game, monster, &c);
   }
   bool Vanished() const { return monster->dwMode == kDeath && (monster->dwFlags & kNoDrop); }
   bool Gone() const { return monster->dwMode == kDeath || monster->dwMode == kDead; }

@@ -23,8 +23,7 @@ class AiThinkSupport : public srvtest::AiThinkKit {
   void SetUp() override {
     AiThinkKit::SetUp();
     if (HasFatalFailure()) return;
-    for (u16& s : row->wSkill) s = 0xFFFF;
-    for (i32 i = 0; i < 8; ++i) Aip(i + 1, 0);
+    Blank();
     row2 = const_cast<MonStats2Record*>(DataTablesGetMonStats2Record(cls));
     ASSERT_NE(row2, nullptr);
     keep2 = std::make_unique<srvtest::Keep<MonStats2Record>>(row2);
@@ -33,10 +32,7 @@ class AiThinkSupport : public srvtest::AiThinkKit {
     keep2.reset();
     AiThinkKit::TearDown();
   }
-  static void Life(Unit* u, i32 percent) {
-    const i32 max = StatsGetUnitBaseStat(u, 7, 0);
-    StatsSetUnitStat(u, 6, static_cast<i32>(static_cast<i64>(max) * percent / 100), 0);
-  }
+  static void Life(Unit* u, i32 percent) { LifePercent(u, percent); }
   Unit* Corpse(i32 dx, i32 dy) {
     Unit* u = At(dx, dy);
     if (!u) return nullptr;
@@ -49,7 +45,7 @@ class AiThinkSupport : public srvtest::AiThinkKit {
 };
 
 TEST_F(AiThinkSupport, TheHealerHealsAWoundedAllyOfItsKind) {
-  const i32 heal = ExcelIndexGetIndexFromStr(sgptDataTables->pSkillsIndex, "Ama Aura", 0);
+  const i32 heal = KitSkill();
   ASSERT_GE(heal, 0);
   row->wSkill[1] = static_cast<u16>(heal);
   row->nSkillMode[1] = static_cast<u8>(kS2);
@@ -125,7 +121,7 @@ TEST_F(AiThinkSupport, TheCorpseEaterEatsOnlyWhatItsTableMarksEdible) {
 // A corpse the master may raise sends it toward the corpse (aip3 0: too far
 // to cast); none leaves it idle.
 TEST_F(AiThinkSupport, TheMinionMasterRaisesOnlyTheMinionsItsKindAllows) {
-  const i32 raise = ExcelIndexGetIndexFromStr(sgptDataTables->pSkillsIndex, "Ama Aura", 0);
+  const i32 raise = KitSkill();
   ASSERT_GE(raise, 0);
   row->wSkill[2] = static_cast<u16>(raise);
   Aip(1, 100);
