@@ -1,10 +1,12 @@
 // The monster AI driven by the fuzzer's bytes: they give the maze's melee
-// classes their AI numbers and aip values, place monsters around a player,
-// then assign AI states, set AI values, link followers to leaders, kill
-// monsters, run thinks and frames. Nothing may halt, every monster's mode
-// stays below 16 and, while nobody died, every owner is an existing unit or
-// none.
+// classes their AI numbers, aip values and skill columns and the level its
+// turret mode, place monsters around a player, then assign AI states, set AI
+// values, link followers to leaders, kill monsters, run thinks and frames.
+// Nothing may halt, every monster's mode stays below 16, while nobody died
+// every owner is an existing unit or none and no monster whose AI is no
+// longer a burrowing one stays under ground.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,14 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiTables.h"
+#include "VqGame/Ai/AiThinkBurrow.h"
+#include "VqGame/GAME/Event.h"
+#include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/PlrSave.h"
@@ -54,6 +63,34 @@ bool Sane(KGAMEDATA* game, bool anyDeath, std::string* why) {
   return true;
 }
 
+// A diver whose think is no longer a burrowing one comes up at its next
+// think unless another unit stands on its square. A monster that died, and
+// whose corpse the bytes then thought for, is left out as the owners are.
+bool NoneLeftUnderGround(KGAMEDATA* game, bool anyDeath, std::string* why) {
+  if (anyDeath) return true;
+  Unit** table = SUnitGetTable(game, UNIT_MONSTER);
+  for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)
+    for (Unit* u = table[b]; u; u = u->pHashNext) {
+      const MonsterAiControl* c = AiGeneralGetControl(u);
+      if (!c || !AiIsSubmerged(u)) continue;
+      const auto think = reinterpret_cast<AiThinkFn>(c->pThink);
+      if (think == &AiThinkBurrower || think == &AiThinkSubmergedAmbusher) continue;
+      GameRoom* room = UnitGetRoom(u);
+      if (room && CollisionTestBySize(room, UnitGetX(u), UnitGetY(u), 1, 0x3C01 & ~0x1000)) continue;
+      return *why = "monster " + std::to_string(u->dwUnitId) + " left under ground (think " +
+                    AiFunctionName(c->pThink) + ", mode " + std::to_string(u->dwMode) + ", next think " +
+                    std::to_string(EventGetNextFrameOfType(u, 2) - game->nFrame) + ")",
+             false;
+    }
+  return true;
+}
+
+// A failed check says what failed before it stops the run.
+void Check(bool ok, const std::string& why) {
+  if (!ok) std::fprintf(stderr, "monster_ai: %s\n", why.c_str());
+  FuzzCheck(ok);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -73,6 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // AI numbers past the table alike.
     row->wAI = static_cast<u16>(in.Next(160));
     for (auto& aip : row->nAiParam) aip[0] = static_cast<i16>(in.Signed());
+    // Skill columns: mostly none, else any number and any mode byte.
+    for (i32 k = 0; k < 8; ++k) {
+      row->wSkill[k] = in.Next(3) ? 0xFFFF : static_cast<u16>(in.Next(400));
+      row->nSkillMode[k] = static_cast<u8>(in.Next(256));
+    }
   }
   {
     vqsrv::DamageWorld world(vqsrv::DamageOptions{in.Next(0), 0, false});
@@ -82,6 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool built = world.Units().BuildLevel(kLevel, &cx, &cy) > 0;
     WorldAct* act = game->apActs[0];
     if (built && DungeonFindLevelEntryPosition(act, kLevel, 0, &x, &y, 2)) {
+      if (MonsterRegion* region = MonsterRegionGetByIndex(MonsterRegionsOf(game), kLevel))
+        region->nTurretMode = static_cast<i32>(in.Next(7)) - 2;
       GameRoom* room = DungeonFindRoomInAct(act, x, y);
       if (room) world.NewPlayerAt("p", 0, x, y, room, &why);
       std::vector<u32> ids;
@@ -133,10 +177,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             world.Frames(in.Next(40) + 1);
             break;
         }
-        FuzzCheck(Sane(game, anyDeath, &why));
+        Check(Sane(game, anyDeath, &why), why);
       }
       world.Frames(100);
-      FuzzCheck(Sane(game, anyDeath, &why));
+      Check(Sane(game, anyDeath, &why), why);
+      Check(NoneLeftUnderGround(game, anyDeath, &why), why);
     }
   }
   for (i32 c = 0; c < kClasses; ++c) *DataTablesGetMonStatsRecord(kFirstClass + c) = saved[static_cast<size_t>(c)];

@@ -20,6 +20,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiThinkBurrow.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Host.h"
@@ -47,7 +48,7 @@ const char kMonstersUsage[] =
     "      level L populate                 level L rooms R monsters M (every room\n"
     "                                       activated as the game does, populated)\n"
     "      region L       region L classes C:R,... den D umin A umax B rooms ACT POP\n"
-    "                     total T living N killed K wanderers W\n"
+    "                     total T living N killed K wanderers W turret M (-1 unset)\n"
     "      spawnat CLASS X Y RADIUS FLAGS   monster ID x X y Y | fits | none (the\n"
     "                                       spawn request; flag 0x1 only tests)\n"
     "      pack N X Y                       monster ID x X y Y | none (preset number N)\n"
@@ -68,7 +69,8 @@ const char kMonstersUsage[] =
     "                     tohit T dam A B res DM MA FI LI CO PO regen G\n"
     "                     comp C0,...,C15 skills S:L,... (- for none)\n"
     "      request ID MODE [on TYPE TID | at X Y]   started M | refused M\n"
-    "      frames N       F ID mode M for each change of a monster's mode, then frame F\n"
+    "      frames N       F ID mode M for each change of a monster's mode, F ID\n"
+    "                     submerged|emerged when it dives or comes up, then frame F\n"
     "      remove ID, class ID C            ok | refused\n"
     "      stat TYPE ID STAT [VALUE]        ok | stat STAT V (the base value as stored,\n"
     "                                       life x 256)\n"
@@ -209,7 +211,7 @@ std::string MonsterSession::Region(i32 level) {
   o << "region " << level << " classes " << (classes.empty() ? "-" : classes) << " den " << r->nMonDen << " umin "
     << static_cast<u32>(r->nMonUMin) << " umax " << static_cast<u32>(r->nMonUMax) << " rooms " << r->nActivatedRooms
     << " " << r->nPopulatedRooms << " total " << r->nRoomTotal << " living " << r->nLiving << " killed " << r->nKilled
-    << " wanderers " << r->nWanderers;
+    << " wanderers " << r->nWanderers << " turret " << r->nTurretMode;
   return o.str();
 }
 
@@ -265,6 +267,14 @@ void MonsterSession::Frames(u32 n, std::vector<std::string>* out) {
     Unit** table = SUnitGetTable(game, UNIT_MONSTER);
     for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)
       for (Unit* u = table[b]; u; u = u->pHashNext) {
+        const bool under = AiIsSubmerged(u) != 0;
+        auto dive = m_submerged.find(u->dwUnitId);
+        const bool was = dive != m_submerged.end() && dive->second;
+        if (under != was) {
+          m_submerged[u->dwUnitId] = under;
+          out->push_back(std::to_string(game->nFrame) + " " + std::to_string(u->dwUnitId) +
+                         (under ? " submerged" : " emerged"));
+        }
         auto it = m_modes.find(u->dwUnitId);
         if (it != m_modes.end() && it->second == u->dwMode) continue;
         m_modes[u->dwUnitId] = u->dwMode;

@@ -62,6 +62,7 @@ class MonsterSession {
   i32 m_cornerX = 0, m_cornerY = 0;
   u32 m_players = 0;
   std::map<u32, u32> m_modes;  // the mode each monster was last seen in
+  std::map<u32, bool> m_submerged;  // whether each was under ground when last seen
   bool m_noMonsters = false;
 
   // Deaths, commands, groups and talks (MonsterScriptDeath.cpp): the line's

@@ -1162,6 +1162,34 @@ TEST_F(ClientMonsterCrossSide, TimedModesEndOnTheClientWithinAFrameOfTheServersE
 // class change and its stand, the client's unit turns into the husk once and
 // can be picked again when it stands, also when the client first sees it (or
 // sees it again) while it dies.
+// The monster message carries the champion, unique, super-unique, minion and
+// resistant marks; the server's own mark of a monster made through the
+// unique path (0x1) and its working marks stay on the server.
+TEST_F(ClientMonsterCrossSide, TheClientMarksTheTypeFlagsTheMonsterMessageCarries) {
+  const struct {
+    const char* what;
+    u32 server;
+    u32 client;
+  } cases[] = {
+      {"a unique", 0x1 | 0x8, 0x8},
+      {"a champion", 0x1 | 0x4 | 0x8, 0x4 | 0x8},
+      {"a super-unique", 0x1 | 0x2 | 0x8, 0x2 | 0x8},
+      {"a minion", 0x10, 0x10},
+      {"a resistant champion", 0x1 | 0x4 | 0x8 | 0x40, 0x4 | 0x8 | 0x40},
+      {"working marks only", 0x20 | 0x80 | 0x100, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unit* server = Near(UNIT_MONSTER, 690, 2, 1, MONMODE_NEUTRAL);
+    ASSERT_NE(server, nullptr);
+    static_cast<MonsterData*>(server->uTypeData)->dwTypeFlags = c.server;
+    Unit* client = Introduce(server);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(static_cast<const MonsterData*>(client->uTypeData)->dwTypeFlags, c.client);
+    Forget(server);
+  }
+}
+
 TEST_F(ClientMonsterCrossSide, AThrallThatStandsUpAsAHuskIsAHuskThatCanBePicked) {
   const i32 kThrall = 691, kHusk = 690;
   ASSERT_EQ(DataTablesGetMonStatsRecord(kThrall)->nSplEndDeath, 1);

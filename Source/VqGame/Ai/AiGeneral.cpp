@@ -23,6 +23,7 @@
 #include "VqCommon/UNITS/UnitSearch.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiTatics.h"
+#include "VqGame/Ai/AiThinkBurrow.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Targets.h"
@@ -528,6 +529,11 @@ void MonsterAIAssign(KGAMEDATA* game, Unit* monster, void* controlRecord, i32 st
   }
   c->nState = state;
   c->pThink = reinterpret_cast<void*>(row->pfnThink ? row->pfnThink : &AiThinkDefault);
+  // A diver given an AI that does not burrow comes up now, or tries again at
+  // its next think.
+  if (row->pfnThink != &AiThinkBurrower && row->pfnThink != &AiThinkSubmergedAmbusher && AiIsSubmerged(monster) &&
+      !AiEmerge(game, monster))
+    AiTaticsThinkAfter(game, monster, 12);
 }
 
 void AiThinkNone(KGAMEDATA*, Unit*, MonsterAiThinkContext*) {}
@@ -765,6 +771,14 @@ BOOL MonsterAIPostSearch(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* 
 AiThinkOutcome MonsterAIThinkTraced(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
   if (!game || !monster || !BuildContext(monster, ctx)) return AI_THINK_NO_ROWS;
   ++game->dwAiThinks;
+  // A diver whose think is no longer a burrowing one comes up before anything
+  // else, retried each think: no untouchable monster stays in a level.
+  const auto think = reinterpret_cast<AiThinkFn>(ctx->pControl->pThink);
+  if (AiIsSubmerged(monster) && think != &AiThinkBurrower && think != &AiThinkSubmergedAmbusher &&
+      !AiEmerge(game, monster)) {
+    AiTaticsThinkAfter(game, monster, 12);
+    return AI_THINK_SKIPPED_PRE;
+  }
   if (MonsterAIPreThink(game, monster, ctx)) return AI_THINK_SKIPPED_PRE;
   if (MonsterAISearchTarget(game, monster, ctx)) return AI_THINK_SKIPPED_SEARCH;
   if (MonsterAIPostSearch(game, monster, ctx)) return AI_THINK_SKIPPED_POST;

@@ -15,6 +15,7 @@ enum : u32 {
   AI_FLAG_ALERTED = 0x10,
   AI_FLAG_REPOSITION = 0x20,
   AI_FLAG_WALK_REFUSED = 0x40,
+  AI_FLAG_SUBMERGED = 0x10000,  // under ground, out of reach (the burrowing thinks)
 };
 
 struct AiFollowerNode {

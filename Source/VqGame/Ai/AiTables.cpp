@@ -4,12 +4,17 @@
 
 #include "VqCommon/Stats/UnitState.h"
 #include "VqGame/Ai/AiNpc.h"
+#include "VqGame/Ai/AiThinkBurrow.h"
+#include "VqGame/Ai/AiThinkDance.h"
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkLeashed.h"
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/Ai/AiThinkPhases.h"
+#include "VqGame/Ai/AiThinkRanged.h"
 #include "VqGame/Ai/AiThinkRetreat.h"
 #include "VqGame/Ai/AiThinkSkills.h"
+#include "VqGame/Ai/AiThinkSpawners.h"
+#include "VqGame/Ai/AiThinkSupport.h"
 #include "VqGame/MONSTER/Monster.h"
 
 // {search, on-assign, think, hand-over, the row's think, what brings it}
@@ -27,7 +32,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkPackRunner, nullptr, "AiThinkPackRunner", nullptr},  // 10
     {1, nullptr, &AiThinkSprintMelee, nullptr, "AiThinkSprintMelee", nullptr},  // 11
     {1, nullptr, &AiThinkBasicMelee, nullptr, "AiThinkBasicMelee", nullptr},  // 12
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseCaster", "casting and spawning"},  // 13
+    {1, nullptr, &AiThinkCorpseCaster, nullptr, "AiThinkCorpseCaster", nullptr},  // 13
     {1, nullptr, &AiThinkCommandedMelee, nullptr, "AiThinkCommandedMelee", nullptr},  // 14
     {4, nullptr, &AiThinkSkillPhases, &AiHandOverCastOnce, "AiThinkSkillPhases", nullptr},  // 15
     {1, nullptr, &AiThinkMeleeStateSkill, nullptr, "AiThinkMeleeStateSkill", nullptr},  // 16
@@ -36,65 +41,65 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkBasicMelee, nullptr, "AiThinkBasicMelee", nullptr},  // 19
     {1, nullptr, &AiThinkLeaderCharge, nullptr, "AiThinkLeaderCharge", nullptr},  // 20
     {1, nullptr, &AiThinkTerritorialMelee, nullptr, "AiThinkTerritorialMelee", nullptr},  // 21
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHealerRaiser", "groups and tribes"},  // 22
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBurrower", "the other melee families"},  // 23
+    {1, nullptr, &AiThinkHealerRaiser, nullptr, "AiThinkHealerRaiser", nullptr},  // 22
+    {1, nullptr, &AiThinkBurrower, nullptr, "AiThinkBurrower", nullptr},  // 23
     {1, nullptr, &AiThinkHitAndRun, nullptr, "AiThinkHitAndRun", nullptr},  // 24
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkGroupDance", "groups and tribes"},  // 25
+    {1, nullptr, &AiThinkGroupDance, nullptr, "AiThinkGroupDance", nullptr},  // 25
     {1, nullptr, &AiThinkSkirmisher, nullptr, "AiThinkSkirmisher", nullptr},  // 26
     {1, nullptr, &AiThinkBurstSkill, nullptr, "AiThinkBurstSkill", nullptr},  // 27
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedSkillUser", "casting and spawning"},  // 28
+    {1, nullptr, &AiThinkRangedSkillUser, nullptr, "AiThinkRangedSkillUser", nullptr},  // 28
     {1, nullptr, &AiThinkStatPhases, &AiHandOverStatPhases, "AiThinkStatPhases", nullptr},  // 29
     {1, nullptr, &AiThinkHitAndBackOff, nullptr, "AiThinkHitAndBackOff", nullptr},  // 30
     {0, nullptr, &AiThinkNpcQuestWalker, nullptr, "AiThinkNpcQuestWalker", nullptr},  // 31
     {0, nullptr, &AiThinkTownNpc, nullptr, "AiThinkTownNpc", nullptr},  // 32
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkScatterSkill", "casting and spawning"},  // 33
+    {1, nullptr, &AiThinkScatterSkill, nullptr, "AiThinkScatterSkill", nullptr},  // 33
     {1, nullptr, &AiThinkMeleeSkillWalker, nullptr, "AiThinkMeleeSkillWalker", nullptr},  // 34
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedKeeper", "casting and spawning"},  // 35
+    {1, nullptr, &AiThinkRangedKeeper, nullptr, "AiThinkRangedKeeper", nullptr},  // 35
     {1, nullptr, &AiThinkRunningSkillUser, nullptr, "AiThinkRunningSkillUser", nullptr},  // 36
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKeepDistance", "casting and spawning"},  // 37
+    {1, nullptr, &AiThinkKeepDistance, nullptr, "AiThinkKeepDistance", nullptr},  // 37
     {1, nullptr, &AiThinkAlternateStrike, nullptr, "AiThinkAlternateStrike", nullptr},  // 38
     {1, nullptr, &AiThinkMeleeTwoSkills, nullptr, "AiThinkMeleeTwoSkills", nullptr},  // 39
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSuicideSkill", "casting and spawning"},  // 40
+    {1, nullptr, &AiThinkSuicideSkill, nullptr, "AiThinkSuicideSkill", nullptr},  // 40
     {0, nullptr, &AiThinkNpcWanderer, nullptr, "AiThinkNpcWanderer", nullptr},  // 41
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkIdleSkillBurst", "sentries"},  // 42
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerA", "casting and spawning"},  // 43
+    {1, &AiAssignSpawnTimer, &AiThinkSpawnerA, nullptr, "AiThinkSpawnerA", nullptr},  // 43
     {1, nullptr, &AiThinkAuraMelee, nullptr, "AiThinkAuraMelee", nullptr},  // 44
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerB", "casting and spawning"},  // 45
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKamikaze", "casting and spawning"},  // 46
+    {1, &AiAssignSpawnTimer, &AiThinkSpawnerB, nullptr, "AiThinkSpawnerB", nullptr},  // 45
+    {1, nullptr, &AiThinkKamikaze, nullptr, "AiThinkKamikaze", nullptr},  // 46
     {1, nullptr, &AiThinkSidestepMelee, nullptr, "AiThinkSidestepMelee", nullptr},  // 47
     {1, nullptr, &AiThinkQuestFearRunner, nullptr, "AiThinkQuestFearRunner", nullptr},  // 48
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPackHealerLeaper", "groups and tribes"},  // 49
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMultiSkillCaster", "casting and spawning"},  // 50
+    {1, nullptr, &AiThinkPackHealerLeaper, nullptr, "AiThinkPackHealerLeaper", nullptr},  // 49
+    {1, nullptr, &AiThinkMultiSkillCaster, nullptr, "AiThinkMultiSkillCaster", nullptr},  // 50
     {1, nullptr, &AiThinkDefault, &AiHandOverKeepHome, "AiThinkThreatBoss", "bosses"},  // 51
-    {5, nullptr, &AiThinkDefault, nullptr, "AiThinkSubmergedAmbusher", "the other melee families"},  // 52
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkElementalCaster", "casting and spawning"},  // 53
+    {5, nullptr, &AiThinkSubmergedAmbusher, &AiHandOverSubmerge, "AiThinkSubmergedAmbusher", nullptr},  // 52
+    {1, nullptr, &AiThinkElementalCaster, nullptr, "AiThinkElementalCaster", nullptr},  // 53
     {0, nullptr, &AiThinkNpcGreeter, nullptr, "AiThinkNpcGreeter", nullptr},  // 54
     {1, nullptr, &AiThinkSkillThenMelee, nullptr, "AiThinkSkillThenMelee", nullptr},  // 55
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkBoundMinion", "groups and tribes"},  // 56
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkTwoPhaseCaster", "casting and spawning"},  // 57
+    {2, nullptr, &AiThinkBoundMinion, nullptr, "AiThinkBoundMinion", nullptr},  // 56
+    {2, nullptr, &AiThinkTwoPhaseCaster, nullptr, "AiThinkTwoPhaseCaster", nullptr},  // 57
     {0, nullptr, &AiThinkTownGuardGreeter, nullptr, "AiThinkTownGuardGreeter", nullptr},  // 58
     {1, &AiAssignClearValue3, &AiThinkLeashedFighter, nullptr, "AiThinkLeashedFighter", nullptr},  // 59
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHireling", "hirelings"},  // 60
     {0, nullptr, &AiThinkDefault, &AiHandOverReassign, "AiThinkPetFollow", "hirelings"},  // 61
     {1, nullptr, &AiThinkGuardStrike, nullptr, "AiThinkGuardStrike", nullptr},  // 62
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkAlignedTurret", "casting and spawning"},  // 63
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedKiter", "casting and spawning"},  // 64
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMinionMaster", "groups and tribes"},  // 65
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkEggLayer", "casting and spawning"},  // 66
+    {1, nullptr, &AiThinkAlignedTurret, nullptr, "AiThinkAlignedTurret", nullptr},  // 63
+    {1, nullptr, &AiThinkRangedKiter, nullptr, "AiThinkRangedKiter", nullptr},  // 64
+    {1, nullptr, &AiThinkMinionMaster, &AiHandOverClearState12, "AiThinkMinionMaster", nullptr},  // 65
+    {0, nullptr, &AiThinkEggLayer, nullptr, "AiThinkEggLayer", nullptr},  // 66
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkHireling", "hirelings"},  // 67
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkDirectionalSpawner", "casting and spawning"},  // 68
+    {1, nullptr, &AiThinkDirectionalSpawner, nullptr, "AiThinkDirectionalSpawner", nullptr},  // 68
     {1, nullptr, &AiThinkWakeThenMelee, nullptr, "AiThinkWakeThenMelee", nullptr},  // 69
     {1, nullptr, &AiThinkWaryMelee, nullptr, "AiThinkWaryMelee", nullptr},  // 70
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseEater", "groups and tribes"},  // 71
+    {1, nullptr, &AiThinkCorpseEater, nullptr, "AiThinkCorpseEater", nullptr},  // 71
     {1, nullptr, &AiThinkDirectMelee, nullptr, "AiThinkDirectMelee", nullptr},  // 72
     {1, nullptr, &AiThinkBuffAndCharge, nullptr, "AiThinkBuffAndCharge", nullptr},  // 73
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKinGuard", "groups and tribes"},  // 74
+    {1, nullptr, &AiThinkKinGuard, nullptr, "AiThinkKinGuard", nullptr},  // 74
     {1, nullptr, &AiThinkAlarmMelee, nullptr, "AiThinkAlarmMelee", nullptr},  // 75
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBirthSpawner", "casting and spawning"},  // 76
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkLimitedStrikes", "casting and spawning"},  // 77
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkColumnTurret", "casting and spawning"},  // 78
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRowTurret", "casting and spawning"},  // 79
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkLimitedShots", "casting and spawning"},  // 80
+    {1, nullptr, &AiThinkBirthSpawner, nullptr, "AiThinkBirthSpawner", nullptr},  // 76
+    {2, nullptr, &AiThinkLimitedStrikes, nullptr, "AiThinkLimitedStrikes", nullptr},  // 77
+    {1, nullptr, &AiThinkColumnTurret, nullptr, "AiThinkColumnTurret", nullptr},  // 78
+    {1, nullptr, &AiThinkRowTurret, nullptr, "AiThinkRowTurret", nullptr},  // 79
+    {2, nullptr, &AiThinkLimitedShots, nullptr, "AiThinkLimitedShots", nullptr},  // 80
     {0, nullptr, &AiThinkNpcQuestStation, nullptr, "AiThinkNpcQuestStation", nullptr},  // 81
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerLimited", "casting and spawning"},  // 82
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerSkill", "casting and spawning"},  // 83
@@ -106,7 +111,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLevelledSkillMelee", "casting and spawning"},  // 89
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPlainMelee", "casting and spawning"},  // 90
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkQuestWalker", "quest thinks"},  // 91
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLimitedShots", "casting and spawning"},  // 92
+    {1, nullptr, &AiThinkLimitedShots, nullptr, "AiThinkLimitedShots", nullptr},  // 92
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillAttackPhases", "casting and spawning"},  // 93
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCircleCaster", "casting and spawning"},  // 94
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKiterWithKin", "casting and spawning"},  // 95
@@ -232,7 +237,17 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkMeleeStateSkillCooldown), AI_NAMED(AiThinkMeleeCloseSkill), AI_NAMED(AiThinkMeleeSkillWalker),
     AI_NAMED(AiThinkRunningSkillUser), AI_NAMED(AiThinkMeleeTwoSkills), AI_NAMED(AiThinkAuraMelee),
     AI_NAMED(AiThinkBuffAndCharge),   AI_NAMED(AiThinkSkillThenMelee),   AI_NAMED(AiThinkLeashedFighter),
-    AI_NAMED(AiThinkBuffSkillThenMelee),
+    AI_NAMED(AiThinkBuffSkillThenMelee), AI_NAMED(AiThinkRangedSkillUser), AI_NAMED(AiThinkScatterSkill),
+    AI_NAMED(AiThinkRangedKeeper), AI_NAMED(AiThinkKeepDistance), AI_NAMED(AiThinkMultiSkillCaster),
+    AI_NAMED(AiThinkElementalCaster), AI_NAMED(AiThinkTwoPhaseCaster), AI_NAMED(AiThinkAlignedTurret),
+    AI_NAMED(AiThinkRangedKiter), AI_NAMED(AiThinkColumnTurret), AI_NAMED(AiThinkRowTurret),
+    AI_NAMED(AiAssignSpawnTimer), AI_NAMED(AiThinkSpawnerA), AI_NAMED(AiThinkSpawnerB), AI_NAMED(AiThinkEggLayer),
+    AI_NAMED(AiThinkBirthSpawner), AI_NAMED(AiThinkDirectionalSpawner), AI_NAMED(AiThinkSuicideSkill),
+    AI_NAMED(AiThinkKamikaze), AI_NAMED(AiThinkLimitedStrikes), AI_NAMED(AiThinkLimitedShots),
+    AI_NAMED(AiThinkBurrower), AI_NAMED(AiThinkSubmergedAmbusher), AI_NAMED(AiHandOverSubmerge),
+    AI_NAMED(AiThinkHealerRaiser), AI_NAMED(AiThinkPackHealerLeaper), AI_NAMED(AiThinkBoundMinion),
+    AI_NAMED(AiThinkCorpseEater), AI_NAMED(AiThinkGroupDance), AI_NAMED(AiThinkCorpseCaster),
+    AI_NAMED(AiThinkMinionMaster), AI_NAMED(AiHandOverClearState12), AI_NAMED(AiThinkKinGuard),
     AI_NAMED(AiAssignClearValue3),
 };
 #undef AI_NAMED

@@ -4,6 +4,7 @@
 
 #include "Platform/PlatTypes.h"
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkMelee.h"
@@ -62,6 +63,21 @@ void WithTarget(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx, F bo
     return;
   }
   body(Think{game, monster, ctx, ctx->pTarget});
+}
+
+// Skill n (1..8) of the class; -1 without one.
+inline i32 SkillN(const Think& t, i32 n) {
+  const u16 s = t.ctx->pMonStats ? t.ctx->pMonStats->wSkill[n - 1] : 0xFFFF;
+  return s == 0xFFFF ? -1 : s;
+}
+// Skill n in its mode at the unit (and its square).
+inline i32 UseOn(const Think& t, i32 n, Unit* at) {
+  return AiTaticsUseSkill(t.game, t.m, t.ctx->pMonStats->nSkillMode[n - 1], SkillN(t, n), at, 0, 0);
+}
+inline i32 Now(const Think& t) { return t.game->nFrame; }
+inline i64 SquaredDistance(Unit* a, Unit* b) {
+  const i64 dx = UnitGetX(a) - UnitGetX(b), dy = UnitGetY(a) - UnitGetY(b);
+  return dx * dx + dy * dy;
 }
 
 // Run over walk: Run x 100 / Velocity - 100 within 0..120; 0 without a velocity.

@@ -28,21 +28,12 @@ constexpr i32 kSkillNeverAi = 167, kSkillNeedsTarget = 164;
 constexpr u16 kSpawnMask = 0x3C01;
 constexpr i32 kChargeComponent = 10;
 
-// Skill n (1..8) of the class and its mode; -1 without one.
-i32 SkillN(const Think& t, i32 n) {
-  const u16 s = t.ctx->pMonStats ? t.ctx->pMonStats->wSkill[n - 1] : 0xFFFF;
-  return s == 0xFFFF ? -1 : s;
-}
-i32 UseN(const Think& t, i32 n, Unit* at) {
-  return AiTaticsUseSkill(t.game, t.m, t.ctx->pMonStats->nSkillMode[n - 1], SkillN(t, n), at, 0, 0);
-}
 // "Use SkillN with a roll": only for a skill the class has.
 bool UseNWith(const Think& t, i32 n, i32 chance) {
   if (SkillN(t, n) < 0 || !t.Roll(chance)) return false;
-  UseN(t, n, t.target);
+  UseOn(t, n, t.target);
   return true;
 }
-i32 Now(const Think& t) { return t.game->nFrame; }
 i32 StateOf(const Think& t) { return t.Aip(6) == 2 ? kStateSkillB : kStateSkillA; }
 // Rows 16 and 142 share all but the in-reach choice and the ranged A1.
 void StateSkill(const Think& t, bool cooldown) {
@@ -126,7 +117,7 @@ void AiThinkSkillPhases(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* c
       return;
     }
     if (AiTaticsGetLifePercent(t.m) < 25 && SkillN(t, 2) >= 0 && d < 7 && Now(t) > ready && t.Roll(20)) {
-      UseN(t, 2, t.target);
+      UseOn(t, 2, t.target);
       AiTaticsThinkWithin(t.game, t.m, 30);
       ready = Now(t) + t.Aip(5);
       phase = 3;
@@ -148,7 +139,7 @@ void AiThinkSkillPhases(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* c
       if (phase == 2 && SkillN(t, 3) >= 0) {
         uses3 += 1;
         phase = 1;
-        UseN(t, 3, t.target);
+        UseOn(t, 3, t.target);
         AiTaticsThinkWithin(t.game, t.m, 20);
       } else {
         AiTaticsApproach(t.game, t.m, t.target, 6, 0);
@@ -224,7 +215,7 @@ void AiThinkMeleeSkillWalker(KGAMEDATA* game, Unit* monster, MonsterAiThinkConte
     if (t.Roll(t.Aip(3))) {
       if (UseNWith(t, 1, t.Aip(4))) return;
       if (SkillN(t, 2) >= 0) {
-        UseN(t, 2, t.target);
+        UseOn(t, 2, t.target);
         return;
       }
     }
@@ -303,7 +294,7 @@ void AiThinkBuffAndCharge(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext*
     const SkillsRecord* buff = SkillN(t, 2) >= 0 ? DataTablesGetSkillsRecord(SkillN(t, 2)) : nullptr;
     if (buff && buff->nAurastate >= 0 && !UnitHasState(t.m, buff->nAurastate) &&
         AiTaticsGetLifePercent(t.m) < t.Aip(1) && t.Roll(t.Aip(2))) {
-      UseN(t, 2, nullptr);
+      UseOn(t, 2, nullptr);
       return;
     }
     if (t.InReach()) {
@@ -390,7 +381,7 @@ void AiThinkBuffSkillThenMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkCon
   WithTarget(game, monster, ctx, [](const Think& t) {
     const SkillsRecord* buff = SkillN(t, 2) >= 0 ? DataTablesGetSkillsRecord(SkillN(t, 2)) : nullptr;
     if (buff && buff->nAurastate >= 0 && !UnitHasState(t.m, buff->nAurastate)) {
-      UseN(t, 2, nullptr);
+      UseOn(t, 2, nullptr);
       return;
     }
     // The close strike does not ask whether the class has the skill.

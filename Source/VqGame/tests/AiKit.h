@@ -15,6 +15,7 @@
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiGeneral.h"
@@ -87,6 +88,18 @@ class AiKit : public UnitKit {
   MonsterAiControl* control = nullptr;
 };
 
+// One step of the generator as the tests see it, then a roll out of n: the
+// model the thinks' rolls are checked against.
+struct SeedModel {
+  u32 low, high;
+  u32 Below(u32 n) {
+    const u64 v = static_cast<u64>(low) * 1791398085u + high;
+    low = static_cast<u32>(v);
+    high = static_cast<u32>(v >> 32);
+    return low % n;
+  }
+};
+
 // The think tests' two targets: one beside the husk (distance 0, in reach)
 // and one a few squares off; a think runs from neutral with the context of
 // the one its distance names.
@@ -105,6 +118,23 @@ class AiThinkKit : public AiKit {
     Neutral(monster);
     MonsterAiThinkContext c = Context(distance == 0 ? near : far, distance, inReach);
     think(m_game, monster, &c);
+  }
+  // A think from the monster's present mode.
+  void ThinkAsIs(AiThinkFn think, Unit* target, i32 distance, bool inReach) {
+    ClearThinks(monster);
+    MonsterAiThinkContext c = Context(target, distance, inReach);
+    think(m_game, monster, &c);
+  }
+  // No skills and every aip 0: each test gives what its case needs.
+  void Blank() {
+    for (u16& s : row->wSkill) s = 0xFFFF;
+    for (i32 i = 0; i < 8; ++i) Aip(i + 1, 0);
+  }
+  // A kit skill any class may be given for a column.
+  static i32 KitSkill() { return ExcelIndexGetIndexFromStr(sgptDataTables->pSkillsIndex, "Ama Aura", 0); }
+  static void LifePercent(Unit* u, i32 percent) {
+    const i32 max = StatsGetUnitBaseStat(u, 7, 0);
+    StatsSetUnitStat(u, 6, static_cast<i32>(static_cast<i64>(max) * percent / 100), 0);
   }
   void Values(i32 a, i32 b, i32 c) {
     control->anValues[0] = a;

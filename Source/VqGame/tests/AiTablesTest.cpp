@@ -8,8 +8,13 @@
 
 #include "AiKit.h"
 #include "VqGame/Ai/AiTables.h"
+#include "VqGame/Ai/AiThinkBurrow.h"
+#include "VqGame/Ai/AiThinkDance.h"
 #include "VqGame/Ai/AiThinkMelee.h"
+#include "VqGame/Ai/AiThinkRanged.h"
 #include "VqGame/Ai/AiThinkSkills.h"
+#include "VqGame/Ai/AiThinkSpawners.h"
+#include "VqGame/Ai/AiThinkSupport.h"
 
 namespace {
 
@@ -32,9 +37,17 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {false, 19, 1, &AiThinkBasicMelee, nullptr, false},
       {false, 15, 4, &AiThinkSkillPhases, &AiHandOverCastOnce, false},
       {false, 38, 1, &AiThinkAlternateStrike, nullptr, false},
-      {false, 43, 1, &AiThinkDefault, nullptr, true},
-      {false, 52, 5, &AiThinkDefault, nullptr, true},
-      {false, 56, 2, &AiThinkDefault, nullptr, true},
+      {false, 43, 1, &AiThinkSpawnerA, nullptr, false},
+      {false, 78, 1, &AiThinkColumnTurret, nullptr, false},
+      {false, 49, 1, &AiThinkPackHealerLeaper, nullptr, false},
+      {false, 65, 1, &AiThinkMinionMaster, &AiHandOverClearState12, false},
+      {false, 52, 5, &AiThinkSubmergedAmbusher, &AiHandOverSubmerge, false},
+      {false, 53, 1, &AiThinkElementalCaster, nullptr, false},
+      {false, 22, 1, &AiThinkHealerRaiser, nullptr, false},
+      {false, 25, 1, &AiThinkGroupDance, nullptr, false},
+      {false, 74, 1, &AiThinkKinGuard, nullptr, false},
+      {false, 85, 1, &AiThinkDefault, nullptr, true},
+      {false, 56, 2, &AiThinkBoundMinion, nullptr, false},
       {false, 61, 0, &AiThinkDefault, &AiHandOverReassign, true},
       {false, 100, 0, &AiThinkDefault, nullptr, false},
       {false, 128, 2, &AiThinkDefault, &AiHandOverReassign, true},

@@ -15,19 +15,11 @@
 
 namespace {
 
+using srvtest::SeedModel;
+
 constexpr u32 kNeutral = 1, kWalk = 2, kA1 = 4, kA2 = 5;
 constexpr i32 kRegen = 74;
 
-// One step of the generator as the test sees it, then a roll out of n.
-struct SeedModel {
-  u32 low, high;
-  u32 Below(u32 n) {
-    const u64 v = static_cast<u64>(low) * 1791398085u + high;
-    low = static_cast<u32>(v);
-    high = static_cast<u32>(v >> 32);
-    return low % n;
-  }
-};
 
 class AiThinkPhases : public srvtest::AiThinkKit {
  protected:

@@ -82,14 +82,14 @@ TEST_F(MonsterRules, FamilyWalksAndBases) {
       {15, 9, -1},    {16, 1, 17},  {284, 2, 286}, {600, 4, 604},
       {kZombie, 3, kZombie},  // a member that names itself stays
       {kWolf, 1, kWolf},      // the wolf's base stands after it
-      {-1, 1, -1},    {737, 0, -1}, {5000, 2, -1},
+      {-1, 1, -1},    {963, 0, -1}, {5000, 2, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(MonsterStepNextInClass(c.cls, c.steps), c.next) << c.cls << " " << c.steps;
 
   const i32 bases[][2] = {{16, 15}, {kWolf, 9}, {711, 321}, {79, 78}, {604, 600}, {5000, 5000}, {-3, -3}};
   for (auto [cls, base] : bases) {
     EXPECT_EQ(DataTablesGetMonsterBaseId(cls), base) << cls;
-    if (cls < 0 || cls >= 737) continue;
+    if (cls < 0 || cls >= 963) continue;
     EXPECT_EQ(MonsterGetBaseId(NewUnit(UNIT_MONSTER, cls)), base) << cls;
   }
   EXPECT_EQ(MonsterGetBaseId(nullptr), -1);
