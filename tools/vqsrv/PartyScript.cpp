@@ -91,7 +91,7 @@ Unit* PartyGiveItem(KGAMEDATA* game, Unit* holder, const std::string& code, u32 
   return nullptr;
 }
 
-PartySession::PartySession(u32 seed) : m_world(seed) {}
+PartySession::PartySession(u32 seed, u32 createFlags) : m_world(seed, createFlags) {}
 
 PartySession::~PartySession() {
   for (Seat& s : m_seats) {

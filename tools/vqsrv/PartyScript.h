@@ -40,7 +40,8 @@ Unit* PartyGiveItem(KGAMEDATA* game, Unit* holder, const std::string& code, u32 
 
 class PartySession {
  public:
-  explicit PartySession(u32 seed = kUnitGameSeed);
+  // createFlags: the game's kind (classic by default).
+  explicit PartySession(u32 seed = kUnitGameSeed, u32 createFlags = 0);
   ~PartySession();
   PartySession(const PartySession&) = delete;
   PartySession& operator=(const PartySession&) = delete;

@@ -29,6 +29,7 @@
 #include "ItemScript.h"
 #include "NpcScript.h"
 #include "PartyScript.h"
+#include "CubeSoak.h"
 #include "WalkSoak.h"
 #include "BusyGames.h"
 #include "tools/ToolArgs.h"
@@ -217,7 +218,7 @@ const char kUsageTail[] =
 
 std::string Usage() {
   return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + vqsrv::kSkillUsage + vqsrv::kQuestUsage +
-         vqsrv::kMonstersUsage + vqsrv::kRoomsUsage + vqsrv::kNpcUsage + vqsrv::kObjectsUsage + vqsrv::kPartyUsage + kUsageTail;
+         vqsrv::kMonstersUsage + vqsrv::kRoomsUsage + vqsrv::kNpcUsage + vqsrv::kObjectsUsage + vqsrv::kPartyUsage + vqsrv::kCubeSoakUsage + kUsageTail;
 }
 
 int Fail(const std::string& why) { return toolargs::Fail("vqsrv", why + " (vqsrv --help)"); }
@@ -683,6 +684,23 @@ int ItemModeSoakCommand(const std::vector<std::string>& args) {
   return r.mismatches ? 255 : 0;
 }
 
+int CubeSoakCommand(const std::vector<std::string>& args) {
+  unsigned long long seed = 0, ops = 0;
+  bool haveSeed = false, haveOps = false;
+  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--seed" && Number(args[i + 1], 0xFFFFFFFFull, &seed)) haveSeed = true;
+    else if (args[i] == "--ops" && Number(args[i + 1], 100000000ull, &ops)) haveOps = true;
+    else return Fail("cube-soak takes --seed S --ops N");
+  }
+  if (!haveSeed || !haveOps || args.size() % 2) return Fail("cube-soak takes --seed S --ops N");
+  const vqsrv::CubeSoakResult r = vqsrv::CubeSoak(static_cast<u32>(seed), ops);
+  using ull = unsigned long long;
+  std::printf("{\"ops\": %llu, \"made\": %llu, \"destroyed\": %llu, \"mismatches\": %llu}\n", static_cast<ull>(r.ops),
+              static_cast<ull>(r.made), static_cast<ull>(r.destroyed), static_cast<ull>(r.mismatches));
+  if (!r.firstMismatch.empty()) std::fprintf(stderr, "vqsrv: first mismatch: %s\n", r.firstMismatch.c_str());
+  return r.mismatches ? 255 : 0;
+}
+
 // ---- the town vendors ----
 int StoreSoakCommand(const std::vector<std::string>& args) {
   unsigned long long seed = 0, ops = 0;
@@ -739,7 +757,7 @@ int main(int argc, char** argv) {
       command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak" &&
       command != "item-mode-soak" && command != "skills" && command != "monsters" && command != "rooms" && command != "npc" &&
       command != "store-soak" && command != "quests" && command != "missile-soak" && command != "objects" &&
-      command != "party" && command != "trade-soak")
+      command != "party" && command != "trade-soak" && command != "cube-soak")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -855,6 +873,7 @@ int main(int argc, char** argv) {
   else if (command == "objects") rc = Script<vqsrv::ObjectsSession>(0, objects.seed, static_cast<u8>(objects.difficulty));
   else if (command == "char") rc = vqsrv::RunChar(rest);
   else if (command == "trade-soak") rc = TradeSoakCommand(rest);
+  else if (command == "cube-soak") rc = CubeSoakCommand(rest);
   else if (command == "party") rc = Script<vqsrv::PartySession>(0, static_cast<u32>(partySeed));
   else if (command == "session") {
     rc = vqsrv::RunSession(session, here, &why);

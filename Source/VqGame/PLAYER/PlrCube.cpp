@@ -292,6 +292,8 @@ Unit* MakeNewItem(KGAMEDATA* game, Unit* player, const CubeOutput& out, const Re
   p.nItemLevel = level;
   p.nClassId = cls;
   p.nMode = ITEM_MODE_CURSOR;
+  // In the game's store, so that the client's item messages find it.
+  p.wCreateFlags = SUNIT_CREATE_PLACE;
   p.wItemFormat = ItemsGetGameFormat(game);
   p.nQuality = out.nQuality;
   p.nFileIndex = out.wItemId;

@@ -383,6 +383,9 @@ TEST_F(CubeTransmute, TheKitsRecipesAreEachReachable) {
     for (const std::string& code : c.put) Put(code.c_str());
     PlrCubeTransmute(m_game, m_player);
     EXPECT_EQ(Cube(), c.after) << c.name;
+    // What the cube holds, the client can name by its id.
+    for (Unit* it = INVENTORYGetFirstItem(m_player->pInventory); it; it = INVENTORYGetNextItem(it))
+      EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, it->dwUnitId), it) << c.name;
     if (c.put[0] == "swd" && c.put[1] == "gmr")
       if (Unit* sword = First("swd")) EXPECT_EQ(StatsGetUnitStat(sword, 194, 0), 1);
     Empty();
