@@ -88,6 +88,7 @@ struct InactiveMonster {
 struct InactiveItem {
   InactiveItem* next;
   i32 expiry;
+  u32 unitId;  // the save bytes hold none
   u16 length;
   u8 bytes[1];  // length bytes
 };
@@ -213,6 +214,7 @@ void StoreItem(KGAMEDATA* game, InactiveRoom* node, Unit* item) {
     auto* r = static_cast<InactiveItem*>(
         MEM_POOL_ALLOC_ZERO(game->pMemPool, offsetof(InactiveItem, bytes) + static_cast<std::size_t>(n)));
     r->expiry = static_cast<i32>(GroundExpiry(item));
+    r->unitId = item->dwUnitId;
     r->length = static_cast<u16>(n);
     std::memcpy(r->bytes, bytes, static_cast<std::size_t>(n));
     r->next = node->items;
@@ -408,7 +410,7 @@ void RestoreItem(KGAMEDATA* game, GameRoom* room, const InactiveItem* r) {
     return;
   }
   i32 used = 0;
-  Unit* item = ItemsCreateFromSave(game, room, r->bytes, r->length, 1, &used);
+  Unit* item = ItemsCreateFromSaveWithId(game, room, r->bytes, r->length, 1, &used, r->unitId);
   if (!item) return;
   const i32 soon = game->nFrame + SUNIT_INACTIVE_ITEM_FRAMES;
   ItemsSetGroundExpiry(item, static_cast<u32>(r->expiry == 0 || r->expiry >= soon ? r->expiry : soon));

@@ -194,7 +194,7 @@ TEST_F(InactiveRooms, TheMonsterTableDecidesWhetherAClassIsKept) {
   }
 }
 
-TEST_F(InactiveRooms, AStoredItemKeepsItsSeedAndLiesAtLeastTheGroundTimeAgain) {
+TEST_F(InactiveRooms, AStoredItemKeepsItsIdAndSeedAndLiesAtLeastTheGroundTimeAgain) {
   GameRoom* room = Spot();
   ASSERT_NE(room, nullptr);
   struct Case {
@@ -209,7 +209,7 @@ TEST_F(InactiveRooms, AStoredItemKeepsItsSeedAndLiesAtLeastTheGroundTimeAgain) {
     ASSERT_NE(helm, nullptr);
     ASSERT_EQ(UnitGetRoom(helm), room);
     ItemsSetGroundExpiry(helm, c.expiryFromNow ? static_cast<u32>(Game()->nFrame + c.expiryFromNow) : 0u);
-    const u32 seed = helm->dwInitSeed;
+    const u32 seed = helm->dwInitSeed, id = helm->dwUnitId;
     const i32 cls = helm->dwClassId;
     Release(room);
     ASSERT_TRUE(InRoom(room, UNIT_ITEM).empty());
@@ -219,6 +219,9 @@ TEST_F(InactiveRooms, AStoredItemKeepsItsSeedAndLiesAtLeastTheGroundTimeAgain) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->dwClassId, cls);
     EXPECT_EQ(items[0]->dwInitSeed, seed);
+    // The same item to the clients that saw it: its id too.
+    EXPECT_EQ(items[0]->dwUnitId, id);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_ITEM, id), items[0]);
     EXPECT_EQ(Expiry(items[0]),
               c.expectFromNow ? static_cast<u32>(Game()->nFrame + c.expectFromNow) : 0u);
     SUnitRemove(Game(), items[0]);
