@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
+#include <sstream>
 #include <vector>
 
 #include "ItemScript.h"
 #include "PartyScript.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/ItemMode.h"
@@ -54,7 +59,7 @@ const Codes kSets[] = {{"hp1", "hp1", "hp1"}, {"swd", "gmr"}, {"swd", "rin"}, {"
 // Every input alone and items of no recipe.
 const char* const kSingles[] = {"hp1", "mp1", "swd", "sw2", "gmr", "rin", "amu", "cap", "bhm", "shd", "glv", "hp2"};
 
-Unit* ItemOf(KGAMEDATA* game, const std::string& code, u32 n) {
+Unit* ItemOf(KGAMEDATA* game, const std::string& code, u32 n, i32 quality = 2, bool ethereal = false) {
   char c[5] = {' ', ' ', ' ', ' ', 0};
   for (size_t i = 0; i < 4 && i < code.size(); ++i) c[i] = code[i];
   ItemCreateParams p{};
@@ -64,8 +69,9 @@ Unit* ItemOf(KGAMEDATA* game, const std::string& code, u32 n) {
   p.nMode = ITEM_MODE_CURSOR;
   p.wCreateFlags = SUNIT_CREATE_PLACE;
   p.wItemFormat = ItemsGetGameFormat(game);
-  p.nQuality = 2;
+  p.nQuality = quality;
   p.nItemLevel = 10;
+  p.dwCreateFlags = ITEM_CREATE_NO_SOCKETS | (ethereal ? ITEM_CREATE_ETHEREAL : ITEM_CREATE_NEVER_ETHEREAL);
   p.nUnitSeed = 1 + n;
   p.nItemSeed = 7 + n;
   return ItemsCreateItem(game, &p, 1);
@@ -81,13 +87,13 @@ Codes CubeCodes(Unit* p) {
 
 // Item units outside sockets against those the two players hold: each item
 // in one place.
-bool EachInOnePlace(KGAMEDATA* game, Unit* a, Unit* b, std::string* counts) {
+bool EachInOnePlace(KGAMEDATA* game, std::initializer_list<Unit*> holders, std::string* counts) {
   u32 stored = 0, held = 0;
   Unit** table = SUnitGetTable(game, UNIT_ITEM);
   for (u32 k = 0; k < GAME_UNIT_BUCKETS; ++k)
     for (Unit* u = table[k]; u; u = u->pHashNext)
       if (u->dwMode != ITEM_MODE_SOCKETED) ++stored;
-  for (Unit* p : {a, b}) {
+  for (Unit* p : holders) {
     for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it; it = INVENTORYGetNextItem(it)) ++held;
     if (INVENTORYGetCursorItem(p->pInventory)) ++held;
   }
@@ -246,10 +252,118 @@ CubeSoakResult CubeSoak(u32 seed, u64 ops) {
     }
     std::string counts, had;
     for (const std::string& c : before) had += c + " ";
-    if (!EachInOnePlace(game, p, q, &counts)) fail(what + ": an item is in no place or in two: " + counts + " (the cube held " + had + ")");
+    if (!EachInOnePlace(game, {p, q}, &counts)) fail(what + ": an item is in no place or in two: " + counts + " (the cube held " + had + ")");
   }
   PlrCubeSetDate(0, 0);
   return r;
+}
+
+// ---- the probe ----
+
+CubeSession::CubeSession(u32 seed, i32 day, i32 weekday)
+    : m_session(new PartySession(seed, ItemGameFlags({}))) {
+  PlrCubeSetDate(day, weekday);
+}
+
+CubeSession::~CubeSession() {
+  PlrCubeSetDate(0, 0);
+  delete m_session;
+}
+
+bool CubeSession::Run(const std::string& line, std::vector<std::string>* out, std::string* why) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string word; in >> word;) w.push_back(word);
+  (void)why;
+  const auto error = [&](const std::string& text) {
+    out->push_back("error: " + text);
+    return true;
+  };
+  const auto number = [](const std::string& text, i64 low, i64 high, i64* v) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    *v = std::stoll(text);
+    return *v >= low && *v <= high;
+  };
+  KGAMEDATA* game = m_session->World().Game();
+  Unit* p = m_name.empty() ? nullptr : m_session->Find(m_name);
+  const std::string& cmd = w.empty() ? std::string() : w[0];
+  if (cmd == "player") {
+    if (w.size() < 2 || w.size() % 2) return error("player takes NAME [class C] [level L]");
+    if (p) return error("the probe holds one player");
+    i64 cls = 0, level = 1;
+    for (size_t i = 2; i + 1 < w.size(); i += 2) {
+      if (w[i] == "class" && number(w[i + 1], 0, sgtDataTables.nNumCharStats - 1, &cls)) continue;
+      if (w[i] == "level" && number(w[i + 1], 1, 99, &level)) continue;
+      return error("player takes NAME [class C] [level L]");
+    }
+    Unit* made = m_session->MakePlayer(w[1], static_cast<i32>(level), 0, true, {"box"}, static_cast<i32>(cls));
+    if (!made) return error("no player could be made");
+    m_name = w[1];
+    out->push_back("player " + w[1] + " id " + std::to_string(made->dwUnitId));
+    return true;
+  }
+  if (!p) return error("no player yet");
+  if (cmd == "put") {
+    if (w.size() < 2) return error("put takes CODE [q Q] [sock N] [eth]");
+    i64 quality = 2, sockets = 0;
+    bool ethereal = false;
+    for (size_t i = 2; i < w.size(); ++i) {
+      if (w[i] == "eth") ethereal = true;
+      else if (w[i] == "q" && i + 1 < w.size() && number(w[i + 1], 1, 9, &quality)) ++i;
+      else if (w[i] == "sock" && i + 1 < w.size() && number(w[i + 1], 0, 6, &sockets)) ++i;
+      else return error("put takes CODE [q Q] [sock N] [eth]");
+    }
+    if (w[1].size() > 4) return error("no item " + w[1]);
+    Unit* item = ItemOf(game, w[1], m_made++, static_cast<i32>(quality), ethereal);
+    if (!item) return error("no item " + w[1]);
+    if (sockets) {
+      ITEMSDataSetFlags(item, ITEMFLAG_SOCKETED, 1);
+      ITEMSSetSocketCount(item, static_cast<i32>(sockets));
+    }
+    ITEMSDataSetPage(item, CUBE_PAGE);
+    if (!ItemModeAutoPlaceInPage(game, p, item, 0, CUBE_PAGE, __FILE__, __LINE__)) {
+      SUnitRemove(game, item);
+      out->push_back("refused");
+      return true;
+    }
+    out->push_back("item " + std::to_string(item->dwUnitId));
+    return true;
+  }
+  if (cmd == "transmute" || cmd == "close") {
+    if (w.size() != 1) return error(cmd + " takes nothing");
+    std::set<u32> before;
+    for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it; it = INVENTORYGetNextItem(it))
+      if (ITEMSDataGetPage(it) == CUBE_PAGE) before.insert(it->dwUnitId);
+    // The cube is open while the player uses its item.
+    for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it; it = INVENTORYGetNextItem(it))
+      if (ItemCodeText(ITEMSGetCode(it)) == "box") SUnitSetInteractTarget(p, UNIT_ITEM, it->dwUnitId);
+    m_session->Send(p, Action(cmd == "close" ? CUBE_ACTION_CLOSE : CUBE_ACTION_TRANSMUTE));
+    m_session->Received();
+    if (cmd == "close") {
+      out->push_back("closed");
+      return true;
+    }
+    u32 made = 0;
+    std::vector<std::string> items;
+    for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it; it = INVENTORYGetNextItem(it)) {
+      if (it->dwMode != ITEM_MODE_STORED || ITEMSDataGetPage(it) != CUBE_PAGE) continue;
+      if (!before.count(it->dwUnitId)) ++made;
+      items.push_back("item " + std::to_string(it->dwUnitId) + " " + ItemCodeText(ITEMSGetCode(it)) + " q " +
+                      std::to_string(ITEMSGetQuality(it)) + " sock " + std::to_string(StatsGetUnitStat(it, 194, 0)));
+    }
+    out->push_back("made " + std::to_string(made));
+    out->insert(out->end(), items.begin(), items.end());
+    return true;
+  }
+  if (cmd == "check") {
+    std::string counts;
+    u32 held = 0;
+    for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it; it = INVENTORYGetNextItem(it)) ++held;
+    if (!EachInOnePlace(game, {p}, &counts)) out->push_back("mismatch: " + counts);
+    else out->push_back("items " + std::to_string(held) + " in one place");
+    return true;
+  }
+  return error("unknown command " + cmd);
 }
 
 }  // namespace vqsrv

@@ -5,12 +5,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Platform/PlatTypes.h"
 
 namespace vqsrv {
 
 inline constexpr char kCubeSoakUsage[] =
+    "  DATADIR cube [--seed S] [--date D-M-W]  lines on standard input over one\n"
+    "      game (the date: day of month, month, day of week from 1 for Sunday):\n"
+    "      player NAME [class C] [level L]      player NAME id ID (holding the cube)\n"
+    "      put CODE [q Q] [sock N] [eth]        item ID (into the cube), or refused\n"
+    "      transmute                            made N, then item ID CODE q Q sock N\n"
+    "                                           for each item in the cube\n"
+    "      close                                closed\n"
+    "      check                                items N in one place, or a mismatch\n"
+    "      a bad line answers \"error: WHY\"\n"
     "  DATADIR cube-soak --seed S --ops N\n"
     "      random cube contents, transmutations, closes, trade requests while the\n"
     "      cube holds items, saves and reloads against a model of the kit's\n"
@@ -26,5 +36,23 @@ struct CubeSoakResult {
   std::string firstMismatch;
 };
 CubeSoakResult CubeSoak(u32 seed, u64 ops);
+
+class PartySession;
+
+// The cube probe: one player and his cube in an expansion game.
+class CubeSession {
+ public:
+  CubeSession(u32 seed, i32 day, i32 weekday);
+  ~CubeSession();
+  CubeSession(const CubeSession&) = delete;
+  CubeSession& operator=(const CubeSession&) = delete;
+  // One line: its answer lines; false only for a line the probe cannot take.
+  bool Run(const std::string& line, std::vector<std::string>* out, std::string* why);
+
+ private:
+  PartySession* m_session;
+  std::string m_name;
+  u32 m_made = 0;
+};
 
 }  // namespace vqsrv

@@ -115,12 +115,12 @@ std::vector<std::string> PartySession::Names() const {
 }
 
 Unit* PartySession::MakePlayer(const std::string& name, i32 level, i32 gold, bool inTown,
-                               const std::vector<std::string>& items) {
+                               const std::vector<std::string>& items, i32 playerClass) {
   KGAMEDATA* game = m_world.Game();
   i32 x = 0, y = 0;
   GameRoom* room = nullptr;
   if (inTown && !m_world.TownSquare(m_square++, &x, &y, &room)) return nullptr;
-  Unit* p = SUnitCreate(game, UNIT_PLAYER, 0, x, y, room, SUNIT_CREATE_PLACE, kPlayerMode, 0);
+  Unit* p = SUnitCreate(game, UNIT_PLAYER, playerClass, x, y, room, SUNIT_CREATE_PLACE, kPlayerMode, 0);
   if (!p) return nullptr;
   SUnitInitSeed(p, &game->tSeed);
   PlayerSetName(p, name.c_str());
