@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CubeSoak.h"
 #include "DataHost.h"
 #include "ItemScript.h"
 #include "PartyScript.h"
@@ -45,25 +46,6 @@ constexpr i32 kMercClasses[] = {271, 338, 359, 560, 561};
 const char* const kCodes[] = {"hp1", "mp1", "swd", "gmr", "rin", "amu", "cap", "bhm", "spr", "hlm", "leg", "tax"};
 
 std::vector<CubeMainRecord> gRecipes;
-
-Unit* ItemOf(KGAMEDATA* game, const char* code, u32 n) {
-  char c[5] = {' ', ' ', ' ', ' ', 0};
-  for (size_t i = 0; i < 4 && code[i]; ++i) c[i] = code[i];
-  ItemCreateParams p{};
-  p.hGame = game;
-  p.nClassId = DataTablesGetItemsIndexFromCode(ItemCode(c));
-  if (p.nClassId < 0) return nullptr;
-  p.nMode = ITEM_MODE_CURSOR;
-  p.wCreateFlags = SUNIT_CREATE_PLACE;
-  p.wItemFormat = ItemsGetGameFormat(game);
-  p.nQuality = 2 + static_cast<i32>(n % 3);
-  p.nItemLevel = 1 + static_cast<i32>(n % 30);
-  p.nUnitSeed = 1 + n;
-  p.nItemSeed = 3 + n;
-  Unit* item = ItemsCreateItem(game, &p, 1);
-  if (item) ITEMSDataSetFlags(item, ITEMFLAG_IDENTIFIED, 1);
-  return item;
-}
 
 // One value of a recipe, by the step's bytes.
 void WriteRecipe(const uint8_t* b) {
@@ -99,22 +81,6 @@ std::set<u32> CubeIds(Unit* p) {
   for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it; it = INVENTORYGetNextItem(it))
     if (it->dwMode == ITEM_MODE_STORED && ITEMSDataGetPage(it) == CUBE_PAGE) ids.insert(it->dwUnitId);
   return ids;
-}
-
-// Item units outside sockets against those the holders hold.
-bool EachInOnePlace(KGAMEDATA* game, std::initializer_list<Unit*> holders) {
-  u32 stored = 0, held = 0;
-  Unit** table = SUnitGetTable(game, UNIT_ITEM);
-  for (u32 k = 0; k < GAME_UNIT_BUCKETS; ++k)
-    for (Unit* u = table[k]; u; u = u->pHashNext)
-      if (u->dwMode != ITEM_MODE_SOCKETED) ++stored;
-  for (Unit* h : holders) {
-    if (!h || !h->pInventory) continue;
-    for (Unit* it = INVENTORYGetFirstItem(h->pInventory); it; it = INVENTORYGetNextItem(it)) ++held;
-    if (INVENTORYGetCursorItem(h->pInventory)) ++held;
-  }
-  if (stored != held) std::fprintf(stderr, "cube_merc_messages: %u items in the game, %u held\n", stored, held);
-  return stored == held;
 }
 
 }  // namespace
@@ -161,7 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 1:
       case 2: {
-        Unit* item = ItemOf(game, kCodes[b[1] % (sizeof(kCodes) / sizeof(kCodes[0]))], made++);
+        Unit* item = vqsrv::CubeMakeItem(game, kCodes[b[1] % (sizeof(kCodes) / sizeof(kCodes[0]))], made, 2 + made % 3);
+        ++made;
+        if (item) ITEMSDataSetFlags(item, ITEMFLAG_IDENTIFIED, 1);
         if (!item) break;
         if (b[0] % 7 == 1) {
           ITEMSDataSetPage(item, CUBE_PAGE);
@@ -205,7 +173,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           FuzzCheck(!after.count(id));
         }
     }
-    FuzzCheck(EachInOnePlace(game, {p, mercId ? SUnitFindUnit(game, UNIT_MONSTER, mercId) : nullptr}));
+    std::string counts;
+    Unit* hired = mercId ? SUnitFindUnit(game, UNIT_MONSTER, mercId) : nullptr;
+    const bool one = vqsrv::CubeItemsInOnePlace(game, {p, hired}, &counts);
+    if (!one) std::fprintf(stderr, "cube_merc_messages: %s\n", counts.c_str());
+    FuzzCheck(one);
   }
   PlrCubeSetDate(0, 0);
   return 0;

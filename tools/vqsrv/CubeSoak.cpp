@@ -59,7 +59,27 @@ const Codes kSets[] = {{"hp1", "hp1", "hp1"}, {"swd", "gmr"}, {"swd", "rin"}, {"
 // Every input alone and items of no recipe.
 const char* const kSingles[] = {"hp1", "mp1", "swd", "sw2", "gmr", "rin", "amu", "cap", "bhm", "shd", "glv", "hp2"};
 
-Unit* ItemOf(KGAMEDATA* game, const std::string& code, u32 n, i32 quality = 2, bool ethereal = false) {
+Codes CubeCodes(Unit* p) {
+  Codes out;
+  for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it; it = INVENTORYGetNextItem(it))
+    if (it->dwMode == ITEM_MODE_STORED && ITEMSDataGetPage(it) == CUBE_PAGE) out.push_back(ItemCodeText(ITEMSGetCode(it)));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<u8> Action(i32 action) { return {0x4F, u8(action), u8(action >> 8), 0, 0, 0, 0}; }
+
+void EmptyCube(KGAMEDATA* game, Unit* p) {
+  for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it;) {
+    Unit* next = INVENTORYGetNextItem(it);
+    if (it->dwMode == ITEM_MODE_STORED && ITEMSDataGetPage(it) == CUBE_PAGE) ItemModeRemoveItem(game, p, it, 0);
+    it = next;
+  }
+}
+
+}  // namespace
+
+Unit* CubeMakeItem(KGAMEDATA* game, const std::string& code, u32 n, i32 quality, bool ethereal) {
   char c[5] = {' ', ' ', ' ', ' ', 0};
   for (size_t i = 0; i < 4 && i < code.size(); ++i) c[i] = code[i];
   ItemCreateParams p{};
@@ -77,41 +97,20 @@ Unit* ItemOf(KGAMEDATA* game, const std::string& code, u32 n, i32 quality = 2, b
   return ItemsCreateItem(game, &p, 1);
 }
 
-Codes CubeCodes(Unit* p) {
-  Codes out;
-  for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it; it = INVENTORYGetNextItem(it))
-    if (it->dwMode == ITEM_MODE_STORED && ITEMSDataGetPage(it) == CUBE_PAGE) out.push_back(ItemCodeText(ITEMSGetCode(it)));
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-// Item units outside sockets against those the two players hold: each item
-// in one place.
-bool EachInOnePlace(KGAMEDATA* game, std::initializer_list<Unit*> holders, std::string* counts) {
+bool CubeItemsInOnePlace(KGAMEDATA* game, std::initializer_list<Unit*> holders, std::string* counts) {
   u32 stored = 0, held = 0;
   Unit** table = SUnitGetTable(game, UNIT_ITEM);
   for (u32 k = 0; k < GAME_UNIT_BUCKETS; ++k)
     for (Unit* u = table[k]; u; u = u->pHashNext)
       if (u->dwMode != ITEM_MODE_SOCKETED) ++stored;
   for (Unit* p : holders) {
+    if (!p || !p->pInventory) continue;
     for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it; it = INVENTORYGetNextItem(it)) ++held;
     if (INVENTORYGetCursorItem(p->pInventory)) ++held;
   }
   *counts = std::to_string(stored) + " in the game, " + std::to_string(held) + " held";
   return stored == held;
 }
-
-std::vector<u8> Action(i32 action) { return {0x4F, u8(action), u8(action >> 8), 0, 0, 0, 0}; }
-
-void EmptyCube(KGAMEDATA* game, Unit* p) {
-  for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it;) {
-    Unit* next = INVENTORYGetNextItem(it);
-    if (it->dwMode == ITEM_MODE_STORED && ITEMSDataGetPage(it) == CUBE_PAGE) ItemModeRemoveItem(game, p, it, 0);
-    it = next;
-  }
-}
-
-}  // namespace
 
 CubeSoakResult CubeSoak(u32 seed, u64 ops) {
   CubeSoakResult r;
@@ -142,7 +141,7 @@ CubeSoakResult CubeSoak(u32 seed, u64 ops) {
   const auto put = [&](const std::string& code) {
     // An expansion item is not made in a classic game.
     if (!expansion && code == "sw2") return;
-    Unit* item = ItemOf(game, code, made++);
+    Unit* item = CubeMakeItem(game, code, made++);
     if (!item) return fail("no item " + code);
     ITEMSDataSetPage(item, CUBE_PAGE);
     if (!ItemModeAutoPlaceInPage(game, p, item, 0, CUBE_PAGE, __FILE__, __LINE__)) SUnitRemove(game, item);
@@ -252,7 +251,8 @@ CubeSoakResult CubeSoak(u32 seed, u64 ops) {
     }
     std::string counts, had;
     for (const std::string& c : before) had += c + " ";
-    if (!EachInOnePlace(game, {p, q}, &counts)) fail(what + ": an item is in no place or in two: " + counts + " (the cube held " + had + ")");
+    if (!CubeItemsInOnePlace(game, {p, q}, &counts))
+      fail(what + ": an item is in no place or in two: " + counts + " (the cube held " + had + ")");
   }
   PlrCubeSetDate(0, 0);
   return r;
@@ -314,7 +314,7 @@ bool CubeSession::Run(const std::string& line, std::vector<std::string>* out, st
       else return error("put takes CODE [q Q] [sock N] [eth]");
     }
     if (w[1].size() > 4) return error("no item " + w[1]);
-    Unit* item = ItemOf(game, w[1], m_made++, static_cast<i32>(quality), ethereal);
+    Unit* item = CubeMakeItem(game, w[1], m_made++, static_cast<i32>(quality), ethereal);
     if (!item) return error("no item " + w[1]);
     if (sockets) {
       ITEMSDataSetFlags(item, ITEMFLAG_SOCKETED, 1);
@@ -359,7 +359,7 @@ bool CubeSession::Run(const std::string& line, std::vector<std::string>* out, st
     std::string counts;
     u32 held = 0;
     for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it; it = INVENTORYGetNextItem(it)) ++held;
-    if (!EachInOnePlace(game, {p}, &counts)) out->push_back("mismatch: " + counts);
+    if (!CubeItemsInOnePlace(game, {p}, &counts)) out->push_back("mismatch: " + counts);
     else out->push_back("items " + std::to_string(held) + " in one place");
     return true;
   }

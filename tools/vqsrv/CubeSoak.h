@@ -4,10 +4,14 @@
 // model of the kit's recipes.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "Platform/PlatTypes.h"
+
+struct KGAMEDATA;
+struct Unit;
 
 namespace vqsrv {
 
@@ -27,6 +31,13 @@ inline constexpr char kCubeSoakUsage[] =
     "      recipes (inputs taken only when an output was made, an output that\n"
     "      does not fit destroyed and counted); a JSON line with ops, made,\n"
     "      destroyed and mismatches\n";
+
+// A normal item of the kit's code (seeds from n) made in the cursor mode, in
+// the game's store; null for an unknown code.
+Unit* CubeMakeItem(KGAMEDATA* game, const std::string& code, u32 n, i32 quality = 2, bool ethereal = false);
+// Whether the game's item units outside sockets are exactly those the holders
+// hold (null holders skipped); the two counts as text.
+bool CubeItemsInOnePlace(KGAMEDATA* game, std::initializer_list<Unit*> holders, std::string* counts);
 
 struct CubeSoakResult {
   u64 ops = 0;
