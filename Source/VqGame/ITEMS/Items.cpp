@@ -338,7 +338,7 @@ Unit* ItemsCreateFromSaveWithId(KGAMEDATA* game, GameRoom* room, const u8* buffe
     LogPrintf("Item record refused: square %u %u lies outside the room", s.wX, s.wY);
     return nullptr;
   }
-  const u32 flags = (ground && room ? u32{SUNIT_CREATE_PLACE} : 0u) | (id ? u32{SUNIT_CREATE_GIVEN_ID} : 0u);
+  const u32 flags = (ground && room ? u32{SUNIT_CREATE_PLACE} : 0u) | (id ? u32{SUNIT_CREATE_KEEP_ITEM_ID} : 0u);
   Unit* item = SUnitCreate(game, UNIT_ITEM, s.nItemIndex, s.wX, s.wY, ground ? room : nullptr, flags, s.nMode, id);
   if (!item) return nullptr;
   if (!ground || !room) SUnitEnterStore(game, item);

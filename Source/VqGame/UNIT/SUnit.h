@@ -18,7 +18,8 @@ struct SeedRecord;
 // SUnitCreate flags.
 enum : u32 {
   SUNIT_CREATE_PLACE = 0x1,     // position, room and the unit store
-  SUNIT_CREATE_GIVEN_ID = 0x2,  // monsters, and items whose given id is free: the given id
+  SUNIT_CREATE_GIVEN_ID = 0x2,  // monsters only: the given id
+  SUNIT_CREATE_KEEP_ITEM_ID = 0x4,  // items only: the given id while no other item holds it
 };
 
 // dwFlags bits of server units.
