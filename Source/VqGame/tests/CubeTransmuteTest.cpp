@@ -15,6 +15,7 @@
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemRules.h"
+#include "VqCommon/UNITS/Units.h"
 #include "VqGame/ITEMS/ItemPlace.h"
 #include "VqGame/ITEMS/ItemSocket.h"
 #include "VqGame/PLAYER/PlrCube.h"
@@ -355,6 +356,21 @@ TEST_F(CubeTransmute, ARecipeNamingARowTheTablesLackIsPassedOver) {
     Put("cap");
     PlrCubeTransmute(m_game, m_player);
     EXPECT_EQ(Cube(), Codes{"amu"}) << c.name;
+    Empty();
+  }
+}
+
+// The cube's contents are part of what a trade shows: while the player holds
+// a trade's record the cube stays as it is.
+TEST_F(CubeTransmute, ATradesRecordBarsTheTransmutation) {
+  for (const bool trading : {true, false}) {
+    Use({{1, {"cap"}, {"rin"}}});
+    Put("cap");
+    alignas(16) u8 record[512] = {};
+    UnitGetPlayerData(m_player)->pTradeRecord = trading ? reinterpret_cast<TradeRecord*>(record) : nullptr;
+    PlrCubeTransmute(m_game, m_player);
+    UnitGetPlayerData(m_player)->pTradeRecord = nullptr;
+    EXPECT_EQ(Cube(), Codes{trading ? "cap" : "rin"}) << trading;
     Empty();
   }
 }
