@@ -35,7 +35,8 @@ const char* const kHelp =
     "  REQUEST: trade-accept | trade-cancel | offer CODE | gold N | trade-ok |\n"
     "           invite NAME | join NAME | leave-party | hostile NAME 0|1 |\n"
     "           chat \"TEXT\" | whisper NAME \"TEXT\" | overhead \"TEXT\" |\n"
-    "           waypoint LEVEL | panel-item ID\n"
+    "           waypoint LEVEL | panel-item ID | merc-item LOC | transmute |\n"
+    "           cube-close\n"
     "  trade-accept takes another player's trade request, trade-cancel cancels or\n"
     "  refuses, gold N offers N gold (cut to the player's), trade-ok accepts the\n"
     "  trade; offer CODE picks the first inventory item of that code (1-4 characters)\n"
@@ -47,6 +48,9 @@ const char* const kHelp =
     "  waypoint LEVEL travels from the nearest waypoint to level LEVEL (the waypoint\n"
     "  panel's choice); panel-item ID hands the cursor item to the nearest object of\n"
     "  class ID (the item panel's placing; with no cursor item, its closing).\n"
+    "  merc-item LOC is the hireling panel's click on body location LOC (the cursor\n"
+    "  item given, or the worn one taken); transmute and cube-close are the cube\n"
+    "  panel's buttons.\n"
     "  The log gets \"request STEP LINE\" as a line is sent, or \"request STEP LINE: WHY\"\n"
     "  when nothing could be sent.\n";
 
@@ -209,6 +213,8 @@ Unit* NearestObject(bool (*wanted)(Unit* object, u32 value), u32 value) {
 }
 
 constexpr u8 kWaypointOperate = 23;
+// The cube panel's trade actions.
+constexpr u16 kCubeClose = 23, kCubeTransmute = 24;
 
 std::string Waypoint(const Args& a) {
   Unit* w = NearestObject(
@@ -262,6 +268,14 @@ const std::vector<Row>& Rows() {
       {"overhead", {Arg::kText}, [](const Args& a) { return Chat(0x14, 0, a.words[0], ""); }},
       {"waypoint", {Arg::kNumber}, Waypoint},
       {"panel-item", {Arg::kNumber}, PanelItem},
+      {"merc-item", {Arg::kNumber},
+       [](const Args& a) {
+         if (a.numbers[0] > 0xFFFF) return "no location " + a.words[0];
+         SendCmdW(0x61, static_cast<u16>(a.numbers[0]));
+         return std::string();
+       }},
+      {"transmute", {}, [](const Args&) { return SendCmdWWW(0x4F, kCubeTransmute, 0, 0), std::string(); }},
+      {"cube-close", {}, [](const Args&) { return SendCmdWWW(0x4F, kCubeClose, 0, 0), std::string(); }},
   };
   return rows;
 }

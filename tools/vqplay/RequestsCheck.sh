@@ -46,6 +46,10 @@ after trade-accept|not after K REQUEST
 10 waypoint|waypoint takes 1 argument(s)
 10 waypoint town|waypoint takes a number
 10 panel-item 17 3|panel-item takes 1 argument(s)
+10 merc-item|merc-item takes 1 argument(s)
+10 merc-item head|merc-item takes a number
+10 transmute now|transmute takes 0 argument(s)
+10 cube-close 1|cube-close takes 0 argument(s)
 CASES
 
 cat >"$d/good.req" <<'REQ'
@@ -64,7 +68,10 @@ after 2 trade-cancel
 20 overhead "up here"
 20 waypoint 21
 20 panel-item 17
+20 merc-item 4
+20 transmute
+20 cube-close
 20 nothing
 REQ
-refused "$d/good.req" 16 "no request nothing"
+refused "$d/good.req" 19 "no request nothing"
 echo "RequestsCheck: ok"

@@ -91,7 +91,7 @@ Unit* PartyGiveItem(KGAMEDATA* game, Unit* holder, const std::string& code, u32 
   return nullptr;
 }
 
-PartySession::PartySession(u32 seed) : m_world(seed) {}
+PartySession::PartySession(u32 seed, u32 createFlags) : m_world(seed, createFlags) {}
 
 PartySession::~PartySession() {
   for (Seat& s : m_seats) {
@@ -115,12 +115,12 @@ std::vector<std::string> PartySession::Names() const {
 }
 
 Unit* PartySession::MakePlayer(const std::string& name, i32 level, i32 gold, bool inTown,
-                               const std::vector<std::string>& items) {
+                               const std::vector<std::string>& items, i32 playerClass) {
   KGAMEDATA* game = m_world.Game();
   i32 x = 0, y = 0;
   GameRoom* room = nullptr;
   if (inTown && !m_world.TownSquare(m_square++, &x, &y, &room)) return nullptr;
-  Unit* p = SUnitCreate(game, UNIT_PLAYER, 0, x, y, room, SUNIT_CREATE_PLACE, kPlayerMode, 0);
+  Unit* p = SUnitCreate(game, UNIT_PLAYER, playerClass, x, y, room, SUNIT_CREATE_PLACE, kPlayerMode, 0);
   if (!p) return nullptr;
   SUnitInitSeed(p, &game->tSeed);
   PlayerSetName(p, name.c_str());

@@ -40,7 +40,8 @@ Unit* PartyGiveItem(KGAMEDATA* game, Unit* holder, const std::string& code, u32 
 
 class PartySession {
  public:
-  explicit PartySession(u32 seed = kUnitGameSeed);
+  // createFlags: the game's kind (classic by default).
+  explicit PartySession(u32 seed = kUnitGameSeed, u32 createFlags = 0);
   ~PartySession();
   PartySession(const PartySession&) = delete;
   PartySession& operator=(const PartySession&) = delete;
@@ -50,7 +51,8 @@ class PartySession {
   UnitWorld& World() { return m_world; }
   Unit* Find(const std::string& name);
   // A player with his client; null when none could be made.
-  Unit* MakePlayer(const std::string& name, i32 level, i32 gold, bool inTown, const std::vector<std::string>& items);
+  Unit* MakePlayer(const std::string& name, i32 level, i32 gold, bool inTown, const std::vector<std::string>& items,
+                   i32 playerClass = 0);
   // The message sent as the player's client's; the dispatcher's result.
   i32 Send(Unit* player, const std::vector<u8>& message);
   // What every client got since the last call, as "s2c NAME HEX".

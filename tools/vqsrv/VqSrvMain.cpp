@@ -29,6 +29,7 @@
 #include "ItemScript.h"
 #include "NpcScript.h"
 #include "PartyScript.h"
+#include "CubeSoak.h"
 #include "WalkSoak.h"
 #include "BusyGames.h"
 #include "tools/ToolArgs.h"
@@ -217,7 +218,7 @@ const char kUsageTail[] =
 
 std::string Usage() {
   return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + vqsrv::kSkillUsage + vqsrv::kQuestUsage +
-         vqsrv::kMonstersUsage + vqsrv::kRoomsUsage + vqsrv::kNpcUsage + vqsrv::kObjectsUsage + vqsrv::kPartyUsage + kUsageTail;
+         vqsrv::kMonstersUsage + vqsrv::kRoomsUsage + vqsrv::kNpcUsage + vqsrv::kObjectsUsage + vqsrv::kPartyUsage + vqsrv::kCubeSoakUsage + kUsageTail;
 }
 
 int Fail(const std::string& why) { return toolargs::Fail("vqsrv", why + " (vqsrv --help)"); }
@@ -683,6 +684,23 @@ int ItemModeSoakCommand(const std::vector<std::string>& args) {
   return r.mismatches ? 255 : 0;
 }
 
+int CubeSoakCommand(const std::vector<std::string>& args) {
+  unsigned long long seed = 0, ops = 0;
+  bool haveSeed = false, haveOps = false;
+  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--seed" && Number(args[i + 1], 0xFFFFFFFFull, &seed)) haveSeed = true;
+    else if (args[i] == "--ops" && Number(args[i + 1], 100000000ull, &ops)) haveOps = true;
+    else return Fail("cube-soak takes --seed S --ops N");
+  }
+  if (!haveSeed || !haveOps || args.size() % 2) return Fail("cube-soak takes --seed S --ops N");
+  const vqsrv::CubeSoakResult r = vqsrv::CubeSoak(static_cast<u32>(seed), ops);
+  using ull = unsigned long long;
+  std::printf("{\"ops\": %llu, \"made\": %llu, \"destroyed\": %llu, \"mismatches\": %llu}\n", static_cast<ull>(r.ops),
+              static_cast<ull>(r.made), static_cast<ull>(r.destroyed), static_cast<ull>(r.mismatches));
+  if (!r.firstMismatch.empty()) std::fprintf(stderr, "vqsrv: first mismatch: %s\n", r.firstMismatch.c_str());
+  return r.mismatches ? 255 : 0;
+}
+
 // ---- the town vendors ----
 int StoreSoakCommand(const std::vector<std::string>& args) {
   unsigned long long seed = 0, ops = 0;
@@ -739,7 +757,7 @@ int main(int argc, char** argv) {
       command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak" &&
       command != "item-mode-soak" && command != "skills" && command != "monsters" && command != "rooms" && command != "npc" &&
       command != "store-soak" && command != "quests" && command != "missile-soak" && command != "objects" &&
-      command != "party" && command != "trade-soak")
+      command != "party" && command != "trade-soak" && command != "cube-soak" && command != "cube")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -821,6 +839,22 @@ int main(int argc, char** argv) {
     if (rest.size() == 2 && rest[0] == "--seed" && Number(rest[1], 0xFFFFFFFFull, &partySeed)) rest.clear();
     if (!rest.empty()) return Fail("party takes [--seed S] and its commands on standard input");
   }
+  unsigned long long cubeSeed = vqsrv::kUnitGameSeed, cubeDay = 3, cubeWeekday = 2;
+  if (command == "cube") {
+    for (std::size_t i = 0; i + 1 < rest.size(); i += 2) {
+      unsigned long long month = 0;
+      if (rest[i] == "--seed" && Number(rest[i + 1], 0xFFFFFFFFull, &cubeSeed)) continue;
+      const std::string& d = rest[i + 1];
+      const std::size_t a = d.find('-'), b = a == std::string::npos ? a : d.find('-', a + 1);
+      if (rest[i] == "--date" && b != std::string::npos && Number(d.substr(0, a), 31, &cubeDay) && cubeDay >= 1 &&
+          Number(d.substr(a + 1, b - a - 1), 12, &month) && month >= 1 && Number(d.substr(b + 1), 7, &cubeWeekday) &&
+          cubeWeekday >= 1)
+        continue;
+      return Fail("cube takes [--seed S] [--date D-M-W] and its commands on standard input");
+    }
+    if (rest.size() % 2) return Fail("cube takes [--seed S] [--date D-M-W] and its commands on standard input");
+    rest.clear();
+  }
   vqsrv::SessionOptions session;
   if (command == "session") {
     std::string why;
@@ -855,6 +889,9 @@ int main(int argc, char** argv) {
   else if (command == "objects") rc = Script<vqsrv::ObjectsSession>(0, objects.seed, static_cast<u8>(objects.difficulty));
   else if (command == "char") rc = vqsrv::RunChar(rest);
   else if (command == "trade-soak") rc = TradeSoakCommand(rest);
+  else if (command == "cube-soak") rc = CubeSoakCommand(rest);
+  else if (command == "cube")
+    rc = Script<vqsrv::CubeSession>(0, static_cast<u32>(cubeSeed), static_cast<i32>(cubeDay), static_cast<i32>(cubeWeekday));
   else if (command == "party") rc = Script<vqsrv::PartySession>(0, static_cast<u32>(partySeed));
   else if (command == "session") {
     rc = vqsrv::RunSession(session, here, &why);

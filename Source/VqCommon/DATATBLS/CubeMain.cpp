@@ -10,6 +10,7 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/ExcelIndex.h"
 #include "Corbel/Src/ExcelTable.h"
+#include "Corbel/Src/LogManager.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Sets.h"
@@ -331,11 +332,45 @@ i32 CubeOutputColumn(const char* text, void* record, u32 offset, u32, i32, i32) 
   return CubeParseOutput(text, &static_cast<CubeMainRecord*>(record)->aOutputs[offset]);
 }
 
+namespace {
+
+bool ItemRow(u32 item) { return DataTablesGetItemsRecord(static_cast<i32>(item)) != nullptr; }
+bool TypeRow(u32 type) { return type < static_cast<u32>(T.nNumItemTypes); }
+// A unique or set row + 1 of that quality, 0 for none.
+bool NamedRow(u32 id, u8 quality) {
+  if (!id) return true;
+  if (quality == CUBE_QUALITY_SET) return id <= static_cast<u32>(T.nNumSetItems);
+  return id <= static_cast<u32>(T.nNumUniqueItems);
+}
+
+}  // namespace
+
+BOOL CubeRecipeNamesKnownRows(const CubeMainRecord* r) {
+  if (!r) return 0;
+  for (const CubeInput& in : r->aInputs) {
+    if ((in.wFlags & CUBE_IN_ITEM) && in.wItem != CUBE_ANY_ITEM && !ItemRow(in.wItem)) return 0;
+    if ((in.wFlags & CUBE_IN_TYPE) && !TypeRow(in.wItem)) return 0;
+    if ((in.wFlags & CUBE_IN_NAMED) && (!in.wItemId || !NamedRow(in.wItemId, in.nQuality))) return 0;
+    if (in.nQuality > CUBE_QUALITY_TEMPERED) return 0;
+  }
+  for (const CubeOutput& out : r->aOutputs) {
+    if (out.nType == CUBE_OUTPUT_ITEM && !ItemRow(out.wItem)) return 0;
+    if (out.nType == CUBE_OUTPUT_TYPE && !TypeRow(out.wItem)) return 0;
+    if (out.nQuality > CUBE_QUALITY_TEMPERED || !NamedRow(out.wItemId, out.nQuality)) return 0;
+  }
+  return 1;
+}
+
 void DataTablesLoadCubeMain(HKARCHIVE archive) {
   i32 rows = 0;
   sgptCubeMain =
       static_cast<CubeMainRecord*>(DataTablesLoadTable(archive, "cubemain", Columns(), &rows, sizeof(CubeMainRecord)));
   sgnCubeMain = rows;
+  for (i32 i = 0; sgptCubeMain && i < rows; ++i)
+    if (sgptCubeMain[i].nEnabled && !CubeRecipeNamesKnownRows(&sgptCubeMain[i])) {
+      LogPrintf("cubemain: row %d names an item, type or named item the tables lack; skipped", i);
+      sgptCubeMain[i].nEnabled = 0;
+    }
 }
 
 void DataTablesFreeCubeMain() {

@@ -138,6 +138,9 @@ void DataTablesFreeCubeMain();
 // outside it. Callers with an index from outside test the count first.
 CubeMainRecord* DataTablesGetCubeMainRecord(i32 index);
 i32 DataTablesGetCubeMainCount();
+// Whether every item, item type and named row the recipe names is in the
+// tables; a recipe that names one they lack is never used.
+BOOL CubeRecipeNamesKnownRows(const CubeMainRecord* recipe);
 
 // Column callbacks of the input cells (offset: input 0-6) and output cells
 // (offset: output 0-2): 1 when the cell was taken, 0 when it names nothing.

@@ -4,6 +4,7 @@
 
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemBase.h"
@@ -145,6 +146,19 @@ i32 ItemModeGetPairedLocation(i32 location) {
 Unit* ItemModeDuplicateItem(KGAMEDATA* game, Unit* item, i32, i32) {
   if (!game || !item || item->eType != UNIT_ITEM) return nullptr;
   return ItemsDuplicateForOwner(game, item, 1);
+}
+
+BOOL ItemModeChangeItemClass(KGAMEDATA* game, Unit** item, i32, i32) {
+  if (!game || !item || !*item || (*item)->eType != UNIT_ITEM) return 0;
+  Unit* old = *item;
+  // The save form is written by the new base item's row, so reading it back
+  // builds the copy on that base with the values it kept.
+  Unit* rebuilt = DataTablesGetItemsRecord(old->dwClassId) ? ItemsDuplicateForOwner(game, old, 1) : nullptr;
+  SUnitRemove(game, old);
+  *item = rebuilt;
+  if (!rebuilt) return 0;
+  rebuilt->dwMode = ITEM_MODE_CURSOR;
+  return 1;
 }
 
 void ItemModeReleaseType19Item(KGAMEDATA*, Unit*, Unit*) {}

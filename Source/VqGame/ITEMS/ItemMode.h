@@ -129,6 +129,9 @@ i32 ItemModeMeleeType();
 // item's save form, the items in its sockets copied into it; null when it
 // cannot be made.
 Unit* ItemModeDuplicateItem(KGAMEDATA* game, Unit* item, i32 zero1, i32 zero2);
+// A copy whose class was changed rebuilt on its new base item (*item
+// replaced; the old unit freed). 0, with *item null, when it cannot be.
+BOOL ItemModeChangeItemClass(KGAMEDATA* game, Unit** item, i32 zero1, i32 zero2);
 // The item modes' own release of an item of item type 19 that leaves a
 // player (stand-in: nothing to release yet).
 void ItemModeReleaseType19Item(KGAMEDATA* game, Unit* player, Unit* item);

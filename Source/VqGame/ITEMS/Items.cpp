@@ -311,6 +311,11 @@ Unit* ItemsCreateBasic(Unit* source, i32 classId, KGAMEDATA* game, u32 mode, i32
 }
 
 Unit* ItemsCreateFromSave(KGAMEDATA* game, GameRoom* room, const u8* buffer, i32 size, i32 saveForm, i32* used) {
+  return ItemsCreateFromSaveWithId(game, room, buffer, size, saveForm, used, 0);
+}
+
+Unit* ItemsCreateFromSaveWithId(KGAMEDATA* game, GameRoom* room, const u8* buffer, i32 size, i32 saveForm, i32* used,
+                                u32 id) {
   if (used) *used = 0;
   if (!game || !buffer || size <= 0) return nullptr;
   ItemStreamSummary s{};
@@ -333,8 +338,8 @@ Unit* ItemsCreateFromSave(KGAMEDATA* game, GameRoom* room, const u8* buffer, i32
     LogPrintf("Item record refused: square %u %u lies outside the room", s.wX, s.wY);
     return nullptr;
   }
-  Unit* item = SUnitCreate(game, UNIT_ITEM, s.nItemIndex, s.wX, s.wY, ground ? room : nullptr,
-                           ground && room ? u32{SUNIT_CREATE_PLACE} : 0u, s.nMode, 0);
+  const u32 flags = (ground && room ? u32{SUNIT_CREATE_PLACE} : 0u) | (id ? u32{SUNIT_CREATE_KEEP_ITEM_ID} : 0u);
+  Unit* item = SUnitCreate(game, UNIT_ITEM, s.nItemIndex, s.wX, s.wY, ground ? room : nullptr, flags, s.nMode, id);
   if (!item) return nullptr;
   if (!ground || !room) SUnitEnterStore(game, item);
   i32 error = 0, sockets = 0;

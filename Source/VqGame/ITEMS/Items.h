@@ -80,6 +80,10 @@ Unit* ItemsCreateBasic(Unit* source, i32 classId, KGAMEDATA* game, u32 mode, i32
 // with 1) in the room; null with a log line for a record that is cut, refused,
 // names a class past the items or mode 5. *used gets the bytes read.
 Unit* ItemsCreateFromSave(KGAMEDATA* game, GameRoom* room, const u8* buffer, i32 size, i32 saveForm, i32* used);
+// The same with the unit id the item had, while no other item holds it (0: a
+// new id).
+Unit* ItemsCreateFromSaveWithId(KGAMEDATA* game, GameRoom* room, const u8* buffer, i32 size, i32 saveForm, i32* used,
+                                u32 id);
 // Params that re-create the item (a negative quantity is fatal).
 void ItemsFillCreateParamsFromItem(KGAMEDATA* game, ItemCreateParams* params, Unit* item);
 // A random item row for the level (above 65: 65): gold, armour, weapon or

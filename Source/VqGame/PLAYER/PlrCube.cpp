@@ -9,9 +9,12 @@
 #include "VqCommon/DATATBLS/CubeMain.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemMods.h"
+#include "VqCommon/ITEMS/ItemSets.h"
 #include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemTypesIsA.h"
 #include "VqCommon/ITEMS/ItemsData.h"
@@ -21,10 +24,13 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/ITEMS/ItemEffects.h"
+#include "VqGame/ITEMS/ItemGen.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/ITEMS/ItemPlace.h"
+#include "VqGame/ITEMS/ItemQuality.h"
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/PLAYER/PlrTrade.h"
+#include "VqGame/QUESTS/QuestScripts.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitTarget.h"
@@ -34,9 +40,14 @@ namespace {
 constexpr i32 kUsedMarks = 48;
 constexpr i32 kMostOfType = 256;
 constexpr i32 kStatLevel = 12, kStatQuantity = 70, kStatDurability = 72, kStatMaxDurability = 73;
-constexpr i32 kStatSockets = 194;
+constexpr i32 kStatSockets = 194, kStatQuestDifficulty = 356;
 constexpr u32 kFlagRuneword = 0x4000000;
-constexpr u16 kEventMade = 4, kEventNoPortal = 20;
+constexpr u16 kEventMade = 4;
+constexpr i32 kOpQuestItems = 28;
+
+// Rows 1-3 by output type; the first opens a portal where the quests allow.
+using PortalHandler = i32 (*)(KGAMEDATA*, Unit*);
+const PortalHandler kPortalHandlers[4] = {nullptr, QuestsCubeOpenCowPortal, QuestsCubeNoPortal, QuestsCubeNoPortal};
 
 i32 gDay = 0, gWeekday = 0;
 
@@ -133,6 +144,10 @@ bool Passes(KGAMEDATA* game, const CubeMainRecord& r, const CubeInput& in, Unit*
     if (!named || !Upgrades(row, named->dwCode)) return false;
   }
   if (in.nQuality && ITEMSGetQuality(item) != in.nQuality) return false;
+  // A quest item that checks the difficulty counts only once made for this one.
+  if (r.nOp == kOpQuestItems && row->nQuest && row->nQuestdiffcheck &&
+      StatsGetUnitStat(item, kStatQuestDifficulty, 0) < game->bDifficulty)
+    return false;
   if (!first) return true;
   if (!ItemOp(r, item)) return false;
   const CubeOutput& out = r.aOutputs[0];
@@ -198,6 +213,7 @@ bool RecipeApplies(KGAMEDATA* game, Unit* player, const CubeMainRecord& r, i32 n
   if (r.nMinDiff > game->bDifficulty) return false;
   if (r.nClass != 0xFF && r.nClass != player->dwClassId) return false;
   if (r.nNumInputs != n) return false;
+  if (!CubeRecipeNamesKnownRows(&r)) return false;
   return RecipeOp(r, player);
 }
 
@@ -211,50 +227,130 @@ i32 OutputLevel(KGAMEDATA* game, Unit* player, const CubeOutput& out, const Ref&
   return static_cast<i32>(std::clamp<i64>(level, 1, most));
 }
 
-// Portals: the first opens only where the quests allow it, which they do
-// not yet; the other two make nothing.
-bool OpenPortal(Unit* player, i32 type) {
-  if (type == CUBE_OUTPUT_PORTAL) SUnitSetEventId(player, kEventNoPortal, 0);
-  return false;
+// What a transmutation carries across its outputs.
+struct Making {
+  bool modsAllowed = true;
+  std::vector<Unit*> returned;  // socketed items "rem" gives back
+};
+
+// The input item copied for the owner: its sockets' items too unless the
+// output takes them out.
+Unit* CopyInput(KGAMEDATA* game, const CubeOutput& out, const Ref& ref) {
+  if (!ref.item) return nullptr;
+  Unit* copy = ItemsDuplicateForOwner(game, ref.item, (out.wFlags & (CUBE_OUT_UNS | CUBE_OUT_REM)) ? 0 : 1);
+  if (copy) copy->dwMode = ITEM_MODE_CURSOR;
+  return copy;
 }
 
-Unit* MakeItem(KGAMEDATA* game, Unit* player, const CubeOutput& out, const Ref& ref, i32 level) {
-  if (out.nType == CUBE_OUTPUT_USEITEM) {
-    if (!ref.item) return nullptr;
-    Unit* copy = ItemsDuplicateForOwner(game, ref.item, (out.wFlags & (CUBE_OUT_UNS | CUBE_OUT_REM)) ? 0 : 1);
-    if (copy) copy->dwMode = ITEM_MODE_CURSOR;
-    return copy;
+// The class an output names, -1 for none.
+i32 OutputClass(KGAMEDATA* game, const CubeOutput& out, const Ref& ref, i32 level) {
+  switch (out.nType) {
+    case CUBE_OUTPUT_USETYPE: return ref.cls;
+    case CUBE_OUTPUT_ITEM: return out.wItem;
+    case CUBE_OUTPUT_TYPE: {
+      const i32 cls = PlrCubePickItemOfType(game, level, out.wItem);
+      return cls > 0 ? cls : -1;
+    }
+    default: return -1;
   }
-  i32 cls = -1;
-  if (out.nType == CUBE_OUTPUT_USETYPE) cls = ref.cls;
-  else if (out.nType == CUBE_OUTPUT_ITEM) cls = out.wItem;
-  else if (out.nType == CUBE_OUTPUT_TYPE) cls = PlrCubePickItemOfType(game, level, out.wItem);
-  if (cls < 0 || (out.nType == CUBE_OUTPUT_TYPE && cls == 0)) return nullptr;
+}
+
+// A copy of the input rebuilt on a new base item. Without an upgrade a
+// "useitem" copy keeps the input's own base item.
+Unit* MakeModCopy(KGAMEDATA* game, const CubeOutput& out, const Ref& ref, i32 level) {
+  if (!ref.item) return nullptr;
+  i32 cls = out.nType == CUBE_OUTPUT_USEITEM ? (ref.cls >= 0 ? ref.cls : static_cast<i32>(ref.item->dwClassId))
+                                              : OutputClass(game, out, ref, level);
+  if (cls < 0 || !DataTablesGetItemsRecord(cls)) return nullptr;
+  Unit* copy = CopyInput(game, out, ref);
+  if (!copy) return nullptr;
+  copy->dwClassId = static_cast<u32>(cls);
+  if (!ItemModeChangeItemClass(game, &copy, 0, 0)) return nullptr;
+  return copy;
+}
+
+Unit* MakeUseItem(KGAMEDATA* game, const CubeOutput& out, const Ref& ref, Making* making) {
+  Unit* copy = CopyInput(game, out, ref);
+  if (!copy || out.nQuality != CUBE_QUALITY_TEMPERED) return copy;
+  const i32 prefix = ItemGenPickRareName(copy, 1), suffix = ItemGenPickRareName(copy, 0);
+  if (prefix && suffix) {
+    ITEMSSetQuality(copy, CUBE_QUALITY_TEMPERED);
+    ITEMSSetRarePrefix(copy, static_cast<u16>(prefix));
+    ITEMSSetRareSuffix(copy, static_cast<u16>(suffix));
+  } else {
+    making->modsAllowed = false;
+  }
+  return copy;
+}
+
+Unit* MakeNewItem(KGAMEDATA* game, Unit* player, const CubeOutput& out, const Ref& ref, i32 level) {
+  const i32 cls = OutputClass(game, out, ref, level);
+  if (cls < 0 || !DataTablesGetItemsRecord(cls)) return nullptr;
   ItemCreateParams p{};
   p.hSource = player;
   p.hGame = game;
   p.nItemLevel = level;
   p.nClassId = cls;
   p.nMode = ITEM_MODE_CURSOR;
+  // In the game's store, so that the client's item messages find it.
+  p.wCreateFlags = SUNIT_CREATE_PLACE;
   p.wItemFormat = ItemsGetGameFormat(game);
   p.nQuality = out.nQuality;
   p.nFileIndex = out.wItemId;
   p.nPrefix = out.wPrefix[0];
   p.nSuffix = out.wSuffix[0];
+  // "reg": the input's quality, named row and level carried over; a unique
+  // not yet made in this game stays unmade.
+  i32 freeUnique = -1;
+  if (out.nType == CUBE_OUTPUT_USETYPE && (out.wFlags & CUBE_OUT_REG) && ref.item) {
+    p.nQuality = ITEMSGetQuality(ref.item);
+    p.nFileIndex = ITEMSGetFileIndex(ref.item) + 1;
+    p.nItemLevel = std::max(ITEMSDataGetLevelId(ref.item), 1);
+    if (p.nQuality == CUBE_QUALITY_UNIQUE && !ItemsIsUniqueDropped(game, ITEMSGetFileIndex(ref.item)))
+      freeUnique = ITEMSGetFileIndex(ref.item);
+  }
   p.dwCreateFlags = ((out.wFlags & CUBE_OUT_SOCK) && out.nQuantity == 0 ? ITEM_CREATE_SOCKETS : ITEM_CREATE_NO_SOCKETS) |
                     ((out.wFlags & CUBE_OUT_ETH) ? ITEM_CREATE_ETHEREAL : ITEM_CREATE_NEVER_ETHEREAL);
-  return ItemsCreateItem(game, &p, 0);
+  Unit* item = ItemsCreateItem(game, &p, 0);
+  if (freeUnique >= 0) game->dwUniqueDropped[freeUnique >> 5] &= ~(1u << (freeUnique & 31));
+  return item;
 }
 
-void Finish(const CubeOutput& out, Unit* item) {
+Unit* MakeItem(KGAMEDATA* game, Unit* player, const CubeOutput& out, const Ref& ref, i32 level, Making* making) {
+  if (out.wFlags & CUBE_OUT_MOD) return MakeModCopy(game, out, ref, level);
+  if (out.nType == CUBE_OUTPUT_USEITEM) return MakeUseItem(game, out, ref, making);
+  return MakeNewItem(game, player, out, ref, level);
+}
+
+void ApplyModifiers(const CubeOutput& out, Unit* item) {
+  SeedRecord* seed = ITEMSDataGetHRand(item);
+  for (const CubeMod& m : out.aMods) {
+    if (m.nMod < 0) continue;
+    if (m.nModChance && m.nModChance < 100 && (!seed || static_cast<i32>(SeedRoll(seed, 100)) > m.nModChance))
+      continue;
+    const ItemMod mod{m.nMod, m.nModParam, m.nModMin, m.nModMax};
+    ITEMMODSApplyMod(0, nullptr, item, &mod, 0, ITEM_PROPERTY_LIST_FLAGS, 0);
+  }
+}
+
+void Finish(KGAMEDATA* game, Unit* player, const CubeOutput& out, const Ref& ref, Unit* item, Making* making) {
+  if (out.wFlags & (CUBE_OUT_UNS | CUBE_OUT_REM)) ItemsRemoveRuneWord(item);
+  if ((out.wFlags & CUBE_OUT_REM) && ref.item && ref.item->pInventory)
+    for (Unit* s = INVENTORYGetFirstItem(ref.item->pInventory); s; s = INVENTORYGetNextItem(s))
+      if (Unit* back = ItemsDuplicateForOwner(game, s, 1)) {
+        back->dwMode = ITEM_MODE_CURSOR;
+        making->returned.push_back(back);
+      }
+  if (making->modsAllowed) ApplyModifiers(out, item);
   const ItemsRecord* row = ITEMSGetItemsRecord(item);
   const i32 most = row ? row->nMaxstack : 0;
   const bool stack = ITEMSIsStackable(item) != 0;
   if (out.wFlags & CUBE_OUT_REP) {
     if (stack && out.nQuantity) StatsSetUnitStat(item, kStatQuantity, std::min<i32>(out.nQuantity, most), 0);
-    if (!(ITEMSDataGetFlags(item) & ITEMFLAG_BROKEN))
-      StatsSetUnitStat(item, kStatDurability, StatsGetUnitStat(item, kStatMaxDurability, 0), 0);
+    if (ITEMSDataGetFlags(item) & ITEMFLAG_BROKEN) ItemModeRestoreItem(game, nullptr, item);
+    else StatsSetUnitStat(item, kStatDurability, StatsGetUnitStat(item, kStatMaxDurability, 0), 0);
   }
+  if (out.wFlags & CUBE_OUT_RCH) ItemModeRechargeItem(game, player, item);
   if (!(out.wFlags & CUBE_OUT_SOCK)) {
     if (stack && out.nQuantity) StatsSetUnitStat(item, kStatQuantity, std::min<i32>(out.nQuantity, most), 0);
     return;
@@ -267,6 +363,20 @@ void Finish(const CubeOutput& out, Unit* item) {
   if (count <= 0) return;
   ITEMSDataSetFlags(item, ITEMFLAG_SOCKETED, 1);
   StatsSetUnitStat(item, kStatSockets, count, 0);
+}
+
+// Into the cube at its first free place, or out of the game.
+void PlaceMade(KGAMEDATA* game, Unit* player, Unit* item) {
+  ITEMSDataSetFlags(item, ITEMFLAG_IDENTIFIED, 1);
+  ITEMSDataSetPage(item, CUBE_PAGE);
+  if (!ItemModeAutoPlaceInPage(game, player, item, 0, CUBE_PAGE, __FILE__, __LINE__)) {
+    LogPrintf("cube: a made item of class %d has no place in the cube and is destroyed", item->dwClassId);
+    SUnitRemove(game, item);
+    return;
+  }
+  const u32 code = ITEMSGetCode(item);
+  if (code == CubePackCode("hst")) QuestsOnCubeMadeQuestItem9(game, player);
+  else if (code == CubePackCode("qf2")) QuestsOnCubeMadeQuestItem16(game, player);
 }
 
 void ConsumeInputs(KGAMEDATA* game, Unit* player) {
@@ -336,30 +446,28 @@ void PlrCubeTransmute(KGAMEDATA* game, Unit* player) {
     if (!RecipeApplies(game, player, r, n) || !MatchInputs(game, r, items, refs)) continue;
     std::vector<Unit*> made;
     bool madePortal = false;
+    Making making;
     for (i32 o = 0; o < NUM_CUBE_OUTPUTS; ++o) {
       const CubeOutput& out = r.aOutputs[o];
       if (out.nType == CUBE_OUTPUT_NONE) continue;
       const i32 level = OutputLevel(game, player, out, refs[o]);
       if (out.nType >= CUBE_OUTPUT_PORTAL) {
-        madePortal |= OpenPortal(player, out.nType);
+        if (out.nType <= CUBE_OUTPUT_UNDERWORLD_FINALE_PORTAL) madePortal |= kPortalHandlers[out.nType](game, player) != 0;
         continue;
       }
-      if (Unit* item = MakeItem(game, player, out, refs[o], level)) {
-        Finish(out, item);
+      if (Unit* item = MakeItem(game, player, out, refs[o], level, &making)) {
+        Finish(game, player, out, refs[o], item, &making);
         made.push_back(item);
       }
     }
-    if (made.empty() && !madePortal) return;  // the inputs stay
+    if (made.empty() && !madePortal) {
+      for (Unit* back : making.returned) SUnitRemove(game, back);
+      return;  // the inputs stay
+    }
     ConsumeInputs(game, player);
     SUnitSetEventId(player, kEventMade, 0);
-    for (Unit* item : made) {
-      ITEMSDataSetFlags(item, ITEMFLAG_IDENTIFIED, 1);
-      ITEMSDataSetPage(item, CUBE_PAGE);
-      if (!ItemModeAutoPlaceInPage(game, player, item, 0, CUBE_PAGE, __FILE__, __LINE__)) {
-        LogPrintf("cube: a made item of class %d has no place in the cube and is destroyed", item->dwClassId);
-        SUnitRemove(game, item);
-      }
-    }
+    for (Unit* item : made) PlaceMade(game, player, item);
+    for (Unit* back : making.returned) PlaceMade(game, player, back);
     return;
   }
 }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "VqGame/UNIT/SUnitMode.h"
+
 namespace {
 
 std::atomic<QuestScriptWatch> gWatch{nullptr};
@@ -82,3 +84,13 @@ void A2Q5OnSpecialMonster(KGAMEDATA*, QuestControl*, Unit*) { Heard("A2Q5OnSpeci
 
 u16 A1Q1GetRemaining(QuestControl*) { return 0; }
 u16 A5Q2GetRemaining(QuestControl*) { return 0; }
+
+// No quest allows the secret portal yet.
+i32 QuestsCubeOpenCowPortal(KGAMEDATA*, Unit* player) {
+  Heard("QuestsCubeOpenCowPortal");
+  SUnitSetEventId(player, 20, 0);
+  return 0;
+}
+void QuestsOnCubeMadeQuestItem9(KGAMEDATA*, Unit*) { Heard("QuestsOnCubeMadeQuestItem9"); }
+void QuestsOnCubeMadeQuestItem16(KGAMEDATA*, Unit*) { Heard("QuestsOnCubeMadeQuestItem16"); }
+i32 QuestsCubeNoPortal(KGAMEDATA*, Unit*) { return 0; }

@@ -255,7 +255,11 @@ Unit* SUnitCreate(KGAMEDATA* game, u32 type, i32 classId, i32 x, i32 y, GameRoom
   }
   unit->dwFlags |= SUNIT_FLAG_SERVER;
   unit->dwTargetList = SUNIT_NO_TARGET_LIST;
-  const u32 id = type == UNIT_MONSTER && (flags & SUNIT_CREATE_GIVEN_ID) ? givenId : SUnitAllocId(game, type);
+  // An item made again takes its old id only while no other item holds it.
+  const bool given = (type == UNIT_MONSTER && (flags & SUNIT_CREATE_GIVEN_ID)) ||
+                     (type == UNIT_ITEM && (flags & SUNIT_CREATE_KEEP_ITEM_ID) && givenId &&
+                      !SUnitFindUnit(game, type, givenId));
+  const u32 id = given ? givenId : SUnitAllocId(game, type);
   switch (type) {
     case UNIT_PLAYER:
       // Until the player units start a player's first mode it keeps the one

@@ -19,6 +19,7 @@ struct SeedRecord;
 enum : u32 {
   SUNIT_CREATE_PLACE = 0x1,     // position, room and the unit store
   SUNIT_CREATE_GIVEN_ID = 0x2,  // monsters only: the given id
+  SUNIT_CREATE_KEEP_ITEM_ID = 0x4,  // items only: the given id while no other item holds it
 };
 
 // dwFlags bits of server units.

@@ -16,6 +16,7 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/DRLG/Preset.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemStream.h"
 #include "VqCommon/ITEMS/ItemsData.h"
@@ -33,6 +34,7 @@
 #include "VqGame/ITEMS/ItemEffects.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/ITEMS/Items.h"
+#include "VqGame/QUESTS/Quests.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterSpecial.h"
 #include "VqGame/PLAYER/Pets.h"
@@ -52,6 +54,9 @@ constexpr u32 kFlagStoreOnRelease = 0x2000000;
 constexpr u32 kFlagPet = 0x80000000;
 constexpr u32 kFlagExCarried = 0x200;
 constexpr u32 kDeadMark = 0xDEADDEAD;
+// The level whose monsters a quest holds back, and the class it lets through.
+constexpr i32 kGateLevel = 108;
+constexpr u32 kGateClass = 243;
 constexpr u32 kPlayerStayState = 7;
 constexpr u32 kPlayerStayMode = 17;
 
@@ -82,12 +87,14 @@ struct InactiveMonster {
   i32 experience, maxLife, life;
   u32 aiA, aiB;
   i32 storedAt;
+  PresetUnitPath* presetList;  // a town monster's, taken over from its AI
   InactiveMonster* next;
 };
 
 struct InactiveItem {
   InactiveItem* next;
   i32 expiry;
+  u32 unitId;  // the save bytes hold none
   u16 length;
   u8 bytes[1];  // length bytes
 };
@@ -146,6 +153,7 @@ void UnitPosition(Unit* unit, u32* x, u32* y) {
 
 void FreeMonster(KGAMEDATA* game, InactiveMonster* m) {
   if (m->ownerCommands) AiGeneralFreeFollowerList(game, m->ownerCommands);
+  if (m->presetList) PresetFreePath(game->pMemPool, m->presetList);
   MEM_POOL_FREE(game->pMemPool, m);
 }
 
@@ -178,9 +186,14 @@ void SaveAiState(KGAMEDATA* game, Unit* monster, InactiveMonster* r) {
       r->aiB = block[1];
     }
   }
+  // A town monster's walk list goes with the record, not with the unit.
+  if (void** slot = townish ? AiGeneralGetParams(monster) : nullptr) {
+    r->presetList = static_cast<PresetUnitPath*>(*slot);
+    *slot = nullptr;
+  }
 }
 
-void RestoreAiState(KGAMEDATA* game, Unit* monster, const InactiveMonster* r) {
+void RestoreAiState(KGAMEDATA* game, Unit* monster, InactiveMonster* r) {
   const bool townish = MonFlag(r->classId, MONSTATS_FLAG_NPC) || MonFlag(r->classId, MONSTATS_FLAG_INTERACT) ||
                        MonFlag(r->classId, MONSTATS_FLAG_INTOWN);
   const bool keepsBlock = r->classId == 267 || r->classId == 243 ||
@@ -191,6 +204,11 @@ void RestoreAiState(KGAMEDATA* game, Unit* monster, const InactiveMonster* r) {
       block[1] = r->aiB;
       if (townish) block[2] = 0;
     }
+  }
+  if (void** slot = r->presetList ? AiGeneralGetParams(monster) : nullptr) {
+    AiGeneralFreeHandedOver(game, AiGeneralGetControl(monster));
+    *slot = r->presetList;
+    r->presetList = nullptr;
   }
   if (r->aiA == kDeadMark) {
     if (r->aiB & 1) monster->dwFlags |= kFlagAiMarkB;
@@ -213,6 +231,7 @@ void StoreItem(KGAMEDATA* game, InactiveRoom* node, Unit* item) {
     auto* r = static_cast<InactiveItem*>(
         MEM_POOL_ALLOC_ZERO(game->pMemPool, offsetof(InactiveItem, bytes) + static_cast<std::size_t>(n)));
     r->expiry = static_cast<i32>(GroundExpiry(item));
+    r->unitId = item->dwUnitId;
     r->length = static_cast<u16>(n);
     std::memcpy(r->bytes, bytes, static_cast<std::size_t>(n));
     r->next = node->items;
@@ -361,8 +380,10 @@ Unit* SpawnStored(KGAMEDATA* game, GameRoom* room, const InactiveMonster* r, u32
   return m;
 }
 
-void RestoreMonster(KGAMEDATA* game, GameRoom* room, InactiveMonster* r) {
+void RestoreMonster(KGAMEDATA* game, GameRoom* room, InactiveMonster* r, bool questGate) {
   const u32 mode = (r->recordFlags & REC_CORPSE) ? MONMODE_DEAD : MONMODE_NEUTRAL;
+  // Behind the quest's gate only corpses and the quest's own class come back.
+  if (questGate && mode == MONMODE_NEUTRAL && r->classId != kGateClass) return;
   if (r->flagsEx & SUNIT_FLAGEX_STORED_IN_WORLD) {
     if (Unit* m = SUnitFindUnit(game, UNIT_MONSTER, r->unitId))
       SUnitReenterWorld(game, m, room, static_cast<i32>(r->x), static_cast<i32>(r->y));
@@ -408,7 +429,7 @@ void RestoreItem(KGAMEDATA* game, GameRoom* room, const InactiveItem* r) {
     return;
   }
   i32 used = 0;
-  Unit* item = ItemsCreateFromSave(game, room, r->bytes, r->length, 1, &used);
+  Unit* item = ItemsCreateFromSaveWithId(game, room, r->bytes, r->length, 1, &used, r->unitId);
   if (!item) return;
   const i32 soon = game->nFrame + SUNIT_INACTIVE_ITEM_FRAMES;
   ItemsSetGroundExpiry(item, static_cast<u32>(r->expiry == 0 || r->expiry >= soon ? r->expiry : soon));
@@ -627,9 +648,10 @@ void SUnitInactiveRestoreRoom(KGAMEDATA* game, GameRoom* room) {
   InactiveRoom* node = *link;
   if (!node) return;
   *link = node->next;
+  const bool questGate = DungeonGetLevelId(room) == kGateLevel && QuestsGetQuestWord(game) != 0;
   for (InactiveMonster* m = node->monsters; m;) {
     InactiveMonster* next = m->next;
-    RestoreMonster(game, room, m);
+    RestoreMonster(game, room, m, questGate);
     FreeMonster(game, m);
     m = next;
   }

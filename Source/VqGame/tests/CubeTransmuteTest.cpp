@@ -4,15 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Corbel/Src/ExcelIndex.h"
 #include "ItemKit.h"
 #include "VqCommon/DATATBLS/CubeMain.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemRules.h"
+#include "VqCommon/UNITS/Units.h"
 #include "VqGame/ITEMS/ItemPlace.h"
+#include "VqGame/ITEMS/ItemSocket.h"
 #include "VqGame/PLAYER/PlrCube.h"
+#include "VqGame/QUESTS/QuestScripts.h"
 
 namespace srvtest {
 namespace {
@@ -39,6 +46,7 @@ class CubeTransmute : public ItemKit {
     m_savedCount = sgnCubeMain;
   }
   void TearDown() override {
+    QuestsSetScriptWatch(nullptr);
     sgptCubeMain = m_savedTable;
     sgnCubeMain = m_savedCount;
     PlrCubeSetDate(0, 0);
@@ -89,6 +97,19 @@ class CubeTransmute : public ItemKit {
         return it;
     return nullptr;
   }
+  // Every item of the player's, the cube emptied for the next case.
+  void Empty() {
+    for (Unit* it = INVENTORYGetFirstItem(m_player->pInventory); it;) {
+      Unit* next = INVENTORYGetNextItem(it);
+      ItemModeRemoveItem(m_game, m_player, it, 0);
+      it = next;
+    }
+  }
+  static i32 Property(const char* name) {
+    return ExcelIndexGetIndexFromStr(sgtDataTables.pPropertiesIndex, name, 0);
+  }
+  // The items held in the item's sockets.
+  static i32 Socketed(Unit* item) { return item->pInventory ? INVENTORYGetItemCount(item->pInventory) : 0; }
   Unit* m_player = nullptr;
   std::vector<CubeMainRecord> m_table;
   CubeMainRecord* m_savedTable = nullptr;
@@ -177,6 +198,213 @@ TEST_F(CubeTransmute, ASocketOutputGivesItsCountUpToTheItemsMost) {
       EXPECT_TRUE(ITEMSDataGetFlags(made) & ITEMFLAG_SOCKETED);
       ItemModeRemoveItem(m_game, m_player, made, 0);
     }
+  }
+}
+
+// What an input was before the transmutation freed it.
+struct Before {
+  i32 quality = 0, level = 0;
+  u16 prefix = 0;
+};
+
+TEST_F(CubeTransmute, OutputWordsShapeTheMadeItem) {
+  const i32 strength = Property("str");
+  ASSERT_GE(strength, 0);
+  const i32 strengthStat = sgtDataTables.ptProperties[strength].nStat[0];
+  // The kit's gems fill sockets through their second type.
+  Change(&DataTablesGetItemsRecord(Row("gmr"))->nType2, i16{53});
+  struct Case {
+    const char* name;
+    Recipe recipe;
+    const char* put;
+    i32 quality;   // the input's
+    i32 gems;      // socketed into the input first
+    bool broken;   // the input broken first
+    Codes after;
+    std::function<void(CubeTransmute*, Unit* made, const Before&)> check;
+  };
+  auto strOf = [strengthStat](Unit* u) { return StatsGetUnitStat(u, strengthStat, 0); };
+  const std::vector<Case> cases = {
+      {"mod rebuilds the input on the named item", {1, {"cap"}, {"bhm,mod"}}, "cap", 4, 0, false, {"bhm"},
+       [](CubeTransmute*, Unit* made, const Before& b) {
+         EXPECT_EQ(ITEMSGetQuality(made), b.quality);
+         EXPECT_EQ(ITEMSGetPrefix(made, 0), b.prefix);
+       }},
+      {"mod with exc rebuilds a useitem on the exceptional form", {1, {"swd"}, {"useitem,mod,exc"}}, "swd", 4, 0,
+       false, {"sw2"},
+       [](CubeTransmute*, Unit* made, const Before& b) { EXPECT_EQ(ITEMSGetPrefix(made, 0), b.prefix); }},
+      {"reg carries quality and level over to a usetype", {1, {"rin"}, {"usetype,reg"}}, "rin", 4, 0, false, {"rin"},
+       [](CubeTransmute*, Unit* made, const Before& b) {
+         EXPECT_EQ(ITEMSGetQuality(made), b.quality);
+         EXPECT_EQ(ITEMSDataGetLevelId(made), b.level);
+       }},
+      {"a useitem keeps the socketed items", {1, {"cap"}, {"useitem"}}, "cap", 2, 1, false, {"cap"},
+       [](CubeTransmute*, Unit* made, const Before&) { EXPECT_EQ(Socketed(made), 1); }},
+      {"uns takes the socketed items out and they are lost", {1, {"cap"}, {"useitem,uns"}}, "cap", 2, 1, false,
+       {"cap"}, [](CubeTransmute*, Unit* made, const Before&) { EXPECT_EQ(Socketed(made), 0); }},
+      {"rem gives the socketed items back into the cube", {1, {"cap"}, {"useitem,rem"}}, "cap", 2, 1, false,
+       {"cap", "gmr"}, [](CubeTransmute*, Unit* made, const Before&) { EXPECT_EQ(Socketed(made), 0); }},
+      {"rep fills the durability", {1, {"swd"}, {"useitem,rep"}}, "swd", 2, 0, false, {"swd"},
+       [](CubeTransmute*, Unit* made, const Before&) {
+         EXPECT_GT(Stat(made, 73), 1);
+         EXPECT_EQ(Stat(made, 72), Stat(made, 73));
+       }},
+      {"rep mends a broken item", {1, {"swd"}, {"useitem,rep"}}, "swd", 2, 0, true, {"swd"},
+       [](CubeTransmute*, Unit* made, const Before&) {
+         EXPECT_FALSE(ITEMSDataGetFlags(made) & ITEMFLAG_BROKEN);
+         EXPECT_EQ(Stat(made, 72), Stat(made, 73));
+       }},
+      {"modifiers of chance 0 and 100 always apply", {1, {"hp1"}, {"cap,nor"}}, "hp1", 2, 0, false, {"cap"},
+       [strOf](CubeTransmute*, Unit* made, const Before&) { EXPECT_EQ(strOf(made), 5 + 7); }},
+      // A tempered copy takes a rare name pair; without both it takes no
+      // modifiers either.
+      {"tmp names the copy or bars its modifiers", {1, {"cap"}, {"useitem,tmp"}}, "cap", 2, 0, false, {"cap"},
+       [strOf](CubeTransmute*, Unit* made, const Before&) {
+         const bool named = ITEMSGetRarePrefix(made) && ITEMSGetRareSuffix(made);
+         EXPECT_EQ(ITEMSGetQuality(made) == CUBE_QUALITY_TEMPERED, named);
+         EXPECT_EQ(strOf(made), named ? 12 : 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Use({c.recipe});
+    CubeMod* mods = m_table[0].aOutputs[0].aMods;
+    for (i32 m = 0; m < NUM_CUBE_MODS; ++m) mods[m].nMod = -1;
+    mods[0] = {strength, 0, 5, 5, 0, 0};
+    mods[1] = {strength, 0, 7, 7, 100, 0};
+    Unit* input = Put(c.put, c.quality);
+    ASSERT_NE(input, nullptr);
+    for (i32 g = 0; g < c.gems; ++g) {
+      ITEMSDataSetFlags(input, ITEMFLAG_SOCKETED, 1);
+      ITEMSSetSocketCount(input, 2);
+      Unit* gem = Make("gmr", 2, 1, 90 + g, 91 + g);
+      ASSERT_NE(gem, nullptr);
+      BOOL out = 0;
+      ASSERT_EQ(ItemModeInsertIntoSocket(m_game, nullptr, gem->dwUnitId, input->dwUnitId, &out, 0, 0, 0, 0), 1);
+    }
+    if (c.broken) {
+      ITEMSDataSetFlags(input, ITEMFLAG_BROKEN, 1);
+      StatsSetUnitStat(input, 72, 0, 0);
+    } else if (Stat(input, 73) > 1) {
+      StatsSetUnitStat(input, 72, 1, 0);
+    }
+    const Before before{ITEMSGetQuality(input), ITEMSDataGetLevelId(input), ITEMSGetPrefix(input, 0)};
+    PlrCubeTransmute(m_game, m_player);
+    Codes want = c.after;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Cube(), want);
+    if (Unit* made = First(want[0] == "gmr" ? want[1].c_str() : want[0].c_str())) c.check(this, made, before);
+    else ADD_FAILURE() << "nothing made";
+    Empty();
+  }
+}
+
+TEST_F(CubeTransmute, QuestItemsCountUnderOp28OnlyWhenMadeForTheDifficulty) {
+  struct Case {
+    u8 op;
+    i32 madeFor;  // the item's stat 356
+    bool made;
+  };
+  const Case cases[] = {{28, 0, false}, {28, 1, true}, {28, 2, true}, {0, 0, true}};
+  for (const Case& c : cases) {
+    Use({{1, {"leg"}, {"rin"}, c.op}});
+    // Made in a game of that difficulty, transmuted in one of difficulty 1.
+    m_game->bDifficulty = static_cast<u8>(c.madeFor);
+    Unit* leg = Put("leg");
+    ASSERT_NE(leg, nullptr);
+    ASSERT_EQ(StatsGetUnitStat(leg, 356, 0), c.madeFor);
+    m_game->bDifficulty = 1;
+    PlrCubeTransmute(m_game, m_player);
+    EXPECT_EQ(Cube(), Codes{c.made ? "rin" : "leg"}) << "op " << int(c.op) << " made for " << c.madeFor;
+    Empty();
+  }
+}
+
+std::vector<std::string>& HooksHeard() {
+  static std::vector<std::string> heard;
+  return heard;
+}
+
+TEST_F(CubeTransmute, TheSecretPortalAsksTheQuestsAndRefusedMakesNothing) {
+  HooksHeard().clear();
+  QuestsSetScriptWatch([](const char* hook) { HooksHeard().push_back(hook); });
+  Use({{1, {"cap"}, {"Secret Portal"}}});
+  Put("cap");
+  m_player->wPendingEvent = 0;
+  PlrCubeTransmute(m_game, m_player);
+  EXPECT_EQ(Cube(), Codes{"cap"});
+  EXPECT_EQ(HooksHeard(), std::vector<std::string>{"QuestsCubeOpenCowPortal"});
+  EXPECT_EQ(m_player->wPendingEvent, 20);
+}
+
+TEST_F(CubeTransmute, ARecipeNamingARowTheTablesLackIsPassedOver) {
+  struct Case {
+    const char* name;
+    std::function<void(CubeMainRecord&)> spoil;
+  };
+  const Case cases[] = {
+      {"an output item", [](CubeMainRecord& r) { r.aOutputs[0].wItem = 60000; }},
+      {"an output type", [](CubeMainRecord& r) { r.aOutputs[0] = {}; r.aOutputs[0].nType = CUBE_OUTPUT_TYPE;
+                                                 r.aOutputs[0].wItem = 60000; }},
+      {"an input type", [](CubeMainRecord& r) { r.aInputs[0].wFlags = CUBE_IN_TYPE; r.aInputs[0].wItem = 60000; }},
+      {"a named unique", [](CubeMainRecord& r) { r.aOutputs[0].wItemId = 60000; r.aOutputs[0].nQuality = 7; }},
+      {"a quality past the last", [](CubeMainRecord& r) { r.aInputs[0].nQuality = 200; }},
+  };
+  for (const Case& c : cases) {
+    Use({{1, {"cap"}, {"rin"}}, {1, {"cap"}, {"amu"}}});
+    c.spoil(m_table[0]);
+    Put("cap");
+    PlrCubeTransmute(m_game, m_player);
+    EXPECT_EQ(Cube(), Codes{"amu"}) << c.name;
+    Empty();
+  }
+}
+
+// The cube's contents are part of what a trade shows: while the player holds
+// a trade's record the cube stays as it is.
+TEST_F(CubeTransmute, ATradesRecordBarsTheTransmutation) {
+  for (const bool trading : {true, false}) {
+    Use({{1, {"cap"}, {"rin"}}});
+    Put("cap");
+    alignas(16) u8 record[512] = {};
+    UnitGetPlayerData(m_player)->pTradeRecord = trading ? reinterpret_cast<TradeRecord*>(record) : nullptr;
+    PlrCubeTransmute(m_game, m_player);
+    UnitGetPlayerData(m_player)->pTradeRecord = nullptr;
+    EXPECT_EQ(Cube(), Codes{trading ? "cap" : "rin"}) << trading;
+    Empty();
+  }
+}
+
+// The kit's own recipes, each reachable by the contents it names.
+TEST_F(CubeTransmute, TheKitsRecipesAreEachReachable) {
+  struct Case {
+    const char* name;
+    Codes put;
+    Codes after;
+    i32 day = 3;
+  };
+  const Case cases[] = {
+      {"three healing potions", {"hp1", "hp1", "hp1"}, {"mp1"}},
+      {"a sword and a gem", {"swd", "gmr"}, {"swd"}},
+      {"a sword and a ring", {"swd", "rin"}, {"sw2"}},
+      {"a ring and an amulet early in the month", {"rin", "amu"}, {"tch"}},
+      {"a ring and an amulet late in the month", {"rin", "amu"}, {"amu", "rin"}, 9},
+      {"a helm and a mana potion", {"cap", "mp1"}, {"cap"}},
+      {"two caps", {"cap", "cap"}, {"blt"}},
+      {"an amulet alone", {"amu"}, {"amu"}},
+  };
+  ASSERT_GE(DataTablesGetCubeMainCount(), 1);
+  for (const Case& c : cases) {
+    PlrCubeSetDate(c.day, 2);
+    for (const std::string& code : c.put) Put(code.c_str());
+    PlrCubeTransmute(m_game, m_player);
+    EXPECT_EQ(Cube(), c.after) << c.name;
+    // What the cube holds, the client can name by its id.
+    for (Unit* it = INVENTORYGetFirstItem(m_player->pInventory); it; it = INVENTORYGetNextItem(it))
+      EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, it->dwUnitId), it) << c.name;
+    if (c.put[0] == "swd" && c.put[1] == "gmr")
+      if (Unit* sword = First("swd")) EXPECT_EQ(StatsGetUnitStat(sword, 194, 0), 1);
+    Empty();
   }
 }
 

@@ -19,6 +19,8 @@
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Objects.h"
+#include "VqCommon/DRLG/Preset.h"
+#include "VqCommon/DRLG/PresetMap.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ITEMS/ItemsData.h"
@@ -30,6 +32,7 @@
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Targets.h"
 #include "VqGame/ITEMS/Items.h"
+#include "VqGame/MONSTER/Monster.h"
 #include "VqGame/UNIT/SUnitInactive.h"
 #include "VqGame/UNIT/SUnitPreset.h"
 
@@ -141,6 +144,44 @@ TEST_F(InactiveRooms, AMonsterComesBackWithItsIdAndItsLifeOnlyWithinTheLifeTime)
   }
 }
 
+// A town monster's walk list is taken over by its record and handed to the
+// monster made again; any other monster's list goes with the unit.
+TEST_F(InactiveRooms, ATownMonstersWalkListComesBackWithIt) {
+  srvtest::Keep<i32> save(&m_defs->nSaveMonsters);
+  m_defs->nSaveMonsters = 1;
+  for (const bool town : {true, false}) {
+    Unit* m = MonsterHere(0);
+    ASSERT_NE(m, nullptr);
+    MonStatsRecord* row = DataTablesGetMonStatsRecord(static_cast<i32>(m->dwClassId));
+    ASSERT_NE(row, nullptr);
+    srvtest::Keep<u32> flags(&row->dwFlags);
+    if (town) row->dwFlags |= 1u << MONSTATS_FLAG_NPC;
+    else row->dwFlags &= ~(1u << MONSTATS_FLAG_NPC);
+    PresetUnitPathPoint points[] = {{0, 3, 4}, {1, 7, 9}};
+    const PresetUnitPath walk{2, points};
+    *AiGeneralGetParams(m) = PresetCopyPath(Game()->pMemPool, &walk);
+    const u32 id = m->dwUnitId;
+    GameRoom* room = RoomOf(m);
+    Release(room);
+    ASSERT_EQ(Counts().nMonsters, 1);
+    SUnitInactiveRestoreRoom(Game(), room);
+    Unit* back = SUnitFindUnit(Game(), UNIT_MONSTER, id);
+    ASSERT_NE(back, nullptr) << town;
+    const auto* list = static_cast<const PresetUnitPath*>(*AiGeneralGetParams(back));
+    if (!town) {
+      EXPECT_EQ(list, nullptr);
+    } else if (!list) {
+      ADD_FAILURE() << "the walk list was lost";
+    } else {
+      ASSERT_EQ(list->nPoints, 2);
+      EXPECT_EQ(list->pPoints[1].nAction, 1);
+      EXPECT_EQ(list->pPoints[1].nX, 7);
+      EXPECT_EQ(list->pPoints[1].nY, 9);
+    }
+    SUnitRemove(Game(), back);
+  }
+}
+
 TEST_F(InactiveRooms, TheMonsterTableDecidesWhetherAClassIsKept) {
   Unit* p = NewPlayer(-3, -3);
   ASSERT_NE(p, nullptr);
@@ -194,7 +235,7 @@ TEST_F(InactiveRooms, TheMonsterTableDecidesWhetherAClassIsKept) {
   }
 }
 
-TEST_F(InactiveRooms, AStoredItemKeepsItsSeedAndLiesAtLeastTheGroundTimeAgain) {
+TEST_F(InactiveRooms, AStoredItemKeepsItsIdAndSeedAndLiesAtLeastTheGroundTimeAgain) {
   GameRoom* room = Spot();
   ASSERT_NE(room, nullptr);
   struct Case {
@@ -209,7 +250,7 @@ TEST_F(InactiveRooms, AStoredItemKeepsItsSeedAndLiesAtLeastTheGroundTimeAgain) {
     ASSERT_NE(helm, nullptr);
     ASSERT_EQ(UnitGetRoom(helm), room);
     ItemsSetGroundExpiry(helm, c.expiryFromNow ? static_cast<u32>(Game()->nFrame + c.expiryFromNow) : 0u);
-    const u32 seed = helm->dwInitSeed;
+    const u32 seed = helm->dwInitSeed, id = helm->dwUnitId;
     const i32 cls = helm->dwClassId;
     Release(room);
     ASSERT_TRUE(InRoom(room, UNIT_ITEM).empty());
@@ -219,6 +260,9 @@ TEST_F(InactiveRooms, AStoredItemKeepsItsSeedAndLiesAtLeastTheGroundTimeAgain) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->dwClassId, cls);
     EXPECT_EQ(items[0]->dwInitSeed, seed);
+    // The same item to the clients that saw it: its id too.
+    EXPECT_EQ(items[0]->dwUnitId, id);
+    EXPECT_EQ(SUnitFindUnit(Game(), UNIT_ITEM, id), items[0]);
     EXPECT_EQ(Expiry(items[0]),
               c.expectFromNow ? static_cast<u32>(Game()->nFrame + c.expectFromNow) : 0u);
     SUnitRemove(Game(), items[0]);
