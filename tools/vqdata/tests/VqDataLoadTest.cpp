@@ -357,10 +357,10 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpB.find("superunique hcidx: 0 1 2 3 4 5 "), std::string::npos);
   EXPECT_NE(dumpB.find("monpreset act 1 first 3 count 2:"), std::string::npos);
   EXPECT_NE(dumpB.find("monpreset act 4 first 9 count 3:"), std::string::npos);
-  // Presets name monsters (their rows), super uniques (after the 737
+  // Presets name monsters (their rows), super uniques (after the 963
   // monsters) and placement names (after the 66 super uniques).
-  EXPECT_NE(dumpB.find("monpreset act 1 first 3 count 2: {1 1 1} {2 1 738}\n"), std::string::npos);
-  EXPECT_NE(dumpB.find("monpreset act 3 first 8 count 1: {0 3 806}\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("monpreset act 1 first 3 count 2: {1 1 1} {2 1 964}\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("monpreset act 3 first 8 count 1: {0 3 1032}\n"), std::string::npos);
   // Equipment of unknown monsters, unknown items and empty items.
   EXPECT_NE(dumpB.find("monequip places 7: {0 4 5 0} {0 4 5 1} {2 1 0 0} {1 0 0 0} {3 10 1 0} {4 0 0 0} "
                        "{65535 4 0 0}\n"),
@@ -376,7 +376,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   for (const char* row : {"\n  0 0 3 0 256 128 0\n  1 9 2 1 512 256 3\n", "\n  7 0 3 1 128 42 -1\n",
                           "\n  173 170 4 3 256 128 -1\n", "\n  411 410 2 1 512 512 -1\n"})
     EXPECT_NE(dumpB.find(row), std::string::npos) << row;
-  EXPECT_NE(dumpA.find("index monstats count 737\n"), std::string::npos);
+  EXPECT_NE(dumpA.find("index monstats count 963\n"), std::string::npos);
   EXPECT_EQ(Vqdata({"load", s.Path(), "--twice"}).exitCode, 0);
   EXPECT_EQ(Vqdata({"load", s.Path(), "--txt", "--twice"}).exitCode, 0);
 

@@ -41,7 +41,7 @@ TEST_F(CompositeClassProbe, NamesOfHeldWeapons) {
       {{"--type", "0", "--class", "1", "--mode", "11", "--loc4", "bow"}, "hth 0 SOTHhth\n"},
       {{"--type", "0", "--class", "1", "--mode", "11", "--loc4", "swd"}, "1hs 2 SOTH1hs\n"},
       {{"--type", "1", "--class", "0", "--mode", "12"}, "hth 0 SKDDhth\n"},
-      {{"--type", "2", "--class", "0", "--mode", "1", "--path"}, "hth 0 DATA\\GLOBAL\\OBJECTS\\CH\\COF\\CHOPhth.COF\n"},
+      {{"--type", "2", "--class", "3", "--mode", "1", "--path"}, "hth 0 DATA\\GLOBAL\\OBJECTS\\CH\\COF\\CHOPhth.COF\n"},
   };
   for (const Case& c : cases) {
     vqtest::RunResult r = AnimName(c.options);

@@ -218,7 +218,7 @@ TEST_F(CompositeClass, AnimationNamesAndPaths) {
       {UNIT_PLAYER, 0, 1, "", "", 1, "DATA\\GLOBAL\\CHARS\\AM\\COF\\AMNUhth.COF", "hth "},
       {UNIT_MONSTER, 0, 13, "", "", 0, "SKgh1hs", "1hs "},
       {UNIT_OBJECT, 1, 2, "", "", 0, "BRONhth", "hth "},
-      {UNIT_OBJECT, 0, 0, "", "", 1, "DATA\\GLOBAL\\OBJECTS\\CH\\COF\\CHNUhth.COF", "hth "},
+      {UNIT_OBJECT, 3, 0, "", "", 1, "DATA\\GLOBAL\\OBJECTS\\CH\\COF\\CHNUhth.COF", "hth "},
   };
   for (const Case& c : cases) {
     Unit* u = c.type == UNIT_PLAYER ? Holding(c.classId, c.right, c.left) : NewUnit(c.type, c.classId);
