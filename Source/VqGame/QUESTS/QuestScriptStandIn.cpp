@@ -80,5 +80,4 @@ void A1Q4OnSpecialObject(KGAMEDATA*, QuestControl*, Unit*) { Heard("A1Q4OnSpecia
 void A2Q1OnSpecialMonster(KGAMEDATA*, QuestControl*, Unit*) { Heard("A2Q1OnSpecialMonster"); }
 void A2Q5OnSpecialMonster(KGAMEDATA*, QuestControl*, Unit*) { Heard("A2Q5OnSpecialMonster"); }
 
-u16 A1Q1GetRemaining(QuestControl*) { return 0; }
 u16 A5Q2GetRemaining(QuestControl*) { return 0; }
