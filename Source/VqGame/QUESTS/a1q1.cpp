@@ -166,12 +166,16 @@ void A1Q1OnMonsterKilled(QuestControl* quest, QuestEvent* event) {
   KGAMEDATA* game = quest->pGame;
   MonsterRegion* region = MonsterRegionGetByIndex(MonsterRegionsOf(game), kQuestLevel);
   if (!region) ERROR_HALT(__LINE__);
-  WorldAct* act = game->apActs[0];
-  const i32 rooms = act ? DungeonCountLevelRooms(act, kQuestLevel) : 0;
-  const bool populated = rooms <= region->nPopulatedRooms;
   A1Q1Data* d = DataOf(quest);
   d->nRemaining = region->nLiving - region->nKilled;
   if (event->pPlayer) QuestsPlayerListAdd(&d->tKillers, event->pPlayer->dwUnitId);
+  // The level's rooms are counted only when the count can matter: most kills
+  // leave many monsters behind.
+  bool populated = false;
+  if (region->nKilled == region->nLiving || d->nRemaining <= kFewLeft) {
+    WorldAct* act = game->apActs[0];
+    populated = (act ? DungeonCountLevelRooms(act, kQuestLevel) : 0) <= region->nPopulatedRooms;
+  }
   if (populated && region->nKilled == region->nLiving) {
     A1Q1Finish(quest);
   } else if (populated && d->nRemaining <= kFewLeft) {
