@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Unit* n = world.NewMonster("N" + std::to_string(cls), cls, true, &why)) npcs.push_back(n);
   }
   std::vector<Unit*> bound;
-  for (i32 quest : {1, 2}) {
+  for (i32 quest : {1, 2, 6}) {
     std::string why;
     if (Unit* m = world.NewMonster("B" + std::to_string(quest), 0, false, &why)) {
       QuestsNotifySpecialUnit(game, m, quest);

@@ -12,6 +12,7 @@ void A1SeqInit(KGAMEDATA* game, QuestControl* quest);
 void A1Q0Init(KGAMEDATA* game, QuestControl* quest);
 void A1Q1Init(KGAMEDATA* game, QuestControl* quest);
 void A1Q2Init(KGAMEDATA* game, QuestControl* quest);
+void A1Q6Init(KGAMEDATA* game, QuestControl* quest);
 // The quest-table rows that hold no quest of their own.
 void QuestPlaceholderInit(KGAMEDATA* game, QuestControl* quest);
 

@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Text/Text.h"
 #include "VqGame/PLAYER/PlrTrade.h"
+#include "VqGame/GAME/Clients.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
@@ -370,6 +372,105 @@ TEST_F(QuestsAct1, SpeechEndsAndSavedRecordsOfAnyBitsNeverHalt) {
   }
   for (i32 from : {1, 7, 8, 16, 17, 0, 1000}) QuestsTriggerEvent3(Game(), from, from + 1, p);
   QuestsTriggerEvent10(Game(), p);
+}
+
+TEST_F(QuestsAct1, TheLastQuestOpensTwentyOneUpdatesAfterItsHookInStateZeroOnly) {
+  const struct {
+    u8 state;
+    u8 after;
+  } cases[] = {{0, 1}, {2, 2}};
+  for (const auto& c : cases) {
+    Fresh();
+    QuestsPlayerLoaded(Game(), Player("P"), 1);
+    QuestControl* q = Q(6);
+    q->nState = c.state;
+    EXPECT_TRUE(q->pfnOpen(q));
+    Updates(20);
+    EXPECT_EQ(q->nState, c.state);
+    Updates(1);
+    EXPECT_EQ(q->nState, c.after);
+  }
+}
+
+TEST_F(QuestsAct1, TheLastMonstersDeathCreditsTheKillerAndThePartyAndOpensTheNextAct) {
+  Unit* hero = Player("Hero");
+  Unit* friendly = Player("Friend");
+  Unit* idle = Player("Idle");
+  QuestsPlayerLoaded(Game(), hero, 1);
+  QuestsPlayerLoaded(Game(), friendly, 0);
+  QuestsPlayerLoaded(Game(), idle, 0);
+  const u16 party = PartyCreate(Game());
+  PartyAddMember(Game(), party, hero);
+  PartyAddMember(Game(), party, friendly);
+  QuestControl* q = Q(6);
+  q->nState = 1;
+  Unit* giver = Npc(265);
+  Unit* rewarder = Npc(155);
+  Unit* seller = Npc(148);
+  EXPECT_EQ(Talk(hero, giver).back(), 166);
+  EXPECT_TRUE(q->pfnNpcNews(q, 265, hero, Flags(hero), giver));
+  SpeechEnded(hero, giver, 166);
+  EXPECT_EQ(q->nState, 2);
+  QuestsTriggerEvent2(Game(), hero, giver);
+  EXPECT_EQ(q->nShownState, 1);
+  QuestsTriggerEvent3(Game(), 34, 35, hero);
+  EXPECT_EQ(q->nState, 3);
+  QuestsTriggerEvent3(Game(), 36, 37, hero);
+  EXPECT_EQ(q->nShownState, 2);
+
+  Unit* last = Monster("Last");
+  QuestsNotifySpecialUnit(Game(), last, 6);
+  const u32 seedBefore = QuestsGetSeed(Game())->dwLow;
+  SeedRecord expected = *QuestsGetSeed(Game());
+  for (i32 i = 0; i < 3; ++i) SeedStep(&expected);
+  QuestsTriggerEvent8(Game(), last, hero);
+  EXPECT_NE(QuestsGetSeed(Game())->dwLow, seedBefore);
+  EXPECT_EQ(QuestsGetSeed(Game())->dwLow, expected.dwLow) << "three gem draws from the quest seed";
+  EXPECT_EQ(last->dwDropItemCode, 0u);
+  EXPECT_EQ(q->nState, 4);
+  EXPECT_TRUE(Bit(hero, 6, QUEST_FLAG_REWARD_PENDING));
+  EXPECT_EQ(hero->wPendingEvent, 33);
+  EXPECT_EQ((ClientGetCharFlags(SUnitGetClient(hero)) & CHAR_PROGRESSION_MASK) >> CHAR_PROGRESSION_SHIFT,
+            Game()->bDifficulty * ((ClientGetCharFlags(SUnitGetClient(hero)) & CHAR_FLAG_EXPANSION) ? 5u : 4u) + 1u)
+      << "allowed into the second act";
+  EXPECT_TRUE(Bit(friendly, 6, QUEST_FLAG_REWARD_PENDING)) << "the party shares";
+  EXPECT_TRUE(Bit(idle, 6, QUEST_FLAG_MISSED));
+  // The friend keeps the seller's closing words until they end.
+  EXPECT_TRUE(q->pfnNpcNews(q, 148, friendly, Flags(friendly), seller));
+  const std::vector<u16> words = Talk(friendly, seller);
+  EXPECT_NE(std::find(words.begin(), words.end(), 179), words.end());
+  SpeechEnded(friendly, seller, 179);
+  EXPECT_FALSE(q->pfnNpcNews(q, 148, friendly, Flags(friendly), seller));
+  EXPECT_FALSE(q->pfnNpcNews(q, 148, hero, Flags(hero), seller)) << "the killer alone hears no closing words";
+
+  // The shown state follows at the eleventh run of the timer.
+  Updates(21);
+  EXPECT_NE(q->nShownState, 3);
+  Updates(1);
+  EXPECT_EQ(q->nShownState, 3);
+
+  EXPECT_TRUE(q->pfnNpcNews(q, 155, hero, Flags(hero), rewarder));
+  SpeechEnded(hero, rewarder, 183);
+  EXPECT_TRUE(Bit(hero, 6, QUEST_FLAG_COMPLETED));
+  EXPECT_FALSE(Bit(hero, 6, QUEST_FLAG_REWARD_PENDING));
+  EXPECT_EQ(q->nState, 5);
+  EXPECT_EQ(q->nShownState, 13);
+}
+
+TEST_F(QuestsAct1, AKillerWhoHasTheRewardDrawsNoGemsAndTravelEndsTheQuest) {
+  Unit* hero = Player("Hero");
+  QuestsPlayerLoaded(Game(), hero, 1);
+  SetBit(hero, 6, QUEST_FLAG_COMPLETED);
+  QuestControl* q = Q(6);
+  q->nState = 3;
+  Unit* last = Monster("Last");
+  QuestsNotifySpecialUnit(Game(), last, 6);
+  const u32 seedBefore = QuestsGetSeed(Game())->dwLow;
+  QuestsTriggerEvent8(Game(), last, hero);
+  EXPECT_EQ(QuestsGetSeed(Game())->dwLow, seedBefore);
+  EXPECT_EQ(q->nState, 4);
+  QuestsTriggerEvent3(Game(), 1, 40, hero);
+  EXPECT_EQ(q->nState, 5) << "the first level of the next act";
 }
 
 }  // namespace
