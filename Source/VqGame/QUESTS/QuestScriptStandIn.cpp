@@ -20,7 +20,6 @@ void QuestsSpecialUnitHook(KGAMEDATA*, Unit*, i32) { Heard("QuestsSpecialUnitHoo
 void QuestsTimerHook(KGAMEDATA*, Unit*) { Heard("QuestsTimerHook"); }
 
 void A1Q4OnCaptiveObjectInit(QuestControl*, ObjInitParams*) { Heard("A1Q4OnCaptiveObjectInit"); }
-void A1Q3OnObjectInit(QuestControl*, ObjInitParams*) { Heard("A1Q3OnObjectInit"); }
 void A2Q4OnGuideMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnGuideMarker"); }
 void A2Q4OnSecondMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnSecondMarker"); }
 void A2Q3OnQuestObjectInit(QuestControl*, ObjInitParams*) { Heard("A2Q3OnQuestObjectInit"); }

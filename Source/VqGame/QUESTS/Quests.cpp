@@ -98,7 +98,7 @@ void DebugText(KGAMEDATA*, const char* text) {
 // init (marked).
 constexpr QuestTableRow QuestTable[QUESTS_TABLE_ROWS] = {
     {A1Q0Init, 0, 1, 0, 0},                  {A1Q1Init, 0, 0, 1, 1},
-    {A1Q2Init, 0, 0, 2, 2},                  {QuestsScriptStandInInit, 0, 0, 3, 3},
+    {A1Q2Init, 0, 0, 2, 2},                  {A1Q3Init, 0, 0, 3, 3},
     {QuestsScriptStandInInit, 0, 0, 4, 4},   {QuestsScriptStandInInit, 0, 0, 5, 5},
     {A1Q6Init, 0, 0, 6, 6},                  {QuestPlaceholderInit, 0, 0, 30, 41},
     {QuestsScriptStandInInit, 1, 1, 7, 8},   {QuestsScriptStandInInit, 1, 0, 8, 9},
@@ -766,12 +766,16 @@ void QuestsOnTokenUsed(KGAMEDATA*, Unit*) {}
 void QuestsSendSpecialEffect(Unit*, i32) {}
 u32 QuestsGetQuestWord(KGAMEDATA*) { return 0; }
 
-// NPC 148's reset uses the offer quest 1's reward granted; its notice in the
-// hardest difficulty, NPC 154's imbue and the act-5 services wait for their
-// scripts (stand-in, marked).
+// NPC 148's reset uses the offer quest 1's reward granted, NPC 154's imbue
+// quest 3's reward; the reset's notice in the hardest difficulty and the
+// act-5 services wait for their scripts (stand-in, marked).
 void QuestsNotifyNpcService(KGAMEDATA* game, Unit* player, Unit* npc) {
-  if (!npc || !player || player->eType != UNIT_PLAYER || npc->dwClassId != 148) return;
+  if (!npc || !player || player->eType != UNIT_PLAYER) return;
   BitBuffer* record = PlayerRecord(game, player);
-  if (record && QUESTRECORDGetQuestState(record, 41, QUEST_FLAG_REWARD_PENDING)) A1Q1UseRespec(game, player);
+  if (!record) return;
+  if (npc->dwClassId == 148 && QUESTRECORDGetQuestState(record, 41, QUEST_FLAG_REWARD_PENDING))
+    A1Q1UseRespec(game, player);
+  if (npc->dwClassId == 154 && QUESTRECORDGetQuestState(record, 3, QUEST_FLAG_REWARD_PENDING))
+    A1Q3UseReward(game, player);
 }
 

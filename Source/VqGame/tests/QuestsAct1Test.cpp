@@ -1,16 +1,24 @@
 // The first act's scripts on a real game: greetings, the intro speech, the
-// level-clearing quest and the quest monster, driven by the events the
-// server raises and the speech-ended message a client sends.
+// level-clearing quest, the quest monster, the quest object and its hammer,
+// and the act's last monster, driven by the events the server raises and
+// the speech-ended message a client sends.
 #include "QuestKit.h"
 
 #include <cstring>
 
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Text/Text.h"
-#include "VqGame/PLAYER/PlrTrade.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/GAME/Clients.h"
+#include "VqGame/ITEMS/Items.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
+#include "VqGame/OBJECTS/ObjMode.h"
+#include "VqGame/OBJECTS/Objects.h"
+#include "VqGame/PLAYER/PlrTrade.h"
 #include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/UNIT/Party.h"
@@ -471,6 +479,112 @@ TEST_F(QuestsAct1, AKillerWhoHasTheRewardDrawsNoGemsAndTravelEndsTheQuest) {
   EXPECT_EQ(q->nState, 4);
   QuestsTriggerEvent3(Game(), 1, 40, hero);
   EXPECT_EQ(q->nState, 5) << "the first level of the next act";
+}
+
+// The quest object: the plain sample row given the quest object's init and
+// operate rows for the test.
+class QuestsAct1Object : public QuestsAct1 {
+ protected:
+  static constexpr i32 kPlainObject = 4;
+  void SetUp() override {
+    QuestsAct1::SetUp();
+    m_row = DataTablesGetObjectsRecord(kPlainObject);
+    ASSERT_NE(m_row, nullptr);
+    m_keep = *m_row;
+    m_row->nInitFn = 15;
+    m_row->nOperateFn = 21;
+  }
+  void TearDown() override {
+    *m_row = m_keep;
+    QuestsAct1::TearDown();
+  }
+  Unit* Object(Unit* near) {
+    return SUnitCreate(Game(), UNIT_OBJECT, kPlainObject, UnitGetX(near) + 2, UnitGetY(near) + 2, UnitGetRoom(near),
+                       SUNIT_CREATE_PLACE, 0, 0);
+  }
+  void Operate(Unit* player, Unit* object) {
+    ObjOperateParams p{Game(), object, player, nullptr, kPlainObject};
+    EXPECT_EQ(ObjOperateA1Q3Object(&p), 0);
+  }
+  ObjectsRecord* m_row = nullptr;
+  ObjectsRecord m_keep{};
+};
+
+TEST_F(QuestsAct1Object, OnlyAQualifiedPlayerOpensTheObjectAndReleasesTheHammer) {
+  const struct {
+    i32 stat;
+    u32 mode;
+    u16 event;
+    u8 state;
+  } cases[] = {{7, 0, 19, 1}, {8, 2, 0, 4}};
+  for (const auto& c : cases) {
+    Fresh();
+    Unit* p = Player("P");
+    QuestsPlayerLoaded(Game(), p, 1);
+    Q(3)->nState = 1;
+    Set(p, 12, c.stat);
+    Unit* o = Object(p);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->dwMode, 0u) << "an open quest's object starts closed";
+    p->wPendingEvent = 0;
+    Operate(p, o);
+    EXPECT_EQ(o->dwMode, c.mode) << c.stat;
+    EXPECT_EQ(p->wPendingEvent, c.event) << c.stat;
+    EXPECT_EQ(Q(3)->nState, c.state) << c.stat;
+  }
+}
+
+TEST_F(QuestsAct1Object, TheHammerBroughtToTheGiverCompletesTheQuestAndItsRewardEndsTheRecord) {
+  Unit* hero = Player("Hero");
+  Unit* second = Player("Second");
+  QuestsPlayerLoaded(Game(), hero, 1);
+  QuestsPlayerLoaded(Game(), second, 0);
+  Set(hero, 12, 20);
+  Set(second, 12, 20);
+  QuestControl* q = Q(3);
+  q->nState = 1;
+  Unit* giver = Npc(154);
+  EXPECT_EQ(Talk(hero, giver).front(), 146);
+  SpeechEnded(hero, giver, 146);
+  EXPECT_EQ(q->nState, 2);
+  QuestsTriggerEvent2(Game(), hero, giver);
+  EXPECT_EQ(q->nShownState, 1);
+  EXPECT_TRUE(Bit(hero, 3, 2));
+  Operate(hero, Object(hero));
+  ASSERT_EQ(q->nState, 4);
+  ASSERT_NE(QuestsGiveItem(Game(), hero, ItemCode("hdm "), 1, 2, 0), nullptr) << "the kit has the hammer";
+  EXPECT_EQ(QuestsGetStatus(q, hero), 2) << "the carrier sees it carried";
+  EXPECT_TRUE(q->pfnNpcNews(q, 154, hero, Flags(hero), giver));
+  SpeechEnded(hero, giver, 163);
+  EXPECT_EQ(q->nState, 5);
+  EXPECT_TRUE(Bit(hero, 3, QUEST_FLAG_REWARD_PENDING));
+  EXPECT_EQ(QuestsGetStatus(q, hero), 10);
+  EXPECT_EQ(ItemsFindByCode(Game(), hero, ItemCode("hdm ")), nullptr) << "the hammer is taken";
+  EXPECT_EQ(QuestsGetGameFlag(Game(), 3, QUEST_FLAG_CHANGED), 1);
+  // A second copy brought later still marks its bringer.
+  ASSERT_NE(QuestsGiveItem(Game(), second, ItemCode("hdm "), 1, 2, 0), nullptr);
+  SpeechEnded(second, giver, 163);
+  EXPECT_TRUE(Bit(second, 3, QUEST_FLAG_REWARD_PENDING));
+  // The reward taken at the NPC ends the record.
+  QuestsNotifyNpcService(Game(), hero, giver);
+  EXPECT_TRUE(Bit(hero, 3, QUEST_FLAG_COMPLETED));
+  EXPECT_FALSE(Bit(hero, 3, QUEST_FLAG_REWARD_PENDING));
+  EXPECT_EQ(q->bActive, 0);
+}
+
+TEST_F(QuestsAct1Object, AClosedQuestsObjectOpensForNobody) {
+  Unit* p = Player("P");
+  QuestsPlayerLoaded(Game(), p, 1);
+  Q(3)->bAvailable = 0;
+  Unit* o = Object(p);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->dwMode, 2u) << "a closed quest's object stands open";
+  UnitSetMode(o, 0);
+  Set(p, 12, 20);
+  Operate(p, o);
+  EXPECT_EQ(o->dwMode, 2u);
+  EXPECT_EQ(p->wPendingEvent, 19);
+  EXPECT_EQ(Q(3)->nState, 0);
 }
 
 }  // namespace
