@@ -165,7 +165,7 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     ObjOperateContainerSmall,          // 3
     ObjOperateLockableContainer,       // 4
     ObjOperateBreakable,               // 5
-    nullptr,                           // 6 ObjOperateA1Q5Object
+    ObjOperateA1Q5Object,              // 6
     ObjOperateExploding,               // 7
     ObjOperateDoor,                    // 8
     nullptr,                           // 9 ObjOperateA1Q4Stone

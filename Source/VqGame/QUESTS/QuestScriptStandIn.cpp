@@ -34,7 +34,6 @@ void A5Q2OnDoorEvent(QuestControl*, Unit*) { Heard("A5Q2OnDoorEvent"); }
 void A1Q4OnGoldEvent(QuestControl*, Unit*) { Heard("A1Q4OnGoldEvent"); }
 void A3Q6OnExitObjectEvent(QuestControl*, Unit*) { Heard("A3Q6OnExitObjectEvent"); }
 void A3Q2OnLeverEvent(QuestControl*) { Heard("A3Q2OnLeverEvent"); }
-void A1Q5OnObjectEvent(QuestControl*, Unit*) { Heard("A1Q5OnObjectEvent"); }
 void A4Q3ForgeReward(QuestControl*, Unit*) { Heard("A4Q3ForgeReward"); }
 void A5Q4OnPortalSpotEvent(KGAMEDATA*, Unit*) { Heard("A5Q4OnPortalSpotEvent"); }
 void A5Q3SpotEvent(KGAMEDATA*, Unit*) { Heard("A5Q3SpotEvent"); }

@@ -95,7 +95,7 @@ TEST_F(QuestHooks, TheObjectEventGoesByClassAndAQuestHookNeedsItsRecord) {
       {268, {"A1Q4OnGoldEvent"}, {}},
       {341, {"A3Q6OnExitObjectEvent"}, {}},
       {367, {"A3Q2OnLeverEvent"}, {}},
-      {371, {"A1Q5OnObjectEvent"}, {}},
+      {371, {}, {}},  // the script has landed: no stand-in is heard
       {376, {"A4Q3ForgeReward"}, {}},
       {459, {"A5Q4OnPortalSpotEvent"}, {"A5Q4OnPortalSpotEvent"}},
       {460, {"A5Q3SpotEvent"}, {"A5Q3SpotEvent"}},

@@ -587,4 +587,70 @@ TEST_F(QuestsAct1Object, AClosedQuestsObjectOpensForNobody) {
   EXPECT_EQ(Q(3)->nState, 0);
 }
 
+TEST_F(QuestsAct1Object, TheFifthQuestsObjectTellsTheTaskAndItsTextTurnsTheShownStateBack) {
+  m_row->nInitFn = 4;
+  m_row->nOperateFn = 6;
+  Unit* p = Player("P");
+  QuestsPlayerLoaded(Game(), p, 1);
+  QuestControl* q = Q(5);
+  Unit* o = Object(p);
+  ASSERT_NE(o, nullptr);
+  Sent(p);
+  ObjOperateParams params{Game(), o, p, nullptr, kPlainObject};
+  EXPECT_EQ(ObjOperateA1Q5Object(&params), 0);
+  EXPECT_EQ(o->dwMode, 1u);
+  EXPECT_EQ(q->nState, 2);
+  EXPECT_FALSE(Sent(p).empty()) << "the object's text goes to the player";
+  SpeechEnded(p, nullptr, 127);
+  EXPECT_EQ(q->nShownState, 1);
+  EXPECT_TRUE(Bit(p, 5, 2));
+  // Level 20 moves shown state 1 on to 4; level 25 to 2 with state 3.
+  QuestsTriggerEvent3(Game(), 19, 20, p);
+  EXPECT_EQ(q->nShownState, 4);
+  QuestsTriggerEvent3(Game(), 24, 25, p);
+  EXPECT_EQ(q->nShownState, 2);
+  EXPECT_EQ(q->nState, 3);
+}
+
+TEST_F(QuestsAct1Object, TheTextReadAtShownStateThreeTurnsItBackToTwo) {
+  Unit* p = Player("P");
+  QuestsPlayerLoaded(Game(), p, 1);
+  QuestControl* q = Q(5);
+  m_row->nInitFn = 4;
+  m_row->nOperateFn = 6;
+  Unit* o = Object(p);
+  ObjOperateParams params{Game(), o, p, nullptr, kPlainObject};
+  ObjOperateA1Q5Object(&params);  // the text is shown while the shown state is 0
+  QuestsTriggerEvent3(Game(), 19, 20, p);
+  q->nShownState = 3;
+  SpeechEnded(p, nullptr, 127);
+  EXPECT_EQ(q->nShownState, 2);
+  EXPECT_EQ(q->nState, 3);
+}
+
+TEST_F(QuestsAct1Object, TheFifthQuestsKillAwayFromItsLevelMissesEveryoneAndEndsTheRecord) {
+  Unit* p = Player("P");
+  QuestsPlayerLoaded(Game(), p, 1);
+  QuestControl* q = Q(5);
+  q->nState = 3;
+  m_row->nInitFn = 47;
+  Unit* o = Object(p);
+  ASSERT_NE(o, nullptr);
+  Unit* boss = Monster("Boss");
+  QuestsNotifySpecialUnit(Game(), boss, 5);
+  Sent(p);
+  QuestsTriggerEvent8(Game(), boss, p);
+  EXPECT_EQ(q->nState, 5);
+  EXPECT_TRUE(Bit(p, 5, QUEST_FLAG_MISSED));
+  EXPECT_FALSE(Bit(p, 5, QUEST_FLAG_COMPLETED)) << "only those in the kill's level are done";
+  EXPECT_EQ(q->bActive, 0) << "nobody waits for the closing words";
+  EXPECT_EQ(QuestsGetGameFlag(Game(), 5, QUEST_FLAG_CHANGED), 1);
+  const auto sent = Sent(p);
+  EXPECT_NE(std::find(sent.begin(), sent.end(), std::vector<u8>{0x5D, 5, 0, 12, 0, 0}), sent.end());
+  // An object made after the kill still runs the spawn step.
+  EXPECT_NE(Object(p), nullptr);
+  Updates(8);
+  EXPECT_EQ(q->nShownState, 13) << "the timer's notice";
+}
+
 }  // namespace
