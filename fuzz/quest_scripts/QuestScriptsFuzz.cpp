@@ -1,8 +1,9 @@
 // The first act's quest scripts on a fresh game, driven by the fuzzer's
 // bytes: players new or with any record, the town's NPCs talked to and
 // their speeches ended with any unit and text, level changes, kills of the
-// monsters bound to the quests with any region counts, leaving, the
-// all-states request and quest updates. Nothing may halt or leak.
+// monsters bound to the quests with any region counts, the quest objects
+// operated by players of any strength, the all-states request and quest
+// updates. Nothing may halt or leak.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,13 +12,20 @@
 #include "QuestScript.h"
 #include "SrvScript.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Text/Text.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
+#include "VqGame/OBJECTS/ObjMode.h"
 #include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/QUESTS/Quests.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "fuzz/FuzzSampleHost.h"
 
 namespace {
@@ -26,6 +34,7 @@ constexpr u32 kSteps = 48;
 constexpr i32 kNpcs[] = {146, 147, 148, 149, 150, 154, 155, 265, 266};
 constexpr u16 kTexts[] = {0, 1, 11, 12, 24, 25, 36, 37, 45, 46, 59, 64, 76, 81, 92, 0xFFFF};
 constexpr i32 kLevels[] = {1, 2, 7, 8, 16, 17, 20, 25, 37, 40};
+constexpr i32 kPlainObject = 4;  // a sample row the quest objects' operations are run on
 
 }  // namespace
 
@@ -62,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Unit* n = world.NewMonster("N" + std::to_string(cls), cls, true, &why)) npcs.push_back(n);
   }
   std::vector<Unit*> bound;
-  for (i32 quest : {1, 2, 6}) {
+  for (i32 quest : {1, 2, 5, 6}) {
     std::string why;
     if (Unit* m = world.NewMonster("B" + std::to_string(quest), 0, false, &why)) {
       QuestsNotifySpecialUnit(game, m, quest);
@@ -70,10 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   MonsterRegion* region = MonsterRegionGetByIndex(MonsterRegionsOf(game), 8);
+  std::vector<Unit*> objects;
+  for (u32 i = 0; i < 2; ++i) {
+    Unit* near = players[0];
+    if (Unit* o = SUnitCreate(game, UNIT_OBJECT, kPlainObject, UnitGetX(near) + 2 + static_cast<i32>(i),
+                              UnitGetY(near) + 2, UnitGetRoom(near), SUNIT_CREATE_PLACE, 0, 0))
+      objects.push_back(o);
+  }
   for (u32 step = 0; step < kSteps && !c.Done(); ++step) {
     Unit* p = players[c.Next(static_cast<u32>(players.size()))];
     Unit* npc = npcs.empty() ? nullptr : npcs[c.Next(static_cast<u32>(npcs.size()))];
-    switch (c.Next(8)) {
+    switch (c.Next(9)) {
       case 0: {
         TextList* list = TextAllocList(game->pMemPool);
         QuestsTriggerEvent0(game, p, npc, list);
@@ -107,6 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 6: QuestsNotifyNpcService(game, p, npc); break;
+      case 7:
+        if (!objects.empty()) {
+          Unit* o = objects[c.Next(static_cast<u32>(objects.size()))];
+          StatsSetUnitStat(p, 12, static_cast<i32>(c.Next(16)), 0);
+          if (c.Next(3) == 0) UnitSetMode(o, c.Next(3));
+          ObjOperateParams params{game, o, p, nullptr, kPlainObject};
+          c.Next(2) ? ObjOperateA1Q3Object(&params) : ObjOperateA1Q5Object(&params);
+        }
+        break;
       default:
         for (u32 i = 0, n = c.Next(12); i < n; ++i) QuestsUpdate(game);
         break;
