@@ -123,6 +123,11 @@ void QuestScriptRestoreProgress(QuestControl* quest, BitBuffer* r) {
   }
 }
 
+BOOL QuestScriptOpenNext(QuestControl* quest) {
+  QuestControl* next = QuestsGetQuest(quest->pGame, static_cast<i32>(quest->dwNextQuestId));
+  return next && next != quest && next->pfnOpen ? next->pfnOpen(next) : 0;
+}
+
 void QuestScriptMarkReward(QuestControl* quest, Unit*, BitBuffer* record) {
   QuestScriptSetBit(record, quest->nFlagIndex, QUEST_FLAG_CHANGED);
   QuestScriptSetBit(record, quest->nFlagIndex, QUEST_FLAG_REWARD_PENDING);

@@ -38,6 +38,9 @@ void QuestScriptSyncProgress(QuestControl* quest);
 // who has bit 0 or bit 15).
 void QuestScriptRestoreProgress(QuestControl* quest, BitBuffer* record);
 
+// The open hooks' pass: the next quest's open hook (false without one).
+BOOL QuestScriptOpenNext(QuestControl* quest);
+
 using QuestScriptCredit = void (*)(QuestControl* quest, Unit* player, BitBuffer* record);
 // Every party member of a player with bit 13 who lacks bits 0 and 1 and
 // stands in the quest's act is credited.

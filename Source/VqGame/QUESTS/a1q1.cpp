@@ -204,8 +204,7 @@ BOOL A1Q1NpcHasNews(QuestControl* quest, i32 npcClass, Unit*, BitBuffer* r, Unit
 
 BOOL A1Q1Open(QuestControl* quest) {
   if (quest->nState != 5 && quest->bAvailable) return 1;
-  QuestControl* next = QuestsGetQuest(quest->pGame, static_cast<i32>(quest->dwNextQuestId));
-  return next && next != quest && next->pfnOpen ? next->pfnOpen(next) : 0;
+  return QuestScriptOpenNext(quest);
 }
 
 }  // namespace

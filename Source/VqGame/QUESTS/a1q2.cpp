@@ -183,8 +183,7 @@ BOOL A1Q2Open(QuestControl* quest) {
     return 1;
   }
   if (quest->nState != 5 && quest->bAvailable) return 1;
-  QuestControl* next = QuestsGetQuest(quest->pGame, static_cast<i32>(quest->dwNextQuestId));
-  return next && next != quest && next->pfnOpen ? next->pfnOpen(next) : 0;
+  return QuestScriptOpenNext(quest);
 }
 
 }  // namespace

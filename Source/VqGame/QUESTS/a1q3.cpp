@@ -165,8 +165,7 @@ void A1Q3OnNpcMessage(QuestControl* quest, QuestEvent* event) {
       QuestsSetGameFlag(game, kIndex, QUEST_FLAG_CHANGED);
       quest->pfnOpen(quest);
     } else if (quest->bAvailable && d->bFirstCarried) {
-      QuestControl* next = QuestsGetQuest(game, static_cast<i32>(quest->dwNextQuestId));
-      if (next && next != quest && next->pfnOpen) next->pfnOpen(next);
+      QuestScriptOpenNext(quest);
     }
   }
   QuestsRefreshNpc(game, event->pPlayer, event->pUnit);
@@ -256,8 +255,7 @@ BOOL A1Q3Open(QuestControl* quest) {
     return 1;
   }
   if (quest->nState != 5 && quest->bAvailable) return 1;
-  QuestControl* next = QuestsGetQuest(quest->pGame, static_cast<i32>(quest->dwNextQuestId));
-  return next && next != quest && next->pfnOpen ? next->pfnOpen(next) : 0;
+  return QuestScriptOpenNext(quest);
 }
 
 }  // namespace

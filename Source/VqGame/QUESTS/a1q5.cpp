@@ -345,8 +345,7 @@ BOOL A1Q5NpcHasNews(QuestControl* quest, i32 npcClass, Unit* player, BitBuffer*,
 BOOL A1Q5Open(QuestControl* quest) {
   if (quest->bAvailable && quest->nState < 2) return 1;
   if (quest->nState != 5 && quest->bAvailable) return 1;
-  QuestControl* next = QuestsGetQuest(quest->pGame, static_cast<i32>(quest->dwNextQuestId));
-  return next && next != quest && next->pfnOpen ? next->pfnOpen(next) : 0;
+  return QuestScriptOpenNext(quest);
 }
 
 QuestControl* Record(KGAMEDATA* game) { return game && QuestsGetSystem(game) ? QuestsGetQuest(game, 5) : nullptr; }

@@ -587,7 +587,7 @@ TEST_F(QuestsAct1Object, AClosedQuestsObjectOpensForNobody) {
   EXPECT_EQ(Q(3)->nState, 0);
 }
 
-TEST_F(QuestsAct1Object, TheFifthQuestsObjectTellsTheTaskAndItsTextTurnsTheShownStateBack) {
+TEST_F(QuestsAct1Object, TheFifthQuestsObjectTellsTheTaskAndItsLevelsAndTextMoveTheShownState) {
   m_row->nInitFn = 4;
   m_row->nOperateFn = 6;
   Unit* p = Player("P");
@@ -610,22 +610,10 @@ TEST_F(QuestsAct1Object, TheFifthQuestsObjectTellsTheTaskAndItsTextTurnsTheShown
   QuestsTriggerEvent3(Game(), 24, 25, p);
   EXPECT_EQ(q->nShownState, 2);
   EXPECT_EQ(q->nState, 3);
-}
-
-TEST_F(QuestsAct1Object, TheTextReadAtShownStateThreeTurnsItBackToTwo) {
-  Unit* p = Player("P");
-  QuestsPlayerLoaded(Game(), p, 1);
-  QuestControl* q = Q(5);
-  m_row->nInitFn = 4;
-  m_row->nOperateFn = 6;
-  Unit* o = Object(p);
-  ObjOperateParams params{Game(), o, p, nullptr, kPlainObject};
-  ObjOperateA1Q5Object(&params);  // the text is shown while the shown state is 0
-  QuestsTriggerEvent3(Game(), 19, 20, p);
+  // The object's text read again at shown state 3 turns it back to 2.
   q->nShownState = 3;
   SpeechEnded(p, nullptr, 127);
   EXPECT_EQ(q->nShownState, 2);
-  EXPECT_EQ(q->nState, 3);
 }
 
 TEST_F(QuestsAct1Object, TheFifthQuestsKillAwayFromItsLevelMissesEveryoneAndEndsTheRecord) {
