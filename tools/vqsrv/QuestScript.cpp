@@ -1,6 +1,7 @@
 #include "QuestScript.h"
 
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -23,7 +24,7 @@ namespace vqsrv {
 const char kQuestUsage[] =
     "  DATADIR quests [--difficulty D] [--expansion] [--type T] [--debug]\n"
     "      one game's quest framework on standard input (test clock, seed 1234);\n"
-    "      every record hears every event slot:\n"
+    "      every record hears every event slot, then its script runs:\n"
     "      player NAME [new] [flags HEX]   a player loaded with its 96-byte quest\n"
     "                         record (192 hex digits): unit 0 ID\n"
     "      records            quest ID act A avail V active V shown S state T flag Q\n"
@@ -111,14 +112,22 @@ QuestSession::QuestSession(const DamageOptions& options) : m_world(options) {
   gSession = this;
   KGAMEDATA* game = m_world.Game();
   QuestsCreateAll(game);
-  for (QuestControl* q = QuestsGetSystem(game)->pFirst; q; q = q->pNext)
+  for (QuestControl* q = QuestsGetSystem(game)->pFirst; q; q = q->pNext) {
+    m_scripts[q].assign(std::begin(q->apfnEvents), std::end(q->apfnEvents));
     for (QuestEventCallback& slot : q->apfnEvents) slot = OnEvent;
+  }
 }
 
 QuestSession::~QuestSession() { gSession = nullptr; }
 
-void QuestSession::OnEvent(QuestControl* quest, QuestEvent*) {
-  if (gSession) gSession->m_heard.push_back(quest->dwQuestId);
+void QuestSession::OnEvent(QuestControl* quest, QuestEvent* event) {
+  if (!gSession) return;
+  gSession->m_heard.push_back(quest->dwQuestId);
+  auto own = gSession->m_scripts.find(quest);
+  if (own == gSession->m_scripts.end() || event->nEvent < 0 ||
+      event->nEvent >= static_cast<i32>(own->second.size()))
+    return;
+  if (QuestEventCallback script = own->second[static_cast<std::size_t>(event->nEvent)]) script(quest, event);
 }
 
 i32 QuestSession::OnTimer(KGAMEDATA* game, QuestControl* quest) {

@@ -3,7 +3,8 @@
 // all-states request, events raised and who heard them, units bound, timers
 // and quest updates, and the quest services (items given and taken, rewards,
 // free spots, monsters near a point, act travel, warps). Every record's event
-// slots are heard by the session.
+// slots are heard by the session, which then hands the event to the record's
+// own script.
 // The tests and the fuzz target share it.
 #pragma once
 
@@ -45,6 +46,7 @@ class QuestSession {
   std::map<u32, i64> m_runs;
   std::string m_log;
   std::map<i32, Unit*> m_bound;  // class -> the last unit bound
+  std::map<const QuestControl*, std::vector<void (*)(QuestControl*, ::QuestEvent*)>> m_scripts;
   u32 m_made = 0;
 };
 

@@ -3,7 +3,7 @@
 # records 40..37, then the quest table's rows 36 down to 0); a first player
 # whose record has bit 0 of index 1 closes quest 1 and a later player's
 # message 0x5E carries 0 for row 1; a timer of interval 3 runs at updates 4,
-# 8 and 12; the quest services; then the missile soak of 2000 missiles. Usage: QuestsCheck.sh VQSRV VQDATA
+# 8 and 12; a script behind the hearing; the quest services; then the missile soak of 2000 missiles. Usage: QuestsCheck.sh VQSRV VQDATA
 set -eu
 vqsrv=$1
 vqdata=$2
@@ -22,6 +22,13 @@ want="40 39 38 37 36 35 34 33 32 31 29 25 24 23 22 21 28 20 19 18 17 16 15 14 27
 grep -q '^quest 1 act 0 avail 0 active 0 shown 0 ' "$work/got" || { echo "quest 1 not closed"; fails=$((fails + 1)); }
 runs=$(awk '$1 == "timer" { printf "%s ", $4 }' "$work/got")
 [ "$runs" = "4 8 12 " ] || { echo "timer runs: $runs"; fails=$((fails + 1)); }
+# The scripts run behind the session's hearing: NPC 148's task told moves
+# quest 1 to state 2; the row without a quest keeps its shared index 29.
+printf 'player Hero new\nrecords\nevent 11 Hero unit 148 a 148 b 64\nrecords\n' |
+  "$vqsrv" "$work/data" quests >"$work/scripts" 2>"$work/err" || { echo "quests (scripts): exit $?"; cat "$work/err"; exit 1; }
+grep -qx 'quest 30 act 0 avail 1 active 1 shown 0 state 0 flag 29' "$work/scripts" || { echo "scripts: quest 30"; fails=$((fails + 1)); }
+[ "$(grep '^quest 1 ' "$work/scripts" | awk '{ print $12 }' | tr '\n' ' ')" = "1 2 " ] ||
+  { echo "scripts: quest 1 $(grep '^quest 1 ' "$work/scripts" | tr '\n' ' ')"; fails=$((fails + 1)); }
 # A later player loads beside the first (its 0x5E is checked by QuestMessages).
 printf 'player A flags %s\nplayer B\n' "$flags" | "$vqsrv" "$work/data" quests >/dev/null 2>"$work/err" ||
   { echo "quests (two players): exit $?"; cat "$work/err"; exit 1; }

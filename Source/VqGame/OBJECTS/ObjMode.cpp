@@ -22,6 +22,7 @@
 #include "VqGame/ITEMS/InvMode.h"
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/OBJECTS/objrgn.h"
+#include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -164,7 +165,7 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     ObjOperateContainerSmall,          // 3
     ObjOperateLockableContainer,       // 4
     ObjOperateBreakable,               // 5
-    nullptr,                           // 6 ObjOperateA1Q5Object
+    ObjOperateA1Q5Object,              // 6
     ObjOperateExploding,               // 7
     ObjOperateDoor,                    // 8
     nullptr,                           // 9 ObjOperateA1Q4Stone
@@ -179,7 +180,7 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     ObjOperateOpenOnce,                // 18
     ObjOperateArmorDrop,               // 19
     ObjOperateWeaponDrop,              // 20
-    nullptr,                           // 21 ObjOperateA1Q3Object
+    ObjOperateA1Q3Object,              // 21
     ObjOperateWell,                    // 22
     ObjOperateWaypoint,                // 23
     nullptr,                           // 24 ObjOperateAmuletQuestObject

@@ -20,6 +20,7 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/MonsterSpawn.h"
 #include "VqGame/OBJECTS/objrgn.h"
+#include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -302,7 +303,7 @@ constexpr ObjInitFn ObjectInitTable[OBJECT_INIT_ROWS] = {
     ObjInitShrine,          // 1
     ObjInitTrap,            // 2
     ObjInitTrapLock,        // 3
-    nullptr,                // 4 ObjInitA1Q5
+    ObjInitA1Q5,            // 4
     ObjInitNone,            // 5
     nullptr,                // 6 A1Q4InitStone
     ObjInitQuest4,          // 7
@@ -345,7 +346,7 @@ constexpr ObjInitFn ObjectInitTable[OBJECT_INIT_ROWS] = {
     nullptr,                // 44 ObjInitA3Q6First
     nullptr,                // 45 ObjInitA3Q6Second
     ObjInitMonsterNest,     // 46
-    nullptr,                // 47 ObjInitA1Q5B
+    ObjInitA1Q5B,           // 47
     nullptr,                // 48 ObjInitA4Q3Forge
     nullptr,                // 49 ObjInitIntroNpcFirstSpot
     nullptr,                // 50 ObjInitIntroNpcSecondSpot

@@ -364,6 +364,7 @@ void NpcOnActionRequest(KGAMEDATA* game, Unit* player, u32 action, u32 npcId, u3
 
 // stand-in (mercenary service): no hire list is sent yet.
 void NpcSendHireList(KGAMEDATA*, ClientRecord*, Unit*) {}
+void NpcGrantMercenary(KGAMEDATA*, Unit*, i32) {}
 
 // ---------------------------------------------------------------------------
 // Stores

@@ -22,7 +22,6 @@ void QuestsSpecialUnitHook(KGAMEDATA*, Unit*, i32) { Heard("QuestsSpecialUnitHoo
 void QuestsTimerHook(KGAMEDATA*, Unit*) { Heard("QuestsTimerHook"); }
 
 void A1Q4OnCaptiveObjectInit(QuestControl*, ObjInitParams*) { Heard("A1Q4OnCaptiveObjectInit"); }
-void A1Q3OnObjectInit(QuestControl*, ObjInitParams*) { Heard("A1Q3OnObjectInit"); }
 void A2Q4OnGuideMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnGuideMarker"); }
 void A2Q4OnSecondMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnSecondMarker"); }
 void A2Q3OnQuestObjectInit(QuestControl*, ObjInitParams*) { Heard("A2Q3OnQuestObjectInit"); }
@@ -37,7 +36,6 @@ void A5Q2OnDoorEvent(QuestControl*, Unit*) { Heard("A5Q2OnDoorEvent"); }
 void A1Q4OnGoldEvent(QuestControl*, Unit*) { Heard("A1Q4OnGoldEvent"); }
 void A3Q6OnExitObjectEvent(QuestControl*, Unit*) { Heard("A3Q6OnExitObjectEvent"); }
 void A3Q2OnLeverEvent(QuestControl*) { Heard("A3Q2OnLeverEvent"); }
-void A1Q5OnObjectEvent(QuestControl*, Unit*) { Heard("A1Q5OnObjectEvent"); }
 void A4Q3ForgeReward(QuestControl*, Unit*) { Heard("A4Q3ForgeReward"); }
 void A5Q4OnPortalSpotEvent(KGAMEDATA*, Unit*) { Heard("A5Q4OnPortalSpotEvent"); }
 void A5Q3SpotEvent(KGAMEDATA*, Unit*) { Heard("A5Q3SpotEvent"); }
@@ -82,7 +80,6 @@ void A1Q4OnSpecialObject(KGAMEDATA*, QuestControl*, Unit*) { Heard("A1Q4OnSpecia
 void A2Q1OnSpecialMonster(KGAMEDATA*, QuestControl*, Unit*) { Heard("A2Q1OnSpecialMonster"); }
 void A2Q5OnSpecialMonster(KGAMEDATA*, QuestControl*, Unit*) { Heard("A2Q5OnSpecialMonster"); }
 
-u16 A1Q1GetRemaining(QuestControl*) { return 0; }
 u16 A5Q2GetRemaining(QuestControl*) { return 0; }
 
 // No quest allows the secret portal yet.

@@ -25,6 +25,7 @@
 #include "VqGame/GAME/SCmdPlayers.h"
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/QuestScripts.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -72,8 +73,7 @@ BOOL SharedOpen(QuestControl* quest) {
   if (!quest->bAvailable) {
     QuestControl* next = QuestsGetQuest(quest->pGame, static_cast<i32>(quest->dwNextQuestId));
     if (!next || next == quest) return 0;
-    if (!next->pfnOpen) ERROR_HALT(__LINE__);
-    return next->pfnOpen(next);
+    return next->pfnOpen ? next->pfnOpen(next) : 0;
   }
   if (quest->nState == 0) QuestsChangeState(quest, 1);
   return 1;
@@ -94,12 +94,13 @@ void DebugText(KGAMEDATA*, const char* text) {
 
 // ---- the tables ----
 
-// Each script's init until it lands (stand-in, marked).
+// Each script's init; the rows whose script has not landed run the stand-in
+// init (marked).
 constexpr QuestTableRow QuestTable[QUESTS_TABLE_ROWS] = {
-    {QuestsScriptStandInInit, 0, 1, 0, 0},   {QuestsScriptStandInInit, 0, 0, 1, 1},
-    {QuestsScriptStandInInit, 0, 0, 2, 2},   {QuestsScriptStandInInit, 0, 0, 3, 3},
-    {QuestsScriptStandInInit, 0, 0, 4, 4},   {QuestsScriptStandInInit, 0, 0, 5, 5},
-    {QuestsScriptStandInInit, 0, 0, 6, 6},   {QuestsScriptStandInInit, 0, 0, 30, 41},
+    {A1Q0Init, 0, 1, 0, 0},                  {A1Q1Init, 0, 0, 1, 1},
+    {A1Q2Init, 0, 0, 2, 2},                  {A1Q3Init, 0, 0, 3, 3},
+    {QuestsScriptStandInInit, 0, 0, 4, 4},   {A1Q5Init, 0, 0, 5, 5},
+    {A1Q6Init, 0, 0, 6, 6},                  {QuestPlaceholderInit, 0, 0, 30, 41},
     {QuestsScriptStandInInit, 1, 1, 7, 8},   {QuestsScriptStandInInit, 1, 0, 8, 9},
     {QuestsScriptStandInInit, 1, 1, 9, 10},  {QuestsScriptStandInInit, 1, 0, 10, 11},
     {QuestsScriptStandInInit, 1, 0, 11, 12}, {QuestsScriptStandInInit, 1, 0, 12, 13},
@@ -110,7 +111,7 @@ constexpr QuestTableRow QuestTable[QUESTS_TABLE_ROWS] = {
     {QuestsScriptStandInInit, 2, 0, 19, 21}, {QuestsScriptStandInInit, 2, 0, 20, 22},
     {QuestsScriptStandInInit, 2, 0, 28, 32}, {QuestsScriptStandInInit, 3, 1, 21, 24},
     {QuestsScriptStandInInit, 3, 0, 22, 25}, {QuestsScriptStandInInit, 3, 0, 23, 26},
-    {QuestsScriptStandInInit, 3, 0, 24, 27}, {QuestsScriptStandInInit, 0, 1, 25, 29},
+    {QuestsScriptStandInInit, 3, 0, 24, 27}, {QuestPlaceholderInit, 0, 1, 25, 29},
     {QuestsScriptStandInInit, 3, 1, 29, 33}, {QuestsScriptStandInInit, 4, 0, 31, 35},
     {QuestsScriptStandInInit, 4, 0, 32, 36}, {QuestsScriptStandInInit, 4, 0, 33, 37},
     {QuestsScriptStandInInit, 4, 0, 34, 38}, {QuestsScriptStandInInit, 4, 0, 35, 39},
@@ -118,7 +119,7 @@ constexpr QuestTableRow QuestTable[QUESTS_TABLE_ROWS] = {
 };
 
 constexpr ActSequenceRow ActSequenceTable[QUESTS_ACT_SEQUENCE_ROWS] = {
-    {QuestsScriptStandInInit, 0},
+    {A1SeqInit, 0},
     {QuestsScriptStandInInit, 1},
     {QuestsScriptStandInInit, 2},
     {QuestsScriptStandInInit, 4},
@@ -218,6 +219,10 @@ SeedRecord* QuestsGetSeed(KGAMEDATA* game) {
 
 void QuestsSetDebug(BOOL on) { gDebug.store(on != 0); }
 BOOL QuestsGetDebug() { return gDebug.load() ? 1 : 0; }
+
+void QuestsDebugMessage(KGAMEDATA*, const char* text) {
+  if (gDebug.load() && text) std::fprintf(stderr, "quests: %s\n", text);
+}
 
 // ---- events ----
 
@@ -761,7 +766,16 @@ void QuestsOnTokenUsed(KGAMEDATA*, Unit*) {}
 void QuestsSendSpecialEffect(Unit*, i32) {}
 u32 QuestsGetQuestWord(KGAMEDATA*) { return 0; }
 
-// stand-in (quest scripts): the scripts of acts 1 and 5 that hear of NPC
-// services are not built yet.
-void QuestsNotifyNpcService(KGAMEDATA*, Unit*, Unit*) {}
+// NPC 148's reset uses the offer quest 1's reward granted, NPC 154's imbue
+// quest 3's reward; the reset's notice in the hardest difficulty and the
+// act-5 services wait for their scripts (stand-in, marked).
+void QuestsNotifyNpcService(KGAMEDATA* game, Unit* player, Unit* npc) {
+  if (!npc || !player || player->eType != UNIT_PLAYER) return;
+  BitBuffer* record = PlayerRecord(game, player);
+  if (!record) return;
+  if (npc->dwClassId == 148 && QUESTRECORDGetQuestState(record, 41, QUEST_FLAG_REWARD_PENDING))
+    A1Q1UseRespec(game, player);
+  if (npc->dwClassId == 154 && QUESTRECORDGetQuestState(record, 3, QUEST_FLAG_REWARD_PENDING))
+    A1Q3UseReward(game, player);
+}
 

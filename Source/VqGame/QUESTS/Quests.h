@@ -154,6 +154,8 @@ QuestControl* QuestsGetQuest(KGAMEDATA* game, i32 questId);
 SeedRecord* QuestsGetSeed(KGAMEDATA* game);
 void QuestsSetDebug(BOOL on);
 BOOL QuestsGetDebug();
+// A script's debug line (one line, with the debug switch on).
+void QuestsDebugMessage(KGAMEDATA* game, const char* text);
 
 // ---- events ----
 void QuestsBroadcastEvent(QuestEvent* event, BOOL forced, BOOL playerActOnly);

@@ -13,12 +13,17 @@ TEST_F(QuestFramework, RecordsRunFromTheActSequenceDownThroughTheQuestTable) {
   EXPECT_EQ(std::vector<u32>(ids.begin(), ids.begin() + 4), (std::vector<u32>{40, 39, 38, 37}));
   for (i32 row = 36; row >= 0; --row)
     EXPECT_EQ(ids[4 + 36 - row], static_cast<u32>(QuestTable[row].nQuestId)) << row;
-  // The stand-in inits: the row's flag index (42 for the act records), active,
-  // the next quest of the act, and the act records start unavailable.
-  EXPECT_EQ(Q(30)->nFlagIndex, 41);
+  // The inits: the row's flag index (42 for the act records; the two rows
+  // without a quest share 29), active, the next quest of the act, and the
+  // act records start unavailable.
+  EXPECT_EQ(Q(30)->nFlagIndex, 29);
+  EXPECT_EQ(Q(25)->nFlagIndex, 29);
+  EXPECT_EQ(Q(7)->nFlagIndex, 8);
   EXPECT_EQ(Q(38)->nFlagIndex, 42);
   EXPECT_EQ(Q(1)->dwNextQuestId, 2u);
-  EXPECT_EQ(Q(6)->dwNextQuestId, 30u);
+  EXPECT_EQ(Q(4)->dwNextQuestId, 5u);
+  EXPECT_EQ(Q(5)->dwNextQuestId, 3u);
+  EXPECT_EQ(Q(6)->dwNextQuestId, 37u);
   EXPECT_EQ(Q(38)->bAvailable, 0);
   EXPECT_EQ(Q(38)->bActive, 1);
   EXPECT_EQ(Q(1)->bAvailable, 1);

@@ -43,17 +43,17 @@ class QuestHooks : public HookKit {
 TEST_F(QuestHooks, ObjectInitRowsReachTheirScriptOrActAsTheTableSaysWithoutARecord) {
   struct Case {
     u8 row;
-    const char* hook;
+    const char* hook;  // empty: the script has landed, no stand-in is heard
     u32 modeWithoutRecord;
   };
   const std::vector<Case> cases = {
-      {7, "A1Q4OnCaptiveObjectInit", 2}, {15, "A1Q3OnObjectInit", 2},       {18, "A2Q4OnGuideMarker", 0},
+      {7, "A1Q4OnCaptiveObjectInit", 2}, {15, "", 2},                       {18, "A2Q4OnGuideMarker", 0},
       {19, "A2Q4OnSecondMarker", 0},     {20, "A2Q3OnQuestObjectInit", 2}, {23, "A3Q1InitTomeContainer", 0},
   };
   for (const Case& c : cases) {
     Unit* o = Object(c.row);
     ASSERT_NE(o, nullptr) << int(c.row);
-    EXPECT_EQ(Take(), Names{c.hook}) << int(c.row);
+    EXPECT_EQ(Take(), *c.hook ? Names{c.hook} : Names{}) << int(c.row);
     EXPECT_EQ(o->dwMode, 0u) << int(c.row);
   }
   QuestsFreeAll(Game());
@@ -95,7 +95,7 @@ TEST_F(QuestHooks, TheObjectEventGoesByClassAndAQuestHookNeedsItsRecord) {
       {268, {"A1Q4OnGoldEvent"}, {}},
       {341, {"A3Q6OnExitObjectEvent"}, {}},
       {367, {"A3Q2OnLeverEvent"}, {}},
-      {371, {"A1Q5OnObjectEvent"}, {}},
+      {371, {}, {}},  // the script has landed: no stand-in is heard
       {376, {"A4Q3ForgeReward"}, {}},
       {459, {"A5Q4OnPortalSpotEvent"}, {"A5Q4OnPortalSpotEvent"}},
       {460, {"A5Q3SpotEvent"}, {"A5Q3SpotEvent"}},

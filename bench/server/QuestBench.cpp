@@ -1,0 +1,79 @@
+// 10,000 kills of a level-8 monster through the quest events with the first
+// act's scripts heard, against the same events over records whose slots are
+// empty.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "BenchKit.h"
+#include "DamageScript.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/MONSTER/MonsterRegion.h"
+#include "VqGame/PLAYER/Player.h"
+#include "VqGame/QUESTS/Quests.h"
+
+namespace {
+
+constexpr int kKills = 10000;
+
+struct QuestFixture {
+  std::unique_ptr<vqsrv::DamageSession> session;
+  Unit* monster = nullptr;
+  Unit* player = nullptr;
+  MonsterRegion* region = nullptr;
+  bool ready = false;
+
+  explicit QuestFixture(bool scripts) {
+    if (!benchkit::StartKit("bench_server")) return;
+    session = std::make_unique<vqsrv::DamageSession>();
+    for (const char* line : {"new P player 0", "new M monster 0"})
+      if (session->Run(line).rfind("error", 0) == 0) return;
+    KGAMEDATA* game = session->World().Game();
+    QuestsCreateAll(game);
+    monster = session->World().Find("M");
+    player = session->World().Find("P");
+    if (!monster || !player) return;
+    QuestsPlayerLoaded(game, player, 1);
+    if (!scripts)
+      for (QuestControl* q = QuestsGetSystem(game)->pFirst; q; q = q->pNext)
+        for (QuestEventCallback& slot : q->apfnEvents) slot = nullptr;
+    QuestsNotifySpecialUnit(game, monster, 1);
+    region = MonsterRegionGetByIndex(MonsterRegionsOf(game), 8);
+    // The level never clears: every kill counts down the same way.
+    if (region) region->nLiving = 1 << 30;
+    ready = region != nullptr;
+  }
+};
+
+QuestFixture& Fixture(bool scripts) {
+  static QuestFixture* with = new QuestFixture(true);  // live to the end of the run
+  static QuestFixture* without = new QuestFixture(false);
+  return scripts ? *with : *without;
+}
+
+void Kills(benchmark::State& state, bool scripts) {
+  QuestFixture& f = Fixture(scripts);
+  if (!f.ready) {
+    state.SkipWithError("no game with a level-8 region");
+    return;
+  }
+  KGAMEDATA* game = f.session->World().Game();
+  for (auto _ : state) {
+    f.region->nKilled = 0;
+    for (int i = 0; i < kKills; ++i) {
+      f.region->nKilled += 1;
+      QuestsTriggerEvent8(game, f.monster, f.player);
+    }
+    benchmark::DoNotOptimize(f.region->nKilled);
+  }
+  state.SetItemsProcessed(state.iterations() * kKills);
+}
+
+void BM_QuestEventsAct1(benchmark::State& state) { Kills(state, true); }
+void BM_QuestEventsNone(benchmark::State& state) { Kills(state, false); }
+
+}  // namespace
+
+BENCHMARK(BM_QuestEventsAct1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuestEventsNone)->Unit(benchmark::kMicrosecond);

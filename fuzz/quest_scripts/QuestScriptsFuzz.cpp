@@ -1,0 +1,141 @@
+// The first act's quest scripts on a fresh game, driven by the fuzzer's
+// bytes: players new or with any record, the town's NPCs talked to and
+// their speeches ended with any unit and text, level changes, kills of the
+// monsters bound to the quests with any region counts, the quest objects
+// operated by players of any strength, the all-states request and quest
+// updates. Nothing may halt or leak.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "QuestScript.h"
+#include "SrvScript.h"
+#include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Text/Text.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/MONSTER/MonsterRegion.h"
+#include "VqGame/OBJECTS/ObjMode.h"
+#include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/QUESTS/A1Scripts.h"
+#include "VqGame/QUESTS/QuestServices.h"
+#include "VqGame/QUESTS/Quests.h"
+#include "VqGame/UNIT/SUnit.h"
+#include "fuzz/FuzzSampleHost.h"
+
+namespace {
+
+constexpr u32 kSteps = 48;
+constexpr i32 kNpcs[] = {146, 147, 148, 149, 150, 154, 155, 265, 266};
+constexpr u16 kTexts[] = {0, 1, 11, 12, 24, 25, 36, 37, 45, 46, 59, 64, 76, 81, 92, 0xFFFF};
+constexpr i32 kLevels[] = {1, 2, 7, 8, 16, 17, 20, 25, 37, 40};
+constexpr i32 kPlainObject = 4;  // a sample row the quest objects' operations are run on
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzDataHostScope host;
+  FuzzStartSampleHost("quest_scripts");
+  PlrSaveSetSaveSwitch(0);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 4096) return 0;
+  vqsrv::ByteChooser c(data, size);
+  vqsrv::DamageOptions options;
+  options.difficulty = c.Next(3);
+  vqsrv::QuestSession session(options);
+  vqsrv::DamageWorld& world = session.World();
+  KGAMEDATA* game = world.Game();
+  std::vector<Unit*> players;
+  const u32 count = 1 + c.Next(3);
+  for (u32 i = 0; i < count; ++i) {
+    const bool fresh = c.Next(2) == 0;
+    u8 record[QUEST_RECORD_BYTES] = {};
+    if (!fresh)
+      for (u8& b : record) b = static_cast<u8>(c.Next(256));
+    std::string why;
+    if (Unit* p = session.LoadPlayer("P" + std::to_string(i), fresh, fresh ? nullptr : record, &why))
+      players.push_back(p);
+  }
+  if (players.empty()) return 0;
+  std::vector<Unit*> npcs;
+  for (i32 cls : kNpcs) {
+    std::string why;
+    if (Unit* n = world.NewMonster("N" + std::to_string(cls), cls, true, &why)) npcs.push_back(n);
+  }
+  std::vector<Unit*> bound;
+  for (i32 quest : {1, 2, 5, 6}) {
+    std::string why;
+    if (Unit* m = world.NewMonster("B" + std::to_string(quest), 0, false, &why)) {
+      QuestsNotifySpecialUnit(game, m, quest);
+      bound.push_back(m);
+    }
+  }
+  MonsterRegion* region = MonsterRegionGetByIndex(MonsterRegionsOf(game), 8);
+  std::vector<Unit*> objects;
+  for (u32 i = 0; i < 2; ++i) {
+    Unit* near = players[0];
+    if (Unit* o = SUnitCreate(game, UNIT_OBJECT, kPlainObject, UnitGetX(near) + 2 + static_cast<i32>(i),
+                              UnitGetY(near) + 2, UnitGetRoom(near), SUNIT_CREATE_PLACE, 0, 0))
+      objects.push_back(o);
+  }
+  for (u32 step = 0; step < kSteps && !c.Done(); ++step) {
+    Unit* p = players[c.Next(static_cast<u32>(players.size()))];
+    Unit* npc = npcs.empty() ? nullptr : npcs[c.Next(static_cast<u32>(npcs.size()))];
+    switch (c.Next(9)) {
+      case 0: {
+        TextList* list = TextAllocList(game->pMemPool);
+        QuestsTriggerEvent0(game, p, npc, list);
+        TextFreeList(list);
+        break;
+      }
+      case 1: {
+        u8 m[9] = {0x31};
+        u32 id = c.Next(4) == 0 ? c.Next(1u << 16) : npc ? npc->dwUnitId : 0xFFFFFFFFu;
+        const u16 text = c.Next(3) == 0 ? static_cast<u16>(c.Next(65536)) : kTexts[c.Next(std::size(kTexts))];
+        std::memcpy(m + 1, &id, 4);
+        std::memcpy(m + 5, &text, 2);
+        QuestsOnNpcMessage(game, p, m, c.Next(8) == 0 ? static_cast<i32>(c.Next(10)) : 9);
+        break;
+      }
+      case 2: QuestsTriggerEvent2(game, p, npc); break;
+      case 3:
+        QuestsTriggerEvent3(game, kLevels[c.Next(std::size(kLevels))], kLevels[c.Next(std::size(kLevels))], p);
+        break;
+      case 4:
+        if (region) {
+          region->nLiving = static_cast<i32>(c.Next(8));
+          region->nKilled = static_cast<i32>(c.Next(8));
+          region->nPopulatedRooms = static_cast<i32>(c.Next(4)) - 1;
+        }
+        if (!bound.empty()) QuestsTriggerEvent8(game, bound[c.Next(static_cast<u32>(bound.size()))], c.Next(2) ? p : nullptr);
+        break;
+      case 5: {
+        const u8 request[1] = {0x40};
+        QuestsOnRequestStates(game, p, request, 1);
+        break;
+      }
+      case 6: QuestsNotifyNpcService(game, p, npc); break;
+      case 7:
+        if (!objects.empty()) {
+          Unit* o = objects[c.Next(static_cast<u32>(objects.size()))];
+          StatsSetUnitStat(p, 12, static_cast<i32>(c.Next(16)), 0);
+          if (c.Next(3) == 0) UnitSetMode(o, c.Next(3));
+          ObjOperateParams params{game, o, p, nullptr, kPlainObject};
+          c.Next(2) ? ObjOperateA1Q3Object(&params) : ObjOperateA1Q5Object(&params);
+        }
+        break;
+      default:
+        for (u32 i = 0, n = c.Next(12); i < n; ++i) QuestsUpdate(game);
+        break;
+    }
+  }
+  return 0;
+}
