@@ -1,6 +1,7 @@
 #include "VqGame/SKILLS/SkillNec.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
@@ -14,12 +15,15 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Targets.h"
 #include "VqGame/MISSILES/MissMode.h"
 #include "VqGame/MISSILES/MissSpawn.h"
 #include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/MONSTER/MonsterSpecial.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -263,5 +267,107 @@ i32 SrvDoCorpseMissiles(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   UnitMarkChanged(corpse);
   MissSrvSpawnNova(game, unit, corpse, skill->nSrvmissilea, skillId, level, 0, 2, 0);
   unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
+  return 1;
+}
+
+i32 SrvDoResolveHit(KGAMEDATA* game, Unit* unit, i32, i32) {
+  if (!game || !unit) return 0;
+  unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
+  if (Unit* target = Target(game, unit)) SUnitDmgResolvePendingHit(game, unit, target);
+  return 1;
+}
+
+constexpr SummonRingOffset SummonRingOffsets[SUMMON_RING_ENTRIES] = {
+    {-1, -4}, {1, -4}, {3, -3}, {4, -1}, {4, 1}, {3, 3}, {-1, 4}, {1, 4}, {-3, 3}, {-4, 1}, {-4, -1}, {-3, -3},
+};
+
+i32 SrvDoSummonRing(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  i32 x = 0, y = 0;
+  if (!game || !unit || !SkillsGetTargetPoint(game, unit, &x, &y)) return 0;
+  Unit* first = nullptr;
+  for (const SummonRingOffset& o : SummonRingOffsets) {
+    const i32 px = x + o.nX, py = y + o.nY;
+    GameRoom* room = RoomFindContainingPoint(UnitGetRoom(unit), px, py);
+    if (!room || DungeonIsTownRoom(room)) continue;
+    Unit* pet = MakePet(game, unit, skillId, level, PET_CREATE_AT_POINT | PET_CREATE_UNMARKED, px, py);
+    if (!pet) continue;
+    Unit* leader = first ? first : unit;
+    AiGeneralSetOwner(game, pet, leader->dwUnitId, leader->eType, 0, 0);
+    MonsterUniqueAddModifier(game, pet, 15, 1);
+    SkillsApplySummonColumns(game, unit, pet, skillId, level, 0);
+    TargetsAddUnit(game, pet, 0, kPetTargetList);
+    if (!first) first = pet;
+  }
+  if (first) unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
+  return first ? 1 : 0;
+}
+
+namespace {
+
+constexpr i32 kStatAbsorbShown = 84;
+constexpr i32 kStatSlowSource = 150;
+constexpr i32 kStateSlowed = 24;
+constexpr i32 kStatSlowRun = 67, kStatSlowWalk = 68, kStatSlowAttack = 69;
+constexpr u32 kTypeFlagSlowCap = 12;
+constexpr i32 kSlowFrames = 750;
+
+bool Alive(Unit* u) { return u && (u->eType == UNIT_PLAYER || u->eType == UNIT_MONSTER) && !SUnitIsDead(u); }
+
+}  // namespace
+
+i32 SrvEventHealOther(KGAMEDATA* game, i32, Unit* unit, Unit* other, DamageRecord* record, i32 skillId, i32 level) {
+  const SkillsRecord* skill = DataTablesGetSkillsRecord(skillId);
+  if (!game || !unit || !record || !skill || !ValidState(skill->nAuratargetstate)) return 0;
+  StatList* list = StatsGetListWithState(unit, skill->nAuratargetstate);
+  if (!list || !Alive(other)) return 0;
+  const i64 life = StatsGetUnitStat(other, kStatLife, 0), most = StatsGetUnitStat(other, kStatMaxLife, 0);
+  if (life < 1 || most < 1) return 0;
+  Unit* caster = SUnitFindUnit(game, StatsListGetOwnerType(list), StatsListGetOwnerId(list));
+  const i64 percent = Calc(caster ? caster : unit, skill->nCalc1, skillId, level);
+  const i64 gain = i64{record->nDam} * percent / 100;
+  StatsSetUnitStat(other, kStatLife, static_cast<i32>(std::clamp<i64>(life + gain, 1, most)), 0);
+  if (skill->nPrgoverlay >= 1 && skill->nPrgoverlay < sgptDataTables->nNumOverlay)
+    UnitSetOverlay(other, skill->nPrgoverlay, 0);
+  return 1;
+}
+
+i32 SrvEventAbsorbPhysical(KGAMEDATA*, i32, Unit* unit, Unit*, DamageRecord* record, i32 skillId, i32) {
+  const SkillsRecord* skill = DataTablesGetSkillsRecord(skillId);
+  if (!unit || !record || !skill || !ValidState(skill->nAurastate)) return 0;
+  StatList* list = StatsGetListWithState(unit, skill->nAurastate);
+  if (!list || !ValidStat(skill->nAurastat1) || record->nDam <= 0) return 0;
+  const i64 pool = StatsListGetStat(list, skill->nAurastat1, 0);
+  const i64 size = ValidStat(skill->nAurastat2) ? std::max(StatsListGetStat(list, skill->nAurastat2, 0), 1) : 1;
+  const i64 damage = record->nDam;
+  record->nDam = static_cast<i32>(std::max<i64>(damage - pool, 0));
+  const i64 left = pool - damage;
+  if (left <= 0) {
+    UnitSetState(unit, skill->nAurastate, 0);
+    StatsRemoveListFromUnit(unit, list);
+    StatsListFree(list);
+    return 1;
+  }
+  StatsListSetStatValue(list, skill->nAurastat1, static_cast<i32>(left), 0);
+  const i64 shown = left * 100 / size;
+  if (std::llabs(shown - StatsListGetStat(list, kStatAbsorbShown, 0)) >= 5) {
+    StatsListSetStatValue(list, kStatAbsorbShown, static_cast<i32>(shown), 0);
+    UnitSetStateUpdateBit(unit, skill->nAurastate, 1);
+  }
+  return 1;
+}
+
+i32 SrvEventSlowTarget(KGAMEDATA*, i32, Unit* unit, Unit* other, DamageRecord*, i32, i32) {
+  if (!unit || !other) return 0;
+  i32 percent = StatsGetUnitStat(unit, kStatSlowSource, 0);
+  if (percent == 0) return 0;
+  if (other->eType == UNIT_PLAYER) percent = std::min(percent, 50);
+  else if (other->eType == UNIT_MONSTER) percent = std::min(percent, MonsterTestTypeFlag(other, kTypeFlagSlowCap) ? 50 : 90);
+  else return 0;
+  TimedStateParams p{unit, other, 0, 1, kSlowFrames, kStatSlowRun, -percent, kStateSlowed, nullptr};
+  StatList* list = SkillsSetUnitStateStats(&p);
+  if (!list) return 0;
+  StatsListSetStatValue(list, kStatSlowWalk, -percent, 0);
+  StatsListSetStatValue(list, kStatSlowAttack, -percent, 0);
+  if (other->hPath) UnitSetAnimData(other, __FILE__, __LINE__);
   return 1;
 }

@@ -28,3 +28,16 @@ i32 SrvDoCorpseExplosion(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 i32 SrvDoSummon(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 i32 SrvDoCorpseMissiles(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 i32 SrvDoSummonFromCorpse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoResolveHit(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoSummonRing(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+struct DamageRecord;
+i32 SrvEventHealOther(KGAMEDATA* game, i32 kind, Unit* unit, Unit* other, DamageRecord* record, i32 skill, i32 level);
+i32 SrvEventAbsorbPhysical(KGAMEDATA* game, i32 kind, Unit* unit, Unit* other, DamageRecord* record, i32 skill,
+                           i32 level);
+i32 SrvEventSlowTarget(KGAMEDATA* game, i32 kind, Unit* unit, Unit* other, DamageRecord* record, i32 skill, i32 level);
+// The ring of squares a ring summon fills around its target point.
+struct SummonRingOffset {
+  i8 nX, nY;
+};
+inline constexpr i32 SUMMON_RING_ENTRIES = 12;
+extern const SummonRingOffset SummonRingOffsets[SUMMON_RING_ENTRIES];

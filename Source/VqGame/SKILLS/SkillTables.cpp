@@ -348,7 +348,7 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 29 SrvDoStrikeNextTarget
     SrvDoCurse,  // 30
     SrvDoSummonFromCorpse,  // 31
-    nullptr,  // 32 SrvDoResolveHit
+    SrvDoResolveHit,  // 32
     nullptr,  // 33 SrvDoKnockChanceHit
     nullptr,  // 34 SrvDoChargeUpStrike
     nullptr,  // 35 SrvDoDualWieldChargeUp
@@ -378,7 +378,7 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 59 SrvDoAttractCurse
     nullptr,  // 60 SrvDoSummonWithFlankMissiles
     nullptr,  // 61 SrvDoConvertCurse
-    nullptr,  // 62 SrvDoSummonRing
+    SrvDoSummonRing,  // 62
     SrvDoCorpseMissiles,  // 63
     nullptr,  // 64 SrvDoSacrificeHit
     nullptr,  // 65 SrvDoAura
@@ -515,7 +515,7 @@ constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
     nullptr,  // 2 SrvEventFreezeAttacker
     nullptr,  // 3 SrvEventElementalRetort
     nullptr,  // 4 SrvEventReflectDamage
-    nullptr,  // 5 SrvEventHealOther
+    SrvEventHealOther,  // 5
     SrvEventReturnDamage,  // 6
     SrvEventKnockback,  // 7
     SrvEventOverrideMonsterAi,  // 8
@@ -532,12 +532,12 @@ constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
     SrvEventSlow,  // 19
     SrvEventCastSkillOnAttack,  // 20
     SrvEventCastSkillWhenStruck,  // 21
-    nullptr,  // 22 SrvEventAbsorbPhysical
+    SrvEventAbsorbPhysical,  // 22
     nullptr,  // 23 SrvEventLifeSteal
     nullptr,  // 24 SrvEventManaAbsorb
     nullptr,  // 25 SrvEventAbsorbElemental
     nullptr,  // 26 SrvEventOwnerPaysDamage
-    nullptr,  // 27 SrvEventSlowTarget
+    SrvEventSlowTarget,  // 27
     SrvEventRestoreLife,  // 28
     SrvEventSetState172,  // 29
     SrvEventCastSkill,  // 30

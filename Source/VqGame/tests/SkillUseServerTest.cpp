@@ -133,17 +133,23 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
     i32 row;
   } dos[] = {{SrvDoAttack, 1}, {SrvDoAttackWithStates, 2}, {SrvDoThrow, 3}, {SrvDoUnsummonPet, 4},
              {SrvDoThrowOtherHand, 5}, {SrvDoCurse, 30}, {SrvDoSummonFromCorpse, 31}, {SrvDoCorpseExplosion, 55},
-             {SrvDoSummon, 56}, {SrvDoCorpseMissiles, 63}};
+             {SrvDoSummon, 56}, {SrvDoCorpseMissiles, 63}, {SrvDoResolveHit, 32}, {SrvDoSummonRing, 62}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
   for (SrvStFunc f : SrvStFuncTable) filled += f != nullptr;
   for (SrvDoFunc f : SrvDoFuncTable) filled += f != nullptr;
   for (SrvEventHookFunc f : SrvEventFuncTable) filled += f != nullptr;
-  // The item properties' event rows are filled; the class rows wait.
+  // The item properties' event rows are filled, and the necromancer's
+  // heal, absorb and slow; the other class rows wait.
   for (i32 row = 1; row < 32; ++row)
-    EXPECT_EQ(SrvEventFuncTable[row] != nullptr, (row >= 6 && row <= 21) || row >= 28) << "event row " << row;
-  EXPECT_EQ(filled, 38) << "every other row waits for its class or item code";
+    EXPECT_EQ(SrvEventFuncTable[row] != nullptr,
+              (row >= 5 && row <= 22) || row >= 27)
+        << "event row " << row;
+  EXPECT_EQ(SrvEventFuncTable[5], &SrvEventHealOther);
+  EXPECT_EQ(SrvEventFuncTable[22], &SrvEventAbsorbPhysical);
+  EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
+  EXPECT_EQ(filled, 43) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }
