@@ -475,6 +475,7 @@ const BrokenSet kBrokenSets[] = {
       {"skills-selfcalc", nullptr},
       {"animdata-zeroframe", nullptr},
       {"lvlmaze-rooms20000", nullptr},
+      {"missile-selfspawn", nullptr},
       {"inventory-31", "Data table inventory: it holds 31 rows, exactly 32 are needed"},
       {"inventory-33", "Data table inventory: it holds 33 rows, exactly 32 are needed"},
       {"belts-13", "Data table belts: it holds 13 rows, 14 or 15 are needed"},
