@@ -73,24 +73,17 @@ i32 SkillCalc(KGAMEDATA* game, Unit* m, i32 calc) {
 }
 
 MissileCreateParams From(KGAMEDATA* game, Unit* m, i32 row, u32 flags) {
-  MissileCreateParams p{};
-  p.dwFlags = flags;
-  p.hOwner = SUnitGetOwner(game, m);
-  p.hOrigin = m;
-  p.nMissile = row;
-  p.nX = UnitGetX(m);
-  p.nY = UnitGetY(m);
-  p.nTargetX = p.nX;
-  p.nTargetY = p.nY;
-  p.nSkill = MissileGetSkill(m);
-  p.nSkillLevel = MissileGetLevel(m);
-  return p;
+  return MissSrvParamsFrom(game, m, row, flags);
 }
-// A standing missile of the row on the missile's own square.
-Unit* AtPoint(KGAMEDATA* game, Unit* m, i32 row) {
-  MissileCreateParams p = From(game, m, row, MISSILE_CREATE_AT_POINT);
-  p.hOrigin = nullptr;
-  return MissSrvCreateMissile(game, &p);
+Unit* AtPoint(KGAMEDATA* game, Unit* m, i32 row) { return MissSrvCreateAtPoint(game, m, row); }
+// The record twice, aimed at (field 1, field 2) and its negation.
+void MirroredPair(KGAMEDATA* game, Unit* m, MissileCreateParams* p) {
+  const i32 a = static_cast<i32>(MissileGetUserValue1(m)), b = static_cast<i32>(MissileGetUserValue2(m));
+  for (i32 sign : {1, -1}) {
+    p->nTargetX = sign * a;
+    p->nTargetY = sign * b;
+    MissSrvCreateMissile(game, p);
+  }
 }
 
 i32 HealFromSkill(KGAMEDATA* game, Unit* m, i32 stat, i32 maxStat) {
@@ -150,7 +143,8 @@ i32 MissSrvDoMarkSquare(KGAMEDATA* game, Unit* m) {
 i32 MissSrvDoLoopAnim(KGAMEDATA* game, Unit* m) {
   const MissilesRecord* row = RowOf(m);
   if (!row) return MISSILE_ENDED;
-  if (GameRoom* room = UnitGetRoom(m)) CollisionAddSmallFootprint(room, UnitGetX(m), UnitGetY(m), UnitGetSizeX(m), kFootprint);
+  if (GameRoom* room = UnitGetRoom(m))
+    CollisionAddSmallFootprint(room, UnitGetX(m), UnitGetY(m), UnitGetSizeX(m), kFootprint);
   const i32 f = m->nAnimFrame >> 8, start = row->nSubStart, stop = row->nSubStop;
   const i32 left = MissileGetCurrentFrame(m);
   i32 frame = f;
@@ -165,7 +159,8 @@ i32 MissSrvDoTrail(KGAMEDATA* game, Unit* m) {
   const MissilesRecord* row = RowOf(m);
   if (!row || !SUnitGetOwner(game, m) || static_cast<i16>(row->wSubMissile1) < 0 || !PathOf(m)) return MISSILE_ENDED;
   if (NewSquare(m)) {
-    MissileCreateParams p = From(game, m, Sub(row->wSubMissile1), MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_POINT);
+    MissileCreateParams p =
+        From(game, m, Sub(row->wSubMissile1), MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_POINT);
     p.hOrigin = nullptr;
     MissSrvCreateMissile(game, &p);
   }
@@ -402,12 +397,7 @@ i32 MissSrvDoSideEmitter(KGAMEDATA* game, Unit* m) {
                                  MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_OFFSET | MISSILE_CREATE_LOOPS);
     p.hOrigin = nullptr;
     p.nLoops = row->nParam1;
-    const i32 a = static_cast<i32>(MissileGetUserValue1(m)), b = static_cast<i32>(MissileGetUserValue2(m));
-    for (i32 sign : {1, -1}) {
-      p.nTargetX = sign * a;
-      p.nTargetY = sign * b;
-      MissSrvCreateMissile(game, &p);
-    }
+    MirroredPair(game, m, &p);
   }
   return Step(game, m);
 }
@@ -515,12 +505,7 @@ i32 MissSrvDoMirrorPair(KGAMEDATA* game, Unit* m) {
   }
   if (NewSquare(m)) {
     MissileCreateParams p = From(game, m, Sub(row->wSubMissile1), MISSILE_CREATE_TARGET_OFFSET);
-    const i32 a = static_cast<i32>(MissileGetUserValue1(m)), b = static_cast<i32>(MissileGetUserValue2(m));
-    for (i32 sign : {1, -1}) {
-      p.nTargetX = sign * a;
-      p.nTargetY = sign * b;
-      MissSrvCreateMissile(game, &p);
-    }
+    MirroredPair(game, m, &p);
   }
   return Step(game, m);
 }

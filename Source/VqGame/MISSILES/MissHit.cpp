@@ -96,22 +96,9 @@ i32 ExplodeElement(KGAMEDATA* game, Unit* m, Unit* unit, i32 radius) {
 }
 
 MissileCreateParams From(KGAMEDATA* game, Unit* m, i32 row, u32 flags) {
-  MissileCreateParams p{};
-  p.dwFlags = flags;
-  p.hOwner = SUnitGetOwner(game, m);
-  p.hOrigin = m;
-  p.nMissile = row;
-  p.nX = UnitGetX(m);
-  p.nY = UnitGetY(m);
-  p.nSkill = MissileGetSkill(m);
-  p.nSkillLevel = Level(m);
-  return p;
+  return MissSrvParamsFrom(game, m, row, flags);
 }
-Unit* AtPoint(KGAMEDATA* game, Unit* m, i32 row) {
-  MissileCreateParams p = From(game, m, row, MISSILE_CREATE_AT_POINT);
-  p.hOrigin = nullptr;
-  return MissSrvCreateMissile(game, &p);
-}
+Unit* AtPoint(KGAMEDATA* game, Unit* m, i32 row) { return MissSrvCreateAtPoint(game, m, row); }
 
 i32 SubMissiles(KGAMEDATA* game, Unit* m, Unit* unit, i32 result) {
   const MissilesRecord* row = RowOf(m);

@@ -78,6 +78,27 @@ Unit* MissSrvCreateMissile(KGAMEDATA* game, MissileCreateParams* params) {
   return made;
 }
 
+MissileCreateParams MissSrvParamsFrom(KGAMEDATA* game, Unit* source, i32 row, u32 flags) {
+  MissileCreateParams p{};
+  p.dwFlags = flags;
+  p.hOwner = SUnitGetOwner(game, source);
+  p.hOrigin = source;
+  p.nMissile = row;
+  p.nX = UnitGetX(source);
+  p.nY = UnitGetY(source);
+  p.nTargetX = p.nX;
+  p.nTargetY = p.nY;
+  p.nSkill = MissileGetSkill(source);
+  p.nSkillLevel = MissileGetLevel(source);
+  return p;
+}
+
+Unit* MissSrvCreateAtPoint(KGAMEDATA* game, Unit* source, i32 row) {
+  MissileCreateParams p = MissSrvParamsFrom(game, source, row, MISSILE_CREATE_AT_POINT);
+  p.hOrigin = nullptr;
+  return MissSrvCreateMissile(game, &p);
+}
+
 i32 MissSrvClampRadius(i32 radius) { return std::clamp(radius, 0, MISS_RADIUS_MAX); }
 i32 MissSrvClampCount(i32 count) { return std::clamp(count, 0, MISS_COUNT_MAX); }
 
@@ -89,19 +110,9 @@ i32 MissSrvRowOf(u16 column) {
 
 namespace {
 
-bool ValidRow(i32 row) { return sgptDataTables && row >= 0 && row < sgptDataTables->nNumMissiles; }
+i32 RawVelocity(i32 param) { return static_cast<i32>(std::clamp<i64>(i64{param} * 128, INT32_MIN, INT32_MAX)); }
 
-MissileCreateParams From(Unit* owner, Unit* source, i32 row) {
-  MissileCreateParams p{};
-  p.hOwner = owner;
-  p.hOrigin = source;
-  p.nMissile = row;
-  p.nX = UnitGetX(source);
-  p.nY = UnitGetY(source);
-  p.nSkill = MissileGetSkill(source);
-  p.nSkillLevel = MissileGetLevel(source);
-  return p;
-}
+bool ValidRow(i32 row) { return sgptDataTables && row >= 0 && row < sgptDataTables->nNumMissiles; }
 
 void Ring(KGAMEDATA* game, MissileCreateParams* p, const MissSrvOffset* table, i32 entries, i32 first, i32 step) {
   for (i32 i = first; i < entries; i += std::max(step, 1)) {
@@ -113,17 +124,13 @@ void Ring(KGAMEDATA* game, MissileCreateParams* p, const MissSrvOffset* table, i
 
 }  // namespace
 
-i32 MissSrvSpawnNova(KGAMEDATA* game, Unit* owner, Unit* centre, i32 row, i32 skill, i32 level, i32 step2, i32 step1,
-                     i32 loops) {
-  if (!ValidRow(row) || !owner || !centre) return 0;
-  const MissilesRecord* made = DataTablesGetMissileRecord(row);
+namespace {
+
+// The rings' record: centred on the centre, its velocity "Param1" x 128.
+MissileCreateParams RingParams(Unit* owner, Unit* centre, i32 row, i32 skill, i32 level, u32 flags) {
   MissileCreateParams p{};
   p.dwFlags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_OFFSET | MISSILE_CREATE_VELOCITY |
-              MISSILE_CREATE_RAW_VELOCITY;
-  if (loops > 0) {
-    p.dwFlags |= MISSILE_CREATE_LOOPS;
-    p.nLoops = loops;
-  }
+              MISSILE_CREATE_RAW_VELOCITY | flags;
   p.hOwner = owner;
   p.hOrigin = centre;
   p.nMissile = row;
@@ -131,10 +138,20 @@ i32 MissSrvSpawnNova(KGAMEDATA* game, Unit* owner, Unit* centre, i32 row, i32 sk
   p.nY = UnitGetY(centre);
   p.nSkill = skill;
   p.nSkillLevel = level;
-  p.nVelocity = static_cast<i32>(std::clamp<i64>(i64{made->nParam1} * 128, INT32_MIN, INT32_MAX));
+  p.nVelocity = RawVelocity(DataTablesGetMissileRecord(row)->nParam1);
+  return p;
+}
+
+}  // namespace
+
+i32 MissSrvSpawnNova(KGAMEDATA* game, Unit* owner, Unit* centre, i32 row, i32 skill, i32 level, i32 step2, i32 step1,
+                     i32 loops) {
+  if (!ValidRow(row) || !owner || !centre) return 0;
+  MissileCreateParams p = RingParams(owner, centre, row, skill, level, loops > 0 ? u32{MISSILE_CREATE_LOOPS} : 0u);
+  p.nLoops = loops > 0 ? loops : 0;
   Ring(game, &p, MissSrvNovaOffsets, MISS_NOVA_ENTRIES, 0, std::max(step1, 1));
   if (step2 > 0) {
-    p.nVelocity = static_cast<i32>(std::clamp<i64>(i64{made->nParam2} * 128, INT32_MIN, INT32_MAX));
+    p.nVelocity = RawVelocity(DataTablesGetMissileRecord(row)->nParam2);
     Ring(game, &p, MissSrvNovaOffsets, MISS_NOVA_ENTRIES, 1, step2);
   }
   return 1;
@@ -143,26 +160,15 @@ i32 MissSrvSpawnNova(KGAMEDATA* game, Unit* owner, Unit* centre, i32 row, i32 sk
 i32 MissSrvSpawnRing8(KGAMEDATA* game, Unit* owner, Unit* centre, i32 row, i32 skill, i32 level, i32 step) {
   if (!ValidRow(row)) return 0;
   if (!owner || !centre) return 1;
-  MissileCreateParams p{};
-  p.dwFlags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_OFFSET | MISSILE_CREATE_VELOCITY |
-              MISSILE_CREATE_RAW_VELOCITY | MISSILE_CREATE_LOOPS;
+  MissileCreateParams p = RingParams(owner, centre, row, skill, level, MISSILE_CREATE_LOOPS);
   p.nLoops = level - 1;
-  p.hOwner = owner;
-  p.hOrigin = centre;
-  p.nMissile = row;
-  p.nX = UnitGetX(centre);
-  p.nY = UnitGetY(centre);
-  p.nSkill = skill;
-  p.nSkillLevel = level;
-  p.nVelocity =
-      static_cast<i32>(std::clamp<i64>(i64{DataTablesGetMissileRecord(row)->nParam1} * 128, INT32_MIN, INT32_MAX));
   Ring(game, &p, MissSrvRing8Offsets, MISS_RING8_ENTRIES, 0, step);
   return 1;
 }
 
 Unit* MissSrvSpawnScatter(Unit* missile, KGAMEDATA* game, i32 row, i32 range, i32 step) {
   if (row < 0 || !missile) return nullptr;
-  MissileCreateParams p = From(SUnitGetOwner(game, missile), missile, row);
+  MissileCreateParams p = MissSrvParamsFrom(game, missile, row, 0);
   p.dwFlags = MISSILE_CREATE_AT_POINT;
   if (range > 0) {
     p.dwFlags |= MISSILE_CREATE_RANGE;
@@ -183,7 +189,7 @@ void MissSrvSpawnDisc(KGAMEDATA* game, Unit* missile, i32 radius, i32 row, i32 r
   GameRoom* room = missile ? UnitGetRoom(missile) : nullptr;
   if (!room) return;
   radius = MissSrvClampRadius(radius);
-  MissileCreateParams p = From(SUnitGetOwner(game, missile), missile, row);
+  MissileCreateParams p = MissSrvParamsFrom(game, missile, row, 0);
   p.dwFlags = MISSILE_CREATE_AT_POINT;
   if (range > 0) {
     p.dwFlags |= MISSILE_CREATE_RANGE;
@@ -212,7 +218,7 @@ void MissSrvSpawnTrail(KGAMEDATA* game, Unit* missile, i32 row, i32 range, i32 l
   if (!path || !PathTestMovedFlag(path)) return;
   Unit* owner = SUnitGetOwner(game, missile);
   if (!owner) return;
-  MissileCreateParams p = From(owner, missile, row);
+  MissileCreateParams p = MissSrvParamsFrom(game, missile, row, 0);
   p.dwFlags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_VELOCITY;
   p.nVelocity = 0;
   if (range > 0) {
@@ -237,11 +243,12 @@ Unit* MissSrvSpawnRandomNear(KGAMEDATA* game, Unit* missile, i32 period, i32 rad
   const i32 dx = static_cast<i32>(SeedRoll(&missile->tSeed, 2 * r1)) - r1;
   const i32 dy = static_cast<i32>(SeedRoll(&missile->tSeed, 2 * r1)) - r1;
   if (CollisionGetFlagsAt(room, x + dx, y + dy, mask)) return nullptr;
-  MissileCreateParams p = From(owner, missile, row);
+  MissileCreateParams p = MissSrvParamsFrom(game, missile, row, 0);
   p.dwFlags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_OFFSET;
   p.hOrigin = nullptr;
   p.nX = x + dx;
   p.nY = y + dy;
+  p.nTargetX = p.nTargetY = 0;
   return MissSrvCreateMissile(game, &p);
 }
 

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "VqGame/MISSILES/Missiles.h"
 
 struct KGAMEDATA;
 struct Unit;
-struct MissileCreateParams;
 
 struct MissSrvOffset {
   i8 nX;
@@ -48,6 +48,12 @@ i32 MissSrvClampRadius(i32 radius);
 i32 MissSrvClampCount(i32 count);
 // A sub-missile column: -1 for none (negative) or a row past the table.
 i32 MissSrvRowOf(u16 column);
+
+// A record for a missile of the row made by the source missile: its
+// owner, origin, square (also the aim), skill and level.
+MissileCreateParams MissSrvParamsFrom(KGAMEDATA* game, Unit* source, i32 row, u32 flags);
+// A missile of the row made standing at the source's own square.
+Unit* MissSrvCreateAtPoint(KGAMEDATA* game, Unit* source, i32 row);
 
 i32 MissSrvSpawnNova(KGAMEDATA* game, Unit* owner, Unit* centre, i32 row, i32 skill, i32 level, i32 step2, i32 step1,
                      i32 loops);

@@ -103,7 +103,8 @@ i32 SkillsApplySummonColumns(KGAMEDATA* game, Unit* owner, Unit* pet, i32 skillI
     const i32 at = Calc(caster, skillCalcs[i], skillId, level);
     if (at > 0) SkillsAddSkillToUnit(pet, skills[i], at, 0);
   }
-  if (skill->nSumumod >= 1 && skill->nSumumod <= kMostUniqueMod) MonsterUniqueAddModifier(game, pet, skill->nSumumod, 1);
+  if (skill->nSumumod >= 1 && skill->nSumumod <= kMostUniqueMod)
+    MonsterUniqueAddModifier(game, pet, skill->nSumumod, 1);
   if (skill->nSumoverlay >= 1 && sgptDataTables && skill->nSumoverlay < sgptDataTables->nNumOverlay)
     UnitSetOverlay(pet, skill->nSumoverlay, 0);
   (void)itemLevel;
@@ -361,7 +362,8 @@ i32 SrvEventSlowTarget(KGAMEDATA*, i32, Unit* unit, Unit* other, DamageRecord*, 
   i32 percent = StatsGetUnitStat(unit, kStatSlowSource, 0);
   if (percent == 0) return 0;
   if (other->eType == UNIT_PLAYER) percent = std::min(percent, 50);
-  else if (other->eType == UNIT_MONSTER) percent = std::min(percent, MonsterTestTypeFlag(other, kTypeFlagSlowCap) ? 50 : 90);
+  else if (other->eType == UNIT_MONSTER)
+    percent = std::min(percent, MonsterTestTypeFlag(other, kTypeFlagSlowCap) ? 50 : 90);
   else return 0;
   TimedStateParams p{unit, other, 0, 1, kSlowFrames, kStatSlowRun, -percent, kStateSlowed, nullptr};
   StatList* list = SkillsSetUnitStateStats(&p);

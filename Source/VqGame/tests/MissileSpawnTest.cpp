@@ -23,7 +23,8 @@ struct Made {
   static void Call(void* context, Unit* source, Unit* made) {
     auto* self = static_cast<Made*>(context);
     self->units.push_back(made);
-    self->seen.push_back({made->dwUnitId, made->dwClassId, source ? source->dwUnitId : 0, UnitGetX(made), UnitGetY(made)});
+    self->seen.push_back({made->dwUnitId, static_cast<u32>(made->dwClassId), source ? source->dwUnitId : 0,
+                          UnitGetX(made), UnitGetY(made)});
   }
 };
 
