@@ -6,6 +6,7 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/RANDOM/Seed.h"
@@ -371,5 +372,21 @@ i32 SrvEventSlowTarget(KGAMEDATA*, i32, Unit* unit, Unit* other, DamageRecord*, 
   StatsListSetStatValue(list, kStatSlowWalk, -percent, 0);
   StatsListSetStatValue(list, kStatSlowAttack, -percent, 0);
   if (other->hPath) UnitSetAnimData(other, __FILE__, __LINE__);
+  return 1;
+}
+
+i32 SrvEventOwnerPaysDamage(KGAMEDATA* game, i32, Unit* unit, Unit*, DamageRecord* record, i32, i32) {
+  if (!game || !unit || unit->eType != UNIT_MONSTER || !record) return 0;
+  Unit* owner = AiGeneralGetOwner(game, unit);
+  if (!owner || owner == unit || !Alive(owner)) return 0;
+  const i64 life = StatsGetUnitStat(owner, kStatLife, 0);
+  if (life < 256) return 0;
+  const MonStatsRecord* mon = DataTablesGetMonStatsRecord(static_cast<i32>(unit->dwClassId));
+  const SkillsRecord* skill = mon ? DataTablesGetSkillsRecord(mon->wSkill[0]) : nullptr;
+  if (!skill) return 0;
+  const i64 cost = i64{record->nLifeDam} * skill->nParam5 / 100;
+  if (cost <= 0) return 0;
+  StatsSetUnitStat(owner, kStatLife, static_cast<i32>(std::max<i64>(life - cost, 256)), 0);
+  record->nLifeDam = static_cast<i32>(std::max<i64>(i64{record->nLifeDam} - cost, 0));
   return 1;
 }

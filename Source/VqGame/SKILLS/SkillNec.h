@@ -41,3 +41,5 @@ struct SummonRingOffset {
 };
 inline constexpr i32 SUMMON_RING_ENTRIES = 12;
 extern const SummonRingOffset SummonRingOffsets[SUMMON_RING_ENTRIES];
+i32 SrvEventOwnerPaysDamage(KGAMEDATA* game, i32 kind, Unit* unit, Unit* other, DamageRecord* record, i32 skill,
+                            i32 level);

@@ -536,7 +536,7 @@ constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
     nullptr,  // 23 SrvEventLifeSteal
     nullptr,  // 24 SrvEventManaAbsorb
     nullptr,  // 25 SrvEventAbsorbElemental
-    nullptr,  // 26 SrvEventOwnerPaysDamage
+    SrvEventOwnerPaysDamage,  // 26
     SrvEventSlowTarget,  // 27
     SrvEventRestoreLife,  // 28
     SrvEventSetState172,  // 29

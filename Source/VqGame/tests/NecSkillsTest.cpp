@@ -2,7 +2,9 @@
 // roll and level scale, the absorb pool, and the slow laid on an attacker.
 #include "MissileKit.h"
 
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Skills.h"
+#include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/SKILLS/SkillNec.h"
 
 namespace {
@@ -100,6 +102,39 @@ TEST_F(NecSkills, TheSlowOnAnAttackerIsCappedByItsKind) {
     }
     ASSERT_NE(list, nullptr);
     for (i32 stat : {67, 68, 69}) EXPECT_EQ(StatsListGetStat(list, stat, 0), -c.slowed) << stat;
+  }
+}
+
+TEST_F(NecSkills, TheOwnerPaysItsShareOfAPetsLifeLossButKeepsOnePoint) {
+  Lines({"new P player 0", "new M monster 0"});
+  Unit* p = U("P");
+  Unit* pet = U("M");
+  MonStatsRecord* mon = DataTablesGetMonStatsRecord(static_cast<i32>(pet->dwClassId));
+  SkillsRecord* skill = DataTablesGetSkillsRecord(kSkill);
+  ASSERT_NE(mon, nullptr);
+  srvtest::Keep<u16> skill1(&mon->wSkill[0]);
+  srvtest::Keep<i32> share(&skill->nParam5);
+  mon->wSkill[0] = kSkill;
+  skill->nParam5 = 40;
+  AiGeneralSetOwner(Game(), pet, p->dwUnitId, p->eType, 0, 0);
+  const struct {
+    i32 ownerLife, loss;
+    i32 ownerAfter, lossAfter;
+  } cases[] = {
+      {100 * 256, 50 * 256, 80 * 256, 30 * 256},
+      {10 * 256, 50 * 256, 256, 30 * 256},  // never below one point
+      {255, 50 * 256, 255, 50 * 256},       // an owner below a point pays nothing
+      {100 * 256, 0, 100 * 256, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ownerLife) + " " + std::to_string(c.loss));
+    Set(p, 7, 200 * 256);
+    Set(p, 6, c.ownerLife);
+    DamageRecord record{};
+    record.nLifeDam = c.loss;
+    SrvEventOwnerPaysDamage(Game(), 0, pet, nullptr, &record, 0, 1);
+    EXPECT_EQ(Stat(p, 6), c.ownerAfter);
+    EXPECT_EQ(record.nLifeDam, c.lossAfter);
   }
 }
 

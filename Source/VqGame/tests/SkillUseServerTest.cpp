@@ -141,15 +141,16 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   for (SrvDoFunc f : SrvDoFuncTable) filled += f != nullptr;
   for (SrvEventHookFunc f : SrvEventFuncTable) filled += f != nullptr;
   // The item properties' event rows are filled, and the necromancer's
-  // heal, absorb and slow; the other class rows wait.
+  // heal, absorb, owner's payment and slow; the other class rows wait.
   for (i32 row = 1; row < 32; ++row)
     EXPECT_EQ(SrvEventFuncTable[row] != nullptr,
-              (row >= 5 && row <= 22) || row >= 27)
+              (row >= 5 && row <= 22) || row >= 26)
         << "event row " << row;
   EXPECT_EQ(SrvEventFuncTable[5], &SrvEventHealOther);
   EXPECT_EQ(SrvEventFuncTable[22], &SrvEventAbsorbPhysical);
+  EXPECT_EQ(SrvEventFuncTable[26], &SrvEventOwnerPaysDamage);
   EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
-  EXPECT_EQ(filled, 43) << "every other row waits for its class or item code";
+  EXPECT_EQ(filled, 44) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }
