@@ -286,7 +286,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table itemtypes rows 90 record 228 ", "table itemstatcost rows 367 record 324 ",
       "table properties rows 244 record 46 ", "table states rows 175 record 60 ",
       "table skills rows 202 record 572 ",     "table skilldesc rows 51 record 288 ",
-      "table missiles rows 63 record 420 ",    "table overlay rows 73 record 132 ",
+      "table missiles rows 982 record 420 ",    "table overlay rows 73 record 132 ",
       "table arena rows 1 record 28 ",         "table chartemplate rows 5 record 240 ",
       "table monsounds rows 5 record 148 ",    "table monseq rows 5 record 6 ",
       "code misscode size ",                   "code skillscode size ",
