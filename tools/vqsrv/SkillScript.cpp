@@ -16,6 +16,7 @@
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/Items.h"
+#include "VqGame/MISSILES/MissSpawn.h"
 #include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqCommon/PATH/Path.h"
@@ -48,7 +49,8 @@ const char kSkillUsage[] =
     "      frames N           F do NAME ID L R per do step, F mode NAME M per\n"
     "                         mode change, F hit ID TYPE UID r R per missile hit,\n"
     "                         F missile ID x X y Y left L per missile, F end ID per\n"
-    "                         missile gone, then frame F\n"
+    "                         missile gone, F spawn ID row R from ID per missile a\n"
+    "                         missile function makes, then frame F\n"
     "      tables                                 st 91 do 191 event 50\n"
     "      fire NAME ROW [at X Y] [aim X Y | offset DX DY | on NAME2] [vel V] [level L] [range R]\n"
     "                         missile ID row R x X y Y aim X Y vel V frames F | refused\n"
@@ -120,11 +122,21 @@ SkillSession::SkillSession(const DamageOptions& options) : m_world(options) {
   SkillsSetWatcher(&m_watcher);
   m_missileWatcher = {&SkillSession::OnMissileHit, nullptr, this};
   MissileSrvSetWatcher(&m_missileWatcher);
+  m_spawnWatcher = {&SkillSession::OnSpawn, this};
+  MissSrvSetSpawnWatcher(&m_spawnWatcher);
 }
 
 SkillSession::~SkillSession() {
   SkillsSetWatcher(nullptr);
   MissileSrvSetWatcher(nullptr);
+  MissSrvSetSpawnWatcher(nullptr);
+}
+
+void SkillSession::OnSpawn(void* context, Unit* source, Unit* made) {
+  auto* self = static_cast<SkillSession*>(context);
+  if (!self->m_logging || !made) return;
+  self->m_log += std::to_string(self->m_world.Game()->nFrame) + " spawn " + std::to_string(made->dwUnitId) + " row " +
+                 std::to_string(made->dwClassId) + " from " + std::to_string(source ? source->dwUnitId : 0) + "\n";
 }
 
 void SkillSession::OnMissileHit(void* context, Unit* missile, Unit* unit, i32 result) {

@@ -11,6 +11,7 @@
 
 #include "DamageScript.h"
 #include "VqGame/MISSILES/MissMode.h"
+#include "VqGame/MISSILES/MissSpawn.h"
 #include "VqGame/SKILLS/Skills.h"
 
 namespace vqsrv {
@@ -39,6 +40,9 @@ class SkillSession {
   static void OnMissileHit(void* context, Unit* missile, Unit* unit, i32 result);
   void LogMissiles(std::vector<u32>* alive);
   MissileWatcher m_missileWatcher{};
+  // Each missile a missile function makes, in the frames' log.
+  static void OnSpawn(void* context, Unit* source, Unit* made);
+  MissSpawnWatcher m_spawnWatcher{};
 
   DamageWorld m_world;
   SkillsWatcher m_watcher;

@@ -317,6 +317,9 @@ u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) 
   game->bScheduled = 0;
   game->pDeferred = nullptr;
   game->nPresetObjectCount = 0;
+  game->nMissileBudgetFrame = -1;
+  game->nMissilesMadeByFunctions = 0;
+  game->bMissileBudgetLogged = 0;
   game->wGameId = id;
   std::memcpy(game->szGameName, kept, GAME_NAME_SIZE);
   game->bGameType = gameType;

@@ -120,6 +120,10 @@ struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
   u32 dwMonsterHits;     // monsters' hits that landed on players
   u32 dwUnused;
   u32 adwHostWords[8];
+  // Missiles made by missile functions in frame nMissileBudgetFrame.
+  i32 nMissileBudgetFrame;
+  i32 nMissilesMadeByFunctions;
+  u32 bMissileBudgetLogged;
 };
 
 // GameTable is declared with the host's calls (Host.h).

@@ -1,6 +1,7 @@
 #include "VqGame/MISSILES/MissMode.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 #include "VqCommon/COLLISN/Collision.h"
@@ -24,6 +25,9 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/MISSILES/MissDo.h"
+#include "VqGame/MISSILES/MissHit.h"
+#include "VqGame/MISSILES/MissSpawn.h"
 #include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -119,48 +123,47 @@ constexpr MissileCollisionRow MissileCollisionTable[MISSILE_COLLIDE_ROWS] = {
     {CheckPlayerOrMonster, 0x185},
 };
 
-// Rows still to come (the missile do and hit functions) are null: an empty
-// do slot takes the standard step until its row lands (stand-in, marked in
-// the dispatch); an empty hit slot runs nothing.
+// An empty do slot takes the standard step (logged once per missiles row);
+// an empty hit slot runs nothing.
 constexpr MissileSrvDoFunc MissileSrvDoFuncTable[MISSILE_DO_ROWS] = {
     nullptr,  // 0
     MissSrvDoStep,  // 1
-    nullptr,  // 2 MissSrvDoTrailCalc, to come
-    nullptr,  // 3 MissSrvDoMarkSquare, to come
+    MissSrvDoTrailCalc,  // 2
+    MissSrvDoMarkSquare,  // 3
     nullptr,  // 4
-    nullptr,  // 5 MissSrvDoLoopAnim, to come
-    nullptr,  // 6 MissSrvDoTrail, to come
-    nullptr,  // 7 MissSrvDoHoming, to come
-    nullptr,  // 8 MissSrvDoRandomSpawn, to come
-    nullptr,  // 9 MissSrvDoTrailPoint, to come
-    nullptr,  // 10 MissSrvDoSkillRandomSpawn, to come
-    nullptr,  // 11 MissSrvDoGuided, to come
-    nullptr,  // 12 MissSrvDoTrailSquare, to come
-    nullptr,  // 13 MissSrvDoSummon, to come
-    nullptr,  // 14 MissSrvDoRunSkill, to come
-    nullptr,  // 15 MissSrvDoRotatingEmitter, to come
-    nullptr,  // 16 MissSrvDoSpiral, to come
-    nullptr,  // 17 MissSrvDoSpawnAndPortal, to come
-    nullptr,  // 18 MissSrvDoTreasure, to come
-    nullptr,  // 19 MissSrvDoRestorePulse, to come
-    nullptr,  // 20 MissSrvDoFollowOwner, to come
-    nullptr,  // 21 MissSrvDoFollowOwnerTrail, to come
-    nullptr,  // 22 MissSrvDoSideEmitter, to come
-    nullptr,  // 23 MissSrvDoTrailLoops, to come
-    nullptr,  // 24 MissSrvDoTrailLoops, to come
-    nullptr,  // 25 MissSrvDoSkillRandomSpawnClear, to come
-    nullptr,  // 26 MissSrvDoPeriodicPointMissile, to come
-    nullptr,  // 27 MissSrvDoAreaDamage, to come
-    nullptr,  // 28 MissSrvDoRandomLob, to come
-    nullptr,  // 29 MissSrvDoHealOwner, to come
-    nullptr,  // 30 MissSrvDoTrackedSpray, to come
-    nullptr,  // 31 MissSrvDoMirrorPair, to come
-    nullptr,  // 32 MissSrvDoHomingTrail, to come
-    nullptr,  // 33 MissSrvDoRestoreOwnerMana, to come
-    nullptr,  // 34 MissSrvDoRandomBurst, to come
-    nullptr,  // 35 MissSrvDoWander, to come
-    nullptr,  // 36 MissSrvDoQuestTrigger, to come
-    nullptr,  // 37 MissSrvDoTimedSubMissiles, to come
+    MissSrvDoLoopAnim,  // 5
+    MissSrvDoTrail,  // 6
+    MissSrvDoHoming,  // 7
+    MissSrvDoRandomSpawn,  // 8
+    MissSrvDoTrailPoint,  // 9
+    MissSrvDoSkillRandomSpawn,  // 10
+    MissSrvDoGuided,  // 11
+    MissSrvDoTrailSquare,  // 12
+    MissSrvDoSummon,  // 13
+    MissSrvDoRunSkill,  // 14
+    MissSrvDoRotatingEmitter,  // 15
+    MissSrvDoSpiral,  // 16
+    MissSrvDoSpawnAndPortal,  // 17
+    MissSrvDoTreasure,  // 18
+    MissSrvDoRestorePulse,  // 19
+    MissSrvDoFollowOwner,  // 20
+    MissSrvDoFollowOwnerTrail,  // 21
+    MissSrvDoSideEmitter,  // 22
+    MissSrvDoTrailLoops,  // 23
+    MissSrvDoTrailLoops,  // 24
+    MissSrvDoSkillRandomSpawnClear,  // 25
+    MissSrvDoPeriodicPointMissile,  // 26
+    MissSrvDoAreaDamage,  // 27
+    MissSrvDoRandomLob,  // 28
+    MissSrvDoHealOwner,  // 29
+    MissSrvDoTrackedSpray,  // 30
+    MissSrvDoMirrorPair,  // 31
+    MissSrvDoHomingTrail,  // 32
+    MissSrvDoRestoreOwnerMana,  // 33
+    MissSrvDoRandomBurst,  // 34
+    MissSrvDoWander,  // 35
+    MissSrvDoQuestTrigger,  // 36
+    MissSrvDoTimedSubMissiles,  // 37
     nullptr,  // 38
     nullptr,  // 39
     nullptr,  // 40
@@ -180,65 +183,65 @@ constexpr MissileSrvDoFunc MissileSrvDoFuncTable[MISSILE_DO_ROWS] = {
 
 constexpr MissileSrvHitFunc MissileSrvHitFuncTable[MISSILE_HIT_ROWS] = {
     nullptr,  // 0
-    nullptr,  // 1 MissSrvHitExplodeElement, to come
-    nullptr,  // 2 MissSrvHitNova, to come
-    nullptr,  // 3 MissSrvHitExplodeAtEnd, to come
-    nullptr,  // 4 MissSrvHitSubMissilesDamage, to come
-    nullptr,  // 5 MissSrvHitCircleSpray, to come
-    nullptr,  // 6 MissSrvHitSpawnMonsters, to come
-    nullptr,  // 7 MissSrvHitHealOrHurt, to come
-    nullptr,  // 8 MissSrvHitPassOwner, to come
-    nullptr,  // 9 MissSrvHitDiscFill, to come
-    nullptr,  // 10 MissSrvHitBounce, to come
-    nullptr,  // 11 MissSrvHitSubMissiles, to come
-    nullptr,  // 12 MissSrvHitChain, to come
-    nullptr,  // 13 MissSrvHitExplodeLength, to come
-    nullptr,  // 14 MissSrvHitExplodeScatter, to come
-    nullptr,  // 15 MissSrvHitDropSubMissile, to come
-    nullptr,  // 16 MissSrvHitTargetState, to come
-    nullptr,  // 17 MissSrvHitMonsterEffect, to come
-    nullptr,  // 18 MissSrvHitStateSkill, to come
-    nullptr,  // 19 MissSrvHitTargetStateEnd, to come
-    nullptr,  // 20 MissSrvHitSeekers, to come
-    nullptr,  // 21 MissSrvHitStateStats, to come
-    nullptr,  // 22 MissSrvHitDamageAndSeekers, to come
-    nullptr,  // 23 MissSrvHitRunSkill, to come
-    nullptr,  // 24 MissSrvHitExplode, to come
-    nullptr,  // 25 MissSrvHitRing, to come
-    nullptr,  // 26 MissSrvHitDropTimed, to come
-    nullptr,  // 27 MissSrvHitEnd, to come
-    nullptr,  // 28 MissSrvHitControlledEffect, to come
-    nullptr,  // 29 MissSrvHitCircleSprayAtEnd, to come
+    MissSrvHitExplodeElement,  // 1
+    MissSrvHitNova,  // 2
+    MissSrvHitExplodeAtEnd,  // 3
+    MissSrvHitSubMissilesDamage,  // 4
+    MissSrvHitCircleSpray,  // 5
+    MissSrvHitSpawnMonsters,  // 6
+    MissSrvHitHealOrHurt,  // 7
+    MissSrvHitPassOwner,  // 8
+    MissSrvHitDiscFill,  // 9
+    MissSrvHitBounce,  // 10
+    MissSrvHitSubMissiles,  // 11
+    MissSrvHitChain,  // 12
+    MissSrvHitExplodeLength,  // 13
+    MissSrvHitExplodeScatter,  // 14
+    MissSrvHitDropSubMissile,  // 15
+    MissSrvHitTargetState,  // 16
+    MissSrvHitMonsterEffect,  // 17
+    MissSrvHitStateSkill,  // 18
+    MissSrvHitTargetStateEnd,  // 19
+    MissSrvHitSeekers,  // 20
+    MissSrvHitStateStats,  // 21
+    MissSrvHitDamageAndSeekers,  // 22
+    MissSrvHitRunSkill,  // 23
+    MissSrvHitExplode,  // 24
+    MissSrvHitRing,  // 25
+    MissSrvHitDropTimed,  // 26
+    MissSrvHitEnd,  // 27
+    MissSrvHitControlledEffect,  // 28
+    MissSrvHitCircleSprayAtEnd,  // 29
     nullptr,  // 30
-    nullptr,  // 31 MissSrvHitStealLife, to come
-    nullptr,  // 32 MissSrvHitPortal, to come
-    nullptr,  // 33 MissSrvHitUntileRoom, to come
+    MissSrvHitStealLife,  // 31
+    MissSrvHitPortal,  // 32
+    MissSrvHitUntileRoom,  // 33
     nullptr,  // 34
-    nullptr,  // 35 MissSrvHitActivateObject, to come
-    nullptr,  // 36 MissSrvHitDropAtEnd, to come
-    nullptr,  // 37 MissSrvHitDamageOnly, to come
-    nullptr,  // 38 MissSrvHitSpreadWander, to come
-    nullptr,  // 39 MissSrvHitSpawnAt, to come
-    nullptr,  // 40 MissSrvHitSkillSpread, to come
+    MissSrvHitActivateObject,  // 35
+    MissSrvHitDropAtEnd,  // 36
+    MissSrvHitDamageOnly,  // 37
+    MissSrvHitSpreadWander,  // 38
+    MissSrvHitSpawnAt,  // 39
+    MissSrvHitSkillSpread,  // 40
     nullptr,  // 41
     nullptr,  // 42
-    nullptr,  // 43 MissSrvHitHealUnit, to come
-    nullptr,  // 44 MissSrvHitExplodeOrHit, to come
-    nullptr,  // 45 MissSrvHitSpread, to come
+    MissSrvHitHealUnit,  // 43
+    MissSrvHitExplodeOrHit,  // 44
+    MissSrvHitSpread,  // 45
     nullptr,  // 46
-    nullptr,  // 47 MissSrvHitExplodeScatterLarge, to come
-    nullptr,  // 48 MissSrvHitToTargetPoint, to come
+    MissSrvHitExplodeScatterLarge,  // 47
+    MissSrvHitToTargetPoint,  // 48
     nullptr,  // 49
-    nullptr,  // 50 MissSrvHitEarlyDamage, to come
-    nullptr,  // 51 MissSrvHitThreeSubMissiles, to come
-    nullptr,  // 52 MissSrvHitRingWide, to come
-    nullptr,  // 53 MissSrvHitTimedEffect, to come
-    nullptr,  // 54 MissSrvHitSpawnSkillMonster, to come
-    nullptr,  // 55 MissSrvHitDrainMana, to come
-    nullptr,  // 56 MissSrvHitExplodeAndDrop, to come
-    nullptr,  // 57 MissSrvHitQuestTrigger, to come
-    nullptr,  // 58 MissSrvHitRandomDrop, to come
-    nullptr,  // 59 MissSrvHitNovaAtMissile, to come
+    MissSrvHitEarlyDamage,  // 50
+    MissSrvHitThreeSubMissiles,  // 51
+    MissSrvHitRingWide,  // 52
+    MissSrvHitTimedEffect,  // 53
+    MissSrvHitSpawnSkillMonster,  // 54
+    MissSrvHitDrainMana,  // 55
+    MissSrvHitExplodeAndDrop,  // 56
+    MissSrvHitQuestTrigger,  // 57
+    MissSrvHitRandomDrop,  // 58
+    MissSrvHitNovaAtMissile,  // 59
     nullptr,  // 60
     nullptr,  // 61
     nullptr,  // 62
@@ -300,7 +303,9 @@ i32 RunHitFunc(KGAMEDATA* game, Unit* missile, Unit* unit, const MissilesRecord*
   MissileSrvHitFunc hit = MissileSrvHitFuncTable[row->nSrvHitFunc];
   i32 r = 0;
   if (hit) {
+    Unit* was = MissSrvSetSpawnSource(missile);
     r = hit(game, missile, unit);
+    MissSrvSetSpawnSource(was);
     *ran = true;
   }
   if (tWatcher && tWatcher->pfnHitFunc) {
@@ -315,6 +320,14 @@ MissileSrvDmgFunc DmgFuncOf(const MissilesRecord* row) {
 }
 
 bool InTown(GameRoom* room) { return room && DungeonIsTownRoom(room); }
+
+void LogEmptyDoSlot(i32 missileRow, i32 slot) {
+  static thread_local u32 logged[64] = {};
+  const u32 bit = static_cast<u32>(missileRow) & 2047u;
+  if (logged[bit >> 5] & (1u << (bit & 31))) return;
+  logged[bit >> 5] |= 1u << (bit & 31);
+  std::fprintf(stderr, "missiles row %d: do function %d is none, takes the standard step\n", missileRow, slot);
+}
 
 }  // namespace
 
@@ -332,11 +345,13 @@ void MissileSrvDoDispatch(KGAMEDATA* game, Unit* missile) {
   const MissilesRecord* row = RowOf(missile);
   if (!game || !row) return;
   // A do number outside the table or an empty slot takes the standard step,
-  // so no missile stays in the game for ever (stand-in for the do rows still
-  // to come).
+  // so no missile stays in the game for ever.
   const i32 n = row->nSrvDoFunc;
-  MissileSrvDoFunc fn = n >= 1 && n < MISSILE_DO_ROWS && MissileSrvDoFuncTable[n] ? MissileSrvDoFuncTable[n]
-                                                                                : MissSrvDoStep;
+  MissileSrvDoFunc fn = n >= 1 && n < MISSILE_DO_ROWS ? MissileSrvDoFuncTable[n] : nullptr;
+  if (!fn) {
+    LogEmptyDoSlot(static_cast<i32>(missile->dwClassId), n);
+    fn = MissSrvDoStep;
+  }
   Unit* owner = SUnitGetOwner(game, missile);
   GameRoom* ownerRoom = owner ? UnitGetRoom(owner) : nullptr;
   const bool ownerInTown = InTown(ownerRoom);
@@ -350,7 +365,10 @@ void MissileSrvDoDispatch(KGAMEDATA* game, Unit* missile) {
     SUnitRemove(game, missile);
     return;
   }
-  if (fn(game, missile) == MISSILE_ENDED) SUnitRemove(game, missile);
+  Unit* was = MissSrvSetSpawnSource(missile);
+  const i32 result = fn(game, missile);
+  MissSrvSetSpawnSource(was);
+  if (result == MISSILE_ENDED) SUnitRemove(game, missile);
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -236,11 +237,11 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     nullptr,  // 12 SrvStTargetInAuraRange
     nullptr,  // 13 SrvStResetTargetCycle
     nullptr,  // 14 SrvStTargetPointOutsideTown
-    nullptr,  // 15 SrvStCorpseTarget
+    SrvStCorpseTarget,  // 15
     nullptr,  // 16 SrvStPrepareSkillHit
-    nullptr,  // 17 SrvStUsableCorpse
-    nullptr,  // 18 SrvStAlways
-    nullptr,  // 19 SrvStTargetNotInTown
+    SrvStUsableCorpse,  // 17
+    SrvStAlways,  // 18
+    SrvStTargetNotInTown,  // 19
     nullptr,  // 20 SrvStItemOnGround
     nullptr,  // 21 SrvStRevivableCorpse
     nullptr,  // 22 SrvStHostileTargetOutsideTown
@@ -345,9 +346,9 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 27 SrvDoTeleport
     nullptr,  // 28 SrvDoPlaceMissile
     nullptr,  // 29 SrvDoStrikeNextTarget
-    nullptr,  // 30 SrvDoCurse
-    nullptr,  // 31 SrvDoSummonFromCorpse
-    nullptr,  // 32 SrvDoResolveHit
+    SrvDoCurse,  // 30
+    SrvDoSummonFromCorpse,  // 31
+    SrvDoResolveHit,  // 32
     nullptr,  // 33 SrvDoKnockChanceHit
     nullptr,  // 34 SrvDoChargeUpStrike
     nullptr,  // 35 SrvDoDualWieldChargeUp
@@ -370,15 +371,15 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 52 SrvDoChargedTeleportStrike
     nullptr,  // 53 SrvDoUnitRadiusHit
     nullptr,  // 54 SrvDoAreaHitPulse
-    nullptr,  // 55 SrvDoCorpseExplosion
-    nullptr,  // 56 SrvDoSummon
+    SrvDoCorpseExplosion,  // 55
+    SrvDoSummon,  // 56
     nullptr,  // 57 SrvDoSummonFromItem
     nullptr,  // 58 SrvDoReviveCorpse
     nullptr,  // 59 SrvDoAttractCurse
     nullptr,  // 60 SrvDoSummonWithFlankMissiles
     nullptr,  // 61 SrvDoConvertCurse
-    nullptr,  // 62 SrvDoSummonRing
-    nullptr,  // 63 SrvDoCorpseMissiles
+    SrvDoSummonRing,  // 62
+    SrvDoCorpseMissiles,  // 63
     nullptr,  // 64 SrvDoSacrificeHit
     nullptr,  // 65 SrvDoAura
     nullptr,  // 66 SrvDoDamageAura
@@ -514,7 +515,7 @@ constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
     nullptr,  // 2 SrvEventFreezeAttacker
     nullptr,  // 3 SrvEventElementalRetort
     nullptr,  // 4 SrvEventReflectDamage
-    nullptr,  // 5 SrvEventHealOther
+    SrvEventHealOther,  // 5
     SrvEventReturnDamage,  // 6
     SrvEventKnockback,  // 7
     SrvEventOverrideMonsterAi,  // 8
@@ -531,12 +532,12 @@ constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
     SrvEventSlow,  // 19
     SrvEventCastSkillOnAttack,  // 20
     SrvEventCastSkillWhenStruck,  // 21
-    nullptr,  // 22 SrvEventAbsorbPhysical
+    SrvEventAbsorbPhysical,  // 22
     nullptr,  // 23 SrvEventLifeSteal
     nullptr,  // 24 SrvEventManaAbsorb
     nullptr,  // 25 SrvEventAbsorbElemental
-    nullptr,  // 26 SrvEventOwnerPaysDamage
-    nullptr,  // 27 SrvEventSlowTarget
+    SrvEventOwnerPaysDamage,  // 26
+    SrvEventSlowTarget,  // 27
     SrvEventRestoreLife,  // 28
     SrvEventSetState172,  // 29
     SrvEventCastSkill,  // 30

@@ -33,6 +33,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/UNIT/SUnitTarget.h"
+#include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/SkillTables.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -125,22 +126,31 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   const struct {
     SrvStFunc fn;
     i32 row;
-  } starts[] = {{SrvStAttack, 1}, {SrvStFixedDamageHit, 2}, {SrvStPickOwnPet, 3}, {SrvStRequireAmmo, 65}};
+  } starts[] = {{SrvStAttack, 1},       {SrvStFixedDamageHit, 2}, {SrvStPickOwnPet, 3},      {SrvStRequireAmmo, 65},
+                {SrvStCorpseTarget, 15}, {SrvStUsableCorpse, 17},  {SrvStAlways, 18},          {SrvStTargetNotInTown, 19}};
   const struct {
     SrvDoFunc fn;
     i32 row;
   } dos[] = {{SrvDoAttack, 1}, {SrvDoAttackWithStates, 2}, {SrvDoThrow, 3}, {SrvDoUnsummonPet, 4},
-             {SrvDoThrowOtherHand, 5}};
+             {SrvDoThrowOtherHand, 5}, {SrvDoCurse, 30}, {SrvDoSummonFromCorpse, 31}, {SrvDoCorpseExplosion, 55},
+             {SrvDoSummon, 56}, {SrvDoCorpseMissiles, 63}, {SrvDoResolveHit, 32}, {SrvDoSummonRing, 62}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
   for (SrvStFunc f : SrvStFuncTable) filled += f != nullptr;
   for (SrvDoFunc f : SrvDoFuncTable) filled += f != nullptr;
   for (SrvEventHookFunc f : SrvEventFuncTable) filled += f != nullptr;
-  // The item properties' event rows are filled; the class rows wait.
+  // The item properties' event rows are filled, and the necromancer's
+  // heal, absorb, owner's payment and slow; the other class rows wait.
   for (i32 row = 1; row < 32; ++row)
-    EXPECT_EQ(SrvEventFuncTable[row] != nullptr, (row >= 6 && row <= 21) || row >= 28) << "event row " << row;
-  EXPECT_EQ(filled, 29) << "every other row waits for its class or item code";
+    EXPECT_EQ(SrvEventFuncTable[row] != nullptr,
+              (row >= 5 && row <= 22) || row >= 26)
+        << "event row " << row;
+  EXPECT_EQ(SrvEventFuncTable[5], &SrvEventHealOther);
+  EXPECT_EQ(SrvEventFuncTable[22], &SrvEventAbsorbPhysical);
+  EXPECT_EQ(SrvEventFuncTable[26], &SrvEventOwnerPaysDamage);
+  EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
+  EXPECT_EQ(filled, 44) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }

@@ -1,0 +1,204 @@
+// The missile hit rows: every row answers result bits with or without a
+// unit, and the rows whose results and spawns are their promise: novas,
+// chains that wrap by id, mana drain, heal-or-hurt and the spray at the end.
+#include "MissileKit.h"
+
+#include "VqCommon/Monsters/Monsters.h"
+#include "VqGame/MISSILES/MissHit.h"
+#include "VqGame/MISSILES/MissSpawn.h"
+
+namespace {
+
+using namespace missiletest;
+
+constexpr i32 kStatMana = 8;
+
+struct Made {
+  std::vector<Unit*> units;
+  static void Call(void* context, Unit*, Unit* made) { static_cast<Made*>(context)->units.push_back(made); }
+};
+
+class MissileHitRows : public MissileKit {
+ protected:
+  struct Saved {
+    MissilesRecord* at;
+    MissilesRecord copy;
+    explicit Saved(MissilesRecord* r) : at(r), copy(*r) {}
+    ~Saved() { *at = copy; }
+  };
+  void SetUp() override {
+    MissileKit::SetUp();
+    m_watcher = {&Made::Call, &m_made};
+    MissSrvSetSpawnWatcher(&m_watcher);
+    m_row = DataTablesGetMissileRecord(Row("kitcollide"));
+    m_keep.emplace_back(new Saved(m_row));
+    m_keep.emplace_back(new Saved(DataTablesGetMissileRecord(Row("kitpoison"))));
+    DataTablesGetMissileRecord(Row("kitpoison"))->nRange = 1;
+    m_row->wHitSubMissile1 = m_row->wHitSubMissile2 = static_cast<u16>(Row("kitpoison"));
+  }
+  void TearDown() override {
+    MissSrvSetSpawnWatcher(nullptr);
+    m_keep.clear();
+    MissileKit::TearDown();
+  }
+  // A kitcollide missile standing on the unit's square, owned by P.
+  Unit* At(Unit* where, i32 level = 1) {
+    MissileCreateParams m{};
+    m.dwFlags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_VELOCITY;
+    m.hOwner = U("P");
+    m.nMissile = Row("kitcollide");
+    m.nX = UnitGetX(where);
+    m.nY = UnitGetY(where);
+    m.nSkillLevel = level;
+    return MissilesCreateMissile(Game(), &m);
+  }
+  MissSpawnWatcher m_watcher{};
+  Made m_made;
+  MissilesRecord* m_row = nullptr;
+  std::vector<std::unique_ptr<Saved>> m_keep;
+};
+
+TEST_F(MissileHitRows, EveryRowAnswersResultBitsWithAndWithoutAUnit) {
+  Row3(3, 2);
+  m_row->nSHitPar1 = 1;
+  m_row->nSHitPar2 = 1;
+  m_row->nSHitPar3 = 0;
+  for (i32 row = 1; row < MISSILE_HIT_ROWS; ++row) {
+    MissileSrvHitFunc hit = MissileSrvHitFuncTable[row];
+    const bool empty = row == 30 || row == 34 || row == 41 || row == 42 || row == 46 || row == 49 || row >= 60;
+    EXPECT_EQ(hit == nullptr, empty) << "hit row " << row;
+    if (!hit) continue;
+    SCOPED_TRACE("hit row " + std::to_string(row));
+    for (Unit* unit : {U("M1"), static_cast<Unit*>(nullptr)}) {
+      Unit* m = At(U("P"));
+      ASSERT_NE(m, nullptr);
+      const i32 r = hit(Game(), m, unit);
+      EXPECT_EQ(r & ~7, 0) << r;
+      MissilesRemoveAll(Game());
+    }
+  }
+}
+
+TEST_F(MissileHitRows, ANovaHitMakesItsRingsAroundTheUnit) {
+  Row3(3, 1);
+  const struct {
+    i32 par1, par2;
+    std::size_t made;
+  } cases[] = {{0, 1, 16}, {2, 2, 16}, {0, 4, 4}, {1, 16, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.par1) + "/" + std::to_string(c.par2));
+    m_row->nSHitPar1 = c.par1;
+    m_row->nSHitPar2 = c.par2;
+    m_made.units.clear();
+    Unit* m = At(U("P"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(MissSrvHitNova(Game(), m, U("M1")), MISSILE_HIT_END | MISSILE_HIT_DAMAGE);
+    ASSERT_EQ(m_made.units.size(), c.made);
+    for (Unit* made : m_made.units) EXPECT_EQ(UnitGetX(made), UnitGetX(U("M1"))) << "around the unit hit";
+    MissilesRemoveAll(Game());
+  }
+  m_row->wHitSubMissile1 = 0xFFFF;
+  m_made.units.clear();
+  EXPECT_EQ(MissSrvHitNova(Game(), At(U("P")), U("M1")), MISSILE_HIT_END | MISSILE_HIT_DAMAGE);
+  EXPECT_TRUE(m_made.units.empty());
+}
+
+TEST_F(MissileHitRows, AChainHopsToTheNextHigherIdAndWrapsUntilItsCountIsSpent) {
+  Row3(2, 3);
+  m_row->nSHitPar1 = 20;
+  Unit* m = At(U("M2"));
+  ASSERT_NE(m, nullptr);
+  MissileSetUserValue1(m, 5);
+  std::vector<u32> targets;
+  Unit* unit = U("M2");
+  for (i32 guard = 0; guard < 10; ++guard) {
+    m_made.units.clear();
+    EXPECT_EQ(MissSrvHitChain(Game(), m, unit), MISSILE_HIT_END | MISSILE_HIT_DAMAGE);
+    if (m_made.units.empty()) break;
+    ASSERT_EQ(m_made.units.size(), 1u);
+    Unit* next = m_made.units[0];
+    EXPECT_EQ(MissileGetUserValue1(next), MissileGetUserValue1(m) - 1);
+    unit = PathGetTargetUnit(static_cast<UnitPath*>(next->hPath));
+    ASSERT_NE(unit, nullptr);
+    targets.push_back(unit->dwUnitId);
+    m = next;
+  }
+  EXPECT_EQ(targets, (std::vector<u32>{U("M3")->dwUnitId, U("M1")->dwUnitId, U("M2")->dwUnitId, U("M3")->dwUnitId}));
+}
+
+TEST_F(MissileHitRows, DrainingManaTakesItsShareOfAPlayersMana) {
+  Row3(3, 1);
+  const struct {
+    bool player;
+    i32 par1, mana, left, result;
+  } cases[] = {
+      {true, 150, 50 * 256, 0, MISSILE_HIT_DAMAGE},     // a share above all of it takes all
+      {true, 50, 50 * 256, 25 * 256, MISSILE_HIT_DAMAGE},
+      {true, 1, 50, 49, MISSILE_HIT_DAMAGE},            // at least 1
+      {true, 0, 50 * 256, 50 * 256, MISSILE_HIT_END},
+      {true, 40, 0, 0, MISSILE_HIT_END},
+      {false, 50, 50 * 256, 50 * 256, MISSILE_HIT_DAMAGE},  // monsters keep theirs
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.par1) + " of " + std::to_string(c.mana));
+    Unit* victim = c.player ? U("P") : U("M1");
+    Set(victim, kStatMana, c.mana);
+    m_row->nSHitPar1 = c.par1;
+    EXPECT_EQ(MissSrvHitDrainMana(Game(), At(victim), victim), c.result);
+    EXPECT_EQ(Stat(victim, kStatMana), c.left);
+    MissilesRemoveAll(Game());
+  }
+}
+
+TEST_F(MissileHitRows, HealOrHurtDamagesOnlyTheKindsItsParameterNames) {
+  Lines({"new P player 0", "new Q player 0"});
+  // A monster of each kind the kit has: plain, demon, undead.
+  const char* names[3] = {"Plain", "Demon", "Undead"};
+  bool have[3] = {};
+  for (i32 cls = 0; cls < sgptDataTables->nNumMonStats && cls < 64; ++cls) {
+    Lines({"new X" + std::to_string(cls) + " monster " + std::to_string(cls)});
+    Unit* x = U("X" + std::to_string(cls));
+    if (!x) continue;
+    const i32 kind = MonsterIsDemon(x) ? 1 : MonsterIsUndead(x) ? 2 : 0;
+    if (!have[kind]) Lines({"new " + std::string(names[kind]) + " monster " + std::to_string(cls)});
+    have[kind] = true;
+  }
+  ASSERT_TRUE(have[0]);
+  const i32 both = MISSILE_HIT_END | MISSILE_HIT_DAMAGE, fly = MISSILE_HIT_IGNORE;
+  const struct {
+    const char* unit;  // null: no unit
+    i32 par2, result;
+  } cases[] = {
+      {"Q", 0, both},     {"Q", 1, fly},          {"Plain", 0, both}, {"Plain", 2, fly},    {"Plain", 1, fly},
+      {"Demon", 2, both}, {"Demon", 1, fly},      {"Undead", 1, both}, {"Undead", 2, fly}, {"Undead", 0, both},
+      {nullptr, 0, fly},
+  };
+  m_row->nSHitPar1 = 0;  // no healing of friends
+  for (const auto& c : cases) {
+    if (c.unit && !U(c.unit)) continue;  // the kit has no monster of that kind
+    SCOPED_TRACE(std::string(c.unit ? c.unit : "none") + " " + std::to_string(c.par2));
+    m_row->nSHitPar2 = c.par2;
+    EXPECT_EQ(MissSrvHitHealOrHurt(Game(), At(U("P")), c.unit ? U(c.unit) : nullptr), c.result);
+    MissilesRemoveAll(Game());
+  }
+}
+
+TEST_F(MissileHitRows, TheSprayAtTheEndDamagesWhileItFliesAndSpraysOnItsLastFrame) {
+  Lines({"new P player 0"});
+  m_row->nSHitPar1 = 4;
+  Unit* m = At(U("P"));
+  ASSERT_NE(m, nullptr);
+  MissileSetCurrentFrame(m, 3);
+  EXPECT_EQ(MissSrvHitCircleSprayAtEnd(Game(), m, nullptr), MISSILE_HIT_DAMAGE);
+  EXPECT_TRUE(m_made.units.empty());
+  MissileSetCurrentFrame(m, 0);
+  EXPECT_EQ(MissSrvHitCircleSprayAtEnd(Game(), m, nullptr), MISSILE_HIT_END | MISSILE_HIT_DAMAGE);
+  ASSERT_EQ(m_made.units.size(), 16u) << "every fourth of 64 directions";
+  for (std::size_t i = 0; i < m_made.units.size(); ++i) {
+    const MissSrvOffset o = MissSrvCircleOffset(static_cast<i32>(4 * i));
+    EXPECT_EQ(static_cast<i32>(MissileGetUserValue1(m_made.units[i])), o.nX) << i;
+    EXPECT_EQ(static_cast<i32>(MissileGetUserValue2(m_made.units[i])), o.nY) << i;
+  }
+}
+
+}  // namespace
