@@ -27,19 +27,18 @@ void PrintTo(const Renderer& r, std::ostream* os) { *os << r.name; }
 
 // The player's steps: a click on a button's middle (its row's rectangle) or a
 // key, and the screen the step opens. A notice of a screen not built yet
-// leaves by Enter.
+// leaves by Enter, the TCP/IP screen by Escape.
 struct Step {
   const char* screen;
   i32 x, y;    // the click, or
   i32 key;     // the key when x is 0
 };
 const Step kSteps[] = {
-    {"gateway", 300, 278, 0},     {"main-menu", 0, 0, 13},
+    {"gateways", 300, 278, 0},    {"main-menu", 329, 522, 0},  // the list's OK
     {"credits", 330, 515, 0},     {"main-menu", 0, 0, 13},
     {"cinematics", 470, 515, 0},  {"main-menu", 0, 0, 13},
     {"other-multiplayer", 400, 315, 0},
-    {"tcpip", 400, 332, 0},       {"main-menu", 0, 0, 13},
-    {"other-multiplayer", 400, 315, 0},
+    {"tcpip", 400, 332, 0},       {"other-multiplayer", 0, 0, 27},
     {"main-menu", 400, 550, 0},   // its Cancel
     {"char-create", 400, 207, 0}, // Single Player, no save yet
     {"char-select", 97, 554, 0},  // the creation's Back
