@@ -5,6 +5,9 @@
 // beforehand through VqWinCreateControl. Counter ratio_vs_direct on the
 // toolkit's run compares the two in turns (the goal is 1.5 or less);
 // palette_share tells how much of the direct run the palettes take.
+// TermsWrap wraps a 64 KB terms text at 540 pixels in the terms' font;
+// TermsWidths measures the same characters one by one without wrapping.
+// TermsWrap's ratio_vs_widths compares the two (the goal is 2.0 or less).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -20,6 +23,7 @@
 #include "Corbel/Src/SysInfo.h"
 #include "Platform/PlatFolders.h"
 #include "Platform/PlatWindow.h"
+#include "VqLaunch/Src/Logon.h"
 #include "VqLaunch/Src/MenuToolkit.h"
 #include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinFont.h"
@@ -176,7 +180,70 @@ void MenuScreenDirect(benchmark::State& state) {
   state.counters["palette_share"] = palettes / total;
 }
 
+// Paragraphs of words of 2 to 11 letters, 64 KB of characters.
+const std::u16string& TermsText() {
+  static const std::u16string text = [] {
+    std::u16string t;
+    u32 seed = 12345;
+    while (t.size() < 32768) {
+      seed = seed * 1103515245u + 12345u;
+      const u32 letters = 2 + (seed >> 16) % 10;
+      for (u32 k = 0; k < letters; ++k) t.push_back(static_cast<char16_t>(u'a' + (seed >> (k % 16)) % 26));
+      t += (seed >> 8) % 40 == 0 ? u".\r\n\r\n" : u" ";
+    }
+    return t;
+  }();
+  return text;
+}
+
+double WidthsOnce() {
+  const std::u16string& text = TermsText();
+  const auto start = Clock::now();
+  i64 sum = 0;
+  for (char16_t c : text) sum += TermsFontWidth(c);
+  benchmark::DoNotOptimize(sum);
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+double WrapOnce() {
+  const auto start = Clock::now();
+  std::vector<std::u16string> lines = TermsWrap(TermsText(), TERMS_WRAP_WIDTH, TermsFontWidth);
+  benchmark::DoNotOptimize(lines.data());
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+void TermsWidths(benchmark::State& state) {
+  if (!Scene().ready) {
+    state.SkipWithError("the front end did not start");
+    return;
+  }
+  VqWinSetFont(TERMS_FONT);
+  double total = 0;
+  for (auto _ : state) total += WidthsOnce();
+  state.counters["us_per_text"] = total / static_cast<double>(state.iterations());
+}
+
+void TermsWrapBench(benchmark::State& state) {
+  if (!Scene().ready) {
+    state.SkipWithError("the front end did not start");
+    return;
+  }
+  VqWinSetFont(TERMS_FONT);
+  double total = 0;
+  for (auto _ : state) total += WrapOnce();
+  state.counters["us_per_text"] = total / static_cast<double>(state.iterations());
+  // The best of five turns each way, taken in turns.
+  double wrap = 1e30, widths = 1e30;
+  for (int turn = 0; turn < 5; ++turn) {
+    wrap = std::min(wrap, WrapOnce());
+    widths = std::min(widths, WidthsOnce());
+  }
+  state.counters["ratio_vs_widths"] = wrap / widths;
+}
+
 }  // namespace
 
+BENCHMARK(TermsWrapBench)->Name("TermsWrap")->Unit(benchmark::kMicrosecond);
+BENCHMARK(TermsWidths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MenuScreenSwitch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MenuScreenDirect)->Unit(benchmark::kMicrosecond);

@@ -246,8 +246,13 @@ u32 OnProof(const u8* p, u32 n, bool logon) {
   if (r == GH_ACCOUNT_OK) {
     if (SrpClientCheckServerProof(&s.record, p + 4)) {
       Trace(logon ? "Logon Proof success" : "Change Proof success");
-      if (logon) GhSetLogonResult(0);
-      else GhSetReplyValue(0x55, 1);
+      if (logon) {
+        GhSetLogonResult(0);
+      } else {
+        // The front end reads the change's result as the hash kind gives it.
+        s.changeResult = 1;
+        GhSetReplyValue(0x55, 1);
+      }
     } else {
       Trace(logon ? "Logon Proof failed: Server didn't know our password but told us it did!"
                   : "Change Proof failed: Server didn't know our password but told us it did!");
@@ -257,8 +262,12 @@ u32 OnProof(const u8* p, u32 n, bool logon) {
   } else if (r == GH_ACCOUNT_BAD_PASSWORD) {
     Trace(logon ? "Logon Proof failed: Invalid password" : "Change Proof failed: Invalid password");
     GhSetStatusIfNone(GH_STATUS_BAD_PASSWORD);
-    if (logon) GhSetLogonResult(2);
-    else GhSetReplyValue(0x55, 1);
+    if (logon) {
+      GhSetLogonResult(2);
+    } else {
+      s.changeResult = 0;
+      GhSetReplyValue(0x55, 1);
+    }
   } else {
     Trace(logon ? "Logon Proof failed: Unknown result" : "Change Proof failed: Unknown result");
     GhSetStatusIfNone(GH_STATUS_ABORTED);

@@ -1103,6 +1103,35 @@ void HallOnlineServer::Loop(void* self) {
 
 // ------------------------------------------------------------------ kit
 
+namespace {
+
+// The hall's terms of use as the front end downloads them: 16-bit text
+// after its byte-order mark, paragraphs long enough to wrap and scroll.
+std::string TermsOfUse() {
+  static const char* const kParagraphs[] = {
+      "Terms of use of the local hall",
+      "This hall runs on your own computer for you and the friends you invite. By making an account you agree to "
+      "play fair, to be kind to the other players and to keep your password to yourself.",
+      "Accounts: an account name is seen by every player of the hall. Names that offend, or that pose as the "
+      "hall's keepers, may be taken away. An account that is not used for a long time may be removed.",
+      "Characters: characters made on a realm of the hall are kept on that realm and expire when they are not "
+      "played. Characters of open games are kept on your own computer.",
+      "Conduct: do not cheat, do not spoil the games of others and do not use the chat to harass anyone. The "
+      "keepers of the hall may close an account that breaks these rules.",
+      "Privacy: the hall keeps your account name, a proof of your password (never the password itself), your "
+      "e-mail address when you give one, and your characters. Nothing leaves this computer.",
+      "Changes: these terms may change. You are shown the new terms when you make your next account.",
+  };
+  std::string utf16 = "\xFF\xFE";
+  for (const char* p : kParagraphs) {
+    for (const char* c = p; *c; ++c) utf16 += std::string{*c, '\0'};
+    utf16 += std::string("\r\0\n\0\r\0\n\0", 8);
+  }
+  return utf16;
+}
+
+}  // namespace
+
 bool HallOnlineInit(const std::string& stateDir, u16 port, std::string* error) {
   ::mkdir(stateDir.c_str(), 0700);
   const std::string files = FilesDir(stateDir);
@@ -1114,7 +1143,7 @@ bool HallOnlineInit(const std::string& stateDir, u16 port, std::string* error) {
       {stateDir + "/news.txt",
        "0 Welcome to the local hall.\n1700000000 The local hall opens its doors.\n"
        "1700086400 Realm Local now keeps characters between games.\n"},
-      {files + "/tos-unicode_ENU.txt", "Terms of use of the local hall: play fair and be kind.\n"},
+      {files + "/tos-unicode_USA.txt", TermsOfUse()},
       {files + "/" + GH_GATEWAY_FILE,
        "[Server List Version]\nVER=1001\n[Server Gateways]\n1=127.0.0.1\n[127.0.0.1]\nZONE=0\nENU=Local hall (port " +
            std::to_string(port) + ")\n"},

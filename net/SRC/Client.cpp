@@ -9,6 +9,7 @@
 #include "Platform/PlatError.h"
 #include "Platform/PlatTime.h"
 #include "Tessel/KBytes.h"
+#include "Tessel/KReg.h"
 
 const char* NetClientDropText(NetClientDrop drop) {
   switch (drop) {
@@ -513,3 +514,16 @@ void NetSetMode(u32 mode) { NetClientDefault().SetMode(mode); }
 bool NetIsInProcess() { return NetClientDefault().IsInProcess(); }
 bool NetIsDelayedInProcess() { return NetClientDefault().IsDelayedInProcess(); }
 u32 NetGetLastError() { return NetClientDefault().GetLastError(); }
+
+u16 NetGamePortSetting() {
+  u32 port = 0;
+  if (!KRegLoadValue("Vharune II", "GamePort", 0, &port) || port == 0 || port > 0xFFFF) return 0;
+  return static_cast<u16>(port);
+}
+
+u32 NetLocalAddressSetting() {
+  char text[64] = {};
+  u32 address = 0;
+  if (!KRegLoadString("Vharune II", "LocalAddress", 0, text, sizeof(text)) || !text[0]) return 0;
+  return PlatSocketParseDotted(text, &address) ? address : 0;
+}

@@ -215,6 +215,12 @@ class NetClient {
 
 // The process's transport and the client core's calls on it.
 NetClient& NetClientDefault();
+// TCP/IP games: the port the setting "GamePort" names, for the host and the
+// joiner alike; 0 when it is unset or names no port.
+u16 NetGamePortSetting();
+// The address "LocalAddress" names (network order), which a TCP/IP host
+// listens at; 0 (every address) when it is unset or not a dotted address.
+u32 NetLocalAddressSetting();
 i32 NetClientStart(u32 mode, const char* address);
 i32 NetClientWaitConnected();
 bool NetClientIsConnected();

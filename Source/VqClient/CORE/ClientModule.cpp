@@ -42,6 +42,7 @@
 #include "media/VqGfx.h"
 #include "net/SRC/Client.h"
 #include "net/SRC/Server.h"
+#include "Corbel/Src/QServer/QServer.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ constexpr const char* kHelpText =
     "-lng[lngfile]\t\t\tUse \"lngfile\" for language resources\n";
 constexpr u32 kCommitTestBytes = 100663296;  // 96 MiB
 constexpr u32 kPageSize = 4096;
+constexpr u32 kTcpIpHost = 8, kTcpIpJoin = 9;
 
 void* gInstance = nullptr;
 char gProgramPath[260] = {};
@@ -509,12 +511,19 @@ i32 ClientStateConnect() {
   gConnected = 0;
   ClientSetClosedWhileConnecting(0);
   const u32 type = gSettings.gameType;
+  // TCP/IP games meet on the port the settings name, when they name one.
+  if (type == kTcpIpHost || type == kTcpIpJoin)
+    if (const u16 port = NetGamePortSetting()) gSettings.serverPort = port;
   if (type == 0 || type == 1) {
     StartLocal(type == 0 ? NET_MODE_LOCAL : NET_MODE_LOCAL_DELAYED);
     StartInProcessServer();
   } else if (ClientTypeIsHosted(type)) {
+    // A TCP/IP host listens at the address the settings name (every address
+    // when none); later servers listen where they did before.
+    if (type == kTcpIpHost) QSSetListenAddress(NetLocalAddressSetting());
     if (!NetServerInit(NET_MODE_SOCKETS, 1, gSettings.serverPort))
       LogPrintf("The hosted game's server could not listen on port %u.", gSettings.serverPort);
+    if (type == kTcpIpHost) QSSetListenAddress(0);
     NetServerSetBanThreshold(8);
     NetServerSetHackListEnabled(0);
     // The own player joins where the server listens, the port it picked too.

@@ -16,6 +16,7 @@
 #include "Tessel/KReg.h"
 #include "VqLaunch/Src/Launch.h"
 #include "VqLaunch/Src/LaunchScreens.h"
+#include "VqLaunch/Src/Logon.h"
 #include "VqLaunch/Src/LaunchStartFields.h"
 #include "VqLaunch/Src/MenuToolkit.h"
 #include "VqWin/Src/VqWinArchive.h"
@@ -187,6 +188,7 @@ void GatewayLabelUpdate() {
 
 void MainMenuOpen() {
   LaunchLogScreen("main-menu");
+  AccountSecretsWipe();
   if (LaunchLoggedOn()) ServiceDisconnect();
   if (StartOptions* o = LaunchGetOptions()) o->serverIp[0] = 0;
   MenuTitleBackground();

@@ -9,10 +9,12 @@
 #include "VqLaunch/Src/CharCreate.h"
 #include "VqLaunch/Src/CharSel.h"
 #include "VqLaunch/Src/Gateway.h"
+#include "VqLaunch/Src/Logon.h"
 #include "VqLaunch/Src/MainMenus.h"
 #include "VqLaunch/Src/TcpIp.h"
 #include "VqLaunch/Src/MenuToolkitLocal.h"
 #include "VqWin/Src/VqWinButton.h"
+#include "VqWin/Src/VqWinEditBox.h"
 #include "VqWin/Src/VqWinImage.h"
 #include "VqWin/Src/VqWinTextBox.h"
 
@@ -245,6 +247,112 @@ void MainMenuRows(std::array<ControlCreateInfo, MENU_CONTROL_ROWS>& t) {
   t[257] = Button(264, 568, 272, 35, kEscape, kCancel, &i.wideButton, OtherMultiplayerBackAction);
 }
 
+// The account screens: logon, new account with its terms and naming notes,
+// the account options and their three screens, the e-mail registration.
+void AccountRows(std::array<ControlCreateInfo, MENU_CONTROL_ROWS>& t) {
+  MenuImages& i = gMenuImages;
+  constexpr u32 kCentre = VqWIN_TEXTBOX_CENTRE;
+  static const i32 kTermsFont[2] = {4, MENU_TEXT_COLOR};
+  auto edit = [&](u32 row, i32 x, i32 y, bool secret, EditBoxEnterFn enter) {
+    t[row] = Row(VqWIN_EDITBOX, x, y, 162, 19);
+    MenuSetField(&t[row], 6, 4);
+    MenuSetField(&t[row], 7, 2);
+    MenuSetField(&t[row], 10, reinterpret_cast<std::uintptr_t>(enter));
+    MenuSetField(&t[row], 11, Word(kNoticeFont));
+    MenuSetField(&t[row], 12, secret ? VqWIN_EDIT_PASSWORD : 0);
+  };
+  auto box = [&](u32 row, i32 y) { t[row] = Image(319, y, 168, 25, &i.password); };
+  auto label = [&](u32 row, i32 y) { t[row] = Text(269, y, 268, 20, kVersionFont, kCentre); };
+  auto wide = [&](u32 row, i32 y, u32 key, u16 caption, WinControlClickFn click) {
+    t[row] = Button(264, y, 272, 35, key, caption, &i.wideButton, click);
+  };
+  auto small = [&](u32 row, i32 x, u32 key, u16 caption, WinControlClickFn click) {
+    t[row] = Button(x, 572, 128, 35, key, caption, &i.okCancelButton, click);
+  };
+  // Four field places from the top: boxes, labels and edits.
+  constexpr i32 kBox[4] = {347, 401, 455, 509};
+  for (u32 k = 0; k < 2; ++k) box(21 + k, kBox[k]);
+  box(23, kBox[2]);
+  box(24, kBox[2]);
+  box(25, kBox[3]);
+  for (u32 k = 0; k < 2; ++k) label(26 + k, kBox[k] - 27);
+  label(28, kBox[2] - 27);
+  label(29, kBox[2] - 27);
+  label(30, kBox[3] - 27);
+  t[31] = Text(0, 130, 800, 40, kTitleFont, kCentre);
+  t[32] = Text(150, 230, 500, 90, kTextFont, kCentre);
+  t[33] = Text(150, 270, 500, 90, kTextFont, kCentre);
+  edit(34, 322, 342, false, LogonEditEnter);
+  edit(35, 322, 396, true, LogonEditEnter);
+  wide(36, 572, 0, 5221, LogonNewAccountAction);
+  wide(37, 528, 0, 11108, LogonOptionsAction);
+  wide(38, 484, kEnter, 5288, LogonOkAction);
+  small(39, 33, kEscape, 5101, LogonBackAction);
+  t[40] = Text(150, 460, 500, 40, kNoteFont, kCentre);
+  for (u32 k = 0; k < 3; ++k) edit(84 + k, 322, 342 + 54 * static_cast<i32>(k), k > 0, LogonEditEnter);
+  small(87, 627, kEnter, kOk, NewAccountOkAction);
+  small(88, 33, kEscape, 5101, NewAccountBackAction);
+  // The terms and the naming notes share their background.
+  t[77] = Image(103, 526, 593, 451, &i.termsBackground);
+  t[78] = Text(120, 440, 560, 318, kTermsFont, VqWIN_TEXTBOX_SCROLLBAR);
+  MenuSetField(&t[78], 8, Word(&i.joinGameScrollBars));
+  t[79] = Button(525, 513, 128, 35, 0, 5181, &i.okCancelButton, TermsAgreeAction);
+  t[80] = Button(133, 513, 128, 35, kEnter, 5182, &i.okCancelButton, TermsDisagreeAction);
+  t[81] = Text(103, 110, 593, 40, kTitleFont, kCentre);
+  t[82] = Button(-200, -200, 10, 10, 38, 0, nullptr, TermsUpAction);
+  t[83] = Button(-220, -200, 10, 10, 40, 0, nullptr, TermsDownAction);
+  for (u32 k = 0; k < 4; ++k) t[95 + k] = Text(130, 190 + 80 * static_cast<i32>(k), 540, 76, kTextFont, kCentre);
+  t[99] = Button(415, 513, 128, 35, kEnter, kOk, &i.okCancelButton, NamingNotesOkAction);
+  t[100] = Button(255, 513, 128, 35, kEscape, kCancel, &i.okCancelButton, NamingNotesCancelAction);
+  // Change password.
+  for (u32 k = 0; k < 4; ++k) edit(89 + k, 322, 342 + 54 * static_cast<i32>(k), k > 0, LogonEditEnter);
+  small(93, 627, kEnter, kOk, ChangePasswordOkAction);
+  small(94, 33, kEscape, 5101, ToAccountOptionsAction);
+  // The e-mail registration.
+  t[288] = Image(319, kBox[0], 168, 25, &i.password);
+  t[289] = Image(319, kBox[1], 168, 25, &i.password);
+  t[290] = Text(150, 180, 500, 60, kTextFont, kCentre);
+  t[291] = Text(150, 250, 500, 60, kTextFont, kCentre);
+  label(292, kBox[0] - 27);
+  label(293, kBox[1] - 27);
+  edit(294, 322, 342, false, LogonEditEnter);
+  edit(295, 322, 396, false, LogonEditEnter);
+  small(296, 627, kEnter, 11097, EmailOkAction);
+  small(297, 336, 0, 11098, EmailLaterAction);
+  small(298, 33, kEscape, kCancel, EmailBackAction);
+  // Reset password.
+  t[299] = Text(0, 130, 800, 40, kTitleFont, kCentre);
+  small(300, 627, 0, 11062, ResetPasswordOkAction);
+  small(301, 33, kEscape, kCancel, ToAccountOptionsAction);
+  t[302] = Text(150, 260, 500, 90, kTextFont, kCentre);
+  t[303] = Image(319, kBox[0], 168, 25, &i.password);
+  label(304, kBox[0] - 27);
+  edit(305, 322, 342, false, ResetPasswordEnter);
+  t[306] = Image(319, kBox[1], 168, 25, &i.password);
+  label(307, kBox[1] - 27);
+  edit(308, 322, 396, false, ResetPasswordEnter);
+  // The account options.
+  t[309] = Text(0, 130, 800, 40, kTitleFont, kCentre);
+  t[310] = Text(150, 290, 500, 40, kTextFont, kCentre);
+  t[311] = Text(150, 375, 500, 40, kTextFont, kCentre);
+  t[312] = Text(150, 460, 500, 40, kTextFont, kCentre);
+  wide(313, 335, 0, 11050, AccountOptionsChangePasswordAction);
+  wide(314, 420, 0, 11113, AccountOptionsResetAction);
+  wide(315, 505, 0, 11115, AccountOptionsEmailAction);
+  small(316, 33, kEscape, kCancel, AccountOptionsBackAction);
+  // Change e-mail: four fields of an image, a label and an edit each.
+  t[317] = Text(0, 130, 800, 40, kTitleFont, kCentre);
+  t[318] = Text(150, 230, 500, 60, kTextFont, kCentre);
+  for (u32 k = 0; k < 4; ++k) {
+    const i32 y = 320 + 54 * static_cast<i32>(k);
+    t[319 + 3 * k] = Image(319, y + 5, 168, 25, &i.password);
+    label(320 + 3 * k, y - 22);
+    edit(321 + 3 * k, 322, y, false, ChangeEmailEnter);
+  }
+  small(331, 627, 0, 11062, ChangeEmailOkAction);
+  small(332, 33, kEscape, kCancel, ToAccountOptionsAction);
+}
+
 const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
   std::array<ControlCreateInfo, MENU_CONTROL_ROWS> t{};
   MenuImages& i = gMenuImages;
@@ -271,6 +379,7 @@ const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
   t[76] = Button(436, 538, 96, 32, kEscape, kCancel, &i.cancelButton, GatewayCancelAction);  // cancel
   CharacterSelectRows(t);
   CharacterCreateRows(t);
+  AccountRows(t);
   t[222] = Image(230, 412, 340, 224, &i.popUpOk);                                     // notice and wait popup
   t[223] = Button(336, 400, 128, 35, kEscape, kCancel, &i.cancelButton, MenuPopupCancelAction);  // its cancel
   t[224] = Text(250, 355, 300, 150, kTextFont, kCentre);                              // its text

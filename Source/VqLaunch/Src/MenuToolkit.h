@@ -13,7 +13,7 @@
 
 struct CelFile;
 
-inline constexpr u32 MENU_CONTROL_ROWS = 288;
+inline constexpr u32 MENU_CONTROL_ROWS = 333;
 inline constexpr u32 MAX_CHILDREN = 64;
 
 // A screen's or popup's action.

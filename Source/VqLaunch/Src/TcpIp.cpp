@@ -207,6 +207,8 @@ void TcpIpJoinAccept() {
   gScreen.edit = nullptr;
   MenuWaitPopupOpen();
   gConnected = false;
+  const u16 port = NetGamePortSetting();
+  NetClientDefault().SetPort(port ? port : NET_DEFAULT_PORT);
   NetClientStart(0, address);
   LaunchWait(ConnectStep);
   if (!gConnected) {

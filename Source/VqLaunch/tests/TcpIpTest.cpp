@@ -13,6 +13,8 @@
 #include "VqLaunch/Src/TcpIp.h"
 #include "VqWin/Src/VqWinEditBox.h"
 #include "VqWin/Src/VqWinTextBox.h"
+#include "Platform/PlatSocket.h"
+#include "net/SRC/Client.h"
 
 namespace {
 
@@ -42,6 +44,33 @@ TEST(TcpIpAddress, AJoinTakesDottedAddressesWithinTheirFieldAndResolvedNames) {
   EXPECT_TRUE(TcpIpRememberable("host name.example"));
   EXPECT_FALSE(TcpIpRememberable("a\tb"));
   EXPECT_FALSE(TcpIpRememberable("a\x7f"));
+}
+
+TEST(TcpIpSettings, ThePortAndTheListenAddressTakeOnlyWhatTheyCanUse) {
+  const struct {
+    bool set;
+    u32 port;
+    u16 taken;
+  } ports[] = {{false, 0, 0}, {true, 0, 0}, {true, 4100, 4100}, {true, 65535, 65535}, {true, 65536, 0}};
+  for (const auto& c : ports) {
+    SCOPED_TRACE(c.port);
+    KRegDeleteValue("Vharune II", "GamePort", 0);
+    if (c.set) KRegSaveValue("Vharune II", "GamePort", 0, c.port);
+    EXPECT_EQ(NetGamePortSetting(), c.taken);
+  }
+  KRegDeleteValue("Vharune II", "GamePort", 0);
+  u32 second = 0;
+  ASSERT_TRUE(PlatSocketParseDotted("127.0.0.2", &second));
+  const struct {
+    const char* text;
+    u32 address;
+  } addresses[] = {{"", 0}, {"127.0.0.2", second}, {"hall.example", 0}, {"300.0.0.1", 0}};
+  for (const auto& c : addresses) {
+    SCOPED_TRACE(c.text);
+    KRegSaveString("Vharune II", "LocalAddress", 0, c.text);
+    EXPECT_EQ(NetLocalAddressSetting(), c.address);
+  }
+  KRegDeleteValue("Vharune II", "LocalAddress", 0);
 }
 
 class TcpIp : public launchtest::Toolkit {
@@ -121,6 +150,35 @@ TEST_F(TcpIp, AnAddressThatIsNoneEmptiesTheBoxAndIsNotRemembered) {
   EXPECT_FALSE(KRegLoadString("Vharune II", "LastTcpIp", 0, stored, sizeof(stored)) && stored[0]);
   TcpIpJoinCancel();
   EXPECT_EQ(MenuPopupControlCount(), 0u);
+}
+
+TEST_F(TcpIp, AJoinConnectsOnThePortTheSettingsName) {
+  // A listener on a free loopback port the setting names; the join's wait is
+  // left by its cancel.
+  ASSERT_TRUE(PlatSocketStartup());
+  u32 loopback = 0;
+  PlatSocketParseDotted("127.0.0.1", &loopback);
+  PlatSocketHandle listener = PlatSocketOpenTcp();
+  PlatSockAddrIn address = PlatSocketAddress(loopback, 0);
+  ASSERT_EQ(PlatSocketBind(listener, &address), 0);
+  ASSERT_EQ(PlatSocketListen(listener, 4), 0);
+  ASSERT_TRUE(PlatSocketGetSockName(listener, &address));
+  Begin("at 1500 key 27\nat 1600 keyup 27\n");
+  KRegSaveValue("Vharune II", "GamePort", 0, PlatSocketAddressPort(&address));
+  TcpIpOpen();
+  TcpIpJoinOpen();
+  ControlRecord* edit = nullptr;
+  for (u32 i = 0; i < MenuPopupControlCount(); ++i)
+    if (MenuPopupControl(i)->eType == VqWIN_EDITBOX) edit = MenuPopupControl(i);
+  ASSERT_NE(edit, nullptr);
+  VqWinEditBoxSetText(edit, u"127.0.0.1");
+  TcpIpJoinAccept();
+  u32 signalled = 0;
+  EXPECT_EQ(PlatSocketPoll(listener, PLAT_POLL_READ, 0, &signalled), 1) << "no connection came";
+  KRegDeleteValue("Vharune II", "GamePort", 0);
+  PlatSocketClose(listener);
+  PlatSocketCleanup();
+  EXPECT_NE(Log().find("Launcher: tcpip join 127.0.0.1 failed"), std::string::npos) << Log();
 }
 
 }  // namespace

@@ -196,6 +196,7 @@ TEST_F(GhAccountsWire, APasswordIsChangedThroughTheProof) {
     w.Pump();
     u32 code = 0;
     EXPECT_TRUE(GhPollChangePassword(&code));
+    EXPECT_EQ(code, c.status == GH_STATUS_NONE ? 1u : 0u) << "the result the front end reads";
     EXPECT_EQ(w.TakeStatus(), c.status);
     EXPECT_FALSE(GhAccountsHoldSecrets());
   }
