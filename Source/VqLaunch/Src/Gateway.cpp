@@ -56,6 +56,9 @@ void GatewayChoiceAccept() {
     gateways->SetCurGateway(n);
     KRegSaveString(kProductKey, "Preferred Realm", 0, gateways->Realm(n));
     LogPrintf("Launcher: gateway %u %s realm %s", n, gateways->Name(n), gateways->Realm(n));
+    // The choice outlives the run: recorded now, the list read back.
+    gateways->SaveAndUnload();
+    gateways->Load();
   }
   gList = nullptr;
   MenuClearScreen();

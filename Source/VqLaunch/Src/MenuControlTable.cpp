@@ -279,9 +279,9 @@ void AccountRows(std::array<ControlCreateInfo, MENU_CONTROL_ROWS>& t) {
   label(28, kBox[2] - 27);
   label(29, kBox[2] - 27);
   label(30, kBox[3] - 27);
-  t[31] = Text(0, 130, 800, 40, kTitleFont, kCentre);
-  t[32] = Text(150, 230, 500, 90, kTextFont, kCentre);
-  t[33] = Text(150, 270, 500, 90, kTextFont, kCentre);
+  t[31] = Text(0, 215, 800, 40, kTitleFont, kCentre);
+  t[32] = Text(150, 280, 500, 60, kTextFont, kCentre);
+  t[33] = Text(150, 280, 500, 60, kTextFont, kCentre);
   edit(34, 322, 342, false, LogonEditEnter);
   edit(35, 322, 396, true, LogonEditEnter);
   wide(36, 572, 0, 5221, LogonNewAccountAction);
@@ -311,8 +311,8 @@ void AccountRows(std::array<ControlCreateInfo, MENU_CONTROL_ROWS>& t) {
   // The e-mail registration.
   t[288] = Image(319, kBox[0], 168, 25, &i.password);
   t[289] = Image(319, kBox[1], 168, 25, &i.password);
-  t[290] = Text(150, 180, 500, 60, kTextFont, kCentre);
-  t[291] = Text(150, 250, 500, 60, kTextFont, kCentre);
+  t[290] = Text(150, 240, 500, 60, kTextFont, kCentre);
+  t[291] = Text(150, 295, 500, 50, kTextFont, kCentre);
   label(292, kBox[0] - 27);
   label(293, kBox[1] - 27);
   edit(294, 322, 342, false, LogonEditEnter);
@@ -321,10 +321,10 @@ void AccountRows(std::array<ControlCreateInfo, MENU_CONTROL_ROWS>& t) {
   small(297, 336, 0, 11098, EmailLaterAction);
   small(298, 33, kEscape, kCancel, EmailBackAction);
   // Reset password.
-  t[299] = Text(0, 130, 800, 40, kTitleFont, kCentre);
+  t[299] = Text(0, 215, 800, 40, kTitleFont, kCentre);
   small(300, 627, 0, 11062, ResetPasswordOkAction);
   small(301, 33, kEscape, kCancel, ToAccountOptionsAction);
-  t[302] = Text(150, 260, 500, 90, kTextFont, kCentre);
+  t[302] = Text(150, 280, 500, 60, kTextFont, kCentre);
   t[303] = Image(319, kBox[0], 168, 25, &i.password);
   label(304, kBox[0] - 27);
   edit(305, 322, 342, false, ResetPasswordEnter);
@@ -332,7 +332,7 @@ void AccountRows(std::array<ControlCreateInfo, MENU_CONTROL_ROWS>& t) {
   label(307, kBox[1] - 27);
   edit(308, 322, 396, false, ResetPasswordEnter);
   // The account options.
-  t[309] = Text(0, 130, 800, 40, kTitleFont, kCentre);
+  t[309] = Text(0, 215, 800, 40, kTitleFont, kCentre);
   t[310] = Text(150, 290, 500, 40, kTextFont, kCentre);
   t[311] = Text(150, 375, 500, 40, kTextFont, kCentre);
   t[312] = Text(150, 460, 500, 40, kTextFont, kCentre);
@@ -341,8 +341,8 @@ void AccountRows(std::array<ControlCreateInfo, MENU_CONTROL_ROWS>& t) {
   wide(315, 505, 0, 11115, AccountOptionsEmailAction);
   small(316, 33, kEscape, kCancel, AccountOptionsBackAction);
   // Change e-mail: four fields of an image, a label and an edit each.
-  t[317] = Text(0, 130, 800, 40, kTitleFont, kCentre);
-  t[318] = Text(150, 230, 500, 60, kTextFont, kCentre);
+  t[317] = Text(0, 215, 800, 40, kTitleFont, kCentre);
+  t[318] = Text(150, 270, 500, 50, kTextFont, kCentre);
   for (u32 k = 0; k < 4; ++k) {
     const i32 y = 320 + 54 * static_cast<i32>(k);
     t[319 + 3 * k] = Image(319, y + 5, 168, 25, &i.password);

@@ -83,6 +83,13 @@ TEST_F(GatewayChoice, TheListOpensOnTheCurrentGatewayAndOkChoosesTheSelectedOne)
   GatewayChoiceAccept();
   EXPECT_EQ(m_gateways.CurGateway(), 2u);
   EXPECT_EQ(Preferred(), "Local");
+  {
+    GHGatewayAccess next;  // the next run's list
+    next.Load();
+    EXPECT_EQ(next.CurGateway(), 2u) << "the choice is recorded in the settings";
+    EXPECT_STREQ(next.DNS(next.CurGateway()), "127.0.0.2");
+    next.SaveAndUnload();
+  }
   EXPECT_NE(Log().find("Launcher: gateway 2 Second hall realm Local"), std::string::npos);
   EXPECT_NE(Log().find("Launcher: screen main-menu"), std::string::npos);
 
