@@ -93,6 +93,12 @@ class TcpIp : public launchtest::Toolkit {
     }
     return u"?";
   }
+  // The join popup's address box.
+  static ControlRecord* JoinEdit() {
+    for (u32 i = 0; i < MenuPopupControlCount(); ++i)
+      if (MenuPopupControl(i)->eType == VqWIN_EDITBOX) return MenuPopupControl(i);
+    return nullptr;
+  }
   StartOptions m_options{};
 };
 
@@ -137,9 +143,7 @@ TEST_F(TcpIp, AnAddressThatIsNoneEmptiesTheBoxAndIsNotRemembered) {
   Begin();
   TcpIpOpen();
   TcpIpJoinOpen();
-  ControlRecord* edit = nullptr;
-  for (u32 i = 0; i < MenuPopupControlCount(); ++i)
-    if (MenuPopupControl(i)->eType == VqWIN_EDITBOX) edit = MenuPopupControl(i);
+  ControlRecord* edit = JoinEdit();
   ASSERT_NE(edit, nullptr);
   for (const char16_t* typed : {u"300.1.1.1", u"1.2.3.4\t", u"no-such-host.invalid"}) {
     VqWinEditBoxSetText(edit, typed);
@@ -167,9 +171,7 @@ TEST_F(TcpIp, AJoinConnectsOnThePortTheSettingsName) {
   KRegSaveValue("Vharune II", "GamePort", 0, PlatSocketAddressPort(&address));
   TcpIpOpen();
   TcpIpJoinOpen();
-  ControlRecord* edit = nullptr;
-  for (u32 i = 0; i < MenuPopupControlCount(); ++i)
-    if (MenuPopupControl(i)->eType == VqWIN_EDITBOX) edit = MenuPopupControl(i);
+  ControlRecord* edit = JoinEdit();
   ASSERT_NE(edit, nullptr);
   VqWinEditBoxSetText(edit, u"127.0.0.1");
   TcpIpJoinAccept();
