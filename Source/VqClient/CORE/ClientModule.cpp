@@ -518,12 +518,13 @@ i32 ClientStateConnect() {
     StartLocal(type == 0 ? NET_MODE_LOCAL : NET_MODE_LOCAL_DELAYED);
     StartInProcessServer();
   } else if (ClientTypeIsHosted(type)) {
-    // A TCP/IP host listens at the address the settings name (every address
-    // when none); later servers listen where they did before.
-    if (type == kTcpIpHost) QSSetListenAddress(NetLocalAddressSetting());
+    // A TCP/IP host listens at the address the settings name, when they name
+    // one; later servers listen at every address again.
+    const u32 listen = type == kTcpIpHost ? NetLocalAddressSetting() : 0;
+    if (listen) QSSetListenAddress(listen);
     if (!NetServerInit(NET_MODE_SOCKETS, 1, gSettings.serverPort))
       LogPrintf("The hosted game's server could not listen on port %u.", gSettings.serverPort);
-    if (type == kTcpIpHost) QSSetListenAddress(0);
+    if (listen) QSSetListenAddress(0);
     NetServerSetBanThreshold(8);
     NetServerSetHackListEnabled(0);
     // The own player joins where the server listens, the port it picked too.
