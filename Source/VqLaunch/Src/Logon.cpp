@@ -166,8 +166,6 @@ void LogonBuild() {
 
 // ---- new accounts -------------------------------------------------------------------------------
 
-void NewAccountValidate() {}
-
 bool TermsDownloadDone() { return DownloadWaitStep() || LaunchQuitting(); }
 
 // ---- account options ----------------------------------------------------------------------------
@@ -447,7 +445,6 @@ void NewAccountOpen() {
   gScreen.ok = MenuAddControl(87);
   VqWinSetEscapeButton(MenuAddControl(88));
   gScreen.enter = NewAccountAccept;
-  gScreen.validate = NewAccountValidate;
   if (StartOptions* o = LaunchGetOptions()) {
     SetAccountText(account, StoredAccount().c_str());
     char16_t wide[launchfields::kTextSize + 1] = {};
