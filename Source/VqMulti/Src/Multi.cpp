@@ -1,10 +1,6 @@
 // The lobby module (start mode 3): its entry, the checks of its run and the
-// realm request counter. The screens and the main loop come with the chat;
-// until then a logged-on entry says the lobby is not built and ends the
-// program.
+// realm request counter.
 #include "VqMulti/Src/Multi.h"
-
-#include <cstdio>
 
 #include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/LogManager.h"
@@ -52,9 +48,7 @@ u32 MultiRun(StartOptions* options) {
     return End(MODE_LAUNCHER);
   }
   if (!gLobby.client->isConnected || !gLobby.client->isConnected()) return End(MODE_LAUNCHER);
-  std::printf("Vharune II: the online lobby is not built yet; ending.\n");
-  LogPrintf("The online lobby is not built yet; ending.");
-  return End(MODE_END);
+  return End(MultiMainLoopStandIn());
 }
 
 u16 MultiNextRequest() {

@@ -8,5 +8,7 @@
 u16 MultiNextRequest();
 // The mode the last run returned.
 u32 MultiGetNextMode();
+// The lobby's screens and loop (a stand-in): the next mode.
+u32 MultiMainLoopStandIn();
 // A test's fresh start: the counter back at its first value.
 void MultiResetForTest();
