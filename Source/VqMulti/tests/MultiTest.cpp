@@ -4,17 +4,10 @@
 
 #include <string>
 
-#include "Corbel/Src/AsyncData.h"
-#include "Corbel/Src/FileSystem.h"
-#include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/StartOptions.h"
 #include "Corbel/Src/StringTable.h"
-#include "Corbel/Src/SysInfo.h"
-#include "Platform/PlatFolders.h"
-#include "Tessel/KFile.h"
+#include "LaunchFixture.h"
 #include "VqMulti/Src/Multi.h"
-#include "VqTest.h"
-#include "VqWin/Src/VqWinArchive.h"
 #include "net/Gh/GhClient.h"
 
 namespace {
@@ -27,31 +20,9 @@ TEST(MultiRequests, TheCounterSkipsZeroWhenItWraps) {
   for (u16 e : expected) EXPECT_EQ(MultiNextRequest(), e);
 }
 
-class MultiEntry : public testing::Test {
+// The harness's sample kit as the front end's tests start it.
+class MultiEntry : public launchtest::FrontEnd {
  protected:
-  static void SetUpTestSuite() {
-    s_root = new vqtest::TempRoot;
-    LogSetPrefix("Vq");
-    LogManagerStart();
-    PlatSetInstallFolder(VQ_HARNESS_KIT);
-    SysFillSystemInfo();
-    FileSystemStart(0, 0);
-    AsyncDataStart(0);
-    ASSERT_EQ(VqWinOpenDataArchives(), 1u);
-  }
-  static void TearDownTestSuite() {
-    VqWinCloseDataArchives();
-    AsyncDataStop();
-    LogManagerStop();
-    KFileDestroy();
-    delete s_root;
-    s_root = nullptr;
-  }
-  static std::string Log() {
-    LogFlush();
-    return vqtest::GameLogText(s_root->Path());
-  }
-  static inline vqtest::TempRoot* s_root = nullptr;
   static inline u32 s_connected = 0;
 };
 
