@@ -642,6 +642,30 @@ void RunMissing(const char* what) {
   LogPrintf("[quests] %s: the stones quest has no record", what);
 }
 
+// What an operate row works on; a missing record is logged when named.
+struct Operation {
+  KGAMEDATA* game;
+  QuestControl* quest;
+  A1Q4Data* d;
+  Unit* object;
+  Unit* player;
+};
+
+Operation Begin(ObjOperateParams* p, const char* needsRecord) {
+  KGAMEDATA* game = p ? p->pGame : nullptr;
+  QuestControl* quest = Record(game);
+  Operation op{game, quest, DataOf(quest), p ? p->pObject : nullptr, p ? p->pPlayer : nullptr};
+  if (!op.d && needsRecord) RunMissing(needsRecord);
+  return op;
+}
+
+// A player done with the quest, or with its reward waiting, is refused.
+bool RefusedSettled(BitBuffer* r, Unit* player) {
+  if (!Settled(r)) return false;
+  SUnitSetEventId(player, kEventRefused, 0);
+  return true;
+}
+
 }  // namespace
 
 void A1Q4Init(KGAMEDATA* game, QuestControl* quest) {
@@ -728,22 +752,12 @@ void A1Q4InitTimed(ObjInitParams* p) {
 }
 
 i32 ObjOperateA1Q4Stone(ObjOperateParams* p) {
-  KGAMEDATA* game = p ? p->pGame : nullptr;
-  QuestControl* quest = Record(game);
-  A1Q4Data* d = DataOf(quest);
-  Unit* stone = p ? p->pObject : nullptr;
-  Unit* player = p ? p->pPlayer : nullptr;
-  if (!d) {
-    RunMissing("a stone");
-    return 0;
-  }
-  if (!stone || !player) return 0;
+  Operation op = Begin(p, "a stone");
+  auto [game, quest, d, stone, player] = op;
+  if (!d || !stone || !player) return 0;
   if (!d->bOrderDrawn) ShuffleStones(quest);
   BitBuffer* r = RecordOf(quest, player);
-  if (Settled(r)) {
-    SUnitSetEventId(player, kEventRefused, 0);
-    return 0;
-  }
+  if (RefusedSettled(r, player)) return 0;
   if (!Carries(game, player, kOpened)) {
     if ((d->wStoneMisses & 63) == 0 && !Bit(r, kProgressScroll) && !Bit(r, kStonesDone))
       SUnitSetEventId(player, kEventNoScroll, 0);
@@ -778,16 +792,9 @@ i32 ObjOperateA1Q4Stone(ObjOperateParams* p) {
 }
 
 i32 ObjOperateA1Q4ScrollSource(ObjOperateParams* p) {
-  KGAMEDATA* game = p ? p->pGame : nullptr;
-  QuestControl* quest = Record(game);
-  A1Q4Data* d = DataOf(quest);
-  Unit* source = p ? p->pObject : nullptr;
-  Unit* player = p ? p->pPlayer : nullptr;
-  if (!d) {
-    RunMissing("the scroll source");
-    return 0;
-  }
-  if (!source) return 0;
+  Operation op = Begin(p, "the scroll source");
+  auto [game, quest, d, source, player] = op;
+  if (!d || !source) return 0;
   if (!quest->bAvailable) {
     SetMode(source, 1);
     return 0;
@@ -816,18 +823,11 @@ i32 ObjOperateA1Q4ScrollSource(ObjOperateParams* p) {
 }
 
 i32 ObjOperateA1Q4Release(ObjOperateParams* p) {
-  KGAMEDATA* game = p ? p->pGame : nullptr;
-  QuestControl* quest = Record(game);
-  A1Q4Data* d = DataOf(quest);
-  Unit* object = p ? p->pObject : nullptr;
-  Unit* player = p ? p->pPlayer : nullptr;
+  Operation op = Begin(p, nullptr);
+  auto [game, quest, d, object, player] = op;
   if (!object || !player) return 0;
   if (d && !(quest->bAvailable && !d->bCaptiveFreed && quest->nState < 6)) return 0;
-  BitBuffer* r = QuestScriptRecord(game, player);
-  if (Settled(r)) {
-    SUnitSetEventId(player, kEventRefused, 0);
-    return 0;
-  }
+  if (RefusedSettled(QuestScriptRecord(game, player), player)) return 0;
   if (object->dwMode != 0) return 0;
   UnitSetMode(object, 1);
   const ObjectsRecord* row = ObjectGetTxt(object);
