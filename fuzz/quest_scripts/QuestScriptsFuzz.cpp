@@ -2,8 +2,9 @@
 // bytes: players new or with any record, the town's NPCs talked to and
 // their speeches ended with any unit and text, level changes, kills of the
 // monsters bound to the quests with any region counts, the quest objects
-// operated by players of any strength, the all-states request and quest
-// updates. Nothing may halt or leak.
+// operated by players of any strength, the stones, the scroll source and the
+// captive's object operated and their timed events run, the scrolls given and
+// used, the all-states request and quest updates. Nothing may halt or leak.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,10 +20,12 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/ITEMS/Items.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/OBJECTS/ObjMode.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/QUESTS/A1Scripts.h"
+#include "VqGame/QUESTS/QuestScripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -35,6 +38,9 @@ constexpr i32 kNpcs[] = {146, 147, 148, 149, 150, 154, 155, 265, 266};
 constexpr u16 kTexts[] = {0, 1, 11, 12, 24, 25, 36, 37, 45, 46, 59, 64, 76, 81, 92, 0xFFFF};
 constexpr i32 kLevels[] = {1, 2, 7, 8, 16, 17, 20, 25, 37, 40};
 constexpr i32 kPlainObject = 4;  // a sample row the quest objects' operations are run on
+// The kit's stones, captive's object, scroll source, marker, gold and visit objects.
+constexpr i32 kQuestObjects[] = {17, 18, 19, 20, 21, 26, 30, 61, 189, 268};
+constexpr u32 kScrolls[] = {0x20736B62, 0x20646B62};  // "bks ", "bkd "
 
 }  // namespace
 
@@ -71,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Unit* n = world.NewMonster("N" + std::to_string(cls), cls, true, &why)) npcs.push_back(n);
   }
   std::vector<Unit*> bound;
-  for (i32 quest : {1, 2, 5, 6}) {
+  for (i32 quest : {1, 2, 4, 5, 6}) {
     std::string why;
     if (Unit* m = world.NewMonster("B" + std::to_string(quest), 0, false, &why)) {
       QuestsNotifySpecialUnit(game, m, quest);
@@ -86,10 +92,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               UnitGetY(near) + 2, UnitGetRoom(near), SUNIT_CREATE_PLACE, 0, 0))
       objects.push_back(o);
   }
+  std::vector<Unit*> questObjects;
+  for (i32 cls : kQuestObjects) {
+    Unit* near = players[0];
+    const i32 dx = 4 + 2 * static_cast<i32>(questObjects.size());
+    if (Unit* o = SUnitCreate(game, UNIT_OBJECT, cls, UnitGetX(near) + dx, UnitGetY(near) - 3, UnitGetRoom(near),
+                              SUNIT_CREATE_PLACE, 0, 0))
+      questObjects.push_back(o);
+  }
   for (u32 step = 0; step < kSteps && !c.Done(); ++step) {
     Unit* p = players[c.Next(static_cast<u32>(players.size()))];
     Unit* npc = npcs.empty() ? nullptr : npcs[c.Next(static_cast<u32>(npcs.size()))];
-    switch (c.Next(9)) {
+    switch (c.Next(10)) {
       case 0: {
         TextList* list = TextAllocList(game->pMemPool);
         QuestsTriggerEvent0(game, p, npc, list);
@@ -130,6 +144,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (c.Next(3) == 0) UnitSetMode(o, c.Next(3));
           ObjOperateParams params{game, o, p, nullptr, kPlainObject};
           c.Next(2) ? ObjOperateA1Q3Object(&params) : ObjOperateA1Q5Object(&params);
+        }
+        break;
+      case 8:
+        if (!questObjects.empty()) {
+          Unit* o = questObjects[c.Next(static_cast<u32>(questObjects.size()))];
+          ObjOperateParams params{game, o, p, nullptr, static_cast<i32>(o->dwClassId)};
+          switch (c.Next(5)) {
+            case 0: ObjOperateA1Q4Stone(&params); break;
+            case 1: ObjOperateA1Q4Release(&params); break;
+            case 2: ObjOperateA1Q4ScrollSource(&params); break;
+            case 3: QuestsObjectEventHook(game, o); break;
+            default:
+              if (Unit* scroll = QuestsGiveItem(game, p, kScrolls[c.Next(2)], 1, 2, 0))
+                QuestsUseQuestItem(game, p, c.Next(2) ? scroll->dwUnitId : c.Next(1u << 16));
+              break;
+          }
         }
         break;
       default:

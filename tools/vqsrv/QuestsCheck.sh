@@ -33,14 +33,16 @@ grep -qx 'quest 30 act 0 avail 1 active 1 shown 0 state 0 flag 29' "$work/script
 printf 'player A flags %s\nplayer B\n' "$flags" | "$vqsrv" "$work/data" quests >/dev/null 2>"$work/err" ||
   { echo "quests (two players): exit $?"; cat "$work/err"; exit 1; }
 # The services: a quest item given and taken, the first act left with its
-# NPC (0x28, then 0x61 for act 2, once), a warp no quest refuses.
+# NPC (0x28, then 0x61 for act 2, once, and the captive's quest closed on the
+# way: 0x5D for quest 4), a warp no quest refuses.
 printf 'player A\ngive A swd\ngive A zzz\ntake A swd\ntravel A 155\ntravel A 155\ncanwarp A 1 2\n' |
   "$vqsrv" "$work/data" quests >"$work/services" 2>"$work/err" || { echo "quests (services): exit $?"; cat "$work/err"; exit 1; }
 sed -n 2,7p "$work/services" | awk '{ print $1 }' | tr '\n' ' ' >"$work/words"
 [ "$(cat "$work/words")" = "item none ok s2c s2c s2c " ] || { echo "services: $(cat "$work/words")"; fails=$((fails + 1)); }
 grep -qx 's2c 6102' "$work/services" || { echo "services: no 0x61 for act 2"; fails=$((fails + 1)); }
-[ "$(sed -n 7p "$work/services")" = "s2c -" ] && [ "$(sed -n 8p "$work/services")" = "0" ] ||
-  { echo "services: $(sed -n 7,8p "$work/services" | tr '\n' ' ')"; fails=$((fails + 1)); }
+[ "$(sed -n 7p "$work/services" | cut -c1-8)" = "s2c 5d04" ] || { echo "services: no 0x5D for quest 4"; fails=$((fails + 1)); }
+[ "$(sed -n 8p "$work/services")" = "s2c -" ] && [ "$(sed -n 9p "$work/services")" = "0" ] ||
+  { echo "services: $(sed -n 8,9p "$work/services" | tr '\n' ' ')"; fails=$((fails + 1)); }
 soak=$("$vqsrv" "$work/data" missile-soak --seed 5 --count 2000) || { echo "missile-soak: $soak"; fails=$((fails + 1)); }
 echo "$soak" | grep -q '"off_line": 0, "wrong_end": 0' || { echo "missile-soak: $soak"; fails=$((fails + 1)); }
 [ "$fails" -eq 0 ] || exit 1

@@ -168,10 +168,10 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     ObjOperateA1Q5Object,              // 6
     ObjOperateExploding,               // 7
     ObjOperateDoor,                    // 8
-    nullptr,                           // 9 ObjOperateA1Q4Stone
-    nullptr,                           // 10 ObjOperateA1Q4Release
+    ObjOperateA1Q4Stone,               // 9
+    ObjOperateA1Q4Release,             // 10
     ObjOperateToggleOnce,              // 11
-    nullptr,                           // 12 ObjOperateA1Q4ScrollSource
+    ObjOperateA1Q4ScrollSource,        // 12
     ObjOperateToggle,                  // 13
     ObjOperateContainer,               // 14
     ObjOperatePortal,                  // 15

@@ -305,14 +305,14 @@ constexpr ObjInitFn ObjectInitTable[OBJECT_INIT_ROWS] = {
     ObjInitTrapLock,        // 3
     ObjInitA1Q5,            // 4
     ObjInitNone,            // 5
-    nullptr,                // 6 A1Q4InitStone
+    A1Q4InitStone,          // 6
     ObjInitQuest4,          // 7
     ObjInitMode2,           // 8
-    nullptr,                // 9 A1Q4InitScrollSource
+    A1Q4InitScrollSource,   // 9
     ObjInitLevelTimer,      // 10
     ObjInitTownLevel,       // 11
     ObjInitPortalLevel,     // 12
-    nullptr,                // 13 A1Q4InitMarker
+    A1Q4InitMarker,         // 13
     ObjInitMode1,           // 14
     ObjInitQuest3,          // 15
     ObjInitFillLevel,       // 16
@@ -353,14 +353,14 @@ constexpr ObjInitFn ObjectInitTable[OBJECT_INIT_ROWS] = {
     ObjInitTimer9,          // 51
     nullptr,                // 52 ObjInitNpc297Spot
     nullptr,                // 53 ObjInitWayObject
-    nullptr,                // 54 A1Q4InitSpot
+    A1Q4InitSpot,           // 54
     nullptr,                // 55 ObjInitA4Q2BossSpot
     nullptr,                // 56 ObjInitA4Q2None
     ObjInitTrapLockFlagged, // 57
     ObjInitRandomTimer,     // 58
     ObjInitMode1Timers,     // 59
     nullptr,                // 60 ObjInitWayGuardian
-    nullptr,                // 61 A1Q4InitTimed
+    A1Q4InitTimed,          // 61
     nullptr,                // 62 ObjInitPrisonerCamp
     nullptr,                // 63 ObjInitA5Q5A
     nullptr,                // 64 ObjInitA5Q5B

@@ -30,6 +30,7 @@
 #include "VqGame/ITEMS/ItemQuality.h"
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/PLAYER/PlrTrade.h"
+#include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/QuestScripts.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -47,7 +48,7 @@ constexpr i32 kOpQuestItems = 28;
 
 // Rows 1-3 by output type; the first opens a portal where the quests allow.
 using PortalHandler = i32 (*)(KGAMEDATA*, Unit*);
-const PortalHandler kPortalHandlers[4] = {nullptr, QuestsCubeOpenCowPortal, QuestsCubeNoPortal, QuestsCubeNoPortal};
+const PortalHandler kPortalHandlers[4] = {nullptr, A1Q4OpenSecretPortal, A1Q4CubeStub1, A1Q4CubeStub2};
 
 i32 gDay = 0, gWeekday = 0;
 

@@ -4,8 +4,6 @@
 
 #include <atomic>
 
-#include "VqGame/UNIT/SUnitMode.h"
-
 namespace {
 
 std::atomic<QuestScriptWatch> gWatch{nullptr};
@@ -21,19 +19,15 @@ void QuestsSetScriptWatch(QuestScriptWatch watch) { gWatch.store(watch); }
 void QuestsSpecialUnitHook(KGAMEDATA*, Unit*, i32) { Heard("QuestsSpecialUnitHook"); }
 void QuestsTimerHook(KGAMEDATA*, Unit*) { Heard("QuestsTimerHook"); }
 
-void A1Q4OnCaptiveObjectInit(QuestControl*, ObjInitParams*) { Heard("A1Q4OnCaptiveObjectInit"); }
 void A2Q4OnGuideMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnGuideMarker"); }
 void A2Q4OnSecondMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnSecondMarker"); }
 void A2Q3OnQuestObjectInit(QuestControl*, ObjInitParams*) { Heard("A2Q3OnQuestObjectInit"); }
 void A3Q1InitTomeContainer(QuestControl*, ObjInitParams*) { Heard("A3Q1InitTomeContainer"); }
 
-void A1Q4OnCaptiveObjectEvent(KGAMEDATA*, Unit*) { Heard("A1Q4OnCaptiveObjectEvent"); }
 void A2Q4OnMarkerObject(QuestControl*, Unit*) { Heard("A2Q4OnMarkerObject"); }
 void A4Q2OnGuardianObjectEvent(KGAMEDATA*, Unit*) { Heard("A4Q2OnGuardianObjectEvent"); }
-void A1Q4OnVisitEvent(QuestControl*, Unit*) { Heard("A1Q4OnVisitEvent"); }
 void A5Q3DoorEvent(QuestControl*, Unit*) { Heard("A5Q3DoorEvent"); }
 void A5Q2OnDoorEvent(QuestControl*, Unit*) { Heard("A5Q2OnDoorEvent"); }
-void A1Q4OnGoldEvent(QuestControl*, Unit*) { Heard("A1Q4OnGoldEvent"); }
 void A3Q6OnExitObjectEvent(QuestControl*, Unit*) { Heard("A3Q6OnExitObjectEvent"); }
 void A3Q2OnLeverEvent(QuestControl*) { Heard("A3Q2OnLeverEvent"); }
 void A4Q3ForgeReward(QuestControl*, Unit*) { Heard("A4Q3ForgeReward"); }
@@ -71,23 +65,13 @@ i32 A2Q6TownPortalSpot(KGAMEDATA*, i32*, i32*, GameRoom**) {
   return 0;
 }
 
-void A1Q4OnUseScroll(KGAMEDATA*, Unit*) { Heard("A1Q4OnUseScroll"); }
 void A2Q6OnScrollRead(KGAMEDATA*, Unit*) { Heard("A2Q6OnScrollRead"); }
-void A1Q4OnTravel(KGAMEDATA*, Unit*) { Heard("A1Q4OnTravel"); }
 void A3Q6OnActTravel(KGAMEDATA*, Unit*) { Heard("A3Q6OnActTravel"); }
 
-void A1Q4OnSpecialObject(KGAMEDATA*, QuestControl*, Unit*) { Heard("A1Q4OnSpecialObject"); }
 void A2Q1OnSpecialMonster(KGAMEDATA*, QuestControl*, Unit*) { Heard("A2Q1OnSpecialMonster"); }
 void A2Q5OnSpecialMonster(KGAMEDATA*, QuestControl*, Unit*) { Heard("A2Q5OnSpecialMonster"); }
 
 u16 A5Q2GetRemaining(QuestControl*) { return 0; }
 
-// No quest allows the secret portal yet.
-i32 QuestsCubeOpenCowPortal(KGAMEDATA*, Unit* player) {
-  Heard("QuestsCubeOpenCowPortal");
-  SUnitSetEventId(player, 20, 0);
-  return 0;
-}
 void QuestsOnCubeMadeQuestItem9(KGAMEDATA*, Unit*) { Heard("QuestsOnCubeMadeQuestItem9"); }
 void QuestsOnCubeMadeQuestItem16(KGAMEDATA*, Unit*) { Heard("QuestsOnCubeMadeQuestItem16"); }
-i32 QuestsCubeNoPortal(KGAMEDATA*, Unit*) { return 0; }

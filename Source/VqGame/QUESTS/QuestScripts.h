@@ -76,10 +76,6 @@ void A2Q5OnSpecialMonster(KGAMEDATA* game, QuestControl* quest, Unit* unit);
 u16 A1Q1GetRemaining(QuestControl* quest);
 u16 A5Q2GetRemaining(QuestControl* quest);
 
-// The cube: the secret portal (1 when opened, else 0 with event id 20 on the
-// player) and the hooks of the quest items it makes ("hst", "qf2").
-i32 QuestsCubeOpenCowPortal(KGAMEDATA* game, Unit* player);
+// The cube: the hooks of the quest items it makes ("hst", "qf2").
 void QuestsOnCubeMadeQuestItem9(KGAMEDATA* game, Unit* player);
 void QuestsOnCubeMadeQuestItem16(KGAMEDATA* game, Unit* player);
-// The cube's other portals open nothing.
-i32 QuestsCubeNoPortal(KGAMEDATA* game, Unit* player);

@@ -472,11 +472,11 @@ void QuestsObjectEventHook(KGAMEDATA* game, Unit* object) {
       if (level == 108) A4Q2OnGuardianObjectEvent(game, object);
       return;
     case 189:
-      if (ActOf(object) == 0) withRecord(4, A1Q4OnVisitEvent);
+      if (ActOf(object) == 0) withRecord(4, A1Q4OnGoldEvent);
       else if (level == 109 || level >= 113) withRecord(33, A5Q3DoorEvent);
       else withRecord(32, A5Q2OnDoorEvent);
       return;
-    case 268: withRecord(4, A1Q4OnGoldEvent); return;
+    case 268: withRecord(4, A1Q4OnVisitEvent); return;
     case 341: withRecord(20, A3Q6OnExitObjectEvent); return;
     case 367:
       if (QuestControl* q = Quest(game, 16)) A3Q2OnLeverEvent(q);

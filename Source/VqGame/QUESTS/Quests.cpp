@@ -99,7 +99,7 @@ void DebugText(KGAMEDATA*, const char* text) {
 constexpr QuestTableRow QuestTable[QUESTS_TABLE_ROWS] = {
     {A1Q0Init, 0, 1, 0, 0},                  {A1Q1Init, 0, 0, 1, 1},
     {A1Q2Init, 0, 0, 2, 2},                  {A1Q3Init, 0, 0, 3, 3},
-    {QuestsScriptStandInInit, 0, 0, 4, 4},   {A1Q5Init, 0, 0, 5, 5},
+    {A1Q4Init, 0, 0, 4, 4},                  {A1Q5Init, 0, 0, 5, 5},
     {A1Q6Init, 0, 0, 6, 6},                  {QuestPlaceholderInit, 0, 0, 30, 41},
     {QuestsScriptStandInInit, 1, 1, 7, 8},   {QuestsScriptStandInInit, 1, 0, 8, 9},
     {QuestsScriptStandInInit, 1, 1, 9, 10},  {QuestsScriptStandInInit, 1, 0, 10, 11},

@@ -333,8 +333,8 @@ TEST_F(CubeTransmute, TheSecretPortalAsksTheQuestsAndRefusedMakesNothing) {
   m_player->wPendingEvent = 0;
   PlrCubeTransmute(m_game, m_player);
   EXPECT_EQ(Cube(), Codes{"cap"});
-  EXPECT_EQ(HooksHeard(), std::vector<std::string>{"QuestsCubeOpenCowPortal"});
-  EXPECT_EQ(m_player->wPendingEvent, 20);
+  EXPECT_TRUE(HooksHeard().empty()) << "the quest's own portal row answers";
+  EXPECT_EQ(m_player->wPendingEvent, 20) << "a player who has not finished the act's last quest is refused";
 }
 
 TEST_F(CubeTransmute, ARecipeNamingARowTheTablesLackIsPassedOver) {

@@ -71,8 +71,8 @@ TEST_F(NpcProxyKit, EveryNpcClassOfTheMonsterTableGetsAnEntryWithItsSettings) {
     EXPECT_EQ(INVENTORYGetItemCount(e->pStore), 0);
   }
   // In the settings but not flagged in the monster table: no entry.
-  ASSERT_FALSE(DataTablesGetMonStatsRecord(150)->dwFlags & kNpcBit);
-  EXPECT_EQ(Entry(150), nullptr);
+  ASSERT_FALSE(DataTablesGetMonStatsRecord(198)->dwFlags & kNpcBit);
+  EXPECT_EQ(Entry(198), nullptr);
   EXPECT_EQ(NpcProxyGetTable(m_game)->nEntries, NpcProxyGetTable(m_game)->nClasses);
 }
 

@@ -21,7 +21,7 @@ TEST_F(QuestFramework, RecordsRunFromTheActSequenceDownThroughTheQuestTable) {
   EXPECT_EQ(Q(7)->nFlagIndex, 8);
   EXPECT_EQ(Q(38)->nFlagIndex, 42);
   EXPECT_EQ(Q(1)->dwNextQuestId, 2u);
-  EXPECT_EQ(Q(4)->dwNextQuestId, 5u);
+  EXPECT_EQ(Q(4)->dwNextQuestId, 3u);
   EXPECT_EQ(Q(5)->dwNextQuestId, 3u);
   EXPECT_EQ(Q(6)->dwNextQuestId, 37u);
   EXPECT_EQ(Q(38)->bAvailable, 0);

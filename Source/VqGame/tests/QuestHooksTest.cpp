@@ -47,7 +47,7 @@ TEST_F(QuestHooks, ObjectInitRowsReachTheirScriptOrActAsTheTableSaysWithoutAReco
     u32 modeWithoutRecord;
   };
   const std::vector<Case> cases = {
-      {7, "A1Q4OnCaptiveObjectInit", 2}, {15, "", 2},                       {18, "A2Q4OnGuideMarker", 0},
+      {7, "", 2},                        {15, "", 2},                       {18, "A2Q4OnGuideMarker", 0},
       {19, "A2Q4OnSecondMarker", 0},     {20, "A2Q3OnQuestObjectInit", 2}, {23, "A3Q1InitTomeContainer", 0},
   };
   for (const Case& c : cases) {
@@ -89,10 +89,10 @@ TEST_F(QuestHooks, TheObjectEventGoesByClassAndAQuestHookNeedsItsRecord) {
     Names without;
   };
   const std::vector<Case> cases = {
-      {26, {"A1Q4OnCaptiveObjectEvent"}, {"A1Q4OnCaptiveObjectEvent"}},
+      {26, {}, {}},
       {122, {"A2Q4OnMarkerObject"}, {}},
-      {189, {"A1Q4OnVisitEvent"}, {}},  // the first act
-      {268, {"A1Q4OnGoldEvent"}, {}},
+      {189, {}, {}},  // the first act
+      {268, {}, {}},
       {341, {"A3Q6OnExitObjectEvent"}, {}},
       {367, {"A3Q2OnLeverEvent"}, {}},
       {371, {}, {}},  // the script has landed: no stand-in is heard
@@ -171,7 +171,7 @@ TEST_F(QuestHooks, AQuestItemIsUsedThroughItsMessageOnlyByItsHolder) {
     return PlrMsgDispatch(Game(), m_player, m, length);
   };
   for (auto [text, hook] : std::vector<std::pair<const char*, const char*>>{
-           {"bkd ", "A1Q4OnUseScroll"}, {"trs ", "A2Q6OnScrollRead"}, {"box ", nullptr}}) {
+           {"bkd ", nullptr}, {"trs ", "A2Q6OnScrollRead"}, {"box ", nullptr}}) {
     *code.at = ItemCode(text);
     EXPECT_EQ(use(mine->dwUnitId), 0);
     EXPECT_EQ(Take(), hook ? Names{hook} : Names{}) << text;
@@ -192,7 +192,7 @@ TEST_F(QuestHooks, BindingReachesTheScriptsOfQuestsFourEightAndTwelveFirst) {
     i32 quest;
     Names hooks;
   };
-  for (const Case& c : std::vector<Case>{{UNIT_OBJECT, 61, 4, {"A1Q4OnSpecialObject"}},
+  for (const Case& c : std::vector<Case>{{UNIT_OBJECT, 61, 4, {}},
                                          {UNIT_MONSTER, 229, 8, {"A2Q1OnSpecialMonster"}},
                                          {UNIT_MONSTER, 250, 12, {"A2Q5OnSpecialMonster"}},
                                          {UNIT_MONSTER, 61, 4, {}},

@@ -170,12 +170,15 @@ TEST_F(QuestTravel, LeavingTheFirstActMarksItOnceAndAlwaysReachesItsHooks) {
   Hear(6, QUEST_EVENT_CHANGE_LEVEL);
   Travel(p, 155);
   const auto first = Sent(p);
-  EXPECT_EQ(Ids(first), (std::vector<u8>{0x28, 0x61}));
+  // The record, the act mark, and the captive's quest closed on the way.
+  EXPECT_EQ(Ids(first), (std::vector<u8>{0x28, 0x61, 0x5D}));
+  EXPECT_EQ(first[2][1], 4);
   EXPECT_EQ(first[1], (std::vector<u8>{0x61, 2}));
   EXPECT_TRUE(QUESTRECORDGetQuestState(Flags(p), QUESTS_ACT1_DONE, QUEST_FLAG_COMPLETED));
   EXPECT_TRUE(QUESTRECORDGetQuestState(Flags(p), QUESTS_ACT1_DONE, QUEST_FLAG_CHANGED));
   EXPECT_TRUE(Heard().empty());
-  EXPECT_EQ(TakeHooks(), Names{"A1Q4OnTravel"});
+  EXPECT_EQ(Q(4)->nState, 7) << "the captive's quest ends on the way to the next act";
+  EXPECT_EQ(Q(4)->nShownState, 5);
   // Again, having left before, with quest 6 done and changed: no message,
   // but quest 6 hears event 3 and the travel hook runs.
   QUESTRECORDSetQuestState(Flags(p), 6, QUEST_FLAG_COMPLETED);
@@ -183,7 +186,7 @@ TEST_F(QuestTravel, LeavingTheFirstActMarksItOnceAndAlwaysReachesItsHooks) {
   Travel(p, 155);
   EXPECT_TRUE(Sent(p).empty());
   EXPECT_EQ(Heard(), (std::vector<std::string>{"6:3"}));
-  EXPECT_EQ(TakeHooks(), Names{"A1Q4OnTravel"});
+  EXPECT_EQ(Q(4)->nState, 7);
 }
 
 TEST_F(QuestTravel, TheOtherNpcsMarkTheirActsAndTheExpansionOneNeedsTheExpansion) {

@@ -4,10 +4,14 @@
 // the speech-ended message a client sends.
 #include "QuestKit.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Text/Text.h"
 #include "VqCommon/UNITS/UnitMode.h"
@@ -21,6 +25,7 @@
 #include "VqGame/PLAYER/PlrTrade.h"
 #include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
+#include "VqGame/QUESTS/ScriptCommon.h"
 #include "VqGame/UNIT/Party.h"
 
 namespace {
@@ -552,17 +557,17 @@ TEST_F(QuestsAct1Object, TheHammerBroughtToTheGiverCompletesTheQuestAndItsReward
   EXPECT_TRUE(Bit(hero, 3, 2));
   Operate(hero, Object(hero));
   ASSERT_EQ(q->nState, 4);
-  ASSERT_NE(QuestsGiveItem(Game(), hero, ItemCode("hdm "), 1, 2, 0), nullptr) << "the kit has the hammer";
+  ASSERT_NE(QuestsGiveItem(Game(), hero, questtest::ItemCode("hdm "), 1, 2, 0), nullptr) << "the kit has the hammer";
   EXPECT_EQ(QuestsGetStatus(q, hero), 2) << "the carrier sees it carried";
   EXPECT_TRUE(q->pfnNpcNews(q, 154, hero, Flags(hero), giver));
   SpeechEnded(hero, giver, 163);
   EXPECT_EQ(q->nState, 5);
   EXPECT_TRUE(Bit(hero, 3, QUEST_FLAG_REWARD_PENDING));
   EXPECT_EQ(QuestsGetStatus(q, hero), 10);
-  EXPECT_EQ(ItemsFindByCode(Game(), hero, ItemCode("hdm ")), nullptr) << "the hammer is taken";
+  EXPECT_EQ(ItemsFindByCode(Game(), hero, questtest::ItemCode("hdm ")), nullptr) << "the hammer is taken";
   EXPECT_EQ(QuestsGetGameFlag(Game(), 3, QUEST_FLAG_CHANGED), 1);
   // A second copy brought later still marks its bringer.
-  ASSERT_NE(QuestsGiveItem(Game(), second, ItemCode("hdm "), 1, 2, 0), nullptr);
+  ASSERT_NE(QuestsGiveItem(Game(), second, questtest::ItemCode("hdm "), 1, 2, 0), nullptr);
   SpeechEnded(second, giver, 163);
   EXPECT_TRUE(Bit(second, 3, QUEST_FLAG_REWARD_PENDING));
   // The reward taken at the NPC ends the record.
@@ -639,6 +644,362 @@ TEST_F(QuestsAct1Object, TheFifthQuestsKillAwayFromItsLevelMissesEveryoneAndEnds
   EXPECT_NE(Object(p), nullptr);
   Updates(8);
   EXPECT_EQ(q->nShownState, 13) << "the timer's notice";
+}
+
+// The stones and the captive: the kit's quest object rows (stones 17 to 21,
+// the captive's object 26, the scroll source 30, the marker 61).
+class QuestsAct1Stones : public QuestsAct1 {
+ protected:
+  // Units of the type in the unit's room and the rooms beside it.
+  static std::vector<Unit*> Beside(Unit* unit, u32 type) {
+    std::vector<Unit*> out;
+    GameRoom* room = UnitGetRoom(unit);
+    GameRoom** near = nullptr;
+    u32 count = 0;
+    if (room) DungeonGetAdjacentRooms(room, &near, &count);
+    std::vector<GameRoom*> rooms(near, near + count);
+    if (room && std::find(rooms.begin(), rooms.end(), room) == rooms.end()) rooms.push_back(room);
+    for (GameRoom* r : rooms)
+      for (Unit* u = *DungeonGetRoomUnitList(r); u; u = u->ptRoomNext)
+        if (u->eType == type) out.push_back(u);
+    return out;
+  }
+  Unit* Object(Unit* near, i32 cls, i32 dx = 2) {
+    return SUnitCreate(Game(), UNIT_OBJECT, cls, UnitGetX(near) + dx, UnitGetY(near) + 2, UnitGetRoom(near),
+                       SUNIT_CREATE_PLACE, 0, 0);
+  }
+  void Touch(Unit* player, Unit* stone) {
+    ObjOperateParams p{Game(), stone, player, nullptr, static_cast<i32>(stone->dwClassId)};
+    EXPECT_EQ(ObjOperateA1Q4Stone(&p), 0);
+  }
+  void Release(Unit* player, Unit* object) {
+    ObjOperateParams p{Game(), object, player, nullptr, 26};
+    EXPECT_EQ(ObjOperateA1Q4Release(&p), 0);
+  }
+  void TakeScroll(Unit* player, Unit* source) {
+    ObjOperateParams p{Game(), source, player, nullptr, 30};
+    EXPECT_EQ(ObjOperateA1Q4ScrollSource(&p), 0);
+  }
+  bool Holds(Unit* p, const char* code) { return ItemsFindByCode(Game(), p, questtest::ItemCode(code)) != nullptr; }
+  bool Offers(Unit* p, Unit* npc, u16 text) {
+    const std::vector<u16> t = Talk(p, npc);
+    return std::find(t.begin(), t.end(), text) != t.end();
+  }
+  // The order the deciphered scroll shows, as stone classes.
+  std::vector<i32> ReadScroll(Unit* p) {
+    Unit* scroll = ItemsFindByCode(Game(), p, questtest::ItemCode("bkd "));
+    EXPECT_NE(scroll, nullptr);
+    if (!scroll) return {};
+    Sent(p);
+    u8 m[5] = {0x3E};
+    std::memcpy(m + 1, &scroll->dwUnitId, 4);
+    EXPECT_EQ(QuestsOnUseQuestItem(Game(), p, m, 5), 0);
+    const auto sent = Sent(p);
+    const std::vector<u8>* order = Find(sent, 0x50);
+    EXPECT_NE(order, nullptr);
+    if (!order) return {};
+    EXPECT_EQ(order->size(), 15u);
+    EXPECT_EQ((*order)[1], 4);
+    EXPECT_EQ((*order)[2], 0);
+    EXPECT_EQ((*order)[13] | (*order)[14], 0);
+    std::vector<i32> classes;
+    for (i32 i = 0; i < 5; ++i) {
+      EXPECT_EQ((*order)[4 + 2 * i], 0);
+      classes.push_back(17 + (*order)[3 + 2 * i]);
+    }
+    return classes;
+  }
+  // Quest 4 told and its scroll deciphered at NPC 148.
+  void Decipher(Unit* hero, Unit* giver) {
+    QuestControl* q = Q(4);
+    q->nState = 1;
+    EXPECT_TRUE(Offers(hero, giver, 97));
+    SpeechEnded(hero, giver, 97);
+    EXPECT_EQ(q->nState, 2);
+    QuestsTriggerEvent2(Game(), hero, giver);
+    EXPECT_EQ(q->nShownState, 1);
+    EXPECT_TRUE(Bit(hero, 4, 2));
+    Unit* source = Object(hero, 30);
+    ASSERT_NE(source, nullptr);
+    TakeScroll(hero, source);
+    EXPECT_EQ(q->nState, 4);
+    EXPECT_EQ(q->nShownState, 2);
+    EXPECT_EQ(source->dwMode, 1u) << "the source gives one scroll";
+    ASSERT_NE(QuestsGiveItem(Game(), hero, questtest::ItemCode("bks "), 1, 2, 0), nullptr);
+    EXPECT_TRUE(q->pfnNpcNews(q, 148, hero, Flags(hero), giver));
+    EXPECT_TRUE(Offers(hero, giver, 112));
+    SpeechEnded(hero, giver, 112);
+    EXPECT_EQ(q->nState, 5);
+    EXPECT_TRUE(Holds(hero, "bkd "));
+    EXPECT_FALSE(Holds(hero, "bks "));
+    QuestsTriggerEvent2(Game(), hero, giver);
+    EXPECT_EQ(q->nShownState, 3);
+  }
+};
+
+TEST_F(QuestsAct1Stones, TheDecipheredScrollShowsTheOrderAndOnlyThatOrderLightsTheStones) {
+  Unit* hero = Player("Hero");
+  Unit* other = Player("Other");
+  QuestsPlayerLoaded(Game(), hero, 1);
+  QuestsPlayerLoaded(Game(), other, 0);
+  QuestControl* q = Q(4);
+  Decipher(hero, Npc(148));
+  const std::vector<i32> order = ReadScroll(hero);
+  ASSERT_EQ(order.size(), 5u);
+  EXPECT_TRUE(std::is_permutation(order.begin(), order.end(), std::vector<i32>{17, 18, 19, 20, 21}.begin()));
+  EXPECT_EQ(ReadScroll(hero), order) << "the order is drawn once";
+  Unit* marker = Object(hero, 61, 8);
+  ASSERT_NE(marker, nullptr);
+  std::map<i32, Unit*> stones;
+  for (i32 cls = 17; cls <= 21; ++cls) {
+    stones[cls] = Object(hero, cls, 2 + (cls - 17) * 2);
+    ASSERT_NE(stones[cls], nullptr) << cls;
+    EXPECT_EQ(stones[cls]->dwMode, 0u) << "an open quest's stones start dark";
+  }
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    Unit* wrong = stones[order[(k + 1) % order.size()]];
+    if (wrong->dwMode == 0) {
+      Touch(hero, wrong);
+      EXPECT_EQ(wrong->dwMode, 0u) << "out of order at " << k;
+    }
+    Touch(hero, stones[order[k]]);
+    EXPECT_EQ(stones[order[k]]->dwMode, 1u) << k;
+    EXPECT_EQ(marker->dwMode, k < 4 ? k + 2 : 6u) << k;
+  }
+  EXPECT_EQ(q->nShownState, 4);
+  EXPECT_TRUE(Bit(hero, 4, 4));
+  EXPECT_FALSE(Bit(other, 4, 4)) << "only the lighter and its party";
+  EXPECT_FALSE(Holds(hero, "bkd ")) << "the scroll is used up";
+}
+
+TEST_F(QuestsAct1Stones, StonesTouchedWithoutTheScrollWarnOnlyEverySixtyFourthMiss) {
+  const struct {
+    std::vector<i32> bits;
+    std::vector<i32> warned;  // touches (from 1) that bring unit event 39
+    u16 settledEvent;
+  } cases[] = {{{}, {1, 65}, 0}, {{3}, {}, 0}, {{4}, {}, 0}, {{0}, {}, 19}, {{1}, {}, 19}};
+  for (const auto& c : cases) {
+    Fresh();
+    Unit* p = Player("P");
+    QuestsPlayerLoaded(Game(), p, 1);
+    Q(4)->nState = 1;
+    for (i32 b : c.bits) SetBit(p, 4, b);
+    Unit* stone = Object(p, 17);
+    ASSERT_NE(stone, nullptr);
+    std::vector<i32> warned;
+    for (i32 i = 1; i <= 70; ++i) {
+      p->wPendingEvent = 0;
+      Touch(p, stone);
+      if (p->wPendingEvent == 39) {
+        warned.push_back(i);
+      } else if (p->wPendingEvent) {
+        EXPECT_EQ(p->wPendingEvent, c.settledEvent) << i;
+      }
+    }
+    EXPECT_EQ(warned, c.warned) << c.bits.size();
+    EXPECT_EQ(stone->dwMode, 0u);
+  }
+}
+
+TEST_F(QuestsAct1Stones, LosingTheLastScrollBeforeTheStonesResetsTheSource) {
+  const struct {
+    bool second;  // another scroll still in the game
+    u8 state;
+    u32 sourceMode;
+  } cases[] = {{false, 3, 0}, {true, 4, 1}};
+  for (const auto& c : cases) {
+    Fresh();
+    Unit* p = Player("P");
+    QuestsPlayerLoaded(Game(), p, 1);
+    QuestControl* q = Q(4);
+    q->nState = 2;
+    Unit* source = Object(p, 30);
+    ASSERT_NE(source, nullptr);
+    TakeScroll(p, source);
+    ASSERT_EQ(q->nState, 4);
+    Unit* scroll = QuestsGiveItem(Game(), p, questtest::ItemCode("bks "), 1, 2, 0);
+    ASSERT_NE(scroll, nullptr);
+    if (c.second) {
+      Unit* friendly = Player("F");
+      ASSERT_NE(QuestsGiveItem(Game(), friendly, questtest::ItemCode("bks "), 1, 2, 0), nullptr);
+      QuestsPlayerLoaded(Game(), friendly, 0);
+    }
+    QuestEvent e{Game(), QUEST_EVENT_LEAVE_WITH_ITEM, scroll, p, 0, 0, nullptr};
+    q->apfnEvents[QUEST_EVENT_LEAVE_WITH_ITEM](q, &e);
+    EXPECT_EQ(q->nState, c.state) << c.second;
+    EXPECT_EQ(source->dwMode, c.sourceMode) << c.second;
+  }
+}
+
+TEST_F(QuestsAct1Stones, TheFreedCaptiveCreditsTheReleaserAndTheRingFollowsTheDifficulty) {
+  const struct {
+    u8 difficulty;
+    i32 level;
+  } cases[] = {{0, 7}, {1, 30}, {2, 60}};
+  for (const auto& c : cases) {
+    Fresh();
+    Game()->bDifficulty = c.difficulty;
+    Unit* hero = Player("Hero");
+    Unit* idle = Player("Idle");
+    QuestsPlayerLoaded(Game(), hero, 1);
+    QuestsPlayerLoaded(Game(), idle, 0);
+    QuestControl* q = Q(4);
+    q->nState = 5;
+    Unit* cage = Object(hero, 26);
+    ASSERT_NE(cage, nullptr);
+    EXPECT_EQ(cage->dwMode, 0u);
+    Release(hero, cage);
+    EXPECT_EQ(cage->dwMode, 1u);
+    EXPECT_TRUE(Bit(hero, 4, QUEST_FLAG_CHANGED));
+    EXPECT_TRUE(Bit(hero, 4, QUEST_FLAG_REWARD_PENDING));
+    Sent(idle);
+    QuestsObjectEventHook(Game(), cage);
+    EXPECT_EQ(cage->dwMode, 3u) << "the captive's object stands open";
+    EXPECT_EQ(q->nShownState, 6);
+    EXPECT_TRUE(Bit(idle, 4, QUEST_FLAG_MISSED)) << "a player elsewhere is closed out";
+    const auto idleSent = Sent(idle);
+    EXPECT_NE(std::find(idleSent.begin(), idleSent.end(), std::vector<u8>{0x5D, 4, 0, 12, 0, 0}), idleSent.end());
+    bool captive = false;
+    for (Unit* u : Beside(cage, UNIT_MONSTER)) captive |= u->dwClassId == 146;
+    EXPECT_TRUE(captive) << "the captive stands beside the object";
+    Unit* giver = Npc(148);
+    EXPECT_TRUE(q->pfnNpcNews(q, 148, hero, Flags(hero), giver));
+    EXPECT_TRUE(Offers(hero, giver, 118));
+    SpeechEnded(hero, giver, 118);
+    EXPECT_TRUE(Bit(hero, 4, QUEST_FLAG_COMPLETED));
+    EXPECT_FALSE(Bit(hero, 4, QUEST_FLAG_REWARD_PENDING));
+    EXPECT_EQ(q->nState, 6);
+    EXPECT_EQ(q->nShownState, 13);
+    Unit* ring = ItemsFindByCode(Game(), hero, questtest::ItemCode("rin "));
+    ASSERT_NE(ring, nullptr) << int(c.difficulty);
+    EXPECT_EQ(ITEMSDataGetLevelId(ring), c.level) << int(c.difficulty);
+    SpeechEnded(hero, giver, 118);
+    EXPECT_EQ(ItemsFindByCode(Game(), hero, questtest::ItemCode("rin ")), ring) << "one ring";
+  }
+}
+
+TEST_F(QuestsAct1Stones, ReachingTheNextActFirstClosesTheQuestAndTheFreedNpcTellsWhy) {
+  Unit* hero = Player("Hero");
+  QuestsPlayerLoaded(Game(), hero, 1);
+  QuestControl* q = Q(4);
+  q->nState = 2;
+  QuestsTriggerEvent3(Game(), 39, 40, hero);
+  EXPECT_EQ(q->nState, 7);
+  EXPECT_EQ(q->nShownState, 5);
+  EXPECT_TRUE(Bit(hero, 4, QUEST_FLAG_MISSED));
+  EXPECT_EQ(QuestsGetGameFlag(Game(), 4, QUEST_FLAG_CHANGED), 1);
+  Unit* freed = Npc(265);
+  EXPECT_TRUE(q->pfnNpcNews(q, 265, hero, Flags(hero), freed));
+  EXPECT_EQ(Talk(hero, freed), std::vector<u16>{125});
+  SpeechEnded(hero, freed, 125);
+  EXPECT_FALSE(q->pfnNpcNews(q, 265, hero, Flags(hero), freed));
+  EXPECT_TRUE(Talk(hero, freed).empty() || Talk(hero, freed) != std::vector<u16>{125});
+  // The travel after it changes nothing more.
+  QuestsTriggerEvent3(Game(), 1, 40, hero);
+  EXPECT_EQ(q->nState, 7);
+}
+
+TEST_F(QuestsAct1Stones, TheFirstPlayersMarksAndScrollsRestoreTheQuest) {
+  const struct {
+    std::vector<i32> bits;
+    const char* carried;
+    u8 state;
+    u8 shown;
+    u32 stoneMode;
+  } cases[] = {
+      {{4}, nullptr, 5, 4, 2}, {{3}, nullptr, 3, 1, 0}, {{2}, nullptr, 2, 1, 0},
+      {{}, "bkd ", 5, 3, 0},   {{2}, "bks ", 4, 2, 0},  {{0}, nullptr, 0, 0, 2},
+  };
+  for (const auto& c : cases) {
+    Fresh();
+    Unit* p = Player("P");
+    for (i32 b : c.bits) SetBit(p, 4, b);
+    if (c.carried) {
+      ASSERT_NE(QuestsGiveItem(Game(), p, questtest::ItemCode(c.carried), 1, 2, 0), nullptr);
+    }
+    QuestsPlayerLoaded(Game(), p, 0);
+    QuestControl* q = Q(4);
+    const std::string name = std::to_string(c.bits.empty() ? -1 : c.bits[0]) + (c.carried ? c.carried : "");
+    EXPECT_EQ(q->nState, c.state) << name;
+    EXPECT_EQ(q->nShownState, c.shown) << name;
+    Unit* stone = Object(p, 18);
+    ASSERT_NE(stone, nullptr);
+    EXPECT_EQ(stone->dwMode, c.stoneMode) << name;
+  }
+}
+
+TEST_F(QuestsAct1Stones, TheSecretPortalNeedsTheFinishedActAndIsOpenedOnce) {
+  const struct {
+    i32 doneIndex;  // -1: none
+    bool taken;     // bit 10 already
+  } cases[] = {{-1, false}, {26, true}, {40, false}};
+  for (const auto& c : cases) {
+    Fresh();
+    Unit* p = Player("P");
+    QuestsPlayerLoaded(Game(), p, 1);
+    if (c.doneIndex >= 0) SetBit(p, c.doneIndex, QUEST_FLAG_COMPLETED);
+    if (c.taken) SetBit(p, 4, 10);
+    p->wPendingEvent = 0;
+    EXPECT_EQ(A1Q4OpenSecretPortal(Game(), p), 0) << c.doneIndex;
+    EXPECT_EQ(p->wPendingEvent, 20) << c.doneIndex;
+    EXPECT_EQ(QuestsGetGameFlag(Game(), 4, 11), 0);
+  }
+}
+
+TEST_F(QuestsAct1Stones, TheSecretLevelsKillMarksTheQualifiedKillerOnly) {
+  const struct {
+    bool done;
+    bool marked;
+  } cases[] = {{true, true}, {false, false}};
+  for (const auto& c : cases) {
+    Fresh();
+    Unit* p = Player("P");
+    QuestsPlayerLoaded(Game(), p, 1);
+    if (c.done) SetBit(p, 26, QUEST_FLAG_COMPLETED);
+    Unit* m = Monster("M");
+    QuestsNotifySpecialUnit(Game(), m, 4);
+    QuestsTriggerEvent8(Game(), m, p);
+    EXPECT_EQ(Bit(p, 4, 10), c.marked);
+  }
+}
+
+TEST_F(QuestsAct1Stones, TheGoldObjectOfTheFirstActSpillsTenToNineteenPilesThenStops) {
+  Unit* p = Player("P");
+  QuestsPlayerLoaded(Game(), p, 1);
+  Unit* pile = Object(p, 189, 4);
+  ASSERT_NE(pile, nullptr);
+  ASSERT_EQ(QuestScriptActOf(pile), 0);
+  auto gold = [&] {
+    i32 n = 0;
+    for (Unit* u : Beside(pile, UNIT_ITEM)) n += ITEMSGetCode(u) == questtest::ItemCode("gld ");
+    return n;
+  };
+  const i32 before = gold();
+  for (i32 i = 0; i < 30; ++i) QuestsObjectEventHook(Game(), pile);
+  const i32 dropped = gold() - before;
+  EXPECT_GE(dropped, 10);
+  EXPECT_LE(dropped, 19);
+}
+
+TEST_F(QuestsAct1Stones, QuestPathsWithoutTheQuestsRecordDoNothing) {
+  Unit* p = Player("P");
+  QuestsPlayerLoaded(Game(), p, 1);
+  std::vector<Unit*> objects;
+  for (i32 cls : {17, 26, 30}) objects.push_back(Object(p, cls, 2 + static_cast<i32>(objects.size()) * 2));
+  QuestsFreeAll(Game());
+  for (Unit* o : objects) {
+    ASSERT_NE(o, nullptr);
+    const u32 mode = o->dwMode;
+    ObjOperateParams params{Game(), o, p, nullptr, static_cast<i32>(o->dwClassId)};
+    EXPECT_EQ(ObjOperateA1Q4Stone(&params), 0);
+    EXPECT_EQ(ObjOperateA1Q4ScrollSource(&params), 0);
+    A1Q4OnCaptiveObjectEvent(Game(), o);
+    EXPECT_EQ(o->dwMode, mode) << o->dwClassId;
+  }
+  A1Q4OnUseScroll(Game(), p);
+  A1Q4OnTravel(Game(), p);
+  EXPECT_EQ(A1Q4OpenSecretPortal(Game(), p), 0);
+  QuestsCreateAll(Game());
 }
 
 }  // namespace
