@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Corbel/Src/CrashReporter.h"
 #include "DataHost.h"
 #include "fuzz/FuzzRoot.h"
 #include "kit/Kit.h"
@@ -24,4 +25,8 @@ inline void FuzzStartSampleHost(const char* target, FuzzTables tables = FuzzTabl
     std::fprintf(stderr, "%s: no sample data: %s%s\n", target, error.c_str(), why.c_str());
     std::abort();
   }
+  // Starting the host installs the game's crash reporter, which ends the
+  // process on a fault or an abort before libFuzzer can keep the input that
+  // caused it; libFuzzer sets its own handlers only on signals left alone.
+  CrashSetHandler(nullptr, nullptr);
 }

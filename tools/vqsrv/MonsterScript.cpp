@@ -13,6 +13,7 @@
 #include "VqCommon/DRLG/PresetMap.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
@@ -69,7 +70,8 @@ const char kMonstersUsage[] =
     "                     tohit T dam A B res DM MA FI LI CO PO regen G\n"
     "                     comp C0,...,C15 skills S:L,... (- for none)\n"
     "      request ID MODE [on TYPE TID | at X Y]   started M | refused M\n"
-    "      frames N       F ID mode M for each change of a monster's mode, F ID\n"
+    "      frames N       F ID mode M [on TYPE TID] for each change of a monster's\n"
+    "                     mode (the unit a strike or skill aims at), F ID\n"
     "                     submerged|emerged when it dives or comes up, then frame F\n"
     "      remove ID, class ID C            ok | refused\n"
     "      stat TYPE ID STAT [VALUE]        ok | stat STAT V (the base value as stored,\n"
@@ -259,6 +261,21 @@ std::string MonsterSession::Show(Unit* m) {
   return o.str();
 }
 
+namespace {
+
+// " on TYPE TID" for a strike or skill aimed at a unit, so a cast shows whom
+// it was for; nothing for the other modes.
+std::string AimedAt(Unit* m) {
+  constexpr u32 kAimedModes = 1u << 4 | 1u << 5 | 1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 11 | 1u << 14;
+  const auto* path = static_cast<const UnitPath*>(m->hPath);
+  if (m->dwMode >= 16 || !(kAimedModes & (1u << m->dwMode)) || !path || !PathGetTargetUnit(path)) return "";
+  u32 type = 0, id = 0;
+  PathGetTargetTypeAndId(path, &type, &id);
+  return " on " + std::to_string(type) + " " + std::to_string(id);
+}
+
+}  // namespace
+
 void MonsterSession::Frames(u32 n, std::vector<std::string>* out) {
   KGAMEDATA* game = m_world.Game();
   for (u32 i = 0; i < n; ++i) {
@@ -279,7 +296,7 @@ void MonsterSession::Frames(u32 n, std::vector<std::string>* out) {
         if (it != m_modes.end() && it->second == u->dwMode) continue;
         m_modes[u->dwUnitId] = u->dwMode;
         out->push_back(std::to_string(game->nFrame) + " " + std::to_string(u->dwUnitId) + " mode " +
-                       std::to_string(u->dwMode));
+                       std::to_string(u->dwMode) + AimedAt(u));
       }
   }
   out->push_back("frame " + std::to_string(game->nFrame));

@@ -780,7 +780,12 @@ AiThinkOutcome MonsterAIThinkTraced(KGAMEDATA* game, Unit* monster, MonsterAiThi
     return AI_THINK_SKIPPED_PRE;
   }
   if (MonsterAIPreThink(game, monster, ctx)) return AI_THINK_SKIPPED_PRE;
-  if (MonsterAISearchTarget(game, monster, ctx)) return AI_THINK_SKIPPED_SEARCH;
+  if (MonsterAISearchTarget(game, monster, ctx)) {
+    // A diver that lost its prey comes up rather than wait untouchable for
+    // a target that may never come back.
+    if (!ctx->pTarget && AiIsSubmerged(monster) && !AiEmerge(game, monster)) AiTaticsThinkAfter(game, monster, 12);
+    return AI_THINK_SKIPPED_SEARCH;
+  }
   if (MonsterAIPostSearch(game, monster, ctx)) return AI_THINK_SKIPPED_POST;
   // A monster held when its class changed got no think; it takes one now.
   if (!ctx->pControl->pThink) MonsterAIAssignOwn(game, monster, 0);

@@ -606,6 +606,12 @@ i32 AiTaticsSequenceSkill(KGAMEDATA* game, Unit* monster, i32 skill, Unit* unit,
 
 i32 AiTaticsUseSkill(KGAMEDATA* game, Unit* monster, u32 mode, i32 skill, Unit* unit, i32 x, i32 y) {
   if (!game || !monster || mode >= kModes) return 0;
+  // A skill mode column reading death or dead would kill the monster with no
+  // blow struck.
+  if (mode == kModeDying || mode == kModeDead) {
+    AiTaticsIdle(game, monster, 10);
+    return 0;
+  }
   if (unit) UnitGetCoords(unit, &x, &y);
   Skill* s = skill >= 0 ? SkillsGetUnitSkill(monster, skill) : nullptr;
   const i32 done = Request(game, monster, mode, unit, x, y, 1, s);

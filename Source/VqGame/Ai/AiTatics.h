@@ -118,7 +118,8 @@ i32 AiTaticsModeAtPointStep(KGAMEDATA* game, Unit* monster, u32 mode, i32 x, i32
 i32 AiTaticsModeAtPointFree(KGAMEDATA* game, Unit* monster, u32 mode, i32 x, i32 y);
 // Mode 14 with the skill (an unknown skill id does nothing).
 i32 AiTaticsSequenceSkill(KGAMEDATA* game, Unit* monster, i32 skill, Unit* unit, i32 x, i32 y);
-// The skill in the mode (below 16) toward the unit or point; refused idles 10.
+// The skill in the mode (below 16, not death or dead) toward the unit or
+// point; refused idles 10.
 i32 AiTaticsUseSkill(KGAMEDATA* game, Unit* monster, u32 mode, i32 skill, Unit* unit, i32 x, i32 y);
 // What a refused move does.
 enum : u32 {

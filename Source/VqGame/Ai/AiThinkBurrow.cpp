@@ -114,7 +114,8 @@ BOOL AiIsSubmerged(const Unit* monster) {
 }
 
 void AiSubmerge(KGAMEDATA* game, Unit* monster) {
-  if (!game || !monster) return;
+  // A dying monster keeps its square, and a think set now would wake it.
+  if (!game || !monster || monster->dwMode == kModeDying || monster->dwMode == kModeDead) return;
   monster->dwFlags &= ~kFlagsReachable;
   AiTaticsSetFlag(AiGeneralGetControl(monster), AI_FLAG_SUBMERGED, 1);
   DiverPath(monster);

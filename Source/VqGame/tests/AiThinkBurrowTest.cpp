@@ -129,4 +129,57 @@ TEST_F(AiThinkBurrow, ADiverWhoseAiChangedComesUpFirst) {
   EXPECT_EQ(monster->dwFlags & kReachable, kReachable);
 }
 
+// A burrower under ground with nobody to hunt comes up at its next think,
+// and tries again 12 frames on while its square is taken.
+TEST_F(AiThinkBurrow, ADiverWithoutPreyComesUp) {
+  row->wAI = 23;
+  MonsterAIAssign(m_game, monster, control, 0);
+  GameRoom* room = UnitGetRoom(monster);
+  const i32 mx = UnitGetX(monster), my = UnitGetY(monster);
+  for (const bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "square taken" : "square free");
+    AiSubmerge(m_game, monster);
+    Values(12, 0, 0);
+    if (taken) CollisionAddSmallFootprint(room, mx, my, 1, kOther);
+    MonsterAiThinkContext c;
+    EXPECT_EQ(MonsterAIThinkTraced(m_game, monster, &c), AI_THINK_SKIPPED_SEARCH);
+    EXPECT_EQ(c.pTarget, nullptr);
+    EXPECT_EQ(AiIsSubmerged(monster) != 0, taken);
+    if (taken) EXPECT_EQ(NextThink(monster), 12);
+    if (taken) CollisionRemoveSmallFootprint(room, mx, my, 1, kOther);
+  }
+}
+
+// A surfaced ambusher whose hand-over skill mode column reads death or dead:
+// the skill is refused, so it dives alive, with a think that will bring it
+// up again, instead of dying under ground.
+TEST_F(AiThinkBurrow, ASkillModeOfDeathDoesNotKillTheAmbusher) {
+  const i32 skill = KitSkill();
+  ASSERT_GE(skill, 0);
+  for (const u8 mode : {u8{0}, u8{12}}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    if (AiIsSubmerged(monster)) ASSERT_TRUE(AiEmerge(m_game, monster));
+    row->wSkill[0] = static_cast<u16>(skill);
+    row->nSkillMode[0] = mode;
+    Neutral(monster);
+    control->nState = 0;
+    Values(0, 0, 2);
+    ThinkAsIs(&AiHandOverSubmerge, far, 15, false);
+    EXPECT_EQ(monster->dwMode, 1u);
+    EXPECT_TRUE(AiIsSubmerged(monster));
+    EXPECT_EQ(NextThink(monster), 12);
+  }
+}
+
+// A dying monster does not go under ground, and no think is set to wake it.
+TEST_F(AiThinkBurrow, ADyingMonsterDoesNotDive) {
+  MonsterModeRequest r;
+  MonsterModeFillRequest(&r, 0, monster, nullptr, 0, 0);
+  ASSERT_TRUE(MonsterModeSet(m_game, &r));
+  ClearThinks(monster);
+  AiSubmerge(m_game, monster);
+  EXPECT_EQ(NextThink(monster), -1);
+  EXPECT_EQ(control->dwFlags & AI_FLAG_SUBMERGED, 0u);
+}
+
 }  // namespace

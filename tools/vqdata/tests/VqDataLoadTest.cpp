@@ -305,7 +305,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table sets rows 7 record 296 ",         "table setitems rows 25 record 440 ",
       "table gems rows 2 record 192 ",         "table runes rows 4 record 288 ",
       "table monlvl rows 111 record 120 ",     "table monstats rows 963 record 424 ",
-      "table monstats2 rows 18 record 308 ",   "table monitempercent rows 4 record 4 ",
+      "table monstats2 rows 19 record 308 ",   "table monitempercent rows 4 record 4 ",
       "table montype rows 8 record 12 ",       "table monprop rows 4 record 312 ",
       "table monumod rows 44 record 32 ",       "table monequip rows 7 record 28 ",
       "table superuniques rows 66 record 52 ", "table monpreset rows 12 record 4 ",
