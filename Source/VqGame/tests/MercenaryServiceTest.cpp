@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -102,6 +103,35 @@ TEST_F(MercenaryService, ATalkOffersAtMostTenCandidatesWhoseSeedsStepTheStoreSee
       EXPECT_EQ(list[i].dwSeed, SeedGetLow(&model)) << "entry " << i;
     }
     EXPECT_EQ(list[c.names].wNameId, 0) << "nothing past the range";
+    NpcEndInteraction(m_player, m_npc);
+  }
+}
+
+// A row naming more candidates than a list holds is passed over: with every
+// row of the seller so, the talk shows an empty list and a hire of one of
+// its names is refused.
+TEST_F(MercenaryService, ARowOfMoreNamesThanAListHoldsOffersNobody) {
+  std::vector<std::unique_ptr<srvtest::Keep<u16>>> keeps;
+  std::vector<HirelingRecord*> rows;
+  for (HirelingRecord* r = m_row; r; r = DataTablesGetNextHirelingBySeller(m_game->bExpansion, kSeller, 0, r)) {
+    keeps.push_back(std::make_unique<srvtest::Keep<u16>>(&r->wNameLastId));
+    rows.push_back(r);
+  }
+  QuestTwoDone();
+  Gold(5000);
+  for (i32 names : {HIRE_LIST_ENTRIES, HIRE_LIST_ENTRIES + 1}) {
+    for (HirelingRecord* r : rows) r->wNameLastId = static_cast<u16>(r->wNameFirstId + names - 1);
+    ForgetList();
+    Talk(m_npc);
+    bool started = false;
+    const std::vector<u16> offered = Offered(&started);
+    EXPECT_TRUE(started) << names << " names";
+    EXPECT_EQ(offered.size(), names <= HIRE_LIST_ENTRIES ? 10u : 0u) << names << " names";
+    if (names > HIRE_LIST_ENTRIES) {
+      Hire(m_row->wNameFirstId);
+      EXPECT_EQ(LastAnswer().result, NPC_RESULT_REFUSED);
+      EXPECT_EQ(Carried(), 5000);
+    }
     NpcEndInteraction(m_player, m_npc);
   }
 }
