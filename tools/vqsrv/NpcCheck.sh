@@ -54,6 +54,17 @@ printf 'player 3 level 10\nnpc 148\ntalk 1\nopen 1\nplayer 3\nleave town\nproxy 
 grep '^proxy' "$work/got4" | sed -n 1p | grep -q ' pending 0 ' || fail "pending at once: $(grep '^proxy' "$work/got4" | tr '\n' ' ')"
 grep '^proxy' "$work/got4" | sed -n 2p | grep -q ' pending 1 ' || fail "not pending after the wait: $(grep '^proxy' "$work/got4" | tr '\n' ' ')"
 
+# A hire at the act-1 seller of a classic game (its row of twelve names): one
+# of its names for its price, the same name
+# twice refused, a name past its row refused.
+printf 'player 3 level 40 gold 100000\nnpc 150\ntalk 1\nhire 1 7700\nhire 1 7700\nhire 1 7712\n' |
+  "$vqsrv" "$work/s" npc --classic >"$work/got6"
+hired=$(tail -3 "$work/got6" | head -1)
+echo "$hired" | grep -q '^result 0 5 [0-9]* [0-9]*$' || fail "hire: $hired"
+left=$(echo "$hired" | cut -d' ' -f5)
+[ "$left" -lt 100000 ] || fail "the hire cost nothing: $hired"
+tail -2 "$work/got6" | grep -c "^result 0 9 -1 $left\$" | grep -qx 2 || fail "refused hires: $(tail -2 "$work/got6" | tr '\n' ' ')"
+
 # Bad lines answer an error and go on.
 printf 'open 1\nplayer 9\nnpc 68\n' | "$vqsrv" "$work/s" npc >"$work/got5"
 [ "$(grep -c '^error: ' "$work/got5")" = 3 ] || fail "bad lines: $(tr '\n' ' ' <"$work/got5")"

@@ -373,6 +373,16 @@ bool NpcSession::Run(const std::string& line, std::vector<std::string>* out, std
     if (t.size() != 2 || !id(1, &item)) return bad("takes ITEM");
     return answer(Send(Msg(0x37, {item}), nullptr));
   }
+  if (c == "hire") {
+    u32 npc = 0, name = 0;
+    if (t.size() != 3 || !id(1, &npc) || !id(2, &name)) return bad("takes NPC NAME");
+    return answer(Send(Msg(0x36, {npc, name}), nullptr));
+  }
+  if (c == "resurrect") {
+    u32 npc = 0;
+    if (t.size() != 2 || !id(1, &npc)) return bad("takes NPC");
+    return answer(Send(Msg(0x62, {npc}), nullptr));
+  }
   if (c == "action") {
     u32 npc = 0, a = 0, arg = 0;
     if (t.size() != 4 || !id(1, &npc) || !id(2, &a) || !id(3, &arg)) return bad("takes NPC A ARG");

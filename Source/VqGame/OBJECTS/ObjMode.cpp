@@ -1,4 +1,5 @@
 #include "VqGame/OBJECTS/ObjMode.h"
+#include "VqGame/PLAYER/PlrStash.h"
 
 #include "VqGame/OBJECTS/ObjLocal.h"
 
@@ -191,7 +192,7 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     ObjOperateSwitch,                  // 29
     ObjOperateDamageOnce,              // 30
     nullptr,                           // 31
-    nullptr,                           // 32
+    PlrStashOperate,                   // 32
     ObjOperateQuestItemDrop,           // 33
     ObjOperateLevelPortalPair,         // 34
     nullptr,                           // 35

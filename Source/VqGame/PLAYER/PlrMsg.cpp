@@ -99,7 +99,7 @@ const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
     R(PlrMsgOnInsertIntoItem, 1), R(PlrMsgOnPutIntoItem, 1), R(PlrMsgOnPutIntoContainer, 1), kNone,  // 0x28
     R(Refuse, 0),      R(Refuse, 0),      R(TakeWhenWellFormed, 1), R(PlrMsgOnNpcTalk, 1),  // 0x2C
     R(PlrMsgOnNpcTalkEnd, 0), R(QuestsOnNpcMessage, 0), R(PlrMsgOnNpcBuy, 1), R(PlrMsgOnNpcSell, 1),  // 0x30
-    R(PlrMsgOnNpcIdentifyAll, 1), R(PlrMsgOnNpcRepair, 1), R(kLater, 1), R(PlrMsgOnIdentifyItem, 1),  // 0x34
+    R(PlrMsgOnNpcIdentifyAll, 1), R(PlrMsgOnNpcRepair, 1), R(PlrMsgOnNpcHire, 1), R(PlrMsgOnIdentifyItem, 1),  // 0x34
     R(PlrMsgOnNpcAction, 1), R(Refuse, 0), R(PlrMsgOnSpendStatPoints, 0), R(PlrMsgOnSpendSkillPoint, 0),  // 0x38
     R(PlrMsgOnSelectSkill, 0), R(PlrMsgOnObjectUpdate, 1), R(QuestsOnUseQuestItem, 0), R(PlrMsgOnPhrase, 0),  // 0x3C
     R(QuestsOnRequestStates, 0), R(PlrMsgOnResurrect, 1), R(TakeWhenWellFormed, 1), R(TakeWhenWellFormed, 1),  // 0x40
@@ -111,7 +111,7 @@ const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
     R(PlrMsgOnWalkSwitch, 0), {nullptr, 1}, {nullptr, 1},    {nullptr, 1},      // 0x54
     R(PlrMsgOnSetQuestFlag, 0), R(PlrMsgOnNpcStop, 0), {nullptr, 1}, {nullptr, 1},  // 0x58
     {nullptr, 1},      R(PlrMsgOnPartyRelation, 0), R(PlrMsgOnPartyRequest, 0), R(PlrMsgOnReportPosition, 0),  // 0x5C
-    R(PlrMsgOnSwitchWeapons, 1), R(PlrMsgOnMercenaryItem, 1), R(kLater, 1),  R(PlrMsgOnBeltFromInventory, 1),  // 0x60
+    R(PlrMsgOnSwitchWeapons, 1), R(PlrMsgOnMercenaryItem, 1), R(PlrMsgOnNpcResurrect, 1),  R(PlrMsgOnBeltFromInventory, 1),  // 0x60
     kNone,             kNone,                                                   // 0x64
 };
 

@@ -157,6 +157,10 @@ i32 PlrMsgOnNpcSell(KGAMEDATA* game, Unit* player, const u8* message, i32 length
 i32 PlrMsgOnNpcIdentifyAll(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnNpcRepair(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnIdentifyItem(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+// 0x36 a hire (NPC id, name id in the low 16 bits) and 0x62 a resurrection
+// (NPC id, expansion games only).
+i32 PlrMsgOnNpcHire(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnNpcResurrect(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnNpcAction(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 // 0x4F a trade-screen action; 0x50 gold dropped (3 while busy in a trade with
 // a player); 0x5D and 0x5E the party screen's commands (3 in a party-locked

@@ -94,6 +94,18 @@ i32 PlrMsgOnIdentifyItem(KGAMEDATA* game, Unit* player, const u8* message, i32 l
   return 0;
 }
 
+i32 PlrMsgOnNpcHire(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (length != kTalkSize || !Usable(game, player, message)) return 3;
+  NpcOnHireRequest(game, player, At(message, 1), At(message, 5) & 0xFFFF);
+  return 0;
+}
+
+i32 PlrMsgOnNpcResurrect(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (length != kIdSize || !Usable(game, player, message) || !game->bExpansion) return 3;
+  NpcOnResurrectRequest(game, player, At(message, 1));
+  return 0;
+}
+
 i32 PlrMsgOnNpcAction(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
   if (length != kActionSize || !Usable(game, player, message)) return 3;
   const u32 npcId = At(message, 5);

@@ -175,7 +175,7 @@ i32 PlrMsgOnNpcGreeted(KGAMEDATA* game, Unit* player, const u8* message, i32 len
   if (!game || !player || length != 3) return 3;
   const i32 monsterClass = KLoad16(message + 1);
   if (monsterClass >= DataTablesGetMonStatsCount()) return 2;
-  PlayerClearNpcIntroduction(game, player, monsterClass);
+  PlrIntroClearNews(game, player, monsterClass);
   return 0;
 }
 

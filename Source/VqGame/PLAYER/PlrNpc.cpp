@@ -362,9 +362,6 @@ void NpcOnActionRequest(KGAMEDATA* game, Unit* player, u32 action, u32 npcId, u3
   }
 }
 
-// stand-in (mercenary service): no hire list is sent yet.
-void NpcSendHireList(KGAMEDATA*, ClientRecord*, Unit*) {}
-void NpcGrantMercenary(KGAMEDATA*, Unit*, i32) {}
 
 // ---------------------------------------------------------------------------
 // Stores
@@ -398,8 +395,6 @@ void NpcPrepareStore(KGAMEDATA* game, Unit* player, Unit* npc, BOOL gamble) {
       NpcFillStore(game, player, npc, e);
       e->bStockBuilt = 1;
     }
-    // stand-in (mercenary service): the hire list is built with it.
-    e->bHireListBuilt = 1;
   } else if (gamble && e->bPerPlayerStores) {
     NpcPlayerStore* node = NpcProxyGetPlayerNode(game, e, player, 1);
     node->bGambling = 1;
@@ -610,6 +605,8 @@ void NpcFillGambleStore(KGAMEDATA* game, Unit* player, NpcProxy* proxy) {
 void NpcOnInteractStart(Unit* player, Unit* npc) {
   if (npc && npc->eType == UNIT_MONSTER && Listed(kHealers, static_cast<i32>(npc->dwClassId)))
     NpcHealPlayer(player, npc);
+  // A seller's candidates are on the client's panel before it asks.
+  if (KGAMEDATA* game = player ? SUnitGetGame(player) : nullptr) NpcSendHireList(game, SUnitGetClient(player), npc);
 }
 
 void NpcEndInteraction(Unit* player, Unit* npc) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "VqGame/PLAYER/PlrHire.h"
 
 struct KGAMEDATA;
 struct Unit;
@@ -78,11 +79,6 @@ u32 NpcGambleUpgradeCode(KGAMEDATA* game, u32 code, i32 level);
 void NpcOnInteractStart(Unit* player, Unit* npc);
 // The player leaves the NPC: no interaction target, out of its talking list.
 void NpcEndInteraction(Unit* player, Unit* npc);
-// stand-in (mercenary service): the hire list of the NPC to the client.
-void NpcSendHireList(KGAMEDATA* game, ClientRecord* client, Unit* npc);
-// stand-in (mercenary service): a quest's reward of a mercenary from the
-// seller class's hire list; nothing until the hire lists are built.
-void NpcGrantMercenary(KGAMEDATA* game, Unit* player, i32 sellerClass);
 // Five template picks from the store seed; always 0.
 BOOL NpcCheckPendingItem(KGAMEDATA* game, Unit* npc, i32 level, Unit* item);
 

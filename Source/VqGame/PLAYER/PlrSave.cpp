@@ -1,4 +1,5 @@
 #include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/PLAYER/PlrHire.h"
 
 #include <atomic>
 #include <cstdio>
@@ -440,7 +441,7 @@ u32 ReadMercenary(KGAMEDATA* game, Unit* player, const SaveHeader& h, const u8* 
   u32 nameId = first->wNameFirstId + h.wMercNameIndex;
   if (nameId > first->wNameLastId) nameId = first->wNameFirstId;
   const BOOL dead = (h.dwMercFlags & SAVE_MERC_DEAD) ? 1 : 0;
-  Unit* merc = HirelingCreate(game, player, nameId, h.dwMercSeed, h.wHirelingId, first->nClass, dead);
+  Unit* merc = NpcCreateMercenary(game, player, nameId, h.dwMercSeed, h.wHirelingId, first->nClass, dead);
   if (!merc) return 0;
   if (static_cast<u32>(StatsGetUnitBaseStat(merc, 13, 0)) < h.dwMercExperience)
     StatsSetUnitStat(merc, 13, static_cast<i32>(h.dwMercExperience), 0);

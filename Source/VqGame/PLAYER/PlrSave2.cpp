@@ -665,6 +665,12 @@ Unit* PlrSaveChooseCorpse(KGAMEDATA* game, Unit* player) {
   return best;
 }
 
+i32 PlrSaveBoundedStrLen(const char* text, u32 limit) {
+  for (u32 i = 0; i < limit; ++i)
+    if (text[i] == 0) return static_cast<i32>(i);
+  return -1;
+}
+
 u32 PlrSaveWriteCharacter(KGAMEDATA* game, Unit* player, u8* buffer, u32 capacity, BOOL trade, u32* size,
                           SaveLayout* layout) {
   *size = 0;
@@ -673,8 +679,9 @@ u32 PlrSaveWriteCharacter(KGAMEDATA* game, Unit* player, u8* buffer, u32 capacit
   if (!game || !player || player->eType != UNIT_PLAYER || !player->uTypeData) return 2;
   ClientRecord* client = SUnitGetClient(player);
   if (!client) return 2;
-  const std::size_t nameLength = ::strnlen(client->szName, CLIENT_NAME_SIZE);
-  if (nameLength < 1 || nameLength > 15) return 2;
+  // An empty name and one without its zero are both refused.
+  const i32 nameLength = PlrSaveBoundedStrLen(client->szName, SAVE_NAME_LIMIT);
+  if (nameLength < 1) return 2;
   if (capacity < SAVE_HEADER_BYTES) return 1;
   if (capacity > SAVE_IMAGE_MAX) capacity = SAVE_IMAGE_MAX;
   PlayerData* data = UnitGetPlayerData(player);
@@ -684,7 +691,7 @@ u32 PlrSaveWriteCharacter(KGAMEDATA* game, Unit* player, u8* buffer, u32 capacit
   h.dwMagic = SAVE_MAGIC;
   h.dwVersion = SAVE_VERSION;
   h.dwFlags = client->nSwitchFlag & 1;
-  std::memcpy(h.szName, client->szName, nameLength);
+  std::memcpy(h.szName, client->szName, static_cast<std::size_t>(nameLength));
   h.dwCharFlags = client->wCharFlags.load();
   if (game->bExpansion) h.dwCharFlags |= SAVE_CHAR_EXPANSION;
   if (game->bLadder) h.dwCharFlags |= SAVE_CHAR_LADDER;

@@ -206,6 +206,13 @@ Unit* PlrSaveChooseCorpse(KGAMEDATA* game, Unit* player);
 // the player's, corpse's or mercenary's item list) with size 0.
 // Where each section starts (quests, waypoints, NPC introductions, stats,
 // skills, items, corpse, mercenary, golem; the size for one not written).
+// The bytes before the first zero among the text's first limit bytes; -1
+// when none of them is zero (a limit of 0 reads nothing). Only those bytes
+// are read.
+i32 PlrSaveBoundedStrLen(const char* text, u32 limit);
+// The longest a name may run in its field, its zero included.
+inline constexpr u32 SAVE_NAME_LIMIT = 16;
+
 inline constexpr u32 SAVE_SECTIONS = 9;
 struct SaveLayout {
   u32 at[SAVE_SECTIONS];

@@ -29,17 +29,13 @@
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrCube.h"
 #include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/PLAYER/PlrStash.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/GAME/SCmdPlayers.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitTarget.h"
-
-// stand-in (mercenary service).
-void SUnitNpcHire(KGAMEDATA*, Unit*, u32, u32) {}
-void SUnitNpcResurrectMercenary(KGAMEDATA*, Unit*, u32) {}
-void PlayerClearNpcIntroduction(KGAMEDATA*, Unit*, i32) {}
 
 NpcIntroRecord* NpcIntroAlloc() {
   return static_cast<NpcIntroRecord*>(MEM_POOL_ALLOC_ZERO(nullptr, sizeof(NpcIntroRecord)));
@@ -86,6 +82,20 @@ BOOL PlrIntroRecordTest(const NpcIntroRecord* record, i32 monsterClass) {
 
 void PlrIntroRecordSet(NpcIntroRecord* record, i32 monsterClass) {
   BitArraySet(Need(record)->abIntroduced, static_cast<u32>(PlrIntroGetBit(monsterClass)));
+}
+
+void PlrIntroSetNews(NpcIntroRecord* record, i32 monsterClass) {
+  BitArraySet(Need(record)->abGreeted, static_cast<u32>(PlrIntroGetBit(monsterClass)));
+}
+
+BOOL PlrIntroHasNews(const NpcIntroRecord* record, i32 monsterClass) {
+  return BitArrayTest(Need(record)->abGreeted, static_cast<u32>(PlrIntroGetBit(monsterClass))) ? 1 : 0;
+}
+
+void PlrIntroClearNews(KGAMEDATA* game, Unit* player, i32 monsterClass) {
+  PlayerData* data = game && player && player->eType == UNIT_PLAYER ? UnitGetPlayerData(player) : nullptr;
+  NpcIntroRecord* record = data ? data->apNpcIntro[game->bDifficulty % NUM_DIFFICULTIES] : nullptr;
+  if (record) BitArrayClear(record->abGreeted, static_cast<u32>(PlrIntroGetBit(monsterClass)));
 }
 
 void PlrTradeSendNotice(Unit* player, u8 kind, const char* name) {
@@ -520,7 +530,11 @@ i32 PlrTradeOnAction(KGAMEDATA* game, Unit* p, i32 action, u32 argument) {
     SendCode(p, TRADE_CODE_CLOSED);
     return 0;
   }
-  if (action >= kStashActionFirst && action <= kStashActionLast) return type == UNIT_OBJECT ? 0 : 1;
+  if (action >= kStashActionFirst && action <= kStashActionLast) {
+    if (type != UNIT_OBJECT) return 1;
+    PlrStashOnGoldAction(game, p, id, action, argument);
+    return 0;
+  }
   if (action == kCubeClose || action == kCubeTransmute) {
     if (type != UNIT_ITEM) return 3;
     PlrCubeOnAction(game, p, action);

@@ -1,7 +1,5 @@
-// A player's dealings with other players, the mercenary stand-ins, and the
-// per-player NPC introduction records. Until the trade screen and the
-// mercenaries are built those are stand-ins: they do nothing and answer 0.
-// The introduction record is real.
+// A player's dealings with other players, and the per-player NPC
+// introduction records.
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -9,12 +7,6 @@
 struct KGAMEDATA;
 struct Unit;
 struct Inventory;
-
-// ---- NPC dealings ----
-// stand-ins until the mercenary service.
-void SUnitNpcHire(KGAMEDATA* game, Unit* player, u32 npcId, u32 mercenaryNumber);
-void SUnitNpcResurrectMercenary(KGAMEDATA* game, Unit* player, u32 npcId);
-void PlayerClearNpcIntroduction(KGAMEDATA* game, Unit* player, i32 monsterClass);
 
 // Two 64-bit flag sets: the NPCs that introduced themselves and those that
 // greeted. From the global pool.
@@ -33,6 +25,12 @@ void NpcIntroSetGreeted(NpcIntroRecord* record, const u8* in);
 i32 PlrIntroGetBit(i32 monsterClass);
 BOOL PlrIntroRecordTest(const NpcIntroRecord* record, i32 monsterClass);
 void PlrIntroRecordSet(NpcIntroRecord* record, i32 monsterClass);
+// The news set: NPCs with something to tell, raised by the quests and
+// cleared when the client says the player heard it (in the record of the
+// game's difficulty).
+void PlrIntroSetNews(NpcIntroRecord* record, i32 monsterClass);
+BOOL PlrIntroHasNews(const NpcIntroRecord* record, i32 monsterClass);
+void PlrIntroClearNews(KGAMEDATA* game, Unit* player, i32 monsterClass);
 
 // ---- trade ----
 // Two players in town trade items and gold through a shared screen. Each

@@ -28,6 +28,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiParams.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Targets.h"
@@ -36,6 +37,7 @@
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/MONSTER/MonsterRow.h"
 #include "VqGame/MONSTER/MonsterSpecial.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -166,6 +168,21 @@ bool MonFlag(u32 classId, u32 bit) {
 
 // ---- AI state carried through the record ----
 
+// The two classes whose rolled figure pieces go with the record: one piece,
+// or a pair that share one roll.
+constexpr u32 kClassOnePiece = 311;
+constexpr u32 kClassTwoPieces = 312;
+constexpr i32 kPieceComponent = 10;
+
+// The AI parameter a class keeps while stored (0: none), by its base class.
+i32 KeptAiParameter(u32 classId) {
+  const MonStatsRecord* row = DataTablesGetMonStatsRecord(static_cast<i32>(classId));
+  if (!row) return 0;
+  if (row->wBaseId == 68) return 3;
+  if (row->wBaseId == 543) return 1;
+  return 0;
+}
+
 void SaveAiState(KGAMEDATA* game, Unit* monster, InactiveMonster* r) {
   if (monster->dwFlags & kFlagAiMarkB) {
     r->aiB |= 1;
@@ -191,6 +208,11 @@ void SaveAiState(KGAMEDATA* game, Unit* monster, InactiveMonster* r) {
     r->presetList = static_cast<PresetUnitPath*>(*slot);
     *slot = nullptr;
   }
+  if (const i32 parameter = KeptAiParameter(r->classId)) r->aiA = static_cast<u32>(AiGeneralGetParam(monster, parameter));
+  if (r->classId == kClassOnePiece || r->classId == kClassTwoPieces) {
+    const MonsterData* d = MonsterDataOf(monster);
+    r->aiA = d ? d->anComponents[kPieceComponent] : 0;
+  }
 }
 
 void RestoreAiState(KGAMEDATA* game, Unit* monster, InactiveMonster* r) {
@@ -209,6 +231,12 @@ void RestoreAiState(KGAMEDATA* game, Unit* monster, InactiveMonster* r) {
     AiGeneralFreeHandedOver(game, AiGeneralGetControl(monster));
     *slot = r->presetList;
     r->presetList = nullptr;
+  }
+  if (const i32 parameter = KeptAiParameter(r->classId))
+    AiGeneralSetParam(monster, parameter, static_cast<i32>(r->aiA));
+  if (MonsterData* d = r->classId == kClassOnePiece || r->classId == kClassTwoPieces ? MonsterDataOf(monster) : nullptr) {
+    d->anComponents[kPieceComponent] = static_cast<u8>(r->aiA);
+    if (r->classId == kClassTwoPieces) d->anComponents[kPieceComponent + 1] = static_cast<u8>(r->aiA);
   }
   if (r->aiA == kDeadMark) {
     if (r->aiB & 1) monster->dwFlags |= kFlagAiMarkB;

@@ -29,6 +29,7 @@
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
+#include "VqGame/Ai/AiParams.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Targets.h"
 #include "VqGame/ITEMS/Items.h"
@@ -232,6 +233,68 @@ TEST_F(InactiveRooms, TheMonsterTableDecidesWhetherAClassIsKept) {
       EXPECT_EQ(back->dwTargetList, SUNIT_NO_TARGET_LIST) << "case " << n;
     }
     if (back) SUnitRemove(Game(), back);
+  }
+}
+
+// Two base classes keep one AI parameter, two classes their rolled figure
+// pieces (one, or a pair of one roll); every other monster comes back with
+// a fresh AI record and fresh pieces.
+TEST_F(InactiveRooms, TheClassesThatKeepAnAiParameterOrTheirPiecesGetThemBack) {
+  srvtest::Keep<i32> save(&m_defs->nSaveMonsters);
+  m_defs->nSaveMonsters = 1;
+  Unit* husk = MonsterHere(0);
+  ASSERT_NE(husk, nullptr);
+  const u32 huskClass = husk->dwClassId;
+  SUnitRemove(Game(), husk);
+  MonStatsRecord* huskRow = DataTablesGetMonStatsRecord(static_cast<i32>(huskClass));
+  ASSERT_NE(huskRow, nullptr);
+  struct Case {
+    u32 cls;     // 0: the husk
+    u16 baseId;  // 0: as loaded
+    i32 keptParameter;
+    i32 keptPieces;  // 1: piece 10, 2: pieces 10 and 11 of one value
+  };
+  const Case cases[] = {
+      {0, 68, 3, 0}, {0, 543, 1, 0}, {0, 0, 0, 0}, {311, 0, 0, 1}, {312, 0, 0, 2},
+  };
+  constexpr i32 kParameters[3] = {41, 42, 43};
+  constexpr u8 kPiece = 9, kOther = 7;  // outside the four a roll gives
+  i32 n = 0;
+  for (const Case& c : cases) {
+    ++n;
+    const u32 cls = c.cls ? c.cls : huskClass;
+    MonStatsRecord* row = DataTablesGetMonStatsRecord(static_cast<i32>(cls));
+    ASSERT_NE(row, nullptr) << "case " << n;
+    // Each class stored through the husk's own kept row.
+    srvtest::Keep<u16> ex(&row->wMonStatsEx);
+    srvtest::Keep<u16> base(&row->wBaseId);
+    row->wMonStatsEx = huskRow->wMonStatsEx;
+    if (c.baseId) row->wBaseId = c.baseId;
+    std::istringstream in(Run("spawn " + std::to_string(cls) + " " + std::to_string(m_x) + " " + std::to_string(m_y)));
+    std::string word;
+    u32 made = 0;
+    in >> word >> made;
+    Unit* m = word == "monster" ? SUnitFindUnit(Game(), UNIT_MONSTER, made) : nullptr;
+    ASSERT_NE(m, nullptr) << "case " << n;
+    for (i32 k = 1; k <= 3; ++k) AiGeneralSetParam(m, k, kParameters[k - 1]);
+    MonsterData* d = static_cast<MonsterData*>(m->uTypeData);
+    d->anComponents[10] = kPiece;
+    d->anComponents[11] = kOther;
+    const u32 id = m->dwUnitId;
+    GameRoom* room = RoomOf(m);
+    Release(room);
+    ASSERT_EQ(SUnitFindUnit(Game(), UNIT_MONSTER, id), nullptr) << "case " << n;
+    SUnitInactiveRestoreRoom(Game(), room);
+    Unit* back = SUnitFindUnit(Game(), UNIT_MONSTER, id);
+    ASSERT_NE(back, nullptr) << "case " << n;
+    for (i32 k = 1; k <= 3; ++k)
+      EXPECT_EQ(AiGeneralGetParam(back, k), k == c.keptParameter ? kParameters[k - 1] : 0)
+          << "case " << n << " parameter " << k;
+    const MonsterData* b = static_cast<MonsterData*>(back->uTypeData);
+    EXPECT_EQ(b->anComponents[10] == kPiece, c.keptPieces > 0) << "case " << n;
+    EXPECT_EQ(b->anComponents[11] == kPiece, c.keptPieces == 2) << "case " << n;
+    EXPECT_NE(b->anComponents[11], kOther) << "case " << n << ": piece 11 is rolled or kept as 10";
+    SUnitRemove(Game(), back);
   }
 }
 

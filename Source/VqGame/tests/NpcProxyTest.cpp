@@ -56,7 +56,8 @@ TEST_F(NpcProxyKit, EveryNpcClassOfTheMonsterTableGetsAnEntryWithItsSettings) {
     i32 cls;
     u8 vendor, act, extra, flagB;
     u32 perPlayer;
-  } cases[] = {{148, 1, 0, 1, 0, 0}, {147, 1, 0, 0, 1, 1}, {154, 1, 0, 0, 1, 0}, {178, 1, 1, 0, 1, 0}, {68, 0, 0, 0, 0, 0}};
+  } cases[] = {{148, 1, 0, 1, 0, 0}, {147, 1, 0, 0, 1, 1}, {154, 1, 0, 0, 1, 0},
+               {178, 1, 1, 0, 1, 0}, {68, 0, 0, 0, 0, 0},   {150, 0, 0, 0, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cls);
     NpcProxy* e = Entry(c.cls);

@@ -331,7 +331,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
             std::string::npos);
   EXPECT_NE(dumpB.find("hireling first rows 0: 0:0 1:3 2:5 3:14\nhireling first rows 1: 0:6 1:8 2:11 3:12 4:13 5:16\n"),
             std::string::npos);
-  EXPECT_NE(dumpB.find("hireling names 33: {5730 5733} "), std::string::npos);
+  EXPECT_NE(dumpB.find("hireling names 33: {7700 7711} "), std::string::npos);
   // The item, unique and set indexes are rebuilt from the twin's records.
   EXPECT_NE(BeforeCompileOnly(dumpB).find("rebuilt indexes\nindex itemtypes count 90\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 104\n"), std::string::npos);
@@ -369,7 +369,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
             std::string::npos);
   EXPECT_NE(dumpB.find("hireling first rows 0: 0:0 1:3 2:5 3:14\nhireling first rows 1: 0:6 1:8 2:11 3:12 4:13 5:16\n"),
             std::string::npos);
-  EXPECT_NE(dumpB.find("hireling names 33: {5730 5733} "), std::string::npos);
+  EXPECT_NE(dumpB.find("hireling names 33: {7700 7711} "), std::string::npos);
   // Families and speeds: skeleton's family of three, wolf before its base,
   // family 170 of four under a base of velocity 0, row 410 at its run speed;
   // the first equipment rows of skeleton and wolf, none for the others.

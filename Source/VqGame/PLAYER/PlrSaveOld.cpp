@@ -1,0 +1,3 @@
+#include "VqGame/PLAYER/PlrSaveOld.h"
+
+i32 PlrSaveReadOldNoOp(KGAMEDATA*, Unit*) { return 0; }
