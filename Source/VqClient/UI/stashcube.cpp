@@ -320,6 +320,30 @@ void StashGoldDialogOpened() {
 
 // ---- the stash's input ----
 
+namespace {
+
+// A press on neither panel's buttons: the grids take it, then the
+// inventory's gold button; the rest of the left panel keeps it from the world.
+void PressElsewhere(void* message, i32 x, i32 y, bool (*inGrid)(i32, i32), bool (*inPanel)(i32, i32)) {
+  if (InvPointInPanel(x, y) || inGrid(x, y)) {
+    InvOnLeftButtonDown(message);
+    return;
+  }
+  if (InvPointInGoldButton(x, y)) {
+    InvSetGoldButtonPressed(1);
+    Sound(kClickSound);
+    Consume(message);
+    return;
+  }
+  if (inPanel(x, y)) {
+    Consume(message);
+    return;
+  }
+  InvSwallowViewClick(message, x, y);
+}
+
+}  // namespace
+
 void StashOnMouseMove(void* message) {
   const i32 mode = InvGetPanelMode();
   if (mode != 12 && mode != 13) return;
@@ -362,19 +386,7 @@ void StashOnLeftButtonDown(void* message) {
     ClearStashFlags();
     return;
   }
-  if (InvPointInPanel(x, y) || InvPointInStashGrid(x, y)) {
-    InvOnLeftButtonDown(message);
-    return;
-  }
-  if (InvPointInGoldButton(x, y)) {
-    InvSetGoldButtonPressed(1);
-    return press();
-  }
-  if (InvPointInStashPanel(x, y)) {
-    Consume(message);
-    return;
-  }
-  InvSwallowViewClick(message, x, y);
+  PressElsewhere(message, x, y, InvPointInStashGrid, InvPointInStashPanel);
 }
 
 void StashOnLeftButtonUp(void* message) {
@@ -464,19 +476,7 @@ void CubeOnLeftButtonDown(void* message) {
     ClearCubeFlags();
     return;
   }
-  if (InvPointInPanel(x, y) || InvPointInCubeGrid(x, y)) {
-    InvOnLeftButtonDown(message);
-    return;
-  }
-  if (InvPointInGoldButton(x, y)) {
-    InvSetGoldButtonPressed(1);
-    return press();
-  }
-  if (InvPointInCubePanel(x, y)) {
-    Consume(message);
-    return;
-  }
-  InvSwallowViewClick(message, x, y);
+  PressElsewhere(message, x, y, InvPointInCubeGrid, InvPointInCubePanel);
 }
 
 void CubeOnLeftButtonUp(void* message) {
