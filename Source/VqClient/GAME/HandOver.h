@@ -56,8 +56,5 @@ void QuestEventEffect(u32 kind, u32 flags, u32 value, i32 amount);
 void UseItemPanelMessage(u32 value, u32 action, u32 extra);
 void UISetPartyPanelRecord(const u8* message);
 void WaypointPanelOpen(u32 objectId, const u8* bits);
-void TradePanelAction(u32 action);
-void TradePanelSetPartner(const char* name, u32 id);
-void TradePanelSetGold(u32 side, u32 gold);
 // A data-table row the server sends at run time (288 bytes).
 void DataTablesSetRuntimeRow(u32 row, const u8* record);

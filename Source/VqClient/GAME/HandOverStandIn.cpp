@@ -110,9 +110,6 @@ void UISetPartyPanelRecord(const u8* m) { HandOverRecord("UISetPartyPanelRecord 
 void WaypointPanelOpen(u32 objectId, const u8* bits) {
   HandOverRecord("WaypointPanelOpen %u %s", objectId, Hex(bits, 16).c_str());
 }
-void TradePanelAction(u32 action) { HandOverRecord("TradePanelAction %u", action); }
-void TradePanelSetPartner(const char* name, u32 id) { HandOverRecord("TradePanelSetPartner [%s] %u", name, id); }
-void TradePanelSetGold(u32 side, u32 gold) { HandOverRecord("TradePanelSetGold %u %u", side, gold); }
 void DataTablesSetRuntimeRow(u32 row, const u8* record) {
   HandOverRecord("DataTablesSetRuntimeRow %u %s", row, Hex(record, 4).c_str());
 }

@@ -19,6 +19,7 @@
 #include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/npcshop.h"
 #include "VqClient/UI/text.h"
+#include "VqClient/UI/trade.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Object.h"
 #include "VqClient/UNIT/Player.h"
@@ -233,15 +234,15 @@ void ClientMsgRosterInfo(const u8* m) {
 }
 
 void ClientMsgOverheadGone(const u8* m) { TextOnClearOverheadMessage(m[1], KLoad32(m + 2)); }
-void ClientMsgTradeAction(const u8* m) { TradePanelAction(m[1]); }
+void ClientMsgTradeAction(const u8* m) { TradeOnServerAction(m[1]); }
 
 void ClientMsgTradePartner(const u8* m) {
   char name[16];
   CopyName(name, m + 1);
-  TradePanelSetPartner(name, KLoad32(m + 17));
+  TradeOnPartnerInfo(name, KLoad32(m + 17));
 }
 
-void ClientMsgTradeGold(const u8* m) { TradePanelSetGold(m[1], KLoad32(m + 2)); }
+void ClientMsgTradeGold(const u8* m) { TradeOnGoldMessage(m[1], KLoad32(m + 2)); }
 
 void ClientMsgPet(const u8* m) {
   if (m[1])

@@ -26,6 +26,7 @@
 #include "VqClient/UI/invclick.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UI/spellsel.h"
+#include "VqClient/UI/trade.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/INVENTORY/Inventory.h"

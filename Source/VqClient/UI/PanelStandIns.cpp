@@ -73,19 +73,7 @@ bool InLeftHalf(i32 x, i32 y) {
   ClientGetScreenSize(&w, &h);
   return x >= UIGetPanelOffsetX() && x < w / 2 && y >= UIGetPanelOffsetY() && AboveControlPanel(y);
 }
-bool AnywhereAbove(i32, i32 y) { return AboveControlPanel(y); }
-bool OnInventoryClose(i32 x, i32 y) { return !BeltIsPointOverAt(x, y) && InvPointInCloseButton(x, y); }
-
 void CloseState(u32 state) { SetUIState(state, 1, 0); }
-// The full-screen panels with the inventory: its close button and the
-// clear-screen key close them.
-void CloseOnRelease(void* m, u32 state) {
-  PanelRelease(m, AnywhereAbove, OnInventoryClose, [state] { CloseState(state); });
-}
-void CloseOnKey(void* m, u32 state) {
-  CloseState(state);
-  CtrlPanelConsume(m);
-}
 
 }  // namespace
 
@@ -107,15 +95,6 @@ void CharacterPanelOnLeftButtonDown(void* m) { PanelPress(m, InLeftHalf, Charact
 void CharacterPanelOnLeftButtonUp(void* m) {
   PanelRelease(m, InLeftHalf, CharacterPanelPointInClose, [] { CloseState(UIStateCharacter); });
 }
-void TradeOnLeftButtonDown(void* m) { PanelPress(m, AnywhereAbove, OnInventoryClose); }
-void TradeOnLeftButtonUp(void* m) { CloseOnRelease(m, UIStateTrade); }
-void TradeOnClearScreenKey(void* m) { CloseOnKey(m, UIStateTrade); }
-void StashOnLeftButtonDown(void* m) { PanelPress(m, AnywhereAbove, OnInventoryClose); }
-void StashOnLeftButtonUp(void* m) { CloseOnRelease(m, UIStateStash); }
-void StashOnClearScreenKey(void* m) { CloseOnKey(m, UIStateStash); }
-void CubeOnLeftButtonDown(void* m) { PanelPress(m, AnywhereAbove, OnInventoryClose); }
-void CubeOnLeftButtonUp(void* m) { CloseOnRelease(m, UIStateCube); }
-void CubeOnClearScreenKey(void* m) { CloseOnKey(m, UIStateCube); }
 
 namespace {
 std::map<const Unit*, std::pair<u32, u32>> gDrawMarks;
@@ -140,14 +119,6 @@ void QuestNoticeClose() {}
 void WaypointsClose() {}
 void PartyPanelRebuild() {}
 void PartyPanelClose() {}
-void TradeOpen() {}
-void TradeInventoryOpen() {}
-u32 TradeIsWaiting() { return 0; }
-void TradeClose(u32) {}
-void StashOpen() {}
-void StashClose() {}
-void CubeOpen() {}
-void CubeClose() {}
 void HelpScreenClose() {}
 void HirelingsInitColors(u32) {}
 void AutomapGetCentreOffset(i32* x, i32* y) {
@@ -159,7 +130,5 @@ void AutomapSetCentreOffset(i32 x, i32 y) {
   gAutomapOffsetY = y;
 }
 
-u32 TradeIsRequestPending() { return 0; }
-void TradeWithdraw() { UIStandInNote("TradeWithdraw", 0); }
 void BuildDialogWidgets(u32 dialog) { UIStandInNote("BuildDialogWidgets", dialog); }
 void ItemUsePanelClose() { UIStandInNote("ItemUsePanelClose", 0); }

@@ -11,14 +11,10 @@
   X(GameMenuOnEnter) X(KeyConfigOnButtonDown) X(KeyConfigOnButtonUp) X(KeyConfigOnDown) X(KeyConfigOnUp)     \
   X(KeyConfigOnLeft) X(KeyConfigOnRight) X(KeyConfigOnEnter) X(KeyConfigOnDelete) X(KeyConfigOnEscape)       \
   X(KeyConfigOnMouseWheel)       \
-  X(InvPanelsOnEnter)                                             \
   X(QuestLogOnButtonDown) X(QuestLogOnButtonUp) X(QuestLogOnClearScreenKey)        \
   X(QuestNoticeOnButtonDown) X(QuestNoticeOnButtonUp) X(HireListOnF11) X(WaypointsOnButtonDown)              \
   X(WaypointsOnButtonUp) X(WaypointsOnChar) X(MiniPanelOnLeftButtonDown) X(MiniPanelOnLeftButtonUp)          \
-  X(PartyPanelOnLeftButtonDown) X(PartyPanelOnLeftButtonUp) X(TradeOnRightButton)   \
-  X(TradeOnMouseMove) X(TradeOnShowBeltKey)                  \
-  X(StashOnMouseMove)               \
-  X(CubeOnMouseMove)                   \
+  X(PartyPanelOnLeftButtonDown) X(PartyPanelOnLeftButtonUp)   \
   X(HelpScreenOnLeftButtonDown) X(HelpScreenOnLeftButtonUp) X(HelpScreenOnEscape)    \
   X(HelpScreenOnChar) X(HelpOverlayOnLeftButtonDown) X(HelpOverlayOnLeftButtonUp)                            \
   X(HirelingDisplayOnLeftButtonDown) X(HirelingDisplayOnMouseMove) X(HirelingDisplayOnRightButtonDown)       \
@@ -29,21 +25,10 @@
 VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 #undef VQ_PANEL_DECLARE_HANDLER
 
-// Until their panels land, the character panel, trade, the stash and the
-// cube keep every press above the control panel, close by their close button
-// (the character panel's own, the inventory's for the others) and by the
-// clear-screen key, and the character panel draws its close button.
+// Until its panel lands, the character panel keeps every press in its half,
+// closes by its close button and draws that button.
 void CharacterPanelOnLeftButtonDown(void* params);
 void CharacterPanelOnLeftButtonUp(void* params);
-void TradeOnLeftButtonDown(void* params);
-void TradeOnLeftButtonUp(void* params);
-void TradeOnClearScreenKey(void* params);
-void StashOnLeftButtonDown(void* params);
-void StashOnLeftButtonUp(void* params);
-void StashOnClearScreenKey(void* params);
-void CubeOnLeftButtonDown(void* params);
-void CubeOnLeftButtonUp(void* params);
-void CubeOnClearScreenKey(void* params);
 void CharacterPanelDraw();
 // The character panel's close button box on the screen.
 bool CharacterPanelPointInClose(i32 x, i32 y);
@@ -52,17 +37,17 @@ bool CharacterPanelPointInClose(i32 x, i32 y);
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
   X(MiniPanelLoad) X(HirelingsLoad)            \
   X(AutomapInit) X(WaypointsLoad) X(GoldDialogClearSlots) X(ItemUseLoad)                                     \
-  X(InventoryLoadBackgrounds) X(QuestLogLoad) X(MenusLoad) X(KeyConfigLoad)  \
+  X(QuestLogLoad) X(MenusLoad) X(KeyConfigLoad)  \
   X(CharacterPanelFree) X(MiniPanelFree) X(HelpScreenFree)  \
   X(HirelingsFree) X(AutomapShutdown) X(WaypointsFree)        \
-  X(ItemUseFree) X(QuestLogFree) X(InventoryFreeBackgrounds) X(MenusFree)    \
+  X(ItemUseFree) X(QuestLogFree) X(MenusFree)    \
   X(KeyConfigFree) X(PartyPanelLoadPictures) X(CharacterPanelLoadTexts)           \
   X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
   X(AlwaysRunLoadSetting) X(PartyPanelFreePictures)               \
   X(QuestLogFreePlayer) X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
   X(MenuDraw) X(KeyConfigDraw) X(HirelingDisplayDraw)                      \
   X(AutomapDraw) X(HirelingPanelsUpdate) X(HireListDraw)                        \
-  X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw) X(TradeDraw)                \
+  X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw)                \
   X(PartyPanelDraw) X(WaypointsDraw)                \
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
   X(HelpOverlayDraw) X(QuestNoticeDraw)                \
@@ -103,27 +88,15 @@ void QuestNoticeClose();
 void WaypointsClose();
 void PartyPanelRebuild();
 void PartyPanelClose();
-void TradeOpen();
-void TradeInventoryOpen();
-u32 TradeIsWaiting();
-void TradeClose(u32 flag);
-void StashOpen();
-void StashClose();
-void CubeOpen();
-void CubeClose();
 void HelpScreenClose();
 void HirelingsInitColors(u32 flag);
 // The automap's centring offset the arrow keys move.
 void AutomapGetCentreOffset(i32* x, i32* y);
 void AutomapSetCentreOffset(i32 x, i32 y);
 
-// What the control panel asks of panels not built yet. Until trade.
-u32 TradeIsRequestPending();
 // What the inventory's clicks and draw ask of panels not built yet.
 struct BitBuffer;
 using QuestRecord = BitBuffer;
-// Until trade: withdrawing an acceptance.
-void TradeWithdraw();
 // Until the gold dialog: dialog n (1 drop gold) is noted.
 void BuildDialogWidgets(u32 dialog);
 // Until the item-use panel.

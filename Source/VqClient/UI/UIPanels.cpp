@@ -25,6 +25,7 @@
 #include "VqClient/UI/Widget.h"
 #include "VqClient/UI/dialog.h"
 #include "VqClient/UI/inv.h"
+#include "VqClient/UI/stashcube.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqWin/Src/VqWinFont.h"
@@ -74,7 +75,8 @@ void LoadPanels() {
   gBoxPieces = LoadShared("%s\\UI\\menu\\boxpieces");
   ItemUseLoad();
   DialogLoadAll();
-  InventoryLoadBackgrounds();
+  StashCubeReset();
+  InvLoadPanelImages();
   ListBoxLoadSliderImage();
   QuestLogLoad();
   KeyCommandsInit();
@@ -104,7 +106,8 @@ void FreePanels() {
   InvFreeImages();
   ItemUseFree();
   QuestLogFree();
-  InventoryFreeBackgrounds();
+  StashCubeReset();
+  InvFreePanelImages();
   DialogUnloadAll();
   ListBoxFreeSliderImage();
   FreeShared(&gPentspin);

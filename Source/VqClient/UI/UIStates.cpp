@@ -31,7 +31,9 @@
 #include "VqClient/UI/invclick.h"
 #include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/shop.h"
+#include "VqClient/UI/stashcube.h"
 #include "VqClient/UI/text.h"
+#include "VqClient/UI/trade.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqWin/Src/VqWinHandlers.h"
@@ -142,7 +144,7 @@ Row gShop[] = {{M, PLAT_WM_RBUTTONDOWN, ShopOnRightButtonDown},
                {M, PLAT_WM_MOUSEMOVE, ShopOnMouseMove},
                {K, PLAT_VK_ESCAPE, ShopOnCancelKey},
                {K, PLAT_VK_SPACE, ShopOnCancelKey},
-               {K, PLAT_VK_RETURN, InvPanelsOnEnter},
+               {K, PLAT_VK_RETURN, PanelOnEnterKey},
                {K, 0x57, InvOnWeaponSwapKey}};
 Row gQuestLog[] = {{M, PLAT_WM_RBUTTONDOWN, QuestLogOnButtonDown}, {M, PLAT_WM_RBUTTONUP, QuestLogOnButtonUp},
                    {M, PLAT_WM_LBUTTONDOWN, QuestLogOnButtonDown}, {M, PLAT_WM_LBUTTONUP, QuestLogOnButtonUp},
@@ -164,28 +166,28 @@ const Row kMiniPanel[] = {{M, PLAT_WM_LBUTTONDOWN, MiniPanelOnLeftButtonDown},
                           {M, PLAT_WM_LBUTTONUP, MiniPanelOnLeftButtonUp}};
 const Row kParty[] = {{M, PLAT_WM_LBUTTONDOWN, PartyPanelOnLeftButtonDown},
                       {M, PLAT_WM_LBUTTONUP, PartyPanelOnLeftButtonUp}};
-Row gTrade[] = {{M, PLAT_WM_RBUTTONDOWN, TradeOnRightButton}, {M, PLAT_WM_RBUTTONUP, TradeOnRightButton},
+Row gTrade[] = {{M, PLAT_WM_RBUTTONDOWN, TradeOnSwallowRight}, {M, PLAT_WM_RBUTTONUP, TradeOnSwallowRight},
                 {M, PLAT_WM_LBUTTONDOWN, TradeOnLeftButtonDown}, {M, PLAT_WM_LBUTTONUP, TradeOnLeftButtonUp},
-                {M, PLAT_WM_MOUSEMOVE, TradeOnMouseMove},       {K, PLAT_VK_ESCAPE, TradeOnClearScreenKey},
-                {K, PLAT_VK_SPACE, TradeOnClearScreenKey},      {K, 0xC0, TradeOnShowBeltKey},
-                {K, PLAT_VK_RETURN, InvPanelsOnEnter},          {K, PLAT_VK_SPACE, TradeOnClearScreenKey},
-                {K, 0xC0, TradeOnShowBeltKey},                  {K, 0x4E, TradeOnClearMessagesKey},
+                {M, PLAT_WM_MOUSEMOVE, TradeOnMouseMove},       {K, PLAT_VK_ESCAPE, TradeOnCancelKey},
+                {K, PLAT_VK_SPACE, TradeOnCancelKey},           {K, 0xC0, PanelOnBeltKey},
+                {K, PLAT_VK_RETURN, PanelOnEnterKey},           {K, PLAT_VK_SPACE, TradeOnCancelKey},
+                {K, 0xC0, PanelOnBeltKey},                      {K, 0x4E, TradeOnClearMessagesKey},
                 {K, 0x57, InvOnWeaponSwapKey}};
 Row gStash[] = {{M, PLAT_WM_RBUTTONDOWN, ShopOnRightButtonDown},
                 {M, PLAT_WM_LBUTTONDOWN, StashOnLeftButtonDown},
                 {M, PLAT_WM_LBUTTONUP, StashOnLeftButtonUp},
                 {M, PLAT_WM_MOUSEMOVE, StashOnMouseMove},
-                {K, PLAT_VK_ESCAPE, StashOnClearScreenKey},
-                {K, PLAT_VK_SPACE, StashOnClearScreenKey},
-                {K, PLAT_VK_RETURN, InvPanelsOnEnter},
+                {K, PLAT_VK_ESCAPE, StashOnCancelKey},
+                {K, PLAT_VK_SPACE, StashOnCancelKey},
+                {K, PLAT_VK_RETURN, PanelOnEnterKey},
                 {K, 0x57, InvOnWeaponSwapKey}};
 Row gCube[] = {{M, PLAT_WM_RBUTTONDOWN, ShopOnRightButtonDown},
                {M, PLAT_WM_LBUTTONDOWN, CubeOnLeftButtonDown},
                {M, PLAT_WM_LBUTTONUP, CubeOnLeftButtonUp},
                {M, PLAT_WM_MOUSEMOVE, CubeOnMouseMove},
-               {K, PLAT_VK_ESCAPE, CubeOnClearScreenKey},
-               {K, PLAT_VK_SPACE, CubeOnClearScreenKey},
-               {K, PLAT_VK_RETURN, InvPanelsOnEnter}};
+               {K, PLAT_VK_ESCAPE, CubeOnCancelKey},
+               {K, PLAT_VK_SPACE, CubeOnCancelKey},
+               {K, PLAT_VK_RETURN, PanelOnEnterKey}};
 Row gBelt[] = {{K, PLAT_VK_SPACE, BeltOnClearScreenKey}, {K, PLAT_VK_SPACE, BeltOnClearScreenKey}};
 const Row kHelp[] = {{M, PLAT_WM_LBUTTONDOWN, HelpScreenOnLeftButtonDown},
                      {M, PLAT_WM_LBUTTONUP, HelpScreenOnLeftButtonUp},
@@ -549,7 +551,7 @@ void UIStateOnOpen(u32 state) {
       break;
     case UIStateTrade:
       KeyCommandsSetMode(KEY_MODE_OFF, 1);
-      TradeOpen();
+      TradePanelOnOpen();
       TradeInventoryOpen();
       BindKeys(kTradeRebind);
       Register(state);
@@ -652,7 +654,7 @@ void UIStateOnClose(u32 state) {
       GoldDialogClose();
       Remove(state);
       UIReopenLockoutStamp();
-      TradeClose(0);
+      TradePanelClose(0);
       KeyCommandsSetMode(KEY_MODE_ON, 1);
       break;
     case UIStateMessageLog:

@@ -18,6 +18,8 @@
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/shop.h"
+#include "VqClient/UI/stashcube.h"
+#include "VqClient/UI/trade.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStates.h"
@@ -845,9 +847,11 @@ void DrawGold(Unit* player) {
 void InvDrawPanel() {
   const i32 mode = gInv.panelMode;
   if (mode == 10) return;
-  // The shop's half (modes 1-9) draws first; the trade, stash and cube
-  // halves (11-14) will too once those panels land.
+  // The left half (the shop's modes 1-9, the trade's 11, the stash's and
+  // cube's 12-14) draws first.
   if (mode >= 1 && mode <= 9) ShopDrawFrame();
+  if (mode == 11) TradeDrawFrame();
+  if (mode >= 12 && mode <= 14) StashCubeDrawFrame();
   Unit* player = GetPlayerUnit();
   Inventory* inventory = PlayerInventory();
   if (!player) return;

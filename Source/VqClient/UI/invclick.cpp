@@ -21,6 +21,7 @@
 #include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/npcshop.h"
 #include "VqClient/UI/shop.h"
+#include "VqClient/UI/trade.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UI/inv.h"

@@ -11,6 +11,7 @@
 #include "VqClient/UNIT/Item.h"
 #include "VqClient/UNIT/ItemActionGround.h"
 #include "VqClient/UNIT/ItemActionOwner.h"
+#include "VqClient/UI/stashcube.h"
 #include "VqClient/UNIT/ItemActionStandIn.h"
 #include "VqClient/UNIT/ItemEquip.h"
 #include "VqClient/UNIT/UnitMode.h"

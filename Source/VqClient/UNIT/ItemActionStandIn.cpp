@@ -20,4 +20,3 @@ void NpcTradeMarkChanged() {
   NpcShopStockChanged(nullptr);
 }
 u32 NpcTradeIsOpen() { return NpcMenuGetNpc() && GetUIStateUnchecked(UIStateShop) ? 1 : 0; }
-void InvOnQuestItemStored(Unit* item) { HandOverRecord("InvOnQuestItemStored %u", item ? item->dwUnitId : 0); }

@@ -11,5 +11,3 @@ void NpcTradeOnItemAnswer(u32 kind, u32 itemId);
 void NpcTradeForgetItem(u32 itemId);
 void NpcTradeMarkChanged();
 u32 NpcTradeIsOpen();  // 0: no trade panel
-// Until the inventory panel.
-void InvOnQuestItemStored(Unit* item);

@@ -13,6 +13,9 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/UI/Panel.h"
+#include "VqClient/UI/npcmenu.h"
+#include "VqClient/UI/stashcube.h"
+#include "VqCommon/QuestRecord/QuestRecord.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UNIT/Item.h"
 #include "VqClient/UNIT/ItemAction.h"
@@ -262,8 +265,9 @@ TEST_F(ClientItemGround, EdgesOfTheGroundActions) {
   EXPECT_FALSE(ItemIsPending(Item(85)));
 }
 
-// Only a quest item's code stored in page 3 tells the inventory. The kit
-// has no row of that code: a potion's row carries it while the record is read.
+// Only a quest item's code stored in page 3 plays the cube's animation and
+// marks the quest bit. The kit has no row of that code: a potion's row
+// carries it while the record is read.
 TEST_F(ClientItemGround, AQuestItemStoredInPageThreeTellsTheInventory) {
   ItemsRecord* row = DataTablesGetItemsRecord(DataTablesGetItemsIndexFromCode(ItemCode("hp1 ")));
   ASSERT_NE(row, nullptr);
@@ -273,6 +277,7 @@ TEST_F(ClientItemGround, AQuestItemStoredInPageThreeTellsTheInventory) {
     u8 page;
     bool told;
   } cases[] = {{true, 3, true}, {true, 0, false}, {false, 3, false}};
+  ASSERT_NE(ClientGetQuestRecord(), nullptr);
   u32 id = 200;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.quest ? "quest code" : "potion") << " into page " << int(c.page));
@@ -283,7 +288,10 @@ TEST_F(ClientItemGround, AQuestItemStoredInPageThreeTellsTheInventory) {
     m.send();
     row->dwCode = code;
     EXPECT_EQ(Where(id), "mode 0 page " + std::to_string(c.page) + " at " + std::to_string(x) + ",0 body 0");
-    EXPECT_EQ(Given().find("InvOnQuestItemStored " + std::to_string(id)) != std::string::npos, c.told);
+    EXPECT_EQ(CubeAnimIsPlaying() != 0, c.told);
+    EXPECT_EQ(QUESTRECORDGetQuestState(ClientGetQuestRecord(), 10, 11) != 0, c.told);
+    StashCubeReset();
+    QUESTRECORDClearQuestState(ClientGetQuestRecord(), 10, 11);
     ++id;
   }
 }

@@ -21,8 +21,10 @@
 #include "VqClient/UI/CmdTbl.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UI/trade.h"
+#include "VqClient/UI/UIStates.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/SCmdPlayers.h"
@@ -67,6 +69,7 @@ class PartyTradeCrossSide : public srvtest::PartyKit {
     // Ann's client as its join left it: her own unit with her id and gold.
     m_own = UnitAlloc(nullptr, UNIT_PLAYER, __FILE__, __LINE__);
     m_own->dwUnitId = ann->dwUnitId;
+    m_own->dwMode = PLRMODE_TOWNNEUTRAL;  // alive: the trade window may open
     StatsAllocUnitList(m_own, 0, nullptr, nullptr, __FILE__, __LINE__);
     StatsSetUnitStat(m_own, kGoldStat, 200, 0);
     SetPlayerUnit(m_own);
@@ -109,10 +112,6 @@ class PartyTradeCrossSide : public srvtest::PartyKit {
     ASSERT_EQ(gSent.size(), 1u);
     EXPECT_EQ(gSent[0][0], id);
     EXPECT_EQ(Forward(), std::vector<i32>{0});
-  }
-  bool Handed(const std::string& line) {
-    const auto& log = HandOverLog();
-    return std::find(log.begin(), log.end(), line) != log.end();
   }
   bool Shown(const std::string& part) {
     return std::any_of(gTexts.begin(), gTexts.end(),
@@ -188,15 +187,21 @@ TEST_F(PartyTradeCrossSide, TheTradeRequestsMoveTheServersTradeAndItsAnswersReac
   PlrTradeRequest(m_game, bob, ann);
   ASSERT_EQ(ServerState(ann), 2u);
   Deliver();
-  EXPECT_TRUE(Handed("TradePanelAction 1")) << "0x77: asked by another";
+  EXPECT_EQ(TradeGetState(), 2) << "0x77: asked by another";
+  EXPECT_NE(TradeGetRequestDialog(), nullptr);
+  EXPECT_TRUE(GetUIStateUnchecked(UIStateTrade));
 
   TradeOnRequestAccept();
   Request(0x4F);
   EXPECT_EQ(ServerState(ann), 3u);
   EXPECT_EQ(ServerState(bob), 3u);
   Deliver();
-  EXPECT_TRUE(Handed("TradePanelAction 6")) << "0x77: the window opens";
-  EXPECT_TRUE(Handed("TradePanelSetPartner [Bob] " + std::to_string(bob->dwUnitId))) << "0x78";
+  EXPECT_EQ(TradeGetState(), 3) << "0x77: the window opens";
+  EXPECT_EQ(TradeGetRequestDialog(), nullptr);
+  EXPECT_EQ(std::u16string(TradeGetOtherName()), u"Bob") << "0x78";
+  EXPECT_EQ(TradeGetOtherId(), bob->dwUnitId) << "0x78";
+  // The opened window states the offer it holds.
+  Request(0x4F);
 
   // More gold than she holds is offered as what she holds.
   TradeSetGold(5000);
@@ -207,7 +212,7 @@ TEST_F(PartyTradeCrossSide, TheTradeRequestsMoveTheServersTradeAndItsAnswersReac
   ASSERT_NE(UnitGetPlayerData(ann)->pTradeRecord, nullptr);
   EXPECT_EQ(UnitGetPlayerData(ann)->pTradeRecord->dwOfferedGold, 200u);
   Deliver();
-  EXPECT_TRUE(Handed("TradePanelSetGold 1 200")) << "0x79 of her own offer";
+  EXPECT_EQ(TradeGetOwnGold(), 200u) << "0x79 of her own offer";
 
   TradeAccept();
   ASSERT_EQ(gSent.size(), 1u);
@@ -221,7 +226,8 @@ TEST_F(PartyTradeCrossSide, TheTradeRequestsMoveTheServersTradeAndItsAnswersReac
   EXPECT_EQ(UnitGetPlayerData(bob)->pTradeRecord, nullptr);
   EXPECT_EQ(StatsGetUnitStat(ann, STATS_GOLD, 0), 200);
   Deliver();
-  EXPECT_TRUE(Handed("TradePanelAction 12")) << "0x77: closed";
+  EXPECT_EQ(TradeGetState(), 0) << "0x77: closed";
+  EXPECT_FALSE(GetUIStateUnchecked(UIStateTrade));
 }
 
 TEST_F(PartyTradeCrossSide, ChatRecordsAndThePhraseKeyReachTheRelayAndItsAnswersTheTextModule) {
