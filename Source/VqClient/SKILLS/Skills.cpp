@@ -292,8 +292,8 @@ const SkillCltFunc SkillCltDoFuncTable[SKILL_CLT_DO_FUNCS] = {
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 40-44
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 45-49
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 50-54
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 55-59
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 60-64
+    SkillCltDo55, nullptr, nullptr, nullptr, nullptr,  // 55-59
+    nullptr, SkillCltDo61, nullptr, nullptr, nullptr,  // 60-64
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 65-69
     nullptr, nullptr, nullptr, SkillCltDo73, nullptr,  // 70-74
     SkillCltDo75, SkillCltDo76, nullptr, SkillCltDo78, SkillCltDo79,  // 75-79

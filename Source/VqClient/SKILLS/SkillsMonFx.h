@@ -1,7 +1,7 @@
 #pragma once
 // The client's effects of the monsters' skills: remembered target points,
 // the burrowed monster's client flags, a counted variable, the used skill's
-// flags cleared and a plain shot. Slots of the skill start table, called
+// flags cleared, a plain shot, a ring of eight and a rain of 64. Slots of the skill start table, called
 // with (unit, skill, level).
 #include "Platform/PlatTypes.h"
 
@@ -16,3 +16,5 @@ i32 SkillCltStart38(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart40(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart41(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart43(Unit* unit, i32 skill, i32 level);
+i32 SkillCltDo55(Unit* unit, i32 skill, i32 level);
+i32 SkillCltDo61(Unit* unit, i32 skill, i32 level);

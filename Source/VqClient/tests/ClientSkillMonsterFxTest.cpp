@@ -1,10 +1,12 @@
 // The monsters' skill starts on the client, over the kit's monster skill
 // rows: the burrowed flags, the remembered point and counted variable, the
-// used skill's flags and the plain shot at the target.
+// used skill's flags, the plain shot at the target, the ring of eight and
+// the rain of 64.
 #include <gtest/gtest.h>
 
 #include "ClientFxKit.h"
 #include "Corbel/Src/ExcelIndex.h"
+#include "VqClient/ENGINE/Particle.h"
 #include "VqClient/SKILLS/Skills.h"
 #include "VqClient/SKILLS/SkillsMonFx.h"
 #include "VqClient/UNIT/Monster.h"
@@ -88,6 +90,66 @@ TEST_F(ClientSkillMonsterFx, ThePlainShotFliesAtTheTargetWhenItHasAMissile) {
   DataTablesGetSkillsRecord(trail)->nCltmissilea = -1;
   EXPECT_EQ(SkillCltStart43(m, trail, 1), 0) << "no missile";
   EXPECT_EQ(Count(spark), 1);
+}
+
+// The kit's formulas are compiled once; a row borrows another row's to get
+// a known value (kit_fall: aurarangecalc 1, cltcalc1 10, cltcalc2 4,
+// cltcalc3 2).
+TEST_F(ClientSkillMonsterFx, TheRingOfEightAndItsSecondRing) {
+  const i32 trail = SkillRow("kit_trail"), fall = SkillRow("kit_fall");
+  ASSERT_GT(trail, 0);
+  ASSERT_GT(fall, 0);
+  SkillsRecord* r = DataTablesGetSkillsRecord(trail);
+  const SkillsRecord* f = DataTablesGetSkillsRecord(fall);
+  const i32 spark = r->nCltmissilea;
+  ASSERT_GE(spark, 0);
+  Still(Plain(spark));
+  Unit* m = Monster(43, 2);
+  ASSERT_NE(m, nullptr);
+  struct Case {
+    const char* what;
+    i32 secondStep;  // the formula calc2 borrows
+    i32 made;
+  } cases[] = {
+      {"a step below 2 makes no second ring", f->nAurarangecalc, 8},
+      {"step 2: the odd entries", f->nCltcalc3, 16},
+      {"step 4: 1, 5, 9, 13", f->nCltcalc2, 12},
+      {"step 10: 1 and 11", f->nCltcalc1, 10},
+  };
+  for (const Case& c : cases) {
+    for (Unit* u : MissileList()) RemoveLocalClientUnit(u->dwUnitId, UNIT_MISSILE);
+    MonsterClientSetClientFlag(m, 0x40, 0);
+    r->nCalc1 = f->nCltcalc2;
+    r->nCalc2 = c.secondStep;
+    EXPECT_EQ(SkillCltDo55(m, trail, 1), 1) << c.what;
+    EXPECT_EQ(Count(spark), c.made) << c.what;
+    EXPECT_NE(MonsterClientTestClientFlag(m, 0x40), 0) << c.what;
+  }
+  r->nCltmissilea = -1;
+  EXPECT_EQ(SkillCltDo55(m, trail, 1), 0) << "no missile";
+}
+
+TEST_F(ClientSkillMonsterFx, TheRainFallsSixtyFourFromOneHundredTwenty) {
+  const i32 trail = SkillRow("kit_trail");
+  ASSERT_GT(trail, 0);
+  const i32 spark = DataTablesGetSkillsRecord(trail)->nCltmissilea;
+  ASSERT_GE(spark, 0);
+  Plain(spark)->nRange = 200;
+  Unit* m = Monster(44, 2);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(SkillCltDo61(m, trail, 1), 0) << "no target";
+  EXPECT_EQ(Count(spark), 0);
+  UnitPath* path = static_cast<UnitPath*>(m->hPath);
+  ASSERT_NE(path, nullptr);
+  PathSetTargetUnit(path, m_player);
+  EXPECT_EQ(SkillCltDo61(m, trail, 1), 1);
+  const std::vector<Unit*> made = MissilesOf(spark);
+  ASSERT_EQ(made.size(), 64u);
+  for (Unit* u : made) {
+    EXPECT_EQ(ParticleGetZ(u), 120);
+    for (i32 f = 0; f < 25; ++f) ParticleUpdate(u);
+    EXPECT_EQ(ParticleGetZ(u), 0) << "it stops on the ground";
+  }
 }
 
 }  // namespace
