@@ -275,8 +275,8 @@ const SkillCltFunc SkillCltStartFuncTable[SKILL_CLT_START_FUNCS] = {
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 20-24
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 25-29
     nullptr, nullptr, nullptr, nullptr, SkillCltStart34,  // 30-34
-    nullptr, nullptr, SkillCltStart37, SkillCltStart38, nullptr,  // 35-39
-    SkillCltStart40, SkillCltStart41, nullptr, SkillCltStart43, nullptr,  // 40-44
+    nullptr, nullptr, SkillCltStart37, SkillCltStart38, SkillCltStart39,  // 35-39
+    SkillCltStart40, SkillCltStart41, SkillCltStart42, SkillCltStart43, nullptr,  // 40-44
     nullptr, nullptr, nullptr, SkillCltStart48, nullptr,  // 45-49
     SkillCltStart50, nullptr, SkillCltStart52,  // 50-52
 };

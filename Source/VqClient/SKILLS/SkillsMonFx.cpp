@@ -10,6 +10,7 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/UNITS/Units.h"
@@ -18,6 +19,8 @@ namespace {
 
 // A monster's mark that this action frame fired.
 constexpr u32 kMonsterFired = 0x40;
+// The second flag word's mark of a unit waiting to show.
+constexpr u32 kFlagExWaiting = 0x40000;
 
 const MissilesRecord* MissileRow(i32 row) {
   return row >= 0 && row < sgtDataTables.nNumMissiles ? DataTablesGetMissileRecord(row) : nullptr;
@@ -50,6 +53,12 @@ i32 SkillCltStart38(Unit* unit, i32, i32) {
   return 1;
 }
 
+i32 SkillCltStart39(Unit* unit, i32, i32) {
+  if (!unit || !ClientUnitGetPathTarget(unit)) return 0;
+  unit->dwFlagsEx &= ~kFlagExWaiting;
+  return 1;
+}
+
 i32 SkillCltStart40(Unit* unit, i32 skill, i32 level) {
   const SkillsRecord* r = DataTablesGetSkillsRecord(skill);
   Skill* used = unit ? UnitGetUsedSkill(unit) : nullptr;
@@ -62,6 +71,18 @@ i32 SkillCltStart41(Unit* unit, i32, i32) {
   Skill* used = unit ? UnitGetUsedSkill(unit) : nullptr;
   if (!used) return 0;
   SkillsSetFlags(used, 0);
+  return 1;
+}
+
+i32 SkillCltStart42(Unit* unit, i32 skill, i32 level) {
+  const SkillsRecord* r = DataTablesGetSkillsRecord(skill);
+  Skill* used = unit ? UnitGetUsedSkill(unit) : nullptr;
+  if (!r || !used) return 0;
+  const i32 low = SkillsEvalCalc(unit, r->nCalc1, skill, level), high = SkillsEvalCalc(unit, r->nCalc2, skill, level);
+  SkillsSetSkillVar1(used, low + static_cast<i32>(SeedRoll(&unit->tSeed, high - low > 1 ? high - low : 1)));
+  Unit* target = ClientUnitGetPathTarget(unit);
+  SkillsSetSkillVar2(used, target ? static_cast<i32>(target->dwUnitId) : 0);
+  SkillsSetSkillVar3(used, target ? static_cast<i32>(target->eType) : 0);
   return 1;
 }
 

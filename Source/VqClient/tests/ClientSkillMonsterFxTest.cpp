@@ -152,5 +152,42 @@ TEST_F(ClientSkillMonsterFx, TheRainFallsSixtyFourFromOneHundredTwenty) {
   }
 }
 
+TEST_F(ClientSkillMonsterFx, TheTargetStartsNeedATarget) {
+  const i32 fall = SkillRow("kit_fall");
+  ASSERT_GT(fall, 0);
+  SkillsRecord* r = DataTablesGetSkillsRecord(fall);
+  Unit* m = Monster(45, 2);
+  ASSERT_NE(m, nullptr);
+  Skill* used = Use(m);
+  ASSERT_NE(used, nullptr);
+  m->dwFlagsEx |= 0x40000;
+  EXPECT_EQ(SkillCltStart39(m, fall, 1), 0) << "no target";
+  EXPECT_NE(m->dwFlagsEx & 0x40000, 0u);
+  UnitPath* path = static_cast<UnitPath*>(m->hPath);
+  ASSERT_NE(path, nullptr);
+  PathSetTargetUnit(path, m_player);
+  EXPECT_EQ(SkillCltStart39(m, fall, 1), 1);
+  EXPECT_EQ(m->dwFlagsEx & 0x40000, 0u);
+  // calc1 .. calc2 borrowed from kit_fall's formulas: 4 .. 10, and a range
+  // of 0 or less leaving calc1 itself.
+  struct Case {
+    i32 low, high;
+    i32 from, below;
+  } cases[] = {
+      {r->nCltcalc2, r->nCltcalc1, 4, 10}, {r->nCltcalc1, r->nCltcalc2, 10, 11}, {r->nCltcalc2, r->nCltcalc2, 4, 5}};
+  for (const Case& c : cases) {
+    r->nCalc1 = c.low;
+    r->nCalc2 = c.high;
+    for (i32 round = 0; round < 20; ++round) {
+      EXPECT_EQ(SkillCltStart42(m, fall, 1), 1);
+      EXPECT_GE(SkillsGetSkillVar1(used), c.from);
+      EXPECT_LT(SkillsGetSkillVar1(used), c.below);
+    }
+    EXPECT_EQ(SkillsGetSkillVar2(used), static_cast<i32>(m_player->dwUnitId));
+    EXPECT_EQ(SkillsGetSkillVar3(used), static_cast<i32>(UNIT_PLAYER));
+  }
+  UnitSetUsedSkill(m, nullptr);
+}
+
 }  // namespace
 }  // namespace vqtest
