@@ -8,6 +8,8 @@
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Roster.h"
+#include "VqClient/SKILLS/SkillsEMonFx.h"
+#include "VqClient/SKILLS/SkillsMonFx.h"
 #include "VqClient/SKILLS/States.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -264,14 +266,40 @@ void Restore(Unit* unit, const SavedTarget& s) {
 
 }  // namespace
 
-// The class and monster slots stay empty until the client skill effects.
+// Slots no effect fills stay empty (the start succeeds, the do ends the mode).
 const SkillCltFunc SkillCltStartFuncTable[SKILL_CLT_START_FUNCS] = {
-    nullptr, SkillCltStart1, SkillCltStart2, SkillCltStart3, SkillCltStart4,
+    nullptr, SkillCltStart1, SkillCltStart2, SkillCltStart3, SkillCltStart4,  // 0-4
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 5-9
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 10-14
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 15-19
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 20-24
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 25-29
+    nullptr, nullptr, nullptr, nullptr, SkillCltStart34,  // 30-34
+    nullptr, nullptr, SkillCltStart37, SkillCltStart38, SkillCltStart39,  // 35-39
+    SkillCltStart40, SkillCltStart41, SkillCltStart42, SkillCltStart43, nullptr,  // 40-44
+    nullptr, nullptr, nullptr, SkillCltStart48, nullptr,  // 45-49
+    SkillCltStart50, nullptr, SkillCltStart52,  // 50-52
 };
 const SkillCltFunc SkillCltDoFuncTable[SKILL_CLT_DO_FUNCS] = {
-    nullptr,
-    SkillCltDo1,
-    SkillCltDo2,
+    nullptr, SkillCltDo1, SkillCltDo2, nullptr, nullptr,  // 0-4
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 5-9
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 10-14
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 15-19
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 20-24
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 25-29
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 30-34
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 35-39
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 40-44
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 45-49
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 50-54
+    SkillCltDo55, nullptr, nullptr, nullptr, nullptr,  // 55-59
+    nullptr, SkillCltDo61, nullptr, nullptr, nullptr,  // 60-64
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 65-69
+    nullptr, nullptr, nullptr, SkillCltDo73, nullptr,  // 70-74
+    SkillCltDo75, SkillCltDo76, nullptr, SkillCltDo78, SkillCltDo79,  // 75-79
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 80-84
+    nullptr, nullptr, nullptr, SkillCltDo88, nullptr,  // 85-89
+    nullptr, nullptr, SkillCltDo92,  // 90-92
 };
 
 // ---- targets ----

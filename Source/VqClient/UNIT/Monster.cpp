@@ -792,6 +792,9 @@ i32 MonsterClientTestClientFlag(Unit* unit, u32 flag) {
   const MonsterData* d = Data(unit);
   return d && (d->dwClientFlags & flag) ? 1 : 0;
 }
+void MonsterClientSetClientFlag(Unit* unit, u32 flags, BOOL on) {
+  if (MonsterData* d = Data(unit)) d->dwClientFlags = on ? d->dwClientFlags | flags : d->dwClientFlags & ~flags;
+}
 i32 MonsterClientTestTypeFlag(Unit* unit, u32 flags) {
   const MonsterData* d = Data(unit);
   return d && (d->dwTypeFlags & flags) ? 1 : 0;
@@ -830,6 +833,10 @@ BOOL MonsterIsChampion(Unit* unit) { return MonsterClientTestTypeFlag(unit, 0x4)
 BOOL MonsterIsUnique(Unit* unit) { return MonsterClientTestTypeFlag(unit, 0x8); }
 BOOL MonsterIsMinion(Unit* unit) { return MonsterClientTestTypeFlag(unit, 0x10); }
 BOOL MonsterIsResistantChampion(Unit* unit) { return MonsterClientTestTypeFlag(unit, 0x40); }
+BOOL MonsterClientCanConvert(Unit* unit) {
+  if (!unit || unit->eType != UNIT_MONSTER || MonsterIsUnique(unit) || MonsterIsSuperUnique(unit)) return 0;
+  return MonsterCanSwitchAI(static_cast<i32>(unit->dwClassId)) ? 1 : 0;
+}
 
 void NpcMenuSetActiveNpc(Unit* unit) {
   gActiveNpc.valid = unit != nullptr;

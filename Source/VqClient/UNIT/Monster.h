@@ -53,6 +53,7 @@ void MonsterClientSetOwnerFromMessage(const u8* message);
 // ---- accessors (0, -1 or null for a null unit or a non-monster) ----
 void MonsterClientResetData(Unit* unit, u32 clientFlags);
 i32 MonsterClientTestClientFlag(Unit* unit, u32 flag);
+void MonsterClientSetClientFlag(Unit* unit, u32 flags, BOOL on);
 i32 MonsterClientTestTypeFlag(Unit* unit, u32 flags);
 void MonsterClientSetTypeFlag(Unit* unit, u32 flags, BOOL on);
 void MonsterClientSetHitFlag(Unit* unit, BOOL on);
@@ -68,6 +69,8 @@ BOOL MonsterIsChampion(Unit* unit);
 BOOL MonsterIsUnique(Unit* unit);
 BOOL MonsterIsMinion(Unit* unit);
 BOOL MonsterIsResistantChampion(Unit* unit);
+// A monster whose class may switch its mind, neither unique nor super unique.
+BOOL MonsterClientCanConvert(Unit* unit);
 
 // ---- the active NPC of the NPC menus ----
 void NpcMenuSetActiveNpc(Unit* unit);

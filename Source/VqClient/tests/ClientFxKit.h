@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -62,10 +63,12 @@ class ClientFxKit : public WorldKit {
     m_keptMissileCount = sgtDataTables.nNumMissiles;
     ASSERT_GT(m_keptMissileCount, 1);
     m_grown.assign(m_keptMissiles, m_keptMissiles + m_keptMissileCount);
-    m_grown.resize(kGrownMissiles, m_keptMissiles[1]);
+    // A kit with more rows keeps them all.
+    const i32 rows = std::max(kGrownMissiles, m_keptMissileCount);
+    m_grown.resize(static_cast<size_t>(rows), m_keptMissiles[1]);
     sgtDataTables.ptMissiles = m_grown.data();
-    sgtDataTables.nNumMissiles = kGrownMissiles;
-    for (i32 i = m_keptMissileCount; i < kGrownMissiles; ++i) Plain(i);
+    sgtDataTables.nNumMissiles = rows;
+    for (i32 i = m_keptMissileCount; i < rows; ++i) Plain(i);
     m_skills.assign(sgtDataTables.ptSkills, sgtDataTables.ptSkills + sgtDataTables.nNumSkills);
     m_states.assign(sgtDataTables.ptStates, sgtDataTables.ptStates + sgtDataTables.nNumStates);
     HandOverClear();

@@ -20,6 +20,7 @@
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Monster.h"
 #include "VqClient/UNIT/PlayerList.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
@@ -320,6 +321,40 @@ TEST_F(ClientMonster, ClassExtrasAddOverlaysAndMotion) {
   }
   UnitFree(unit, __FILE__, __LINE__);
   GfxSetOverlayWorld(nullptr);
+}
+
+// Whether a monster may be won over: its class may switch its mind (and is
+// no boss), and it is neither unique nor super unique.
+TEST_F(ClientMonster, OnlyAPlainMonsterOfASwitchingClassConverts) {
+  constexpr u32 kHusk = 690;
+  MonStatsRecord* row = DataTablesGetMonStatsRecord(kHusk);
+  ASSERT_NE(row, nullptr);
+  const u32 kept = row->dwFlags;
+  constexpr u32 kSwitch = 1u << MONSTATS_FLAG_SWITCHAI, kBoss = 1u << MONSTATS_FLAG_BOSS;
+  const struct Case {
+    const char* what;
+    u32 classFlags, typeFlags;
+    bool converts;
+  } cases[] = {
+      {"a plain monster of a switching class", kSwitch, 0, true},
+      {"a champion", kSwitch, 0x4, true},
+      {"a minion", kSwitch, 0x10, true},
+      {"a unique", kSwitch, 0x8, false},
+      {"a super unique", kSwitch, 0x2, false},
+      {"a class that keeps its mind", 0, 0, false},
+      {"a boss class", kSwitch | kBoss, 0, false},
+  };
+  u32 id = 300;
+  for (const Case& c : cases) {
+    row->dwFlags = (kept & ~(kSwitch | kBoss)) | c.classFlags;
+    Unit* m = Make(++id, kHusk, m_x, m_y, c.typeFlags);
+    ASSERT_NE(m, nullptr) << c.what;
+    EXPECT_EQ(MonsterClientCanConvert(m) != 0, c.converts) << c.what;
+    RemoveClientUnit(id, UNIT_MONSTER);
+  }
+  row->dwFlags = kept;
+  EXPECT_FALSE(MonsterClientCanConvert(m_player)) << "a player";
+  EXPECT_FALSE(MonsterClientCanConvert(nullptr));
 }
 
 }  // namespace

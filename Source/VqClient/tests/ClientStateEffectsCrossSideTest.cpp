@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "Corbel/Src/ExcelIndex.h"
 #include "CrossSideClient.h"
 #include "PlayerClientKit.h"
 #include "Platform/PlatTime.h"
@@ -100,32 +101,32 @@ class ClientStateEffectsCrossSide : public srvtest::PlayerClientKit {
     ClientQueueFreeAll(m_client);
   }
   // The server's state on its player with the stats; its changes sent.
-  void ServerOn(std::initializer_list<std::pair<i32, i32>> stats) {
-    StatList* list = StatsGetListWithState(m_player, kState);
+  void ServerOn(std::initializer_list<std::pair<i32, i32>> stats, i32 state = kState) {
+    StatList* list = StatsGetListWithState(m_player, state);
     if (!list) {
       list = StatsAllocList(m_player->pMemPool, 0, 0, UNIT_PLAYER, UnitGetId(m_player), __FILE__, __LINE__);
-      StatsListSetState(list, kState);
+      StatsListSetState(list, state);
       StatsListLinkToUnit(m_player, list, 1);
     }
     for (const auto& [stat, value] : stats) StatsListSetStatValue(list, stat, value, 0);
-    UnitSetState(m_player, kState, 0);
-    UnitSetState(m_player, kState, 1);
+    UnitSetState(m_player, state, 0);
+    UnitSetState(m_player, state, 1);
     SUnitMsgSendStates(m_player, m_client, 0);
     Deliver();
   }
-  void ServerOff() {
-    if (StatList* list = StatsGetListWithState(m_player, kState)) {
+  void ServerOff(i32 state = kState) {
+    if (StatList* list = StatsGetListWithState(m_player, state)) {
       StatsRemoveListFromUnit(m_player, list);
       StatsFreeNonUnitList(list);
     }
-    UnitSetState(m_player, kState, 0);
+    UnitSetState(m_player, state, 0);
     SUnitMsgSendStates(m_player, m_client, 0);
     Deliver();
   }
-  i32 Sparks() {
+  i32 Sparks(u32 row = kSpark) {
     i32 n = 0;
     for (Unit* head : LocalClientUnitTableRow(UNIT_MISSILE))
-      for (Unit* u = head; u; u = u->pHashNext) n += u->dwClassId == kSpark ? 1 : 0;
+      for (Unit* u = head; u; u = u->pHashNext) n += u->dwClassId == row ? 1 : 0;
     return n;
   }
   bool Follows() {
@@ -193,6 +194,60 @@ TEST_F(ClientStateEffectsCrossSide, TheChargesOverlaysFollowItsLevel) {
     ServerOff();
     for (u32 o = 0; o < 5; ++o) EXPECT_FALSE(GfxUnitHasOverlay(m_own, o)) << "none after, " << o;
   }
+}
+
+i32 Named(ExcelIndex* index, const char* name) { return ExcelIndexGetIndexFromStr(index, name, 0); }
+
+// The kit's own state rows, unpatched: each one's effect while it is on and
+// none after. The charge names the kit's flare (a skill row above 255) as its
+// skill, which reaches the client whole.
+TEST_F(ClientStateEffectsCrossSide, TheKitStatesShowTheirEffects) {
+  const i32 spark = Named(sgtDataTables.pMissilesIndex, "kit_spark");
+  const i32 flare = Named(sgtDataTables.pSkillsIndex, "kit_flare");
+  ASSERT_GT(spark, 0);
+  ASSERT_GT(flare, 255);
+  struct Case {
+    const char* state;
+    bool follows;
+    i32 sparks;
+  } cases[] = {
+      {"kit_ember", true, 0},
+      {"kit_brand", false, 1},
+      {"kit_bleed", false, 0},
+      {"kit_hum", false, 0},
+  };
+  for (const Case& c : cases) {
+    const i32 state = Named(sgtDataTables.pStatesIndex, c.state);
+    ASSERT_GT(state, 0) << c.state;
+    ASSERT_LT(state, 256) << c.state << ": the state message carries one byte";
+    const i32 before = Sparks(static_cast<u32>(spark));
+    ServerOn({{350, flare}}, state);
+    ASSERT_TRUE(UnitHasState(m_own, state)) << c.state;
+    StatList* list = StatsGetListWithState(m_own, state);
+    ASSERT_NE(list, nullptr) << c.state;
+    EXPECT_EQ(StatsListGetStat(list, 350, 0), flare) << c.state << ": the skill arrives whole";
+    EXPECT_EQ(Follows(), c.follows) << c.state;
+    EXPECT_EQ(Sparks(static_cast<u32>(spark)) - before, c.sparks) << c.state;
+    ServerOff(state);
+    EXPECT_FALSE(UnitHasState(m_own, state)) << c.state;
+    EXPECT_FALSE(Follows()) << c.state << ": none after";
+  }
+
+  const i32 charge = Named(sgtDataTables.pStatesIndex, "kit_charge");
+  ASSERT_GT(charge, 0);
+  ASSERT_LT(charge, 256);
+  const StatesRecord& row = sgtDataTables.ptStates[charge];
+  const u32 cast = row.wCastOverlay, third = row.wOverlay[2], fourth = row.wOverlay[3];
+  ASSERT_NE(cast, 0xFFFFu);
+  for (const i32 now : {0, 1, 2, 0}) {
+    ServerOn({{350, flare}, {kMost, 3}, {kNow, now}}, charge);
+    const i32 level = now + 1;
+    EXPECT_NE(GfxUnitHasOverlay(m_own, cast), 0u) << "at " << now;
+    EXPECT_EQ(GfxUnitHasOverlay(m_own, third) != 0, level >= 3) << "at " << now;
+    EXPECT_EQ(GfxUnitHasOverlay(m_own, fourth) != 0, level >= 2) << "at " << now;
+  }
+  ServerOff(charge);
+  for (const u32 o : {cast, third, fourth}) EXPECT_FALSE(GfxUnitHasOverlay(m_own, o)) << "none after, " << o;
 }
 
 }  // namespace

@@ -41,6 +41,23 @@ std::vector<std::string> SourceNames() {
       }
       continue;
     }
+    // "@set ROW COLUMN VALUE" changes a cell of a row above; only a new
+    // name matters here.
+    if (line.rfind("@set\t", 0) == 0) {
+      std::vector<std::string> cells;
+      for (std::size_t at = 0; at != std::string::npos;) {
+        const std::size_t end = line.find('\t', at);
+        cells.push_back(line.substr(at, end == std::string::npos ? end : end - at));
+        at = end == std::string::npos ? end : end + 1;
+      }
+      if (cells.size() == 4 && cells[2] == "Sound")
+        for (auto it = names.rbegin(); it != names.rend(); ++it)
+          if (*it == cells[1]) {
+            *it = cells[3];
+            break;
+          }
+      continue;
+    }
     names.push_back(line.substr(0, line.find('\t')));
   }
   return names;

@@ -1,0 +1,222 @@
+// The later monsters' skill effects on the client, over the kit's monster
+// skill rows: the view shake's times, the trail of standing missiles up to
+// the target, the diagonal fall, the remembered points and the timed hold.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ClientFxKit.h"
+#include "Corbel/Src/ExcelIndex.h"
+#include "Platform/PlatTime.h"
+#include "VqClient/ENGINE/Particle.h"
+#include "VqClient/GAME/View.h"
+#include "VqClient/SKILLS/Skills.h"
+#include "VqClient/SKILLS/SkillsEMonFx.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+
+namespace vqtest {
+namespace {
+
+i32 SkillRow(const char* name) { return ExcelIndexGetIndexFromStr(sgtDataTables.pSkillsIndex, name, 0); }
+i32 MissileRow(const char* name) { return ExcelIndexGetIndexFromStr(sgtDataTables.pMissilesIndex, name, 0); }
+
+class ClientSkillExpMonsterFx : public ClientFxKit {
+ protected:
+  void SetUp() override {
+    ClientFxKit::SetUp();
+    if (HasFatalFailure()) return;
+    m_spark = MissileRow("kit_spark");
+    m_step = MissileRow("kit_step");
+    ASSERT_GT(m_spark, 0);
+    ASSERT_GT(m_step, 0);
+    Still(Plain(m_spark));
+    Still(Plain(m_step));
+    sgtDataTables.ptMissiles[m_step].nParam1 = 3;
+    sgtDataTables.ptMissiles[m_step].nParam2 = 2;
+  }
+  void TearDown() override {
+    ViewStopShake();
+    PlatTestClockEnable(false);
+    ClientFxKit::TearDown();
+  }
+  void Aim(i32 dx, i32 dy) {
+    UnitPath* path = static_cast<UnitPath*>(m_player->hPath);
+    ASSERT_NE(path, nullptr);
+    PathSetTargetUnit(path, nullptr);
+    PathSetTargetCoords(path, m_x + dx, m_y + dy);
+  }
+  // The shake's offsets are on at that many ms after its start.
+  static bool ShakingAt(u64 start, u64 ms) {
+    PlatTestClockAdvanceTo(start + ms);
+    i32 x = 0, y = 0, dx = 0, dy = 0;
+    u32 active = 0;
+    ViewApplyShake(&x, &y);
+    ViewGetShakeOffset(&dx, &dy, &active);
+    return active != 0;
+  }
+  i32 m_spark = -1, m_step = -1;
+};
+
+TEST_F(ClientSkillExpMonsterFx, TheShakeLastsItsFramesOf40Ms) {
+  const i32 skill = SkillRow("kit_shake");
+  ASSERT_GT(skill, 0);
+  SkillsRecord* r = DataTablesGetSkillsRecord(skill);
+  struct Case {
+    i32 up, hold, down;
+    u64 lasts;  // 0: no shake at all
+  } cases[] = {{5, 10, 5, 800}, {0, 1, 0, 40}, {5, 0, 5, 0}, {1, 2, 3, 240}};
+  PlatTestClockEnable(true);
+  u64 start = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lasts);
+    ViewStopShake();
+    r->nParam1 = 4;
+    r->nParam2 = c.up;
+    r->nParam3 = c.hold;
+    r->nParam4 = c.down;
+    PlatTestClockAdvanceTo(start);
+    EXPECT_EQ(SkillCltDo75(m_player, skill, 1), 1);
+    if (c.lasts == 0) {
+      EXPECT_FALSE(ShakingAt(start, 1));
+    } else {
+      EXPECT_TRUE(ShakingAt(start, c.lasts - 1));
+      EXPECT_FALSE(ShakingAt(start, c.lasts + 1));
+    }
+    start += 10000;
+  }
+}
+
+TEST_F(ClientSkillExpMonsterFx, TheTrailStandsEveryStepAndOutlastsByIncrements) {
+  const i32 skill = SkillRow("kit_trail");
+  ASSERT_GT(skill, 0);
+  struct Case {
+    i32 distance, step;
+    std::vector<i32> at;
+  } cases[] = {{10, 3, {3, 6, 9}}, {9, 3, {3, 6}}, {4, 5, {}}, {6, 0, {1, 2, 3, 4, 5}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance * 100 + c.step);
+    for (Unit* u : MissileList()) RemoveLocalClientUnit(u->dwUnitId, UNIT_MISSILE);
+    sgtDataTables.ptMissiles[m_step].nParam1 = c.step;
+    Aim(c.distance, 0);
+    EXPECT_EQ(SkillCltDo76(m_player, skill, 1), 1);
+    std::vector<Unit*> pieces = MissilesOf(m_step);
+    ASSERT_EQ(pieces.size(), c.at.size());
+    std::sort(pieces.begin(), pieces.end(), [](Unit* a, Unit* b) { return UnitGetX(a) < UnitGetX(b); });
+    const i32 base = pieces.empty() ? 0 : MissileGetTotalFrames(pieces[0]);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      EXPECT_EQ(UnitGetX(pieces[i]) - m_x, c.at[i]) << i;
+      EXPECT_EQ(MissileGetTotalFrames(pieces[i]) - base, static_cast<i32>(i) * 2) << i;
+      EXPECT_EQ(MissileGetActivateFrame(pieces[i]), base - static_cast<i32>(i) * 2) << i;
+    }
+    // The target's own missile outlasts the whole trail.
+    ASSERT_EQ(Count(m_spark), 1);
+    EXPECT_EQ(UnitGetX(MissilesOf(m_spark)[0]) - m_x, c.distance);
+  }
+}
+
+TEST_F(ClientSkillExpMonsterFx, TheDiagonalFallLandsOnThePointInItsFrames) {
+  const i32 skill = SkillRow("kit_fall");
+  ASSERT_GT(skill, 0);
+  Aim(4, 2);
+  EXPECT_EQ(SkillCltDo92(m_player, skill, 1), 1);
+  for (const i32 row : {m_spark, m_step}) {
+    SCOPED_TRACE(row);
+    ASSERT_EQ(Count(row), 1);
+    Unit* made = MissilesOf(row)[0];
+    EXPECT_EQ(UnitGetX(made), m_x + 4);
+    EXPECT_EQ(UnitGetY(made), m_y + 2);
+    // cltcalc1 10 frames, cltcalc2 4 high and cltcalc3 2 wide a frame.
+    EXPECT_EQ(ParticleGetX(made), 20);
+    EXPECT_EQ(ParticleGetZ(made), 40);
+    for (i32 f = 0; f < 10; ++f) ParticleUpdate(made);
+    EXPECT_EQ(ParticleGetX(made), 0);
+    EXPECT_EQ(ParticleGetZ(made), 0);
+  }
+}
+
+TEST_F(ClientSkillExpMonsterFx, AFallWithoutItsFormulasMakesNothing) {
+  const i32 skill = SkillRow("kit_fall");
+  ASSERT_GT(skill, 0);
+  SkillsRecord* r = DataTablesGetSkillsRecord(skill);
+  const SkillsRecord kept = *r;
+  for (i32* calc : {&r->nAurarangecalc, &r->nCltcalc1, &r->nCltcalc2, &r->nCltcalc3}) {
+    *r = kept;
+    *calc = -1;
+    for (Unit* u : MissileList()) RemoveLocalClientUnit(u->dwUnitId, UNIT_MISSILE);
+    Aim(4, 2);
+    EXPECT_EQ(SkillCltDo92(m_player, skill, 1), 0);
+    EXPECT_TRUE(MissileList().empty());
+  }
+  *r = kept;
+}
+
+TEST_F(ClientSkillExpMonsterFx, TheStandingMissilesAtTheUnit) {
+  const i32 skill = SkillRow("kit_trail");
+  ASSERT_GT(skill, 0);
+  SkillsRecord* r = DataTablesGetSkillsRecord(skill);
+  struct Case {
+    const char* what;
+    SkillCltFunc slot;
+    bool withMissile;
+    i32 result, row;
+  } cases[] = {
+      {"start 48 stands missile a", SkillCltStart48, true, 1, 0},
+      {"start 48 succeeds without one", SkillCltStart48, false, 1, 0},
+      {"do 73 stands missile b", SkillCltDo73, true, 1, 1},
+      {"do 73 fails without one", SkillCltDo73, false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    for (Unit* u : MissileList()) RemoveLocalClientUnit(u->dwUnitId, UNIT_MISSILE);
+    r->nCltmissilea = static_cast<i16>(c.withMissile ? m_spark : -1);
+    r->nCltmissileb = static_cast<i16>(c.withMissile ? m_step : -1);
+    EXPECT_EQ(c.slot(m_player, skill, 3), c.result) << c.what;
+    const i32 row = c.row == 0 ? m_spark : m_step;
+    ASSERT_EQ(Count(row), c.withMissile ? 1 : 0) << c.what;
+    if (!c.withMissile) continue;
+    Unit* made = MissilesOf(row)[0];
+    EXPECT_EQ(UnitGetX(made), m_x) << c.what;
+    EXPECT_EQ(UnitGetY(made), m_y) << c.what;
+    EXPECT_EQ(MissileGetLevel(made), c.row == 0 ? 3 : 1) << c.what << ": do 73's is at level 1";
+  }
+}
+
+TEST_F(ClientSkillExpMonsterFx, TheRememberedPointsAndTheHold) {
+  const i32 skill = SkillRow("kit_trail");
+  ASSERT_GT(skill, 0);
+  Skill* used = SkillsGetSkillByIdAndOwner(m_player, 0, -1);
+  if (!used) {
+    SkillsAddSkill(m_player, 0);
+    used = SkillsGetSkillByIdAndOwner(m_player, 0, -1);
+  }
+  ASSERT_NE(used, nullptr);
+  EXPECT_EQ(SkillCltStart50(m_player, skill, 1), 0) << "no used skill";
+  UnitSetUsedSkill(m_player, used);
+  Aim(3, -2);
+  EXPECT_EQ(SkillCltStart50(m_player, skill, 1), 1);
+  EXPECT_EQ(SkillsGetSkillVar1(used), m_x + 3);
+  EXPECT_EQ(SkillsGetSkillVar2(used), m_y - 2);
+  // The point stays where it was when the target moves on.
+  Aim(7, 7);
+  EXPECT_EQ(SkillCltDo79(m_player, skill, 1), 1);
+  UnitPath* path = static_cast<UnitPath*>(m_player->hPath);
+  EXPECT_EQ(PathGetTargetX(path), m_x + 3);
+  EXPECT_EQ(PathGetTargetY(path), m_y - 2);
+  ASSERT_EQ(Count(m_spark), 1);
+  EXPECT_EQ(UnitGetX(MissilesOf(m_spark)[0]), m_x + 3);
+  EXPECT_EQ(SkillCltDo78(m_player, skill, 1), 1);
+  EXPECT_EQ(Count(m_spark), 2);
+  EXPECT_EQ(Count(m_step), 1);
+  // The hold: the frame it ends, and state 12 on.
+  UnitSetState(m_player, 12, 0);
+  EXPECT_EQ(SkillCltStart52(m_player, skill, 1), 1);
+  EXPECT_EQ(SkillsGetSkillVar1(used), static_cast<i32>(ClientGetGameFrame()) + 1) << "calc2 0 holds a frame";
+  EXPECT_TRUE(UnitHasState(m_player, 12));
+  UnitSetUsedSkill(m_player, nullptr);
+}
+
+}  // namespace
+}  // namespace vqtest
