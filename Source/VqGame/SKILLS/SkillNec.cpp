@@ -308,6 +308,7 @@ i32 SrvDoSummonRing(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
     if (!pet) continue;
     Unit* leader = first ? first : unit;
     AiGeneralSetOwner(game, pet, leader->dwUnitId, leader->eType, 0, 0);
+    if (first) AiGeneralAddFollower(game, first, pet);
     MonsterUniqueAddModifier(game, pet, 15, 1);
     SkillsApplySummonColumns(game, unit, pet, skillId, level, 0);
     TargetsAddUnit(game, pet, 0, kPetTargetList);
