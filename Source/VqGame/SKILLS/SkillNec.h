@@ -69,6 +69,11 @@ i64 SkillsLifeStealPercent(i64 low, i64 high, i32 level);
 i32 SkillsShareHealWithMercenary(KGAMEDATA* game, Unit* player, i32 amount);
 
 i32 SrvStPrepareSkillHit(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// An item lying on the ground, of a kind a golem may be made of, identified
+// and owned by nobody.
+BOOL SkillsIsGolemItem(Unit* item);
+i32 SrvStItemOnGround(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoSummonFromItem(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 i32 SrvStRevivableCorpse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 i32 SrvDoReviveCorpse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 i32 SrvDoAttractCurse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);

@@ -11,7 +11,12 @@
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemRules.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/MissileData.h"
@@ -26,6 +31,9 @@
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Targets.h"
+#include "VqGame/ITEMS/ItemEquip.h"
+#include "VqGame/ITEMS/ItemMode.h"
+#include "VqGame/ITEMS/ItemPickUp.h"
 #include "VqGame/MISSILES/MissSpawn.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterSpecial.h"
@@ -442,4 +450,33 @@ i32 SkillsShareHealWithMercenary(KGAMEDATA* game, Unit* player, i32 amount) {
   const SkillsRecord* skill = row ? DataTablesGetSkillsRecord(row->wSkill[0]) : nullptr;
   if (!skill) return amount;
   return Clamp32(amount - Heal(merc, i64{amount} * skill->nParam6 / 100));
+}
+
+BOOL SkillsIsGolemItem(Unit* item) {
+  if (!item || item->eType != UNIT_ITEM || item->dwMode != ITEM_MODE_ON_GROUND) return 0;
+  const ItemsRecord* row = ITEMSGetItemsRecord(item);
+  return row && (row->nBitfield1 & 2) && ITEMSDataTestFlags(item, 0x10) && ITEMSGetOwnerId(item) == -1 ? 1 : 0;
+}
+
+i32 SrvStItemOnGround(KGAMEDATA* game, Unit* unit, i32, i32) { return SkillsIsGolemItem(Target(game, unit)); }
+
+i32 SrvDoSummonFromItem(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  Unit* item = Target(game, unit);
+  if (!game || !unit || !SkillsIsGolemItem(item)) return 0;
+  Unit* pet = SkillsMakeSkillPet(game, unit, skillId, level, PET_CREATE_AT_POINT, UnitGetX(item), UnitGetY(item));
+  if (!pet) return 0;
+  if (pet->pInventory) {
+    ItemModeTakeOffGround(item);
+    item->dwFlags &= ~(ITEM_UNIT_ON_GROUND | ITEM_UNIT_GROUND_LISTED);
+    item->dwMode = ITEM_MODE_CURSOR;
+    INVENTORYSetCursorItem(pet->pInventory, item);
+    u8 first = 0, second = 0;
+    ITEMSGetBodyLocs(item, &first, &second);
+    BOOL full = 0;
+    ItemModeEquipItem(game, pet, item->dwUnitId, first, 1, &full);
+  }
+  SkillsInitSummon(game, unit, pet, skillId, level);
+  TargetsAddUnit(game, pet, 0, kPetTargetList);
+  unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
+  return 1;
 }

@@ -242,7 +242,7 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     SrvStUsableCorpse,  // 17
     SrvStAlways,  // 18
     SrvStTargetNotInTown,  // 19
-    nullptr,  // 20 SrvStItemOnGround
+    SrvStItemOnGround,  // 20
     SrvStRevivableCorpse,  // 21
     nullptr,  // 22 SrvStHostileTargetOutsideTown
     nullptr,  // 23 SrvStTargetInRange
@@ -373,7 +373,7 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 54 SrvDoAreaHitPulse
     SrvDoCorpseExplosion,  // 55
     SrvDoSummon,  // 56
-    nullptr,  // 57 SrvDoSummonFromItem
+    SrvDoSummonFromItem,  // 57
     SrvDoReviveCorpse,  // 58
     SrvDoAttractCurse,  // 59
     SrvDoSummonWithFlankMissiles,  // 60

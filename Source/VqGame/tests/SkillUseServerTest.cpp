@@ -128,7 +128,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
     i32 row;
   } starts[] = {{SrvStAttack, 1},       {SrvStFixedDamageHit, 2}, {SrvStPickOwnPet, 3},      {SrvStRequireAmmo, 65},
                 {SrvStCorpseTarget, 15}, {SrvStUsableCorpse, 17},  {SrvStAlways, 18},          {SrvStTargetNotInTown, 19},
-                {SrvStPrepareSkillHit, 16}, {SrvStRevivableCorpse, 21}};
+                {SrvStPrepareSkillHit, 16}, {SrvStRevivableCorpse, 21}, {SrvStItemOnGround, 20}};
   const struct {
     SrvDoFunc fn;
     i32 row;
@@ -136,7 +136,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
              {SrvDoThrowOtherHand, 5}, {SrvDoCurse, 30}, {SrvDoSummonFromCorpse, 31}, {SrvDoCorpseExplosion, 55},
              {SrvDoSummon, 56}, {SrvDoCorpseMissiles, 63}, {SrvDoResolveHit, 32}, {SrvDoSummonRing, 62},
              {SrvDoReviveCorpse, 58}, {SrvDoAttractCurse, 59}, {SrvDoSummonWithFlankMissiles, 60},
-             {SrvDoConvertCurse, 61}};
+             {SrvDoConvertCurse, 61}, {SrvDoSummonFromItem, 57}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
@@ -156,7 +156,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
   EXPECT_EQ(SrvEventFuncTable[4], &SrvEventReflectDamage);
   EXPECT_EQ(SrvEventFuncTable[23], &SrvEventLifeSteal);
-  EXPECT_EQ(filled, 52) << "every other row waits for its class or item code";
+  EXPECT_EQ(filled, 54) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }
