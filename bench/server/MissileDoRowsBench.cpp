@@ -125,13 +125,14 @@ DoRows& Fixture() {
   return *f;
 }
 
-void Run(benchmark::State& state, bool stepOnly) {
+void Run(benchmark::State& state, bool stepOnly, i32 only = 0) {
   DoRows& f = Fixture();
   if (!f.ready) {
     state.SkipWithError("no kit rows");
     return;
   }
   f.SetRows(stepOnly);
+  if (only) for (i32 i = 0; i < kRows; ++i) DataTablesGetMissileRecord(kScratchRow + i)->nSrvDoFunc = static_cast<i16>(only);
   f.Launch();
   KGAMEDATA* game = f.session->World().Game();
   std::vector<u32> ids(f.missiles.size());
@@ -161,5 +162,7 @@ void BM_MissileDoRows(benchmark::State& state) { Run(state, false); }
 void BM_MissileDoStepOnly(benchmark::State& state) { Run(state, true); }
 BENCHMARK(BM_MissileDoRows)->UseManualTime()->Iterations(1000);
 BENCHMARK(BM_MissileDoStepOnly)->UseManualTime()->Iterations(1000);
+void BM_MissileDoOneRow(benchmark::State& state) { Run(state, false, static_cast<i32>(state.range(0))); }
+BENCHMARK(BM_MissileDoOneRow)->UseManualTime()->Iterations(300)->DenseRange(2, 37);
 
 }  // namespace

@@ -46,13 +46,14 @@ class MissileHitRows : public MissileKit {
     MissileKit::TearDown();
   }
   // A kitcollide missile standing on the unit's square, owned by P.
-  Unit* At(Unit* where, i32 level = 1) {
+  Unit* At(Unit* where, i32 level = 1, i32 skill = 0) {
     MissileCreateParams m{};
     m.dwFlags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_VELOCITY;
     m.hOwner = U("P");
     m.nMissile = Row("kitcollide");
     m.nX = UnitGetX(where);
     m.nY = UnitGetY(where);
+    m.nSkill = skill;
     m.nSkillLevel = level;
     return MissilesCreateMissile(Game(), &m);
   }
@@ -237,15 +238,7 @@ TEST_F(MissileHitRows, TheMonsterEffectTakesOverAMonsterTheOwnersLevelReaches) {
     Set(m, 12, c.monsterLevel);
     if (c.shielded) UnitSetState(m, kShielded, 1);
     skill->nParam2 = c.par2;
-    MissileCreateParams p{};
-    p.dwFlags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_VELOCITY;
-    p.hOwner = U("P");
-    p.nMissile = Row("kitcollide");
-    p.nX = UnitGetX(m);
-    p.nY = UnitGetY(m);
-    p.nSkill = kSkill;
-    p.nSkillLevel = 1;
-    Unit* missile = MissilesCreateMissile(Game(), &p);
+    Unit* missile = At(m, 1, kSkill);
     ASSERT_NE(missile, nullptr);
     EXPECT_EQ(MissSrvHitMonsterEffect(Game(), missile, m), 0);
     EXPECT_EQ(UnitHasState(m, kTakenOver) != 0, c.taken);

@@ -57,6 +57,26 @@ i32 Par3(Unit* caster) {
 }
 void Aim(Unit* caster, Unit* target) { PathSetTargetUnit(static_cast<UnitPath*>(caster->hPath), target); }
 
+// kSkill as a take-over curse: its state, a radius of 10 and 1,000 frames
+// around the target; the monster's class lets its AI be taken (the kit's
+// keep their own). All put back at the end of the scope.
+struct TakeOverColumns {
+  SkillsRecord* skill = DataTablesGetSkillsRecord(kSkill);
+  MonStatsRecord* mon;
+  srvtest::Keep<i16> state{&skill->nAuratargetstate}, first{&skill->nAurastat1};
+  srvtest::Keep<i32> range{&skill->nAurarangecalc}, length{&skill->nAuralencalc}, filter{&skill->nAurafilter};
+  srvtest::Keep<u32> flags;
+  TakeOverColumns(Unit* caster, Unit* monster, i32 takeState)
+      : mon(DataTablesGetMonStatsRecord(static_cast<i32>(monster->dwClassId))), flags(&mon->dwFlags) {
+    mon->dwFlags |= 1u << MONSTATS_FLAG_SWITCHAI;
+    skill->nAuratargetstate = static_cast<i16>(takeState);
+    skill->nAurastat1 = -1;
+    skill->nAurarangecalc = Constant(caster, 10);
+    skill->nAuralencalc = Constant(caster, 1000);
+    skill->nAurafilter = static_cast<i32>(SKILLS_FILTER_DEFAULT);
+  }
+};
+
 TEST_F(NecSkills, TheCorpseExplosionRollsItsSpanAndScalesByTheCasterLevel) {
   Lines({"new P player 0"});
   const struct {
@@ -329,20 +349,8 @@ TEST_F(NecSkills, TheReflectingCurseHurtsItsBearerByTheCastersPercent) {
 TEST_F(NecSkills, AConvertTurnsHostileMonstersAroundTheTargetToTheCastersSide) {
   Lines({"new P player 0", "new M1 monster 0", "new M2 monster 0"});
   Unit* p = U("P");
-  SkillsRecord* skill = DataTablesGetSkillsRecord(kSkill);
-  srvtest::Keep<i16> state(&skill->nAuratargetstate), first(&skill->nAurastat1);
-  srvtest::Keep<i32> range(&skill->nAurarangecalc), length(&skill->nAuralencalc), filter(&skill->nAurafilter);
   constexpr i32 kConvertState = 10;
-  // The kit's classes keep their own AI; the test's class lets a convert take it.
-  auto* mon = DataTablesGetMonStatsRecord(static_cast<i32>(U("M1")->dwClassId));
-  ASSERT_NE(mon, nullptr);
-  srvtest::Keep<u32> monFlags(&mon->dwFlags);
-  mon->dwFlags |= 1u << MONSTATS_FLAG_SWITCHAI;
-  skill->nAuratargetstate = kConvertState;
-  skill->nAurastat1 = -1;
-  skill->nAurarangecalc = Constant(p, 10);
-  skill->nAuralencalc = Constant(p, 1000);
-  skill->nAurafilter = static_cast<i32>(SKILLS_FILTER_DEFAULT);
+  TakeOverColumns columns(p, U("M1"), kConvertState);
   Aim(p, U("M1"));
   EXPECT_EQ(SrvDoConvertCurse(Game(), p, kSkill, 1), 1);
   for (const char* name : {"M1", "M2"}) {
@@ -362,19 +370,8 @@ TEST_F(NecSkills, AConvertTurnsHostileMonstersAroundTheTargetToTheCastersSide) {
 TEST_F(NecSkills, AnAttractedMonsterJoinsTheCastersSideAndItsNeighboursTurnOnIt) {
   Lines({"new P player 0", "new M1 monster 0", "new M2 monster 0"});
   Unit* p = U("P");
-  SkillsRecord* skill = DataTablesGetSkillsRecord(kSkill);
-  srvtest::Keep<i16> state(&skill->nAuratargetstate), first(&skill->nAurastat1);
-  srvtest::Keep<i32> range(&skill->nAurarangecalc), length(&skill->nAuralencalc), filter(&skill->nAurafilter);
   constexpr i32 kAttractState = 10;
-  auto* mon = DataTablesGetMonStatsRecord(static_cast<i32>(U("M1")->dwClassId));
-  ASSERT_NE(mon, nullptr);
-  srvtest::Keep<u32> monFlags(&mon->dwFlags);
-  mon->dwFlags |= 1u << MONSTATS_FLAG_SWITCHAI;
-  skill->nAuratargetstate = kAttractState;
-  skill->nAurastat1 = -1;
-  skill->nAurarangecalc = Constant(p, 10);
-  skill->nAuralencalc = Constant(p, 1000);
-  skill->nAurafilter = static_cast<i32>(SKILLS_FILTER_DEFAULT);
+  TakeOverColumns columns(p, U("M1"), kAttractState);
   Unit* lure = U("M1");
   Unit* other = U("M2");
   EXPECT_EQ(SrvDoAttractCurse(Game(), p, kSkill, 1), 0) << "no target";
