@@ -110,3 +110,7 @@ i32 SkillItemRunUseRow(KGAMEDATA* game, Unit* unit, Unit* item, Unit* target, i3
   TellUseEnded(unit, item);
   return 0;
 }
+
+BOOL SkillItemUseItem(KGAMEDATA* game, Unit* unit, Unit* item, Unit* target, i32 x, i32 y) {
+  return SkillItemRunUseRow(game, unit, item, target, x, y) ? 1 : 0;
+}
