@@ -263,6 +263,7 @@ i32 MissSrvDoSummon(KGAMEDATA* game, Unit* m) {
     Unit* pet = SkillsCreatePet(game, &pp);
     if (!pet) return Step(game, m);
     AiGeneralSetOwner(game, pet, leader->dwUnitId, leader->eType, 0, 0);
+    AiGeneralAddFollower(game, leader, pet);
     MonsterUniqueAddModifier(game, pet, 15, 1);
     SkillsApplySummonColumns(game, owner, pet, skillId, level, 0);
     UnitSetOwner(pet, owner);

@@ -28,6 +28,8 @@
 #include "VqGame/MISSILES/MissSpawn.h"
 #include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/MONSTER/MonsterSpawn.h"
+#include "VqGame/MONSTER/MonsterTakeOver.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -37,6 +39,7 @@
 namespace {
 
 constexpr i32 kEnd = MISSILE_HIT_END, kDamage = MISSILE_HIT_DAMAGE, kIgnore = MISSILE_HIT_IGNORE;
+i32 Clamp32(i64 v) { return static_cast<i32>(std::clamp<i64>(v, INT32_MIN, INT32_MAX)); }
 constexpr i32 kEndDamage = kEnd | kDamage;
 constexpr i32 kStatLife = 6, kStatMaxLife = 7, kStatMana = 8, kStatLevel = 12;
 constexpr i32 kStatColdLength = 56, kStatColdStop = 134;
@@ -448,7 +451,10 @@ i32 MissSrvHitMonsterEffect(KGAMEDATA* game, Unit* m, Unit* unit) {
   const i32 state = skill->nAuratargetstate;
   if (state < 0 || !sgptDataTables || state >= sgptDataTables->nNumStates) return kEnd;
   if (UnitHasState(unit, state)) return 0;
-  // The override AI that takes the monster over is the monster code's.
+  const i64 level = MissileGetLevel(m), more = std::max<i64>(level - 1, 0);
+  if (i64{StatsGetUnitStat(owner, 12, 0)} + level + skill->nParam2 > StatsGetUnitStat(unit, 12, 0))
+    MonsterAiTakeOver(game, owner, unit, MissileGetSkill(m), Clamp32(skill->nParam3 + more * skill->nParam4),
+                      Clamp32(skill->nParam5 + more * skill->nParam6));
   return 0;
 }
 
@@ -531,10 +537,16 @@ i32 MissSrvHitDropTimed(KGAMEDATA* game, Unit* m, Unit*) {
 i32 MissSrvHitEnd(KGAMEDATA*, Unit*, Unit*) { return kEnd; }
 
 i32 MissSrvHitControlledEffect(KGAMEDATA* game, Unit* m, Unit* unit) {
-  // The override AI is the monster code's; the row only ends the missile.
-  (void)game;
-  (void)m;
-  (void)unit;
+  const MissilesRecord* row = RowOf(m);
+  const SkillsRecord* skill = SkillOf(m);
+  if (!row || !skill || !SUnitGetOwner(game, m)) return kEnd;
+  if (!unit || unit->eType != UNIT_MONSTER) return kEnd;
+  Unit* source = SUnitFindUnit(game, UNIT_MISSILE, MissileGetUserValue1(m));
+  if (!source) return kEnd;
+  const i64 reach = i64{row->nParam1} + std::max<i64>(MissileGetLevel(m) - 1, 0) * row->nParam2;
+  const i64 dx = i64{UnitGetX(source)} - UnitGetX(unit), dy = i64{UnitGetY(source)} - UnitGetY(unit);
+  if (dx * dx + dy * dy < reach * reach)
+    MonsterAiTakeOver(game, source, unit, MissileGetSkill(m), skill->nParam5, skill->nParam6);
   return kEnd;
 }
 
@@ -590,8 +602,8 @@ i32 MissSrvHitSpreadWander(KGAMEDATA* game, Unit* m, Unit*) {
   return Spread(game, m, SpreadCount(game, m), true);
 }
 
-i32 MissSrvHitSpawnAt(KGAMEDATA*, Unit*, Unit*) {
-  // The level's monster spawn belongs to the monster code.
+i32 MissSrvHitSpawnAt(KGAMEDATA* game, Unit* m, Unit*) {
+  if (GameRoom* room = UnitGetRoom(m)) MonsterSpawnRandomFromLevel(game, room, UnitGetX(m), UnitGetY(m));
   return kEnd;
 }
 

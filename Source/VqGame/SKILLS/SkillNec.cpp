@@ -55,7 +55,9 @@ i64 GrowLife(i64 most, i64 percent) {
   return most + most / 100 * percent;
 }
 
-Unit* MakePet(KGAMEDATA* game, Unit* owner, i32 skillId, i32 level, u32 flags, i32 x, i32 y) {
+}  // namespace
+
+Unit* SkillsMakeSkillPet(KGAMEDATA* game, Unit* owner, i32 skillId, i32 level, u32 flags, i32 x, i32 y) {
   const SkillsRecord* skill = DataTablesGetSkillsRecord(skillId);
   if (!skill) return nullptr;
   i32 mode = 1;
@@ -73,6 +75,12 @@ Unit* MakePet(KGAMEDATA* game, Unit* owner, i32 skillId, i32 level, u32 flags, i
   p.nPetType = petType;
   p.nPetMax = Calc(owner, skill->nPetmax, skillId, level);
   return SkillsCreatePet(game, &p);
+}
+
+namespace {
+
+Unit* MakePet(KGAMEDATA* game, Unit* owner, i32 skillId, i32 level, u32 flags, i32 x, i32 y) {
+  return SkillsMakeSkillPet(game, owner, skillId, level, flags, x, y);
 }
 
 }  // namespace
@@ -249,10 +257,15 @@ i32 SrvDoSummonFromCorpse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   Unit* corpse = Target(game, unit);
   if (!game || !unit || !corpse || !MonsterCorpseCanBeTargeted(corpse, 0)) return 0;
   const i32 x = UnitGetX(corpse), y = UnitGetY(corpse);
+  SkillsRaiseDeadPenalty(game, unit);
+  if (GameRoom* room = UnitGetRoom(corpse)) DungeonAddRoomPendingEntry(room, corpse->eType, corpse->dwUnitId);
   SUnitRemove(game, corpse);
   Unit* pet = MakePet(game, unit, skillId, level, PET_CREATE_AT_POINT, x, y);
   if (!pet) return 0;
-  SkillsInitSummon(game, unit, pet, skillId, level);
+  SkillsSetPetLevel(game, unit, pet, 0, level);
+  SkillsDressPet(game, unit, pet, skillId, level);
+  SkillsApplySummonColumns(game, unit, pet, skillId, level, 0);
+  SkillsGivePetOwnerResists(unit, pet);
   TargetsAddUnit(game, pet, 0, kPetTargetList);
   unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
   return 1;
@@ -295,6 +308,7 @@ i32 SrvDoSummonRing(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
     if (!pet) continue;
     Unit* leader = first ? first : unit;
     AiGeneralSetOwner(game, pet, leader->dwUnitId, leader->eType, 0, 0);
+    if (first) AiGeneralAddFollower(game, first, pet);
     MonsterUniqueAddModifier(game, pet, 15, 1);
     SkillsApplySummonColumns(game, unit, pet, skillId, level, 0);
     TargetsAddUnit(game, pet, 0, kPetTargetList);

@@ -43,3 +43,42 @@ inline constexpr i32 SUMMON_RING_ENTRIES = 12;
 extern const SummonRingOffset SummonRingOffsets[SUMMON_RING_ENTRIES];
 i32 SrvEventOwnerPaysDamage(KGAMEDATA* game, i32 kind, Unit* unit, Unit* other, DamageRecord* record, i32 skill,
                             i32 level);
+
+// A pet of the skill's summon row through the pet creator, its type and
+// most from the skill; null when it cannot be made.
+Unit* SkillsMakeSkillPet(KGAMEDATA* game, Unit* owner, i32 skillId, i32 level, u32 flags, i32 x, i32 y);
+// A raise costs a player of class 3 an eighth of its most life.
+void SkillsRaiseDeadPenalty(KGAMEDATA* game, Unit* caster);
+// A summoned skeleton's look: one of the table's rows of component values
+// (numbers past the last row take the last).
+inline constexpr i32 PET_LOOK_ROWS = 11;
+inline constexpr u32 PET_LOOK_ARMED_CLASS = 363, PET_LOOK_RANDOM_CLASS = 364;
+extern const u8 PetLookTable[PET_LOOK_ROWS][9];
+void SkillsSetPetLook(Unit* pet, i32 look, BOOL withSeven, BOOL randomLook);
+void SkillsDressPet(KGAMEDATA* game, Unit* owner, Unit* pet, i32 skillId, i32 level);
+// A dead monster whose class may rise, whose corpse can be targeted and
+// whose AI may be taken over.
+BOOL SkillsIsRevivableCorpse(Unit* corpse);
+// A revived monster's life, cut by caster level / monster level when the
+// caster is lower (at least 1).
+i64 SkillsRevivedLife(i64 life, i32 casterLevel, i32 monsterLevel);
+// Param1 rising toward Param2 with the level, never past Param2.
+i64 SkillsLifeStealPercent(i64 low, i64 high, i32 level);
+// The player's hireling of the draining class takes its share of a heal;
+// what is left for the player (0 fills the hireling's life).
+i32 SkillsShareHealWithMercenary(KGAMEDATA* game, Unit* player, i32 amount);
+
+i32 SrvStPrepareSkillHit(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// An item lying on the ground, of a kind a golem may be made of, identified
+// and owned by nobody.
+BOOL SkillsIsGolemItem(Unit* item);
+i32 SrvStItemOnGround(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoSummonFromItem(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvStRevivableCorpse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoReviveCorpse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoAttractCurse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoSummonWithFlankMissiles(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoConvertCurse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvEventReflectDamage(KGAMEDATA* game, i32 kind, Unit* unit, Unit* other, DamageRecord* record, i32 skill,
+                          i32 level);
+i32 SrvEventLifeSteal(KGAMEDATA* game, i32 kind, Unit* unit, Unit* other, DamageRecord* record, i32 skill, i32 level);

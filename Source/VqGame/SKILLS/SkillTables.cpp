@@ -238,12 +238,12 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     nullptr,  // 13 SrvStResetTargetCycle
     nullptr,  // 14 SrvStTargetPointOutsideTown
     SrvStCorpseTarget,  // 15
-    nullptr,  // 16 SrvStPrepareSkillHit
+    SrvStPrepareSkillHit,  // 16
     SrvStUsableCorpse,  // 17
     SrvStAlways,  // 18
     SrvStTargetNotInTown,  // 19
-    nullptr,  // 20 SrvStItemOnGround
-    nullptr,  // 21 SrvStRevivableCorpse
+    SrvStItemOnGround,  // 20
+    SrvStRevivableCorpse,  // 21
     nullptr,  // 22 SrvStHostileTargetOutsideTown
     nullptr,  // 23 SrvStTargetInRange
     nullptr,  // 24 SrvStKickSequence
@@ -373,11 +373,11 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 54 SrvDoAreaHitPulse
     SrvDoCorpseExplosion,  // 55
     SrvDoSummon,  // 56
-    nullptr,  // 57 SrvDoSummonFromItem
-    nullptr,  // 58 SrvDoReviveCorpse
-    nullptr,  // 59 SrvDoAttractCurse
-    nullptr,  // 60 SrvDoSummonWithFlankMissiles
-    nullptr,  // 61 SrvDoConvertCurse
+    SrvDoSummonFromItem,  // 57
+    SrvDoReviveCorpse,  // 58
+    SrvDoAttractCurse,  // 59
+    SrvDoSummonWithFlankMissiles,  // 60
+    SrvDoConvertCurse,  // 61
     SrvDoSummonRing,  // 62
     SrvDoCorpseMissiles,  // 63
     nullptr,  // 64 SrvDoSacrificeHit
@@ -514,7 +514,7 @@ constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
     nullptr,  // 1 SrvEventReturnFire
     nullptr,  // 2 SrvEventFreezeAttacker
     nullptr,  // 3 SrvEventElementalRetort
-    nullptr,  // 4 SrvEventReflectDamage
+    SrvEventReflectDamage,  // 4
     SrvEventHealOther,  // 5
     SrvEventReturnDamage,  // 6
     SrvEventKnockback,  // 7
@@ -533,7 +533,7 @@ constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
     SrvEventCastSkillOnAttack,  // 20
     SrvEventCastSkillWhenStruck,  // 21
     SrvEventAbsorbPhysical,  // 22
-    nullptr,  // 23 SrvEventLifeSteal
+    SrvEventLifeSteal,  // 23
     nullptr,  // 24 SrvEventManaAbsorb
     nullptr,  // 25 SrvEventAbsorbElemental
     SrvEventOwnerPaysDamage,  // 26

@@ -50,12 +50,6 @@ constexpr i32 kFractionBits = 8;
 }  // namespace
 
 void SkillsEndItemTarget(KGAMEDATA*, Unit*, Unit*) {}
-// stand-in (skills): an item whose row names a use function counts as used;
-// nothing else happens yet.
-BOOL SkillItemUseItem(KGAMEDATA*, Unit*, Unit* item, Unit*, i32, i32) {
-  const ItemsRecord* row = item ? ITEMSGetItemsRecord(item) : nullptr;
-  return row && row->nPSpell > 0;
-}
 void ItemAuraStart(KGAMEDATA*, Unit*, u32, i32, i32) {}
 void ItemAuraStop(KGAMEDATA*, Unit*, u32, i32) {}
 void SkillsStateHook(Unit*, i32, BOOL) {}

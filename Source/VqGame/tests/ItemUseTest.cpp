@@ -12,6 +12,9 @@
 #include "VqCommon/QuestRecord/QuestRecord.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqGame/GAME/Level.h"
 #include "VqGame/ITEMS/ItemUse.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrMsg.h"
@@ -21,6 +24,7 @@ namespace {
 
 class ItemUse : public ItemModeKit {
  protected:
+  static constexpr i32 kFieldLevel = 21;
   i32 Quantity(Unit* item) { return StatsGetUnitStat(item, kStatQuantity, 0); }
   i32 Charges(Unit* item) {
     Skill* s = SkillsGetSkillByIdAndOwner(m_player, ItemModeGetBookSkill(item), -1);
@@ -118,6 +122,12 @@ TEST_F(ItemUse, TheBeltRequestGivesTheHirelingOnlyHisPotionTypes) {
 }
 
 TEST_F(ItemUse, ATomeGivesOneScrollPerUseAndAnEmptyOneNothing) {
+  // A town portal tome opens its portal in the field, never in town.
+  i32 x = 0, y = 0;
+  ASSERT_GT(m_world->BuildLevel(kFieldLevel, &x, &y), 0);
+  LevelWarpPlayer(m_game, m_player, kFieldLevel, 0);
+  ASSERT_FALSE(DungeonIsTownRoom(UnitGetRoom(m_player)));
+  Sent();
   Unit* tome = Stored("tbk", 2);
   ASSERT_NE(tome, nullptr);
   const i32 charges = Charges(tome);

@@ -6,6 +6,10 @@
 #include "VqCommon/Monsters/Monsters.h"
 #include "VqGame/MISSILES/MissHit.h"
 #include "VqGame/MISSILES/MissSpawn.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/Skills.h"
+#include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/MONSTER/Monster.h"
 
 namespace {
 
@@ -42,13 +46,14 @@ class MissileHitRows : public MissileKit {
     MissileKit::TearDown();
   }
   // A kitcollide missile standing on the unit's square, owned by P.
-  Unit* At(Unit* where, i32 level = 1) {
+  Unit* At(Unit* where, i32 level = 1, i32 skill = 0) {
     MissileCreateParams m{};
     m.dwFlags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_VELOCITY;
     m.hOwner = U("P");
     m.nMissile = Row("kitcollide");
     m.nX = UnitGetX(where);
     m.nY = UnitGetY(where);
+    m.nSkill = skill;
     m.nSkillLevel = level;
     return MissilesCreateMissile(Game(), &m);
   }
@@ -198,6 +203,49 @@ TEST_F(MissileHitRows, TheSprayAtTheEndDamagesWhileItFliesAndSpraysOnItsLastFram
     const MissSrvOffset o = MissSrvCircleOffset(static_cast<i32>(4 * i));
     EXPECT_EQ(static_cast<i32>(MissileGetUserValue1(m_made.units[i])), o.nX) << i;
     EXPECT_EQ(static_cast<i32>(MissileGetUserValue2(m_made.units[i])), o.nY) << i;
+  }
+}
+
+TEST_F(MissileHitRows, TheMonsterEffectTakesOverAMonsterTheOwnersLevelReaches) {
+  Lines({"new P player 0"});
+  constexpr i32 kSkill = 180, kMarkState = 10, kShielded = 54, kTakenOver = 56, kTakeOverRow = 11;
+  SkillsRecord* skill = DataTablesGetSkillsRecord(kSkill);
+  ASSERT_NE(skill, nullptr);
+  srvtest::Keep<i16> mark(&skill->nAuratargetstate);
+  srvtest::Keep<i32> p2(&skill->nParam2), p5(&skill->nParam5), p6(&skill->nParam6);
+  skill->nAuratargetstate = kMarkState;
+  skill->nParam5 = 100;
+  skill->nParam6 = 0;
+  auto* mon = DataTablesGetMonStatsRecord(0);
+  ASSERT_NE(mon, nullptr);
+  srvtest::Keep<u32> flags(&mon->dwFlags);
+  mon->dwFlags |= 1u << MONSTATS_FLAG_SWITCHAI;  // the kit's classes keep their own AI
+  const struct {
+    i32 ownerLevel, monsterLevel, par2;
+    bool shielded, taken;
+  } cases[] = {
+      {10, 5, 0, false, true}, {1, 30, 0, false, false}, {1, 30, 40, false, true},
+      {10, 5, 0, true, false}, {10, 11, 0, false, false},  // 10 + 1 + 0 does not exceed 11
+  };
+  i32 n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    const std::string name = "M" + std::to_string(n++);
+    Lines({"new " + name + " monster 0"});
+    Unit* m = U(name);
+    ASSERT_NE(m, nullptr);
+    Set(U("P"), 12, c.ownerLevel);
+    Set(m, 12, c.monsterLevel);
+    if (c.shielded) UnitSetState(m, kShielded, 1);
+    skill->nParam2 = c.par2;
+    Unit* missile = At(m, 1, kSkill);
+    ASSERT_NE(missile, nullptr);
+    EXPECT_EQ(MissSrvHitMonsterEffect(Game(), missile, m), 0);
+    EXPECT_EQ(UnitHasState(m, kTakenOver) != 0, c.taken);
+    auto* control = AiGeneralGetControl(m);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->nState == kTakeOverRow, c.taken);
+    MissilesRemoveAll(Game());
   }
 }
 

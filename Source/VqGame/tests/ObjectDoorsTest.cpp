@@ -12,6 +12,7 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrMsg.h"
+#include "VqGame/SKILLS/SkillItem.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/GAME/Level.h"
 #include "VqGame/UNIT/Party.h"
@@ -208,6 +209,49 @@ TEST_F(ObjectPortals, OwnersPartiesAndTheRelationPauseDecide) {
   EXPECT_EQ(LevelOf(m_player), kMaze);
   EXPECT_EQ(SUnitFindUnit(m_game, UNIT_OBJECT, portalId), nullptr);
   EXPECT_EQ(SUnitFindUnit(m_game, UNIT_OBJECT, twinId), nullptr);
+}
+
+TEST_F(ObjectPortals, AUsedTownPortalOpensHerPairClosesTheOldOneAndIsRefusedInTown) {
+  Row(59)->nOperateFn = 15;
+  const i32 town = LevelOf(m_player);
+  // In town: refused with event 24, and no portal.
+  m_player->wPendingEvent = 0;
+  EXPECT_EQ(ItemUseTownPortal(m_game, m_player, nullptr, nullptr, 0, 0, -1), 0);
+  EXPECT_EQ(m_player->wPendingEvent, 24);
+  i32 x = 0, y = 0;
+  ASSERT_GT(m_world->BuildLevel(kMaze, &x, &y), 0);
+  LevelWarpPlayer(m_game, m_player, kMaze, 0);
+  ASSERT_EQ(LevelOf(m_player), kMaze);
+  std::vector<u32> ends;
+  for (i32 use = 0; use < 2; ++use) {
+    SCOPED_TRACE(use);
+    ASSERT_EQ(ItemUseTownPortal(m_game, m_player, nullptr, nullptr, 0, 0, -1), 1);
+    Unit* portal = SUnitFindUnit(m_game, UNIT_OBJECT, PlayerGetPortalId(m_player));
+    ASSERT_NE(portal, nullptr);
+    Unit* twin = SUnitGetOwner(m_game, portal);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(LevelOf(portal), kMaze);
+    EXPECT_EQ(LevelOf(twin), town);
+    for (Unit* end : {portal, twin}) EXPECT_EQ(ObjectsGetOwnerId(end), static_cast<i32>(m_player->dwUnitId));
+    // A second portal closes both ends of the first.
+    for (u32 id : ends) EXPECT_EQ(SUnitFindUnit(m_game, UNIT_OBJECT, id), nullptr) << id;
+    ends = {portal->dwUnitId, twin->dwUnitId};
+  }
+  // Through it to town and back: both ends close behind her.
+  Later(5000);
+  Unit* portal = SUnitFindUnit(m_game, UNIT_OBJECT, ends[0]);
+  ASSERT_NE(portal, nullptr);
+  EXPECT_EQ(Operate(portal, m_player), 0);
+  ASSERT_EQ(LevelOf(m_player), town);
+  // A portal asked for in town is refused and hers stays open.
+  m_player->wPendingEvent = 0;
+  EXPECT_EQ(ItemUseTownPortal(m_game, m_player, nullptr, nullptr, 0, 0, -1), 0);
+  EXPECT_EQ(m_player->wPendingEvent, 24);
+  for (u32 id : ends) EXPECT_NE(SUnitFindUnit(m_game, UNIT_OBJECT, id), nullptr) << id;
+  Later(1000);
+  EXPECT_EQ(Operate(SUnitFindUnit(m_game, UNIT_OBJECT, ends[1]), m_player), 0);
+  EXPECT_EQ(LevelOf(m_player), kMaze);
+  for (u32 id : ends) EXPECT_EQ(SUnitFindUnit(m_game, UNIT_OBJECT, id), nullptr) << id;
 }
 
 TEST_F(ObjectPortals, APortalWhoseOwnerLeftTakesAnyoneInAParty) {

@@ -127,13 +127,16 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
     SrvStFunc fn;
     i32 row;
   } starts[] = {{SrvStAttack, 1},       {SrvStFixedDamageHit, 2}, {SrvStPickOwnPet, 3},      {SrvStRequireAmmo, 65},
-                {SrvStCorpseTarget, 15}, {SrvStUsableCorpse, 17},  {SrvStAlways, 18},          {SrvStTargetNotInTown, 19}};
+                {SrvStCorpseTarget, 15}, {SrvStUsableCorpse, 17},  {SrvStAlways, 18},          {SrvStTargetNotInTown, 19},
+                {SrvStPrepareSkillHit, 16}, {SrvStRevivableCorpse, 21}, {SrvStItemOnGround, 20}};
   const struct {
     SrvDoFunc fn;
     i32 row;
   } dos[] = {{SrvDoAttack, 1}, {SrvDoAttackWithStates, 2}, {SrvDoThrow, 3}, {SrvDoUnsummonPet, 4},
              {SrvDoThrowOtherHand, 5}, {SrvDoCurse, 30}, {SrvDoSummonFromCorpse, 31}, {SrvDoCorpseExplosion, 55},
-             {SrvDoSummon, 56}, {SrvDoCorpseMissiles, 63}, {SrvDoResolveHit, 32}, {SrvDoSummonRing, 62}};
+             {SrvDoSummon, 56}, {SrvDoCorpseMissiles, 63}, {SrvDoResolveHit, 32}, {SrvDoSummonRing, 62},
+             {SrvDoReviveCorpse, 58}, {SrvDoAttractCurse, 59}, {SrvDoSummonWithFlankMissiles, 60},
+             {SrvDoConvertCurse, 61}, {SrvDoSummonFromItem, 57}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
@@ -141,16 +144,19 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   for (SrvDoFunc f : SrvDoFuncTable) filled += f != nullptr;
   for (SrvEventHookFunc f : SrvEventFuncTable) filled += f != nullptr;
   // The item properties' event rows are filled, and the necromancer's
-  // heal, absorb, owner's payment and slow; the other class rows wait.
+  // reflection, heal, absorb, life steal, owner's payment and slow; the
+  // other class rows wait.
   for (i32 row = 1; row < 32; ++row)
     EXPECT_EQ(SrvEventFuncTable[row] != nullptr,
-              (row >= 5 && row <= 22) || row >= 26)
+              (row >= 4 && row <= 23) || row >= 26)
         << "event row " << row;
   EXPECT_EQ(SrvEventFuncTable[5], &SrvEventHealOther);
   EXPECT_EQ(SrvEventFuncTable[22], &SrvEventAbsorbPhysical);
   EXPECT_EQ(SrvEventFuncTable[26], &SrvEventOwnerPaysDamage);
   EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
-  EXPECT_EQ(filled, 44) << "every other row waits for its class or item code";
+  EXPECT_EQ(SrvEventFuncTable[4], &SrvEventReflectDamage);
+  EXPECT_EQ(SrvEventFuncTable[23], &SrvEventLifeSteal);
+  EXPECT_EQ(filled, 54) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }
