@@ -754,7 +754,8 @@ bool HallOnlineSession::Other(u8 id, const u8* p, u32 n, std::vector<u8>* out, s
       Writer w;
       w.Raw(t.block1, sizeof(t.block1)).Raw(&address, 4);
       const u8 port[4] = {static_cast<u8>(m_shared->realmPort >> 8), static_cast<u8>(m_shared->realmPort), 0, 0};
-      w.Raw(port, 4).Raw(t.block2, sizeof(t.block2)).Text(m_account);
+      // The realm server reads this name back from the startup as the realm asked for.
+      w.Raw(port, 4).Raw(t.block2, sizeof(t.block2)).Text(m_shared->realms[index]);
       Reply(out, 0x3E, w.b);
       return true;
     }

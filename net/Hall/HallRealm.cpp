@@ -421,11 +421,18 @@ void HallRealmSession::Startup(const u8* message, u32 length, std::vector<u8>* o
     Reply(out, Writer(0x01).Put(HALL_BAD_TICKET, 4).bytes);
     return;
   }
-  if (Lower(realm) != Lower(m_shared->realm)) {
-    m_shared->Log("peer " + m_peer + ": asks for realm " + realm + ", not " + m_shared->realm);
+  const std::vector<std::string> one{m_shared->realm};
+  const std::vector<std::string>& served = m_shared->realms.empty() ? one : m_shared->realms;
+  auto it = served.begin();
+  while (it != served.end() && Lower(*it) != Lower(realm)) ++it;
+  if (it == served.end()) {
+    std::string names;
+    for (const std::string& name : served) names += (names.empty() ? "" : ", ") + name;
+    m_shared->Log("peer " + m_peer + ": asks for realm " + realm + ", not " + names);
     Reply(out, Writer(0x01).Put(HALL_WRONG_REALM, 4).bytes);
     return;
   }
+  m_realm = *it;
   m_account = account.id;
   m_accountName = account.name;
   Reply(out, Writer(0x01).Put(HALL_OK, 4).bytes);
@@ -434,7 +441,7 @@ void HallRealmSession::Startup(const u8* message, u32 length, std::vector<u8>* o
 bool HallRealmSession::Request(const u8* message, u32 length, std::vector<u8>* out) {
   Reader r{message, length};
   HallStore& store = *m_shared->store;
-  const std::string& realm = m_shared->realm;
+  const std::string& realm = m_realm;
   std::string error;
   auto Malformed = [&] { return Strike(message, length, "is malformed"); };
   auto OutsideStore = [&] { return Strike(message, length, "names a path outside the store"); };
@@ -539,6 +546,8 @@ bool HallRealmSession::Request(const u8* message, u32 length, std::vector<u8>* o
         return true;
       };
       if (!ValidGameName(game.name)) return Created(0, HALL_GAME_BAD_NAME);
+      // The game host keeps the characters of one realm only.
+      if (m_shared->openGame && Lower(m_realm) != Lower(m_shared->realm)) return Created(0, HALL_GAME_NOT_HOSTED);
       if (m_shared->games.count(Lower(game.name))) return Created(0, HALL_GAME_EXISTS);
       if (game.maximumPlayers < 1 || game.maximumPlayers > 8) game.maximumPlayers = 8;
       for (const HallQueuedCreation& q : m_shared->queue)

@@ -83,7 +83,9 @@ struct HallQueuedCreation {
 struct HallRealmShared {
   HallStore* store = nullptr;
   u8 secret[32] = {};
-  std::string realm = "Local";
+  std::string realm = "Local";  // the realm whose games it opens on a game host
+  // Every realm whose characters it serves; `realm` alone when empty.
+  std::vector<std::string> realms;
   u32 gameAddress = 0;  // network order: the join reply's address
   u32 maxGames = 16;    // creations past it wait in the queue
   HallReplyRules rules;
@@ -157,6 +159,7 @@ class HallRealmSession {
   u32 m_strikes = 0;
   u32 m_account = 0;
   std::string m_accountName;
+  std::string m_realm;  // as the service spells it
   std::string m_character;
   std::vector<u8> m_later;
 };

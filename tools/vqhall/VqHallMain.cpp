@@ -66,7 +66,8 @@ const char kServeHelp[] =
     "  --settings         points the game at this service: writes GATHERHALLIP and\n"
     "                     GATHERHALLPORT into the user's settings once it listens\n"
     "  --bind ADDR        listen on ADDR, only within 127.0.0.0/8 (127.0.0.1)\n"
-    "  --realm NAME       the realm served (Local)\n"
+    "  --realm NAME       a realm served (Local); repeat it for more, the first one's\n"
+    "                     games are hosted\n"
     "  --game-address A   the address join replies give (127.0.0.3)\n"
     "  --games N          games open at once (16); creations past it wait in line\n"
     "  --clients N        realm connections at once, 1 to 64 (64)\n"
@@ -175,8 +176,9 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
       if (!Loopback(v, &shared.gameAddress)) return Fail("serve: --game-address takes an address within 127.0.0.0/8");
     } else if (a == "--realm") {
       if (v.empty() || v.size() > 31) return Fail("serve: a realm name is 1 to 31 characters");
-      shared.realm = v;
+      if (online.realms.empty()) shared.realm = v;
       online.realms.push_back(v);
+      shared.realms.push_back(v);
     } else if (a == "--realm-password") {
       bool letters = v.size() == 8;
       for (char c : v) letters = letters && c >= 'a' && c <= 'z';

@@ -35,7 +35,9 @@
 #include "net/Gh/GhLists.h"
 #include "net/Gh/GhMessQueue.h"
 #include "net/Gh/GhSend.h"
+#include "net/Hall/HallRealm.h"
 #include "net/Hall/HallTicket.h"
+#include "net/Mcp/McpConnect.h"
 
 namespace {
 
@@ -406,6 +408,61 @@ TEST_F(HallOnlineServe, TheClientConnectsLogsOnAndTakesTheGatewayListFromTheServ
   ASSERT_TRUE(WaitFor([] { return gGatewayFile.count.load() == 2; }));
   EXPECT_EQ(gGatewayFile.fromCache.load(), 1u);
   EXPECT_FALSE(GhAccountsHoldSecrets());
+}
+
+// The realm logon's record, read as the realm client reads it, starts a
+// realm connection that the service's own realm server accepts.
+TEST_F(HallOnlineServe, TheRealmLogonsRecordStartsARealmConnectionTheRealmServerAccepts) {
+  m_shared.realms = {"Zeta", "Local"};
+  ASSERT_TRUE(Connect());
+  m_client->createAccount("ana", "Hidden42");
+  u32 code = 99;
+  ASSERT_TRUE(WaitFor([&] { return m_client->pollCreateAccount(&code) != 0; }));
+  m_client->logon("ana", "Hidden42");
+  ASSERT_TRUE(WaitFor([&] { return m_client->pollLogon() != 0; }));
+  ASSERT_EQ(GhGetLogonResult(), 0u);
+  HallRealmShared realm;
+  realm.store = &m_store;
+  std::memcpy(realm.secret, m_shared.secret, sizeof(realm.secret));
+  realm.realm = "Local";
+  std::vector<std::string> heard;
+  std::mutex heardLock;
+  realm.log = [&](const std::string& line) {
+    std::lock_guard<std::mutex> hold(heardLock);
+    heard.push_back(line);
+  };
+  HallRealmServer server{&realm};
+  std::string error;
+  ASSERT_TRUE(server.Start(HallRealmOptions{}, &error)) << error;
+  m_shared.realmPort = server.Port();
+  // The title as the player's list may spell it.
+  const u8* reply = m_client->realmLogon("local", GH_REALM_PASSWORD_DEFAULT);
+  ASSERT_NE(reply, nullptr);
+  const u32 length = KLoad32(reply);
+  ASSERT_GT(length, GH_REALM_LOGON_FIXED);
+  const u8* p = reply + 4;
+  McpConnectParams params{};
+  std::memcpy(params.logon1, p, 16);
+  params.address = KLoad32(p + 16);
+  params.port = KLoad32(p + 20);
+  std::memcpy(params.logon2, p + 24, 48);
+  const u32 fixed = MCP_PARAMS_FIXED_BYTES;
+  std::memcpy(params.name, p + fixed, strnlen(reinterpret_cast<const char*>(p + fixed), length - fixed));
+  EXPECT_STREQ(params.name, "Local") << "the realm's name as the service serves it";
+  mcp::McpSetStartupWaitMs(5000);
+  mcp::McpStartConnect(params);
+  ASSERT_TRUE(WaitFor([] { return mcp::McpConnectThreadHasEnded(); }, 10000));
+  EXPECT_EQ(mcp::McpGetStatus(), 0u);
+  ASSERT_TRUE(mcp::McpSendCharacterListRequest());
+  EXPECT_TRUE(WaitFor([] {
+    mcp::McpPoll();
+    return mcp::McpGetCharacterListReply(nullptr) != nullptr;
+  }));
+  mcp::McpDisconnect();
+  server.Stop();
+  std::lock_guard<std::mutex> hold(heardLock);
+  for (const std::string& line : heard)
+    EXPECT_TRUE(line.find("asks for realm") == std::string::npos && line.find("ticket") == std::string::npos) << line;
 }
 
 TEST_F(HallOnlineServe, TheVersionResultSendsTheCrashSummaryAndAnAdvertisementArrivesAsItsRecord) {

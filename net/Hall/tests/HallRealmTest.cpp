@@ -87,10 +87,10 @@ class HallRealm : public testing::Test {
     return Msg(0x01).Raw(Bytes(t.block1, t.block1 + 16)).Raw(Bytes(t.block2, t.block2 + 48)).Text(realm).b;
   }
   // A session past its hello byte and logon.
-  std::unique_ptr<HallRealmSession> LoggedOn(const std::string& account = "ana") {
+  std::unique_ptr<HallRealmSession> LoggedOn(const std::string& account = "ana", const std::string& realm = "Local") {
     auto s = std::make_unique<HallRealmSession>(&m_shared, "127.0.0.9:4242");
     Bytes in{0x01};
-    const Bytes logon = Framed(Logon(Ticket(account)));
+    const Bytes logon = Framed(Logon(Ticket(account), realm));
     in.insert(in.end(), logon.begin(), logon.end());
     Bytes out;
     EXPECT_TRUE(s->Feed(in.data(), static_cast<u32>(in.size()), &out));
@@ -372,6 +372,46 @@ TEST_F(HallRealm, OnlyAWholeTicketOfItsTimeLogsOn) {
     // Without a logon nothing else is served.
     if (c.status != HALL_OK) EXPECT_TRUE(Ask(s, Msg(0x19).Put(8, 4).b).empty());
   }
+}
+
+// A service of several realms: each logs on by its name in any case, keeps
+// characters of its own, and games open on the host in the first realm only.
+TEST_F(HallRealm, EveryServedRealmLogsOnAndKeepsItsOwnCharacters) {
+  m_shared.realm = "Zeta";
+  m_shared.realms = {"Zeta", "Local", "alpha"};
+  struct Case {
+    const char* asked;
+    u32 status;
+  } cases[] = {
+      {"Zeta", HALL_OK}, {"local", HALL_OK}, {"ALPHA", HALL_OK}, {"ana", HALL_WRONG_REALM}, {"", HALL_WRONG_REALM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    HallRealmSession s(&m_shared, "127.0.0.9:7");
+    Bytes in{0x01};
+    const Bytes f = Framed(Logon(Ticket(), c.asked));
+    in.insert(in.end(), f.begin(), f.end());
+    Bytes out;
+    EXPECT_TRUE(s.Feed(in.data(), static_cast<u32>(in.size()), &out));
+    EXPECT_EQ(Cut(out), (std::vector<Bytes>{Msg(0x01).Put(c.status, 4).b}));
+  }
+  auto count = [&](HallRealmSession& s) {
+    const std::vector<Bytes> list = Ask(s, Msg(0x19).Put(8, 4).b);
+    return list.size() == 1 && list[0].size() >= 9 ? static_cast<int>(list[0][7] | list[0][8] << 8) : -1;
+  };
+  u16 nextId = 5;
+  m_shared.openGame = [&](const HallGame&) -> u16 { return nextId++; };
+  auto create = [&](HallRealmSession& s, const std::string& name) {
+    return Status(Ask(s, Msg(0x03).Put(1, 2).Put(0, 4).Put(1, 1).Put(0, 1).Put(8, 1).Text(name).Text("").Text("d").b).at(0));
+  };
+  auto zeta = LoggedOn("ana", "zeta");
+  auto local = LoggedOn("ana", "Local");
+  EXPECT_EQ(Status(Ask(*zeta, Msg(0x02).Put(0, 4).Put(0, 2).Text("Ana").b).at(0)), HALL_OK);
+  EXPECT_EQ(count(*zeta), 1);
+  EXPECT_EQ(count(*local), 0);
+  EXPECT_EQ(Status(Ask(*local, Msg(0x02).Put(0, 4).Put(0, 2).Text("Ana").b).at(0)), HALL_OK) << "a name per realm";
+  EXPECT_EQ(create(*zeta, "G1"), HALL_OK);
+  EXPECT_EQ(create(*local, "G2"), HALL_GAME_NOT_HOSTED);
 }
 
 TEST_F(HallRealm, TheRepliesFileAnswersItsRequestsItsOwnWay) {
