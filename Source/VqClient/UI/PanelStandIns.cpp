@@ -125,10 +125,6 @@ void ClientUnitSetDrawMarkB(Unit* unit, u32 value) { gDrawMarks[unit].second = v
 u32 ClientUnitGetDrawMarkA(Unit* unit) { return gDrawMarks.count(unit) ? gDrawMarks[unit].first : 0; }
 u32 ClientUnitGetDrawMarkB(Unit* unit) { return gDrawMarks.count(unit) ? gDrawMarks[unit].second : 0; }
 
-namespace {
-i32 gAutomapOffsetX = 0, gAutomapOffsetY = 0;
-}  // namespace
-
 void GoldDialogClose() {}
 void ChatOpen() {}
 void ChatClose() {}
@@ -150,14 +146,6 @@ void CubeOpen() {}
 void CubeClose() {}
 void HelpScreenClose() {}
 void HirelingsInitColors(u32) {}
-void AutomapGetCentreOffset(i32* x, i32* y) {
-  if (x) *x = gAutomapOffsetX;
-  if (y) *y = gAutomapOffsetY;
-}
-void AutomapSetCentreOffset(i32 x, i32 y) {
-  gAutomapOffsetX = x;
-  gAutomapOffsetY = y;
-}
 
 u32 TradeIsRequestPending() { return 0; }
 void TradeWithdraw() { UIStandInNote("TradeWithdraw", 0); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "VqClient/UI/AutomapDraw.h"
 
 #define VQ_PANEL_STAND_IN_HANDLERS(X)                                                                         \
   X(GameMenuOnLeftButtonDown)            \
@@ -51,17 +52,17 @@ bool CharacterPanelPointInClose(i32 x, i32 y);
 // The panels' load, free and draw steps the panel pass runs.
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
   X(MiniPanelLoad) X(HirelingsLoad)            \
-  X(AutomapInit) X(WaypointsLoad) X(GoldDialogClearSlots) X(ItemUseLoad)                                     \
+  X(WaypointsLoad) X(GoldDialogClearSlots) X(ItemUseLoad)                                     \
   X(InventoryLoadBackgrounds) X(QuestLogLoad) X(MenusLoad) X(KeyConfigLoad)  \
   X(CharacterPanelFree) X(MiniPanelFree) X(HelpScreenFree)  \
-  X(HirelingsFree) X(AutomapShutdown) X(WaypointsFree)        \
+  X(HirelingsFree) X(WaypointsFree)        \
   X(ItemUseFree) X(QuestLogFree) X(InventoryFreeBackgrounds) X(MenusFree)    \
   X(KeyConfigFree) X(PartyPanelLoadPictures) X(CharacterPanelLoadTexts)           \
   X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
   X(AlwaysRunLoadSetting) X(PartyPanelFreePictures)               \
   X(QuestLogFreePlayer) X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
   X(MenuDraw) X(KeyConfigDraw) X(HirelingDisplayDraw)                      \
-  X(AutomapDraw) X(HirelingPanelsUpdate) X(HireListDraw)                        \
+  X(HirelingPanelsUpdate) X(HireListDraw)                        \
   X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw) X(TradeDraw)                \
   X(PartyPanelDraw) X(WaypointsDraw)                \
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
@@ -113,9 +114,6 @@ void CubeOpen();
 void CubeClose();
 void HelpScreenClose();
 void HirelingsInitColors(u32 flag);
-// The automap's centring offset the arrow keys move.
-void AutomapGetCentreOffset(i32* x, i32* y);
-void AutomapSetCentreOffset(i32 x, i32 y);
 
 // What the control panel asks of panels not built yet. Until trade.
 u32 TradeIsRequestPending();
