@@ -7,7 +7,9 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
+#include "VqClient/CORE/ClientModule.h"
 #include "VqClient/UI/AutomapFile.h"
+#include "VqClient/UI/UIStates.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitDraw.h"
 #include "VqCommon/DATATBLS/Automap.h"
@@ -337,6 +339,7 @@ void AutomapRevealRoom(GameRoom* room, u32 force) {
 }
 
 void AutomapUpdate() {
+  if (GetUIStateUnchecked(UIStateAutomap)) ClientLogEvent("automap cells %u", AutomapCountCells());
   if (gSkip > 0) {
     --gSkip;
     return;

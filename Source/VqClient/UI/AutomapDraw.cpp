@@ -402,6 +402,16 @@ void AutomapDraw() {
   DrawCells();
   DrawUnitsAndParty(room);
   DrawTextLines(room);
+  // Runs that log their unit points see the map drawn (on a change).
+  static const bool logged = [] {
+    const char* v = std::getenv("VQ_LOG_UNIT_POINTS");
+    return v && v[0] == '1';
+  }();
+  static u32 lastLogged = ~0u;
+  if (logged && gLastDrawn != lastLogged) {
+    lastLogged = gLastDrawn;
+    LogPrintf("Unit points: automap drawn %u cells", gLastDrawn);
+  }
 }
 
 u32 AutomapGetMode() { return gMode; }

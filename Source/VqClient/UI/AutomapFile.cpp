@@ -259,7 +259,10 @@ void AutomapLoadLevel() {
   if (!level || level->layer >= AUTOMAP_FILE_LAYERS) return;
   // Without the general sheet every cell would look out of range: the file
   // is left whole rather than cut.
-  if (gSheets.frames[0] <= 0) return;
+  if (gSheets.frames[0] <= 0) {
+    LogPrintf("Automap: no general sheet; layer %u is not loaded", level->layer);
+    return;
+  }
   const std::string slot = AutomapOpenFile();
   if (slot.empty() || !PlatFileExists(slot.c_str())) return;
   std::vector<u8> file;

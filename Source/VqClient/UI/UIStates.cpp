@@ -3,8 +3,11 @@
 // close hooks and the view shift that follows the side panels.
 #include "VqClient/UI/UIStates.h"
 
+#include <cstdlib>
+
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/LogManager.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KMsg.h"
@@ -391,6 +394,19 @@ void OpenAtLoad(u32 state, u32 mode) {
 
 }  // namespace
 
+namespace {
+// Runs that log their unit points also log the panels as they open and close.
+void LogUiChange(const char* what, u32 state) {
+  static const bool on = [] {
+    const char* v = std::getenv("VQ_LOG_UNIT_POINTS");
+    return v && v[0] == '1';
+  }();
+  if (!on) return;
+  ClientLogEvent("ui %s %u", what, state);
+  LogPrintf("Unit points: ui %s %u", what, state);
+}
+}  // namespace
+
 u32 GetUIState(u32 state) {
   if (state >= UI_STATE_COUNT) ERROR_HALT(__LINE__);
   return gStates[state];
@@ -501,6 +517,7 @@ u32 UICloseAllPanels(u32 includeAutomap, u32 moveCursor) {
 }
 
 void UIStateOnOpen(u32 state) {
+  LogUiChange("open", state);
   switch (state) {
     case UIStateInventory:
       InvPanelsReset();
@@ -576,6 +593,7 @@ void UIStateOnOpen(u32 state) {
 }
 
 void UIStateOnClose(u32 state) {
+  LogUiChange("closed", state);
   switch (state) {
     case UIStateInventory:
     case UIStateCharacter:
