@@ -161,7 +161,7 @@ enter_town automap
 xdotool key Tab
 await "Unit points: ui open 10\$" 50 || fail "a real Tab did not open the automap"
 await "Unit points: automap drawn [1-9][0-9]* cells" 50 || fail "the open automap drew no cells"
-drawn=$(log; grep "Unit points: automap drawn " "$d/log" | tail -n 1 | awk '{ print $5 }')
+drawn=$(log; grep "Unit points: automap drawn " "$d/log" | tail -n 1 | sed 's/.*automap drawn \([0-9]*\) cells.*/\1/')
 xdotool key Tab
 await "Unit points: ui closed 10\$" 50 || fail "a real Tab did not close the automap"
 python3 "$here/SendClose.py" "$window"
