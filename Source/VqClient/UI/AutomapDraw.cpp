@@ -18,6 +18,7 @@
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Roster.h"
+#include "VqClient/GAME/Select.h"
 #include "VqClient/UI/Automap.h"
 #include "VqClient/UI/AutomapFile.h"
 #include "VqClient/UI/UIOverlays.h"
@@ -71,6 +72,10 @@ i32 gShift = 0;
 u32 gLastDrawn = 0;
 
 void SaveOption(const char* name, u32 value) { KRegSaveValue(kProductKey, name, 0, value); }
+void SetOption(u32* field, const char* name, u32 value) {
+  *field = value;
+  SaveOption(name, value);
+}
 u32 LoadOption(const char* name, u32 fallback) {
   u32 value = fallback;
   if (!KRegLoadValue(kProductKey, name, 0, &value)) value = fallback;
@@ -403,12 +408,8 @@ void AutomapDraw() {
   DrawUnitsAndParty(room);
   DrawTextLines(room);
   // Runs that log their unit points see the map drawn (on a change).
-  static const bool logged = [] {
-    const char* v = std::getenv("VQ_LOG_UNIT_POINTS");
-    return v && v[0] == '1';
-  }();
   static u32 lastLogged = ~0u;
-  if (logged && gLastDrawn != lastLogged) {
+  if (UnitPointsWanted() && gLastDrawn != lastLogged) {
     lastLogged = gLastDrawn;
     LogPrintf("Unit points: automap drawn %u cells", gLastDrawn);
   }
@@ -456,25 +457,13 @@ void AutomapSetFade(u32 fade) {
   SaveOption("AutoMapFade", fade);
 }
 u32 AutomapGetCenters() { return gOptions.centers; }
-void AutomapSetCenters(u32 on) {
-  gOptions.centers = on;
-  SaveOption("AutoMap Centers", on);
-}
+void AutomapSetCenters(u32 on) { SetOption(&gOptions.centers, "AutoMap Centers", on); }
 u32 AutomapGetParty() { return gOptions.party; }
-void AutomapSetParty(u32 on) {
-  gOptions.party = on;
-  SaveOption("AutoMap Party", on);
-}
+void AutomapSetParty(u32 on) { SetOption(&gOptions.party, "AutoMap Party", on); }
 u32 AutomapGetPartyNames() { return gOptions.partyNames; }
-void AutomapSetPartyNames(u32 on) {
-  gOptions.partyNames = on;
-  SaveOption("AutoMap Party Names", on);
-}
+void AutomapSetPartyNames(u32 on) { SetOption(&gOptions.partyNames, "AutoMap Party Names", on); }
 u32 AutomapGetLeft() { return gOptions.left; }
-void AutomapSetLeft(u32 on) {
-  gOptions.left = on;
-  SaveOption("AutoMap Left", on);
-}
+void AutomapSetLeft(u32 on) { SetOption(&gOptions.left, "AutoMap Left", on); }
 
 void AutomapInitColors() {
   static const u8 kTriples[MARKERS][3] = {{0, 0, 255},    {255, 0, 0},     {255, 0, 255},   {0, 255, 0},

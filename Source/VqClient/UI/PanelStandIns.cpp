@@ -126,9 +126,6 @@ u32 ClientUnitGetDrawMarkA(Unit* unit) { return gDrawMarks.count(unit) ? gDrawMa
 u32 ClientUnitGetDrawMarkB(Unit* unit) { return gDrawMarks.count(unit) ? gDrawMarks[unit].second : 0; }
 
 void GoldDialogClose() {}
-void ChatOpen() {}
-void ChatClose() {}
-void ChatClearLine() {}
 void KeyConfigSetActive(u32) {}
 void KeyConfigEndCapture() {}
 void QuestLogClose() {}

@@ -5,6 +5,7 @@
 
 #include "Platform/PlatTypes.h"
 #include "VqClient/UI/AutomapDraw.h"
+#include "VqClient/UI/Chat.h"
 
 #define VQ_PANEL_STAND_IN_HANDLERS(X)                                                                         \
   X(GameMenuOnLeftButtonDown)            \
@@ -67,7 +68,7 @@ bool CharacterPanelPointInClose(i32 x, i32 y);
   X(PartyPanelDraw) X(WaypointsDraw)                \
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
   X(HelpOverlayDraw) X(QuestNoticeDraw)                \
-  X(MiniPanelDraw) X(ChatDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(ItemUseDraw)              \
+  X(MiniPanelDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(ItemUseDraw)              \
   X(UIDrawHoverTitles) X(UIDrawNameLabel) X(UIDrawMonsterTitle)                 \
   X(ClientEventDrawCountdown) X(UIPanelsUpdateColorsOfPanels)
 
@@ -94,9 +95,6 @@ u32 ClientUnitGetDrawMarkB(Unit* unit);
 
 // The hooks the UI states run on open and close.
 void GoldDialogClose();
-void ChatOpen();
-void ChatClose();
-void ChatClearLine();
 void KeyConfigSetActive(u32 active);
 void KeyConfigEndCapture();
 void QuestLogClose();

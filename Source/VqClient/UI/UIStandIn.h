@@ -9,13 +9,13 @@
 
 #include "VqClient/UI/Automap.h"
 #include "VqClient/UI/AutomapDraw.h"
+#include "VqClient/UI/Chat.h"
 #include "VqClient/UI/UIStates.h"
 
 void UIDrawLoadingScreen(u32 flag);
 u32 UIGetLoadingScreenDraws();
 void UIInitGameScreen();
 void UICheckFrameState();
-void ChatInit();
 void ChatUpdate();
 
 // ---- what the key commands and the mouse ask of the panels ----

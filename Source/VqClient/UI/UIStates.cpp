@@ -3,7 +3,6 @@
 // close hooks and the view shift that follows the side panels.
 #include "VqClient/UI/UIStates.h"
 
-#include <cstdlib>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/FileSystem.h"
@@ -397,11 +396,7 @@ void OpenAtLoad(u32 state, u32 mode) {
 namespace {
 // Runs that log their unit points also log the panels as they open and close.
 void LogUiChange(const char* what, u32 state) {
-  static const bool on = [] {
-    const char* v = std::getenv("VQ_LOG_UNIT_POINTS");
-    return v && v[0] == '1';
-  }();
-  if (!on) return;
+  if (!UnitPointsWanted()) return;
   ClientLogEvent("ui %s %u", what, state);
   LogPrintf("Unit points: ui %s %u", what, state);
 }
