@@ -195,6 +195,19 @@ TEST_F(Automap, TownMapsLayTheirGridsOfPieces) {
   EXPECT_EQ(AutomapGetCurrentLevel()->sheet, 0u);
 }
 
+TEST_F(Automap, OnlyTheCurrentLayerHoldsCellsAndTheSameLayerKeepsThem) {
+  AutomapAddCell(3, 8, 4, AUTOMAP_TREE_FLOORS, 0);
+  AutomapLevel* one = AutomapGetCurrentLevel();
+  EXPECT_EQ(AutomapSetLevel(1), one);
+  EXPECT_EQ(AutomapCountCells(), 1u);
+  // Another layer starts empty; without a character nothing was kept for 1.
+  AutomapLevel* two = AutomapSetLevel(2);
+  EXPECT_NE(two, one);
+  EXPECT_EQ(AutomapCountCells(), 0u);
+  EXPECT_EQ(AutomapSetLevel(1), one);
+  EXPECT_EQ(AutomapCountCells(), 0u);
+}
+
 // A controlled unit standing still at a pixel position in a room with one
 // drawn monster; a reveal marks the monster looked at.
 class AutomapStep : public Automap {
