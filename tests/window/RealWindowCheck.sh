@@ -11,7 +11,9 @@
 # real click on the seller (class 148), one on Trade, the stock shown (its
 # boxes logged), an item dragged from the player's grid into the shop and
 # sold with Yes, a right click on a stock item buying it, Escape closing it.
-# With PART (shop) only that run.
+# Then a real Tab opens the automap, drawn, and Tab closes it; Enter, "hello"
+# typed key by key and Enter send a chat line. With PART
+# (shop or automap) only that run.
 # usage: RealWindowCheck.sh BINDIR [PART]
 set -eu
 bin="$1"; part="${2:-all}"
@@ -150,6 +152,34 @@ ended 100 || fail "the idle game did not close"
 spent=$(( (after - before) * 1000 / hz ))
 [ "$spent" -le 2000 ] || fail "ten idle seconds in the town took $spent ms of CPU time"
 echo "RealWindowCheck: Escape then SIGTERM ends the game; an idle town took $spent ms of CPU in 10 s"
+fi
+
+# ---- the automap ---------------------------------------------------------------------
+# A real Tab opens the automap and it is drawn; Tab again closes it. Then
+# the chat line takes a line typed key by key.
+if [ "$part" = all ] || [ "$part" = automap ]; then
+start automap
+enter_town automap
+xdotool key Tab
+await "Unit points: ui open 10\$" 50 || fail "a real Tab did not open the automap"
+await "Unit points: automap drawn [1-9][0-9]* cells" 50 || fail "the open automap drew no cells"
+drawn=$(log; grep "Unit points: automap drawn " "$d/log" | tail -n 1 | sed 's/.*automap drawn \([0-9]*\) cells.*/\1/')
+xdotool key Tab
+await "Unit points: ui closed 10\$" 50 || fail "a real Tab did not close the automap"
+# Enter, "hello" typed key by key and Enter send the line.
+xdotool key Return
+await "Unit points: ui open 5\$" 50 || fail "a real Enter did not open the chat line"
+sleep 0.3
+xdotool type --delay 80 hello
+sleep 0.3
+xdotool key Return
+await 'Unit points: chat sent "hello"' 50 || fail "the typed line was not sent"
+await "Unit points: ui closed 5\$" 50 || fail "Enter did not close the chat line"
+python3 "$here/SendClose.py" "$window"
+ended 30 || fail "the close did not end the game within 3 s after the automap"
+[ "$status" = 0 ] || fail "the close after the automap ended the game with $status"
+echo "RealWindowCheck: Tab opened the automap ($drawn cells drawn); Tab closed it; Enter, hello and Enter sent the line; closed"
+[ "$part" = automap ] && exit 0
 fi
 
 # ---- the seller's shop ---------------------------------------------------------------

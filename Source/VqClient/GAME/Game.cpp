@@ -628,9 +628,13 @@ void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue)
   }
   ClientPreloadActTiles(act);
   if (gAct) ActFree(gAct);
+  // The seeds first: the automap's town and preset callbacks pick the
+  // game's file slot by them.
+  ClientSetActSeeds(seed, secondSeedWord);
   gAct = ActCreate(static_cast<u8>(act), seed, 1, nullptr, gDifficulty, nullptr, static_cast<i32>(constructorValue),
-                   nullptr, nullptr);
+                   AutomapPresetRoomBuilt, AutomapAddTownMap);
   LightMapInit(gAct);
+  AutomapInitColors();
   UIDrawLoadingScreen(0);
   ClientSetActSeeds(seed, secondSeedWord);
   ViewSeedDecoration(seed);

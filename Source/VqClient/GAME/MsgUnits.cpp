@@ -15,6 +15,7 @@
 #include "VqClient/ENGINE/PalShift.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Roster.h"
+#include "VqClient/UI/Automap.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Monster.h"
 #include "VqClient/UNIT/Player.h"
@@ -119,6 +120,8 @@ void OnUnitSetPosition(const u8* m) {
     PathChangeFootprintFlag(static_cast<UnitPath*>(unit->hPath), 0x100);
   }
   if (unit == GetPlayerUnit()) {
+    // The jump is no walk: the automap waits until the new place has settled.
+    AutomapSkipUpdates();
     const u32 until = PlatGetTickCount() + kHoldAfterMoveMs;
     if (static_cast<i32>(until - gHoldUntil) > 0) gHoldUntil = until;
   }

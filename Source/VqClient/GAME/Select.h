@@ -62,6 +62,8 @@ SelectAim SelectAimAt(u32 type, i32 classId);
 // tiles, lit or not), in world-view pixels, right and bottom outside; false
 // when none.
 bool ClientRoomTileDrawnBox(Unit* tile, HoverRect* out);
+// Whether VQ_LOG_UNIT_POINTS=1 asks for the unit points in the daily log.
+bool UnitPointsWanted();
 // With VQ_LOG_UNIT_POINTS=1, once a step: the daily log gets "Unit points:
 // room tile ID class C drawn L T R B select L T R B" (window pixels, right
 // and bottom outside) for each warp whose drawn box moved, and "Unit points:

@@ -252,6 +252,8 @@ bool ItemBox(std::vector<ItemScan>* scans, Unit* u, HoverRect* out) {
   return true;
 }
 
+}  // namespace
+
 bool UnitPointsWanted() {
   static const bool wanted = [] {
     const char* v = std::getenv("VQ_LOG_UNIT_POINTS");
@@ -259,6 +261,8 @@ bool UnitPointsWanted() {
   }();
   return wanted;
 }
+
+namespace {
 
 // Keeps the unit's last logged box: true when it is new, moved or of another
 // class (a monster that stands up as another keeps its box).

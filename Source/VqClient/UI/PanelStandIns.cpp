@@ -104,14 +104,7 @@ void ClientUnitSetDrawMarkB(Unit* unit, u32 value) { gDrawMarks[unit].second = v
 u32 ClientUnitGetDrawMarkA(Unit* unit) { return gDrawMarks.count(unit) ? gDrawMarks[unit].first : 0; }
 u32 ClientUnitGetDrawMarkB(Unit* unit) { return gDrawMarks.count(unit) ? gDrawMarks[unit].second : 0; }
 
-namespace {
-i32 gAutomapOffsetX = 0, gAutomapOffsetY = 0;
-}  // namespace
-
 void GoldDialogClose() {}
-void ChatOpen() {}
-void ChatClose() {}
-void ChatClearLine() {}
 void KeyConfigSetActive(u32) {}
 void KeyConfigEndCapture() {}
 void QuestLogClose() {}
@@ -121,14 +114,6 @@ void PartyPanelRebuild() {}
 void PartyPanelClose() {}
 void HelpScreenClose() {}
 void HirelingsInitColors(u32) {}
-void AutomapGetCentreOffset(i32* x, i32* y) {
-  if (x) *x = gAutomapOffsetX;
-  if (y) *y = gAutomapOffsetY;
-}
-void AutomapSetCentreOffset(i32 x, i32 y) {
-  gAutomapOffsetX = x;
-  gAutomapOffsetY = y;
-}
 
 void BuildDialogWidgets(u32 dialog) { UIStandInNote("BuildDialogWidgets", dialog); }
 void ItemUsePanelClose() { UIStandInNote("ItemUsePanelClose", 0); }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "VqClient/UI/AutomapDraw.h"
+#include "VqClient/UI/Chat.h"
 
 #define VQ_PANEL_STAND_IN_HANDLERS(X)                                                                         \
   X(GameMenuOnLeftButtonDown)            \
@@ -36,22 +38,22 @@ bool CharacterPanelPointInClose(i32 x, i32 y);
 // The panels' load, free and draw steps the panel pass runs.
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
   X(MiniPanelLoad) X(HirelingsLoad)            \
-  X(AutomapInit) X(WaypointsLoad) X(GoldDialogClearSlots) X(ItemUseLoad)                                     \
+  X(WaypointsLoad) X(GoldDialogClearSlots) X(ItemUseLoad)                                     \
   X(QuestLogLoad) X(MenusLoad) X(KeyConfigLoad)  \
   X(CharacterPanelFree) X(MiniPanelFree) X(HelpScreenFree)  \
-  X(HirelingsFree) X(AutomapShutdown) X(WaypointsFree)        \
+  X(HirelingsFree) X(WaypointsFree)        \
   X(ItemUseFree) X(QuestLogFree) X(MenusFree)    \
   X(KeyConfigFree) X(PartyPanelLoadPictures) X(CharacterPanelLoadTexts)           \
   X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
   X(AlwaysRunLoadSetting) X(PartyPanelFreePictures)               \
   X(QuestLogFreePlayer) X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
   X(MenuDraw) X(KeyConfigDraw) X(HirelingDisplayDraw)                      \
-  X(AutomapDraw) X(HirelingPanelsUpdate) X(HireListDraw)                        \
+  X(HirelingPanelsUpdate) X(HireListDraw)                        \
   X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw)                \
   X(PartyPanelDraw) X(WaypointsDraw)                \
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
   X(HelpOverlayDraw) X(QuestNoticeDraw)                \
-  X(MiniPanelDraw) X(ChatDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(ItemUseDraw)              \
+  X(MiniPanelDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(ItemUseDraw)              \
   X(UIDrawHoverTitles) X(UIDrawNameLabel) X(UIDrawMonsterTitle)                 \
   X(ClientEventDrawCountdown) X(UIPanelsUpdateColorsOfPanels)
 
@@ -78,9 +80,6 @@ u32 ClientUnitGetDrawMarkB(Unit* unit);
 
 // The hooks the UI states run on open and close.
 void GoldDialogClose();
-void ChatOpen();
-void ChatClose();
-void ChatClearLine();
 void KeyConfigSetActive(u32 active);
 void KeyConfigEndCapture();
 void QuestLogClose();
@@ -90,9 +89,6 @@ void PartyPanelRebuild();
 void PartyPanelClose();
 void HelpScreenClose();
 void HirelingsInitColors(u32 flag);
-// The automap's centring offset the arrow keys move.
-void AutomapGetCentreOffset(i32* x, i32* y);
-void AutomapSetCentreOffset(i32 x, i32 y);
 
 // What the inventory's clicks and draw ask of panels not built yet.
 struct BitBuffer;

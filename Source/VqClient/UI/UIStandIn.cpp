@@ -13,26 +13,14 @@ void UIDrawLoadingScreen(u32) { ++gLoadingDraws; }
 u32 UIGetLoadingScreenDraws() { return gLoadingDraws; }
 void UIInitGameScreen() {}
 void UICheckFrameState() {}
-void ChatInit() {}
 void ChatUpdate() {}
-void AutomapUpdate() {}
-void AutomapRecenter(u32) {}
 
 namespace {
-u32 gFade = 0, gParty = 0, gPartyNames = 0, gAutomapLeft = 0;
 std::vector<std::string> gCalls;
 void Note(const char* what, i64 value) { gCalls.push_back(std::string(what) + " " + std::to_string(value)); }
 }  // namespace
 
 void QuestLogToggle(u32 flag) { Note("QuestLogToggle", flag); }
-u32 AutomapGetFade() { return gFade; }
-void AutomapSetFade(u32 fade) { gFade = fade; }
-u32 AutomapGetParty() { return gParty; }
-void AutomapSetParty(u32 on) { gParty = on; }
-u32 AutomapGetPartyNames() { return gPartyNames; }
-void AutomapSetPartyNames(u32 on) { gPartyNames = on; }
-u32 AutomapGetLeft() { return gAutomapLeft; }
-void AutomapSetLeft(u32 on) { gAutomapLeft = on; }
 void HirelingDisplayCycle() { Note("HirelingDisplayCycle", 0); }
 // Nothing is drawn of the game menu yet: it does not open, so it never holds
 // a single-player game for a menu nobody sees. The opening's check runs as

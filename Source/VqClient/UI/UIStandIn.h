@@ -7,28 +7,20 @@
 
 #include "Platform/PlatTypes.h"
 
+#include "VqClient/UI/Automap.h"
+#include "VqClient/UI/AutomapDraw.h"
+#include "VqClient/UI/Chat.h"
 #include "VqClient/UI/UIStates.h"
 
 void UIDrawLoadingScreen(u32 flag);
 u32 UIGetLoadingScreenDraws();
 void UIInitGameScreen();
 void UICheckFrameState();
-void ChatInit();
 void ChatUpdate();
-void AutomapUpdate();
-void AutomapRecenter(u32 force);
 
 // ---- what the key commands and the mouse ask of the panels ----
 struct Unit;
 void QuestLogToggle(u32 flag);
-u32 AutomapGetFade();
-void AutomapSetFade(u32 fade);
-u32 AutomapGetParty();
-void AutomapSetParty(u32 on);
-u32 AutomapGetPartyNames();
-void AutomapSetPartyNames(u32 on);
-u32 AutomapGetLeft();
-void AutomapSetLeft(u32 on);
 void HirelingDisplayCycle();
 void GameMenuOpen(u32 remember, u32 page);
 void GameMenuClose(u32 reopen);

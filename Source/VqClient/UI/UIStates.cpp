@@ -3,8 +3,10 @@
 // close hooks and the view shift that follows the side panels.
 #include "VqClient/UI/UIStates.h"
 
+
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/LogManager.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KMsg.h"
@@ -393,6 +395,15 @@ void OpenAtLoad(u32 state, u32 mode) {
 
 }  // namespace
 
+namespace {
+// Runs that log their unit points also log the panels as they open and close.
+void LogUiChange(const char* what, u32 state) {
+  if (!UnitPointsWanted()) return;
+  ClientLogEvent("ui %s %u", what, state);
+  LogPrintf("Unit points: ui %s %u", what, state);
+}
+}  // namespace
+
 u32 GetUIState(u32 state) {
   if (state >= UI_STATE_COUNT) ERROR_HALT(__LINE__);
   return gStates[state];
@@ -503,6 +514,7 @@ u32 UICloseAllPanels(u32 includeAutomap, u32 moveCursor) {
 }
 
 void UIStateOnOpen(u32 state) {
+  LogUiChange("open", state);
   switch (state) {
     case UIStateInventory:
       InvPanelsReset();
@@ -578,6 +590,7 @@ void UIStateOnOpen(u32 state) {
 }
 
 void UIStateOnClose(u32 state) {
+  LogUiChange("closed", state);
   switch (state) {
     case UIStateInventory:
     case UIStateCharacter:

@@ -4,6 +4,7 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/PLAYER/Player.h"
 #include "VqGame/UNIT/SUnit.h"
 
 namespace {
@@ -66,3 +67,5 @@ void SrvDamageHookA() {}
 void SrvDamageHookB() {}
 void SrvDamageHookC() {}
 void SrvDamageHookD() {}
+
+void SrvSetPlayersOverride(i32 count) { PlayerSetPlayerCount(count); }

@@ -13,6 +13,10 @@ KGAMEDATA* SrvLockInProcessGame();
 // Leaves the game's lock; a null game or one without its lock is fatal.
 void SrvUnlockInProcessGame(KGAMEDATA* game);
 
+// The local server's player-count setting (0 to 8; larger values are ignored),
+// as the chat line's players command sets it.
+void SrvSetPlayersOverride(i32 count);
+
 // Called by the damage code; they do nothing.
 void SrvDamageHookA();
 void SrvDamageHookB();

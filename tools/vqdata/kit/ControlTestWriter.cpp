@@ -68,7 +68,7 @@ bool Parse(const std::string& text, Source* out, std::string* why) {
     if ((w[0] == "cut" || w[0] == "size") && w.size() == 3 && Number(w[1], 1, 4096, &s.width) &&
         Number(w[2], 1, 4096, &s.height)) {
       s.cut = w[0] == "cut";
-    } else if (w[0] == "frames" && w.size() == 2 && Number(w[1], 1, 256, &s.frames)) {
+    } else if (w[0] == "frames" && w.size() == 2 && Number(w[1], 1, 1024, &s.frames)) {
     } else if (w[0] == "looks" && w.size() >= 2) {
       for (std::size_t i = 1; i < w.size(); ++i) {
         if (w[i] != "raised" && w[i] != "sunk" && w[i] != "flat") return lines.Fail("a look is raised, sunk or flat");
@@ -290,6 +290,10 @@ bool AddControlCelFolder(Kit& kit, const fs::path& folder, const std::string& pr
 
 bool AddControlTestGraphics(Kit& kit, const fs::path& data, std::string* error) {
   return AddControlCelFolder(kit, data / "gfx" / "ui", kControlTestFolder, error);
+}
+
+bool AddAutomapSheets(Kit& kit, const fs::path& data, std::string* error) {
+  return AddControlCelFolder(kit, data / "gfx" / "ui" / "automap", "DATA\\GLOBAL\\UI\\AutoMap\\", error);
 }
 
 bool AddFrontEndGraphics(Kit& kit, const fs::path& data, std::string* error) {

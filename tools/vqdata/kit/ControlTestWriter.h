@@ -20,7 +20,7 @@ inline constexpr const char* kControlTestFolder = "DATA\\GLOBAL\\UI\\ControlTest
 //   cut W H        a control of W x H cut into 256 x 256 cells, top row first,
 //                  each row left to right; one image per look (bevel)
 //   size W H       frames of W x H, uncut
-//   frames N       with size: the frame count (default 1)
+//   frames N       with size: the frame count (default 1, at most 1024)
 //   looks L...     bevel: raised, sunk or flat, one per image (cut) or frame
 //   shape bevel | digits | star | panel EDGE | picture (its drawing lines:
 //                  UiPictureWriter.h)
@@ -41,5 +41,9 @@ bool AddControlTestGraphics(Kit& kit, const std::filesystem::path& data, std::st
 // The front-end screens' pictures from data/gfx/ui/frontend/NAME.txt (their
 // file lines name them below DATA\GLOBAL\UI).
 bool AddFrontEndGraphics(Kit& kit, const std::filesystem::path& data, std::string* error);
+// The automap's sprite sheets, from data/gfx/ui/automap/NAME.txt into
+// DATA\GLOBAL\UI\AutoMap\NAME.vc6 (the fifth act's town pieces only with the
+// expansion).
+bool AddAutomapSheets(Kit& kit, const std::filesystem::path& data, std::string* error);
 
 }  // namespace vqdata

@@ -204,6 +204,7 @@ const Step kSteps[] = {
     {"front pictures", AddUiGraphics},  // DATA\GLOBAL\UI\Launch\Background.vc6, UI\Cursor\Pointer.vc6
     {"control pictures", AddControlTestGraphics},  // DATA\GLOBAL\UI\ControlTest\<name>.vc6 from gfx/ui
     {"front-end pictures", AddFrontEndGraphics},   // DATA\GLOBAL\UI\FrontEnd\... from gfx/ui/frontend
+    {"automap sheets", AddAutomapSheets},          // DATA\GLOBAL\UI\AutoMap\<name>.vc6 from gfx/ui/automap
     {"tile lists", AddTileLists},      // DATA\GLOBAL\Tiles\<path> from tiles/<path>.txt
     {"preset maps", AddPresetMaps},    // DATA\GLOBAL\TILES\<path> from maps/<path>.txt
     {"maze chambers", AddMazeChambers},  // DATA\GLOBAL\TILES\<path> from chambers.txt

@@ -1,0 +1,277 @@
+// The chat line: the key that opens it stays out of it, typing, Backspace,
+// Esc and an empty Enter, the length and width limits, the history on the
+// arrow keys, and the lines Enter sends, as the window's messages bring them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/SCmd.h"
+#include "VqClient/UI/Chat.h"
+#include "VqClient/UI/ChatCmd.h"
+#include "VqClient/UI/CmdTbl.h"
+#include "VqClient/UI/UIPanels.h"
+#include "VqClient/UI/UIStates.h"
+#include "VqGame/GAME/InProc.h"
+#include "VqWin/Src/VqWinFont.h"
+#include "UIPanelKit.h"
+
+namespace {
+
+std::vector<std::vector<u8>> gSent;
+u32 Catch(const u8* bytes, u32 length) {
+  gSent.emplace_back(bytes, bytes + length);
+  return length;
+}
+
+// The text of a sent chat message (after its three header bytes).
+std::string SentText(const std::vector<u8>& m) { return std::string(reinterpret_cast<const char*>(m.data() + 3)); }
+std::string SentName(const std::vector<u8>& m) {
+  const size_t at = 3 + SentText(m).size() + 1;
+  return std::string(reinterpret_cast<const char*>(m.data() + at));
+}
+
+class ChatLine : public vqtest::UIPanelKit {
+ protected:
+  void SetUp() override {
+    UIPanelKit::SetUp();
+    VqWinInitFonts();
+    RegisterHandlerTable(m_window, GameInputTable, GAME_INPUT_ROWS);
+    KeyCommandsInit();
+    ChatInit();
+    gSent.clear();
+    ClientSetTransportSend(Catch);
+    ClientSetStarted(1);
+    ClientGetSettings().gameType = 0;
+  }
+  void TearDown() override {
+    UICloseAllPanels(1, 0);
+    SetUIState(UIStateChat, 1, 0);
+    ClientSetStarted(0);
+    ClientSetTransportSend(nullptr);
+    KeyCommandsShutdown();
+    UnregisterHandlerTable(m_window, GameInputTable, GAME_INPUT_ROWS);
+    VqWinFreeFonts();
+    UIPanelKit::TearDown();
+  }
+  void Pump() {
+    PlatMsg msg{};
+    while (PlatPeekMessage(&msg, true)) PlatDispatchMessage(&msg);
+  }
+  void Key(u32 vk, bool repeat = false) {
+    PlatPostMessage(m_window, PLAT_WM_KEYDOWN, vk, repeat ? static_cast<PlatLParam>(1u << 30) | 1 : 1);
+    PlatPostMessage(m_window, PLAT_WM_KEYUP, vk, static_cast<PlatLParam>(0xC0000001u));
+    Pump();
+  }
+  void Char(char16_t c) {
+    PlatPostMessage(m_window, PLAT_WM_CHAR, c, 1);
+    Pump();
+  }
+  void Type(const std::u16string& text) {
+    for (char16_t c : text) Char(c);
+  }
+  // Enter as a player presses it: the key, then its character.
+  void Enter() {
+    Key(PLAT_VK_RETURN);
+    Char(13);
+  }
+  // The line opened by Enter and drawn once.
+  void Open() {
+    Enter();
+    ASSERT_TRUE(GetUIState(UIStateChat));
+    ChatDraw();
+  }
+  std::u16string Line() { return ChatGetLine(); }
+};
+
+TEST_F(ChatLine, TheOpeningKeyStaysOutAndTypingEditsTheLine) {
+  Enter();
+  ASSERT_TRUE(GetUIState(UIStateChat));
+  // Enter's own character came before the first draw.
+  EXPECT_EQ(Line(), u"");
+  Char(u'x');
+  EXPECT_EQ(Line(), u"");
+  ChatDraw();
+  Type(u"hi ");
+  EXPECT_EQ(Line(), u"hi ");
+  EXPECT_EQ(ChatGetCaret(), 3u);
+  for (int i = 0; i < 5; ++i) Char(8);  // Backspace past the start does nothing
+  EXPECT_EQ(Line(), u"");
+  EXPECT_EQ(ChatGetCaret(), 0u);
+  // Control characters are no text.
+  Char(u'\t');
+  EXPECT_EQ(Line(), u"");
+  Char(27);
+  EXPECT_FALSE(GetUIState(UIStateChat));
+  EXPECT_TRUE(gSent.empty());
+}
+
+TEST_F(ChatLine, AnEmptyOrBlankEnterClosesWithoutSending) {
+  for (const std::u16string& text : {std::u16string(), std::u16string(u"   ")}) {
+    SCOPED_TRACE(text.size());
+    Open();
+    Type(text);
+    Char(13);
+    EXPECT_FALSE(GetUIState(UIStateChat));
+    EXPECT_TRUE(gSent.empty());
+  }
+  EXPECT_EQ(ChatGetHistoryCount(), 0u);
+}
+
+TEST_F(ChatLine, TheLineHoldsAt255CharactersAndThreeWrappedLines) {
+  // At 800 x 600 a line of a's fits the box: the count limits it.
+  VqGfxSetResolution(1, 1);
+  struct Case {
+    size_t typed;
+    size_t kept;
+  };
+  for (const Case& c : {Case{254, 254}, Case{255, 255}, Case{256, 255}, Case{300, 255}}) {
+    SCOPED_TRACE(c.typed);
+    SetUIState(UIStateChat, 1, 0);
+    Open();
+    Type(std::u16string(c.typed, u'a'));
+    EXPECT_EQ(Line().size(), c.kept);
+    EXPECT_EQ(ChatGetCaret(), c.kept);
+  }
+  // At 640 x 480 the wrapped text stops at three lines: the character that
+  // makes the third line full is kept without moving the caret, the next
+  // refused.
+  SetUIState(UIStateChat, 1, 0);
+  VqGfxSetResolution(0, 1);
+  Open();
+  std::u16string words;
+  for (int i = 0; i < 60; ++i) words += u"word ";
+  Type(words);
+  const size_t kept = Line().size();
+  EXPECT_LT(kept, 255u);
+  EXPECT_GT(kept, 20u);
+  u32 lines = 0;
+  const FontId previous = VqWinSetFont(13);
+  i32 w = 640, h = 480;
+  ClientGetScreenSize(&w, &h);
+  VqWinFreeTextLines(VqWinWrapText(Line().c_str(), &lines, w - 265));
+  VqWinSetFont(previous);
+  EXPECT_LE(lines, 3u);
+  EXPECT_GE(ChatGetCaret() + 1, kept);
+  Char(u'z');
+  EXPECT_EQ(Line().size(), kept);
+}
+
+TEST_F(ChatLine, TheArrowKeysBrowseTheHistoryAndStopAtItsEnds) {
+  for (const char16_t* text : {u"one", u"two", u"three"}) {
+    Open();
+    Type(text);
+    Char(13);
+  }
+  ASSERT_EQ(gSent.size(), 3u);
+  Open();
+  std::vector<std::u16string> seen;
+  for (int i = 0; i < 4; ++i) {
+    Key(PLAT_VK_UP);
+    seen.push_back(Line());
+  }
+  EXPECT_EQ(seen, (std::vector<std::u16string>{u"three", u"two", u"one", u"one"}));
+  EXPECT_EQ(ChatGetCaret(), 3u);
+  // A held key's repeats do nothing.
+  Key(PLAT_VK_DOWN, true);
+  EXPECT_EQ(Line(), u"one");
+  // Down from the newest stays there.
+  SetUIState(UIStateChat, 1, 0);
+  Open();
+  Type(u"four");
+  Char(13);
+  Open();
+  Key(PLAT_VK_DOWN);
+  EXPECT_EQ(Line(), u"four");
+  Key(PLAT_VK_DOWN);
+  EXPECT_EQ(Line(), u"four");
+}
+
+TEST_F(ChatLine, TheNinthLineTakesTheFirstLinesSlot) {
+  for (int i = 1; i <= 9; ++i) {
+    ChatHistoryAdd(std::u16string(u"line ").append(1, static_cast<char16_t>(u'0' + i)).c_str());
+  }
+  EXPECT_EQ(ChatGetHistoryCount(), 8u);
+  std::vector<std::u16string> seen;
+  for (int i = 0; i < 9; ++i) {
+    ChatHistoryRecall();
+    seen.push_back(ChatGetLine());
+    ChatHistoryStep(+1);
+  }
+  // Newest first, round the ring: line 1 is gone.
+  EXPECT_EQ(seen, (std::vector<std::u16string>{u"line 9", u"line 8", u"line 7", u"line 6", u"line 5", u"line 4",
+                                               u"line 3", u"line 2", u"line 9"}));
+}
+
+TEST_F(ChatLine, AClickOnTheControlPanelClosesTheLine) {
+  Open();
+  i32 w = 640, h = 480;
+  ClientGetScreenSize(&w, &h);
+  PlatPostMessage(m_window, PLAT_WM_LBUTTONDOWN, 1, static_cast<PlatLParam>((static_cast<u32>(h - 60) << 16) | 300));
+  Pump();
+  EXPECT_TRUE(GetUIState(UIStateChat));
+  PlatPostMessage(m_window, PLAT_WM_LBUTTONDOWN, 1, static_cast<PlatLParam>((static_cast<u32>(h - 20) << 16) | 300));
+  Pump();
+  EXPECT_FALSE(GetUIState(UIStateChat));
+}
+
+// ChatSubmit's rules by game type: what reaches the server.
+class ChatCommands : public ChatLine {
+ protected:
+  void TearDown() override {
+    SrvSetPlayersOverride(0);
+    ChatLine::TearDown();
+  }
+};
+
+TEST_F(ChatCommands, LinesAreSentByGameTypeAndPrefix) {
+  struct Case {
+    u32 gameType;
+    const char* line;
+    bool sent;
+    u8 id, kind;
+    const char* text;
+    const char* name;
+  };
+  const Case cases[] = {
+      {0, "hello all", true, 0x15, 1, "hello all", ""},
+      {0, "/players 12", true, 0x15, 1, "players set to 8", ""},
+      {0, "/PLAYERS 0", true, 0x15, 1, "players set to 1", ""},
+      {3, "/players 12", false, 0, 0, "", ""},
+      {0, "!shout", true, 0x14, 0, "shout", ""},
+      {3, "!shout", true, 0x14, 0, "shout", ""},
+      {3, "@bob hi there", true, 0x15, 2, "hi there", "bob"},
+      {3, "@bob", true, 0x15, 1, "@bob", ""},
+      {0, "@bob hi", true, 0x15, 1, "@bob hi", ""},
+      {0, "/unknown x", true, 0x15, 1, "/unknown x", ""},
+      {3, "/unknown x", false, 0, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "game type " << c.gameType << ": " << c.line);
+    ClientGetSettings().gameType = c.gameType;
+    gSent.clear();
+    SendResetLastMessage();  // a repeat within its window is not sent again
+    SetUIState(UIStateChat, 0, 0);
+    ChatSubmit(c.line, 0);
+    EXPECT_FALSE(GetUIState(UIStateChat));
+    ASSERT_EQ(gSent.size(), c.sent ? 1u : 0u);
+    if (!c.sent) continue;
+    EXPECT_EQ(gSent[0][0], c.id);
+    EXPECT_EQ(gSent[0][1], c.kind);
+    EXPECT_EQ(SentText(gSent[0]), c.text);
+    EXPECT_EQ(SentName(gSent[0]), c.name);
+  }
+  // Leading white space is skipped.
+  ClientGetSettings().gameType = 0;
+  gSent.clear();
+  SendResetLastMessage();
+  ChatSubmit("   hi", 3);
+  ASSERT_EQ(gSent.size(), 1u);
+  EXPECT_EQ(SentText(gSent[0]), "hi");
+  EXPECT_EQ(ChatStartsWithNoCase("/Help", "/help me"), 0);
+  EXPECT_EQ(ChatStartsWithNoCase("/help", "/he"), -1);
+  EXPECT_EQ(ChatStartsWithNoCase("/help", "/hold"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Bytes as what reaches the chat line: typed characters, Backspace, Enter and
+// Esc, the arrow keys (held or not), clicks, draws, and lines handed straight
+// to the submit, in single-player and network game types. After every step
+// the line holds at most 255 characters with the caret inside it, the history
+// at most eight lines, and nothing halts; every line sent fits its message.
+//
+// Input: a game-type byte, then steps of an operation byte and its operand.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Platform/PlatTime.h"
+#include "Platform/PlatWindow.h"
+#include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/CORE/ClientModule.h"
+#include "VqClient/CORE/ClientPump.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/SCmd.h"
+#include "VqClient/UI/Chat.h"
+#include "VqClient/UI/ChatCmd.h"
+#include "VqClient/UI/UIStates.h"
+#include "VqGame/GAME/InProc.h"
+#include "fuzz/FuzzRoot.h"
+#include "media/VqGfx.h"
+#include "media/testing/VqGfxTestRenderers.h"
+
+namespace {
+
+PlatHwnd gWindow = 0;
+
+u32 Sent(const u8* bytes, u32 length) {
+  // id, kind, language, a text of at most 255, a name of at most 15, three zeros.
+  if (length < 6 || length > 3 + 256 + 16 + 1) std::abort();
+  if (bytes[0] != 0x14 && bytes[0] != 0x15) std::abort();
+  return length;
+}
+
+void Pump() {
+  PlatMsg msg{};
+  while (PlatPeekMessage(&msg, true)) PlatDispatchMessage(&msg);
+}
+
+void Check() {
+  const size_t n = std::char_traits<char16_t>::length(ChatGetLine());
+  if (n > 255 || ChatGetCaret() > n || ChatGetHistoryCount() > 8) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzRoot();
+  PlatLayerSetHeadless(true);
+  PlatTestClockEnable(true);
+  vqgfxtest::InstallRenderer(1, vqgfxtest::MemoryRenderer());
+  if (!VqGfxInitialize(nullptr, nullptr, 1, 1)) std::abort();
+  gWindow = PlatWindowCreate(ClientWindowProc);
+  ClientSetMainWindowForTest(gWindow);
+  ClientSetTransportSend(Sent);
+  ClientSetStarted(1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 4096) return 0;
+  const u32 kTypes[4] = {0, 1, 3, 6};
+  ClientGetSettings().gameType = kTypes[data[0] & 3];
+  ChatInit();
+  SetUIState(UIStateChat, 1, 0);
+  SetUIState(UIStateChat, 0, 0);
+  for (size_t i = 1; i + 1 < size; i += 2) {
+    const u8 op = data[i], v = data[i + 1];
+    switch (op % 8) {
+      case 0: PlatPostMessage(gWindow, PLAT_WM_CHAR, v, 1); break;
+      case 1: PlatPostMessage(gWindow, PLAT_WM_KEYDOWN, v & 1 ? PLAT_VK_UP : PLAT_VK_DOWN, v & 2 ? (1u << 30) | 1 : 1); break;
+      case 2: ChatDraw(); break;
+      case 3: PlatPostMessage(gWindow, PLAT_WM_CHAR, 13, 1); break;
+      case 4: PlatPostMessage(gWindow, PLAT_WM_CHAR, 8, 1); break;
+      case 5: SetUIState(UIStateChat, 0, 0); break;
+      case 6: PlatPostMessage(gWindow, PLAT_WM_LBUTTONDOWN, 1, static_cast<PlatLParam>(static_cast<u32>(v) * 2 << 16 | 300)); break;
+      default: {
+        // A line straight to the submit: the next v bytes (at most 255).
+        const size_t n = std::min<size_t>(v, size - (i + 2));
+        char line[256] = {};
+        std::memcpy(line, data + i + 2, std::min<size_t>(n, 255));
+        ChatSubmit(line, 0);
+        i += n;
+        break;
+      }
+    }
+    Pump();
+    Check();
+  }
+  SetUIState(UIStateChat, 1, 0);
+  SrvSetPlayersOverride(0);
+  return 0;
+}
