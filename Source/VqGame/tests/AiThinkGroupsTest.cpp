@@ -5,6 +5,7 @@
 // the monster's own AI.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "AiKit.h"
@@ -224,6 +225,231 @@ TEST_F(AiThinkGroups, AFleeingMonsterRunsWhileItsTargetIsWithinTheLimit) {
     EXPECT_EQ(control->anValues[2], c.value3After);
   }
   UnitSetState(monster, kTakenOver, 0);
+}
+
+TEST_F(AiThinkGroups, TheStrikerFollowsItsOwnChancesWithoutAnOrder) {
+  struct Case {
+    const char* what;
+    i32 aip[4];
+    bool inReach;
+    u32 mode;
+    i32 nextThink;
+  } cases[] = {
+      {"in reach it waits on aip1", {0, 7, 0, 0}, true, kNeutral, 7},
+      {"then attack 2 below aip2", {100, 100, 0, 0}, true, kA2, kAny},
+      {"else attack 1", {100, 0, 0, 0}, true, kA1, kAny},
+      {"out of reach it walks on aip3", {0, 0, 100, 11}, false, kWalk, kAny},
+      {"else it waits aip4", {0, 0, 0, 11}, false, kNeutral, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (i32 i = 0; i < 4; ++i) Aip(i + 1, c.aip[i]);
+    Think(&AiThinkCommandedStriker, c.inReach, c.inReach ? 0 : 6);
+    EXPECT_EQ(monster->dwMode, c.mode);
+    if (c.nextThink != kAny) {
+      EXPECT_EQ(NextThink(monster), c.nextThink);
+    }
+  }
+}
+
+TEST_F(AiThinkGroups, AStrikersOrderHoldsUntilItsFrameAndWhileItsUnitLives) {
+  // Chances that would keep it waiting without an order.
+  Aip(2, 7);
+  Aip(4, 11);
+  m_game->nFrame = 100;
+  Unit* mark = At(0, 5);
+  ASSERT_NE(mark, nullptr);
+  struct Case {
+    const char* what;
+    i32 until;  // frames from now
+    bool markDead;
+    bool obeys;
+  } cases[] = {
+      {"a live order", 20, false, true},
+      {"an order whose frame has come", 0, false, false},
+      {"an order naming a dead unit", 20, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mark->dwMode = c.markDead ? 12 : kNeutral;
+    AiGeneralRemoveAllCommands(m_game, monster);
+    AiCommand rec{};
+    rec.dwId = 1;
+    rec.adwParams[0] = UNIT_MONSTER;
+    rec.adwParams[1] = mark->dwUnitId;
+    rec.adwParams[2] = static_cast<u32>(m_game->nFrame + c.until);
+    AiGeneralPushCommand(m_game, monster, &rec);
+    Think(&AiThinkCommandedStriker, false, 6);
+    if (c.obeys) {
+      EXPECT_NE(monster->dwMode, kNeutral);
+      const auto* path = static_cast<const UnitPath*>(monster->hPath);
+      ASSERT_NE(path, nullptr);
+      EXPECT_EQ(PathGetTargetUnit(path), mark);
+      EXPECT_NE(AiGeneralGetCurrentCommand(monster), nullptr) << "the order stays while it holds";
+    } else {
+      EXPECT_EQ(monster->dwMode, kNeutral);
+      EXPECT_EQ(NextThink(monster), 11);
+      EXPECT_EQ(AiGeneralGetCurrentCommand(monster), nullptr) << "a spent order is dropped";
+    }
+  }
+  mark->dwMode = kNeutral;
+}
+
+// A leader (the husk) with one follower 3 east and 1 south of it.
+class AiThinkGroupsFormation : public AiThinkGroups {
+ protected:
+  void SetUp() override {
+    AiThinkGroups::SetUp();
+    if (HasFatalFailure()) return;
+    follower = At(3, 1);
+    ASSERT_NE(follower, nullptr);
+    AiGeneralSetOwner(m_game, monster, monster->dwUnitId, UNIT_MONSTER, 1, 0);
+    AiGeneralSetOwner(m_game, follower, monster->dwUnitId, UNIT_MONSTER, 0, 0);
+    AiGeneralAddFollower(m_game, monster, follower);
+  }
+  MonsterAiControl* Of(Unit* u) { return AiGeneralGetControl(u); }
+  void ThinkOf(AiThinkFn think, Unit* u, i32 distance) {
+    Neutral(u);
+    MonsterAiThinkContext c = Context(far, distance, false);
+    c.pControl = Of(u);
+    think(m_game, u, &c);
+  }
+  void Order(Unit* u, u32 id, i32 px, i32 py) {
+    AiCommand rec{};
+    rec.dwId = id;
+    rec.adwParams[0] = static_cast<u32>(px);
+    rec.adwParams[1] = static_cast<u32>(py);
+    AiGeneralPushCommand(m_game, u, &rec);
+  }
+  Unit* follower = nullptr;
+};
+
+TEST_F(AiThinkGroupsFormation, TheOffsetIsTakenFromTheLeaderAndTheLeaderDrawsItsLeg) {
+  srvtest::SeedModel model{1234, 666};
+  SeedSet(&monster->tSeed, 1234, 666);
+  MonsterAIAssignOwn(m_game, monster, 3);
+  MonsterAIAssignOwn(m_game, follower, 3);
+  EXPECT_EQ(Of(follower)->anValues[0], 3);
+  EXPECT_EQ(Of(follower)->anValues[1], 1);
+  EXPECT_EQ(Of(monster)->anValues[0], 0);
+  EXPECT_EQ(Of(monster)->anValues[2], static_cast<i32>(model.Below(100)));
+  // A monster whose leader has gone keeps its state for a think to send back.
+  AiGeneralLeaveLeader(follower);
+  MonsterAIAssignOwn(m_game, follower, 3);
+  EXPECT_EQ(Of(follower)->nState, 3);
+  ThinkOf(&AiThinkFormation, follower, 8);
+  EXPECT_EQ(Of(follower)->nState, 0);
+  EXPECT_EQ(NextThink(follower), 10);
+}
+
+TEST_F(AiThinkGroupsFormation, AFollowerWalksToTheLeadersPointPlusItsOffset) {
+  MonsterAIAssignOwn(m_game, follower, 3);
+  ThinkOf(&AiThinkFormation, follower, 8);
+  EXPECT_EQ(follower->dwMode, kNeutral) << "no order: it waits";
+  EXPECT_EQ(NextThink(follower), 15);
+  // The leader's point plus (3, 1) is the square east of its own.
+  Order(follower, 2, x + 1, y);
+  ThinkOf(&AiThinkFormation, follower, 8);
+  EXPECT_EQ(follower->dwMode, kWalk);
+  EXPECT_EQ(AiGeneralGetCurrentCommand(follower), nullptr) << "the order is used up";
+  // Command 8 sends it off on its own.
+  Order(follower, 8, 0, 0);
+  ThinkOf(&AiThinkFormation, follower, 8);
+  EXPECT_EQ(Of(follower)->nState, 0);
+  EXPECT_EQ(AiGeneralGetOwner(m_game, follower), nullptr);
+}
+
+TEST_F(AiThinkGroupsFormation, AHitLeaderOrADeadFollowerBreaksTheFormation) {
+  for (bool hit : {true, false}) {
+    SCOPED_TRACE(hit ? "the leader is hit" : "a follower is dead");
+    AiGeneralSetOwner(m_game, monster, monster->dwUnitId, UNIT_MONSTER, 1, 0);
+    AiGeneralRemoveAllCommands(m_game, follower);
+    Unit* other = At(0, 2);
+    ASSERT_NE(other, nullptr);
+    AiGeneralSetOwner(m_game, other, monster->dwUnitId, UNIT_MONSTER, 0, 0);
+    AiGeneralAddFollower(m_game, monster, other);
+    MonsterAIAssignOwn(m_game, monster, 3);
+    Neutral(monster);
+    if (hit) MonsterSetLastMode(monster, 3);
+    else other->dwMode = 12;
+    MonsterAiThinkContext c = Context(far, 8, false);
+    AiThinkFormation(m_game, monster, &c);
+    EXPECT_EQ(control->nState, 0);
+    EXPECT_EQ(NextThink(monster), 10);
+    const AiCommand* order = AiGeneralGetCurrentCommand(follower);
+    ASSERT_NE(order, nullptr) << "the followers are told";
+    EXPECT_EQ(order->dwId, 8u);
+  }
+}
+
+TEST_F(AiThinkGroupsFormation, ThePatrollingLeaderTakesItsLegAndTellsTheFollowers) {
+  const u32 walk = SeedWhere(First100(false, 30));
+  struct Case {
+    const char* what;
+    i32 value3;
+    i32 dx, dy;  // the leg's direction
+    i32 value3After;
+  } cases[] = {
+      {"north", 0, 0, -1, 1},
+      {"east", 24, 1, 0, 25},
+      {"south", 49, 0, 1, 50},
+      {"west", 74, -1, 0, 75},
+      {"north again after 99", 99, 0, -1, 0},
+  };
+  i32 walked = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AiGeneralRemoveAllCommands(m_game, follower);
+    Neutral(monster);
+    Values(0, 0, c.value3);
+    SeedSet(&monster->tSeed, walk, 666);
+    MonsterAiThinkContext ctx = Context(far, 8, false);
+    AiThinkFormation(m_game, monster, &ctx);
+    if (monster->dwMode != kWalk) {
+      // A refused leg moves on to the next one.
+      EXPECT_EQ(control->anValues[2], (c.value3After + 25) % 100);
+      continue;
+    }
+    EXPECT_EQ(control->anValues[2], c.value3After);
+    ++walked;
+    // The followers are sent five squares along the leg, at most 9 aside.
+    const AiCommand* order = AiGeneralGetCurrentCommand(follower);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->dwId, 2u);
+    const i32 tx = static_cast<i32>(order->adwParams[0]), ty = static_cast<i32>(order->adwParams[1]);
+    EXPECT_EQ(c.dx ? (tx - x) * c.dx : (ty - y) * c.dy, 5);
+    EXPECT_LE(std::abs(c.dx ? ty - y : tx - x), 9);
+  }
+  EXPECT_GT(walked, 2) << "the maze's entry leaves room for most legs";
+}
+
+TEST_F(AiThinkGroupsFormation, LeavingTheGroupWaitsWhileTheTargetIsFar) {
+  struct Case {
+    const char* what;
+    bool disband;
+    i32 distance;
+    bool leaves;
+    bool tells;
+  } cases[] = {
+      {"far target: it stays", false, 20, false, false},
+      {"near target: it leaves and tells", false, 19, true, true},
+      {"ordered to disband", true, 30, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AiGeneralSetOwner(m_game, monster, monster->dwUnitId, UNIT_MONSTER, 1, 0);
+    AiGeneralRemoveAllCommands(m_game, follower);
+    MonsterAIAssignOwn(m_game, monster, 9);
+    if (c.disband) Order(monster, 8, 0, 0);
+    Neutral(monster);
+    MonsterAiThinkContext ctx = Context(far, c.distance, false);
+    AiThinkLeaveGroup(m_game, monster, &ctx);
+    EXPECT_EQ(control->nState, c.leaves ? 0 : 9);
+    EXPECT_EQ(AiGeneralGetOwner(m_game, monster) == nullptr, c.leaves);
+    EXPECT_EQ(NextThink(monster), 10);
+    const AiCommand* told = AiGeneralGetCurrentCommand(follower);
+    EXPECT_EQ(told != nullptr && told->dwId == 8u, c.tells);
+  }
 }
 
 }  // namespace
