@@ -45,6 +45,13 @@ class AiThinkGroups : public srvtest::AiThinkKit {
     MonsterSetLastMode(monster, hit ? 3 : 1);
     ThinkAsIs(think, distance == 0 ? near : far, distance, inReach);
   }
+  // The mode the think chose and, unless kAny, when it thinks next.
+  void ExpectDecision(u32 mode, i32 nextThink) {
+    EXPECT_EQ(monster->dwMode, mode);
+    if (nextThink != kAny) {
+      EXPECT_EQ(NextThink(monster), nextThink);
+    }
+  }
 };
 
 i64 SquaredSquares(Unit* a, Unit* b) {
@@ -82,10 +89,7 @@ TEST_F(AiThinkGroups, EachOverrideDecidesByItsChances) {
     if (c.interact) row->dwFlags |= kInteract;
     else row->dwFlags &= ~kInteract;
     Run(c.think, SeedWhere(c.seed), false, 0, c.inReach, c.distance);
-    EXPECT_EQ(monster->dwMode, c.mode);
-    if (c.nextThink != kAny) {
-      EXPECT_EQ(NextThink(monster), c.nextThink);
-    }
+    ExpectDecision(c.mode, c.nextThink);
   }
 }
 
@@ -113,10 +117,7 @@ TEST_F(AiThinkGroups, TheSelfDestructionWaitsItsDelayThenDies) {
     SCOPED_TRACE(c.what);
     Aip(3, c.aip3);
     Run(&AiThinkDelayedSuicide, any, false, c.value1 ? now + c.value1 : 0, c.inReach, c.inReach ? 0 : 6);
-    EXPECT_EQ(monster->dwMode, c.mode);
-    if (c.nextThink != kAny) {
-      EXPECT_EQ(NextThink(monster), c.nextThink);
-    }
+    ExpectDecision(c.mode, c.nextThink);
     EXPECT_EQ(control->anValues[0], c.value1After ? now + c.value1After : 0);
   }
   // At the moment itself it still waits; once it has passed it goes into its
@@ -157,10 +158,7 @@ TEST_F(AiThinkGroups, HoldingBackEndsWhenHitOrCloseAndWandersOtherwise) {
     ASSERT_EQ(control->nState, 2);
     Run(&AiThinkHoldBack, c.seed, c.hit, c.value1, false, c.distance);
     EXPECT_EQ(control->nState, c.stateAfter);
-    EXPECT_EQ(monster->dwMode, c.mode);
-    if (c.nextThink != kAny) {
-      EXPECT_EQ(NextThink(monster), c.nextThink);
-    }
+    ExpectDecision(c.mode, c.nextThink);
     EXPECT_EQ(control->anValues[0], c.value1After);
   }
 }
@@ -245,10 +243,7 @@ TEST_F(AiThinkGroups, TheStrikerFollowsItsOwnChancesWithoutAnOrder) {
     SCOPED_TRACE(c.what);
     for (i32 i = 0; i < 4; ++i) Aip(i + 1, c.aip[i]);
     Think(&AiThinkCommandedStriker, c.inReach, c.inReach ? 0 : 6);
-    EXPECT_EQ(monster->dwMode, c.mode);
-    if (c.nextThink != kAny) {
-      EXPECT_EQ(NextThink(monster), c.nextThink);
-    }
+    ExpectDecision(c.mode, c.nextThink);
   }
 }
 
