@@ -6,6 +6,7 @@
 #include "VqGame/Ai/AiNpc.h"
 #include "VqGame/Ai/AiThinkBurrow.h"
 #include "VqGame/Ai/AiThinkDance.h"
+#include "VqGame/Ai/AiThinkGroups.h"
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkLeashed.h"
 #include "VqGame/Ai/AiThinkMelee.h"
@@ -135,8 +136,8 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkOwnerBound", "groups and tribes"},  // 113
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkApproachCaster", "casting and spawning"},  // 114
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkTribeCaster", "groups and tribes"},  // 115
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCommandedStriker", "groups and tribes"},  // 116
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkDelayedSuicide", "groups and tribes"},  // 117
+    {1, nullptr, &AiThinkCommandedStriker, nullptr, "AiThinkCommandedStriker", nullptr},  // 116
+    {1, nullptr, &AiThinkDelayedSuicide, nullptr, "AiThinkDelayedSuicide", nullptr},  // 117
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSupportCasterA", "casting and spawning"},  // 118
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSupportCasterB", "casting and spawning"},  // 119
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkTribeShaman", "groups and tribes"},  // 120
@@ -172,22 +173,22 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
 const MonsterAiTableEntry MonsterAiOverrideTable[AI_STATES] = {
     {0, nullptr, nullptr, nullptr, nullptr, nullptr},  // 0: state 0 takes the class row
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkDefault", nullptr},  // 1
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHoldBack", "groups and tribes"},  // 2
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkFormation", "groups and tribes"},  // 3
+    {1, nullptr, &AiThinkHoldBack, nullptr, "AiThinkHoldBack", nullptr},  // 2
+    {1, &AiAssignFormationOffset, &AiThinkFormation, nullptr, "AiThinkFormation", nullptr},  // 3
     {0, nullptr, &AiThinkDefault, &AiHandOverReassign, "AiThinkPetFollow", "hirelings"},  // 4
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHireling", "hirelings"},  // 5
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHirelingMelee", "hirelings"},  // 6
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkHireling", "hirelings"},  // 7
     {1, nullptr, &AiThinkGuardStrike, nullptr, "AiThinkGuardStrike", nullptr},  // 8
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLeaveGroup", "groups and tribes"},  // 9
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillInduced", "groups and tribes"},  // 10
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkFlee", "groups and tribes"},  // 11
+    {1, nullptr, &AiThinkLeaveGroup, nullptr, "AiThinkLeaveGroup", nullptr},  // 9
+    {1, nullptr, &AiThinkSkillInduced, nullptr, "AiThinkSkillInduced", nullptr},  // 10
+    {1, nullptr, &AiThinkFlee, nullptr, "AiThinkFlee", nullptr},  // 11
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkChasePathTarget", "groups and tribes"},  // 12
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkGuardPost", "groups and tribes"},  // 13
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSecondAttack", "groups and tribes"},  // 14
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkDelayedSuicide", "groups and tribes"},  // 15
+    {1, nullptr, &AiThinkSecondAttack, nullptr, "AiThinkSecondAttack", nullptr},  // 14
+    {1, nullptr, &AiThinkDelayedSuicide, nullptr, "AiThinkDelayedSuicide", nullptr},  // 15
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSummonedTribeCaster", "groups and tribes"},  // 16
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillInduced", "groups and tribes"},  // 17
+    {2, nullptr, &AiThinkSkillInduced, nullptr, "AiThinkSkillInduced", nullptr},  // 17
 };
 
 namespace {
@@ -221,6 +222,7 @@ struct Named {
 const Named kNamed[] = {
     AI_NAMED(AiThinkNone),          AI_NAMED(AiThinkDefault),         AI_NAMED(AiHandOverReassign),
     AI_NAMED(AiHandOverKeepHome),   AI_NAMED(AiThinkFinalBossIdle),   AI_NAMED(AiThinkMeleeOrIdle),
+    AI_NAMED(AiThinkHoldBack), AI_NAMED(AiThinkSkillInduced), AI_NAMED(AiThinkFlee), AI_NAMED(AiThinkCommandedStriker), AI_NAMED(AiThinkFormation), AI_NAMED(AiThinkLeaveGroup), AI_NAMED(AiAssignFormationOffset), AI_NAMED(AiThinkSecondAttack), AI_NAMED(AiThinkDelayedSuicide),
     AI_NAMED(AiThinkRunAtTarget),   AI_NAMED(AiThinkWoundedApproach), AI_NAMED(AiThinkStepInMelee),
     AI_NAMED(AiThinkPackRunner),    AI_NAMED(AiThinkBasicMelee),      AI_NAMED(AiThinkCommandedMelee),
     AI_NAMED(AiThinkFollowKin),     AI_NAMED(AiThinkTerritorialMelee), AI_NAMED(AiThinkAlternateStrike),

@@ -10,6 +10,7 @@
 #include "VqGame/Ai/AiTables.h"
 #include "VqGame/Ai/AiThinkBurrow.h"
 #include "VqGame/Ai/AiThinkDance.h"
+#include "VqGame/Ai/AiThinkGroups.h"
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/Ai/AiThinkRanged.h"
 #include "VqGame/Ai/AiThinkSkills.h"
@@ -56,7 +57,7 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {false, 147, 1, &AiThinkNone, &AiHandOverKeepHome, false},
       {true, 1, 0, &AiThinkDefault, nullptr, false},
       {true, 4, 0, &AiThinkDefault, &AiHandOverReassign, true},
-      {true, 17, 2, &AiThinkDefault, nullptr, true},
+      {true, 17, 2, &AiThinkSkillInduced, nullptr, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.overrideTable ? "override " : "row ") << c.row);
