@@ -21,10 +21,11 @@ fail() { echo "SoundCheck: $*" >&2; exit 1; }
 "$vqdata" make "$d/data" >/dev/null
 "$vqdata" make "$d/rate" --broken=sound-rate >/dev/null
 
-# The table's rows: a line "@fill N ..." pads it to N rows.
-rows=$(awk -F'\t' 'NR > 1 { if ($1 == "@fill") n = $2; else n++ } END { print n }' "$table")
+# The table's rows: a line "@fill N ..." pads it to N rows; "@set" lines change a
+# cell of a row already made and add none.
+rows=$(awk -F'\t' 'NR > 1 && $1 != "@set" { if ($1 == "@fill") n = $2; else n++ } END { print n }' "$table")
 cached=$(awk -F'\t' 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "Cache") c = i; next }
-  $1 == "@fill" { n = $2; next } { if ($c == 1) printf "%d ", n; n++ }' "$table")
+  $1 == "@set" { next } $1 == "@fill" { n = $2; next } { if ($c == 1) printf "%d ", n; n++ }' "$table")
 idle=$(awk -F'\t' '$1 == "mon_idle" { print NR - 2 }' "$table")
 
 for run in a b; do

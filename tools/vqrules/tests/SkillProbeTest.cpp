@@ -8,6 +8,7 @@
 
 #include "SampleKitSuite.h"
 #include "VqTest.h"
+#include "kit/ExcelTableWriter.h"
 #include "kit/Kit.h"
 
 namespace {
@@ -21,14 +22,19 @@ class SkillProbe : public vqtest::SampleKitSuite {
 };
 
 TEST_F(SkillProbe, ServerAndClientPrintAlike) {
+  vqdata::ExcelTableSource skills;
+  std::string why;
+  ASSERT_TRUE(vqdata::ParseExcelTableSource(vqtest::ReadText(vqtest::SourceDir() + "/data/excel/skills.txt"), &skills,
+                                            &why))
+      << why;
   for (const char* seed : {"1", "7"}) {
     vqtest::RunResult server = Skill({"--all", "--levels", "0..30", "--side", "server", "--seed", seed});
     vqtest::RunResult client = Skill({"--all", "--levels", "0..30", "--side", "client", "--seed", seed});
     ASSERT_EQ(server.exitCode, 0) << server.err;
     ASSERT_EQ(client.exitCode, 0) << client.err;
     EXPECT_TRUE(server.out == client.out) << "seed " << seed;
-    // 202 skills, 31 levels, 73 codes and 7 names each.
-    EXPECT_EQ(Lines(server.out).size(), 202u * 31 * 80);
+    // Every row of the kit's table, 31 levels, 73 codes and 7 names each.
+    EXPECT_EQ(Lines(server.out).size(), skills.rows.size() * 31 * 80);
   }
   vqtest::RunResult one = Skill({"--skill", "56", "--level", "5"});
   ASSERT_EQ(one.exitCode, 0) << one.err;
