@@ -10,11 +10,13 @@
 #include "ClientMsgKit.h"
 #include "VqClient/UI/SkillDescDamage.h"
 #include "VqClient/UNIT/ItemEquip.h"
+#include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/UNITS/PlayerAttack.h"
@@ -213,6 +215,34 @@ TEST_F(SkillDescDamage, TheScaledShareOfTheWeapon) {
   EXPECT_EQ(colour, 1);
   SkillDescAddScaledWeaponDamage(m_player, &min, &max, &colour, &m_skill, 0, nullptr);
   EXPECT_EQ(min, 9) << "factor 0 adds nothing";
+}
+
+TEST_F(SkillDescDamage, AThrownWeaponsDamageFromItsThrowStats) {
+  Set({{159, 4}, {160, 10}, {25, 50}, {48, 2}, {49, 3}});
+  i32 min = 5, max = 5, colour = 0;
+  SkillDescCalcThrowDamage(m_player, &min, &max, &colour, 100, 0, &m_skill, 0, nullptr);
+  EXPECT_EQ(min, 0) << "no weapon: nothing";
+  EXPECT_EQ(max, 0);
+
+  Unit* w = Wield("swd", 4, 1, 2);
+  min = max = 5;
+  SkillDescCalcThrowDamage(m_player, &min, &max, &colour, 100, 0, &m_skill, 0, nullptr);
+  EXPECT_EQ(min, 0) << "a weapon that is not thrown: nothing";
+
+  // The sword's own type made throwable for this run; the row has no bonuses.
+  ItemTypesRecord* type = DataTablesGetItemTypeStatsByIndex(ITEMSGetType(w));
+  ASSERT_NE(type, nullptr);
+  const u8 kept = type->nThrowable;
+  type->nThrowable = 1;
+  ASSERT_EQ(ITEMSGetStrengthBonus(w), 0);
+  ASSERT_EQ(ITEMSGetDexterityBonus(w), 0);
+  SkillDescCalcThrowDamage(m_player, &min, &max, &colour, 100, 0, &m_skill, 0, nullptr);
+  // 4..10 grown by stat 25's 50 % to 6..15, doubled by the percent, then the
+  // elemental 2..3 added.
+  EXPECT_EQ(min, 14);
+  EXPECT_EQ(max, 33);
+  EXPECT_EQ(colour, 1);
+  type->nThrowable = kept;
 }
 
 TEST_F(SkillDescDamage, TheAttackRatingAndItsPercent) {
