@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ClientMsgKit.h"
+#include "KitItem.h"
 #include "VqClient/UI/SkillDescDamage.h"
 #include "VqClient/UNIT/ItemEquip.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
@@ -55,19 +56,8 @@ class SkillDescDamage : public ClientMsgKit {
   // An active weapon of the kit's row worn at the location, its own damage
   // stats given; its list applied to the player.
   Unit* Wield(const char* code, i32 location, i32 min, i32 max) {
-    char c[5] = "    ";
-    for (int i = 0; i < 4 && code[i]; ++i) c[i] = code[i];
-    const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(c));
-    EXPECT_GE(row, 0) << code;
-    Unit* it = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
-    it->eType = UNIT_ITEM;
-    it->dwUnitId = 600 + static_cast<u32>(m_items.size());
-    it->dwClassId = static_cast<u32>(row);
-    it->dwMode = 1;
-    ITEMSDataInit(nullptr, it);
-    ITEMSSetQuality(it, ITEM_QUALITY_NORMAL);
+    Unit* it = NewKitItem(code, 600 + static_cast<u32>(m_items.size()), 1);
     ITEMSDataSetFlags(it, ITEMFLAG_IDENTIFIED, 1);
-    StatsAllocUnitList(it, 0x40, nullptr, nullptr, __FILE__, __LINE__);
     StatsSetUnitStat(it, 21, min, 0);
     StatsSetUnitStat(it, 22, max, 0);
     m_items.push_back(it);
