@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ClientMsgKit.h"
+#include "KitItem.h"
 #include "VqClient/SKILLS/Skills.h"
 #include "VqClient/UNIT/ItemEquip.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -43,22 +44,11 @@ class ClientItemEquip : public ClientMsgKit {
   // An identified item of the row worn at the location, strength need given.
   Unit* Wear(const char* code, i32 location, i16 strength = 0, Unit* holder = nullptr) {
     if (!holder) holder = m_player;
-    char c[5] = "    ";
-    for (int i = 0; i < 4 && code[i]; ++i) c[i] = code[i];
-    const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(c));
-    EXPECT_GE(row, 0) << code;
-    ItemsRecord* r = DataTablesGetItemsRecord(row);
+    Unit* it = NewKitItem(code, 500 + static_cast<u32>(m_items.size()), 1);
+    ItemsRecord* r = DataTablesGetItemsRecord(static_cast<i32>(it->dwClassId));
     m_rows.emplace_back(r, r->nReqstr);
     r->nReqstr = strength;
-    Unit* it = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
-    it->eType = UNIT_ITEM;
-    it->dwUnitId = 500 + static_cast<u32>(m_items.size());
-    it->dwClassId = static_cast<u32>(row);
-    it->dwMode = 1;
-    ITEMSDataInit(nullptr, it);
-    ITEMSSetQuality(it, ITEM_QUALITY_NORMAL);
     ITEMSDataSetFlags(it, ITEMFLAG_IDENTIFIED, 1);
-    StatsAllocUnitList(it, 0x40, nullptr, nullptr, __FILE__, __LINE__);
     StatsSetUnitStat(it, kBonusStat, 5, 0);
     m_items.push_back(it);
     EXPECT_TRUE(INVENTORYPlaceItemAtBodyLoc(holder->pInventory, it, location)) << code;

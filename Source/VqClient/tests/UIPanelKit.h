@@ -24,6 +24,7 @@
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
+#include "KitItem.h"
 #include "WorldKit.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
@@ -89,18 +90,7 @@ class UIPanelKit : public WorldKit {
   // A normal item of the kit's row, freed at the end of the test (with the
   // player's inventory, when one was made).
   Unit* NewItem(const char* code, u32 mode) {
-    char c[5] = "    ";
-    for (int i = 0; i < 4 && code[i]; ++i) c[i] = code[i];
-    const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(c));
-    EXPECT_GE(row, 0) << code;
-    Unit* it = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
-    it->eType = UNIT_ITEM;
-    it->dwUnitId = 700 + static_cast<u32>(m_items.size());
-    it->dwClassId = static_cast<u32>(row);
-    it->dwMode = mode;
-    ITEMSDataInit(nullptr, it);
-    ITEMSSetQuality(it, ITEM_QUALITY_NORMAL);
-    StatsAllocUnitList(it, 0x40, nullptr, nullptr, __FILE__, __LINE__);
+    Unit* it = NewKitItem(code, 700 + static_cast<u32>(m_items.size()), mode);
     m_items.push_back(it);
     return it;
   }
