@@ -1,5 +1,6 @@
 #include "QuestScript.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <sstream>
@@ -13,10 +14,13 @@
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 #include "net/SRC/VqNet.h"
 
 namespace vqsrv {
@@ -43,6 +47,10 @@ const char kQuestUsage[] =
     "      travel NAME NPC    the player travels on with an NPC of the class:\n"
     "                         s2c HEX per message\n"
     "      canwarp NAME FROM TO   1 when a quest refuses the warp, else 0\n"
+    "      clear NAME LEVEL   the level is built, its rooms populated and every\n"
+    "                         monster in it killed by the player:\n"
+    "                         cleared LEVEL rooms R killed K [region living L\n"
+    "                         killed K populated P]\n"
     "      a bad line answers \"error: WHY\" and changes nothing\n";
 
 namespace {
@@ -377,6 +385,33 @@ std::string QuestSession::RunService(const std::vector<std::string>& t) {
     if (t.size() != 4 || !Num(t[2], 0, 0xFFFF, &from) || !Num(t[3], 0, 0xFFFF, &to)) return fail("takes NAME FROM TO");
     if (!player()) return fail("no player " + t[1]);
     return QuestsCanWarp(game, u, static_cast<i32>(from), static_cast<i32>(to)) ? "1" : "0";
+  }
+  if (c == "clear") {
+    i64 level = 0;
+    if (t.size() != 3 || !Num(t[2], 1, 0xFFFF, &level)) return fail("takes NAME LEVEL");
+    if (!player()) return fail("no player " + t[1]);
+    i32 cx = 0, cy = 0;
+    const i32 rooms = m_world.Units().BuildLevel(static_cast<i32>(level), &cx, &cy);
+    if (rooms <= 0) return fail("no level " + t[2] + " with rooms in the town's act");
+    const i32 id = static_cast<i32>(level);
+    for (GameRoom* r = ActGetFirstRoom(game->apActs[0]); r; r = r->ptNextInAct)
+      if (DungeonGetLevelId(r) == id) SrvActivateRoom(game, r);
+    // Gathered first: a death may change the table being walked.
+    std::vector<Unit*> living;
+    Unit** table = SUnitGetTable(game, UNIT_MONSTER);
+    for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)
+      for (Unit* m = table[b]; m; m = m->pHashNext) {
+        GameRoom* room = UnitGetRoom(m);
+        if (room && DungeonGetLevelId(room) == id && !SUnitIsDead(m)) living.push_back(m);
+      }
+    std::sort(living.begin(), living.end(), [](Unit* a, Unit* b) { return a->dwUnitId < b->dwUnitId; });
+    for (Unit* m : living) SUnitDmgKillUnit(game, m, u, 0);
+    m_heard.clear();
+    std::string out = "cleared " + t[2] + " rooms " + std::to_string(rooms) + " killed " + std::to_string(living.size());
+    if (const MonsterRegion* r = MonsterRegionGetByIndex(MonsterRegionsOf(game), id))
+      out += " region living " + std::to_string(r->nLiving) + " killed " + std::to_string(r->nKilled) + " populated " +
+             std::to_string(r->nPopulatedRooms);
+    return out;
   }
   return "error: unknown command " + c;
 }

@@ -29,6 +29,16 @@ printf 'player Hero new\nrecords\nevent 11 Hero unit 148 a 148 b 64\nrecords\n' 
 grep -qx 'quest 30 act 0 avail 1 active 1 shown 0 state 0 flag 29' "$work/scripts" || { echo "scripts: quest 30"; fails=$((fails + 1)); }
 [ "$(grep '^quest 1 ' "$work/scripts" | awk '{ print $12 }' | tr '\n' ' ')" = "1 2 " ] ||
   { echo "scripts: quest 1 $(grep '^quest 1 ' "$work/scripts" | tr '\n' ' ')"; fails=$((fails + 1)); }
+# The first quest's level: every monster of level 8 killed after the task
+# was told and the level entered finishes quest 1 (state 4), since every
+# room of the level was populated; a second clear finds nobody left and an
+# unknown level is refused.
+printf 'player Hero new\nevent 11 Hero unit 148 a 148 b 64\nevent 3 Hero a 1 b 8\nrecords\nclear Hero 8\nrecords\nclear Hero 8\nclear Hero 999\n' |
+  "$vqsrv" "$work/data" quests >"$work/clear" 2>"$work/err" || { echo "quests (clear): exit $?"; cat "$work/err"; exit 1; }
+[ "$(grep '^quest 1 ' "$work/clear" | awk '{ print $12 }' | tr '\n' ' ')" = "3 4 " ] ||
+  { echo "clear: quest 1 $(grep '^quest 1 ' "$work/clear" | tr '\n' ' ')"; fails=$((fails + 1)); }
+grep -q '^cleared 8 rooms [1-9][0-9]* killed [1-9]' "$work/clear" && grep -q '^cleared 8 rooms [1-9][0-9]* killed 0 ' "$work/clear" &&
+  grep -q '^error: clear: no level 999' "$work/clear" || { echo "clear: $(grep 'clear' "$work/clear" | tr '\n' ' ')"; fails=$((fails + 1)); }
 # A later player loads beside the first (its 0x5E is checked by QuestMessages).
 printf 'player A flags %s\nplayer B\n' "$flags" | "$vqsrv" "$work/data" quests >/dev/null 2>"$work/err" ||
   { echo "quests (two players): exit $?"; cat "$work/err"; exit 1; }
