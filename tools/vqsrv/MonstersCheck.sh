@@ -176,6 +176,6 @@ for f in prowler lunger skulker brute sprinter hexer warder slasher warchief rai
          harrier stalker charger duelist zealot coward spitter sentry rammer lasher bulwark; do
   printf 'level 23\nplayer %s %s\nspawn %s %s %s\nframes 400\n' "$1" "$2" $f $(($1 + 5)) "$2" >"$work/in"
   run
-  grep -Eq '^[0-9]+ 1 mode ([2-9]|1[0-5])$' "$work/got" || fail "the $f did nothing in 400 frames: $(tail -3 "$work/got" | tr '\n' ' ')"
+  grep -Eq '^[0-9]+ 1 mode ([2-9]|1[0-5])( on [0-9]+ [0-9]+)?$' "$work/got" || fail "the $f did nothing in 400 frames: $(tail -3 "$work/got" | tr '\n' ' ')"
 done
 exit $fails
