@@ -91,7 +91,8 @@ void AddTiles(const DrlgRoom* room, const RoomTileList& list, int kind, std::vec
     out->emplace_back(kind, room->nTileY + t.nY, room->nTileX + t.nX, t.nOrientation,
                       has ? i64{VqCMPTileGetMainIndex(t.ptTile)} : -1, has ? i64{VqCMPTileGetSubIndex(t.ptTile)} : -1,
                       has ? i64{VqCMPTileGetRarity(t.ptTile)} : -1,
-                      t.dwFlags & ~(static_cast<u32>(DRLGTILE_DRAW_OFF) | static_cast<u32>(DRLGTILE_DRAWN)));
+                      t.dwFlags & ~(static_cast<u32>(DRLGTILE_DRAW_OFF) | static_cast<u32>(DRLGTILE_DRAWN) |
+                                    static_cast<u32>(DRLGTILE_ON_AUTOMAP)));
   }
 }
 

@@ -19,12 +19,16 @@
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DRLG/DrlgTiles.h"
+#include "VqCommon/DRLG/RoomTile.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqCMPTile.h"
+
+// The level dumps leave this mark out: only the client's automap sets it.
+static_assert(ROOMTILE_ON_AUTOMAP == DRLGTILE_ON_AUTOMAP);
 
 namespace {
 

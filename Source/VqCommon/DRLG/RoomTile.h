@@ -70,9 +70,11 @@ enum : u32 {
   DRLGTILE_MERGED_DOUBLE = 0xC008,
   DRLGTILE_NO_FADE = 0x100,     // part of 0x102: pop areas leave it drawn
   DRLGTILE_POP_REVEAL = 0x200,  // part of 0x20C: hidden until its pop area fades
-  // The client's drawing marks, not the level's: faded out to nothing, drawn.
+  // The client's drawing marks, not the level's: faded out to nothing, drawn,
+  // shown on the automap.
   DRLGTILE_DRAW_OFF = 0x400,
   DRLGTILE_DRAWN = 0x20000,
+  DRLGTILE_ON_AUTOMAP = 0x40000,
 };
 
 // ---- pop-area fades -----------------------------------------------------------------
