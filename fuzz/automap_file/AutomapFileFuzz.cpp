@@ -105,8 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AutomapSetLevel(layer + 1);  // saves
   AutomapSetLevel(layer);      // loads what was saved
   AutomapCellsShutdown();
+  // Layers from 100 on are never saved, so only a lower one must leave a whole index.
   std::vector<u8> after;
-  if (!PlatFileReadAll(gIndexPath.c_str(), &after) || after.size() < AUTOMAP_INDEX_SIZE) std::abort();
+  if (layer < 100 && (!PlatFileReadAll(gIndexPath.c_str(), &after) || after.size() < AUTOMAP_INDEX_SIZE)) std::abort();
   PlatDeleteFile(gSlotPath.c_str());
   for (int s = 1; s < 4; ++s) {
     const std::string other = gSlotPath.substr(0, gSlotPath.size() - 1) + std::to_string(s);
