@@ -23,11 +23,15 @@ awk '$9 == 21 { found = 1 } END { exit !found }' "$d/bot.state" || fail "the bot
 name=$(printf 'Bota' | od -An -tx1 | tr -d ' \n')
 client=$(awk -v n="$name" '$3 == "c2s" && index($5, n) { print $1; exit }' "$d/host.tsv")
 [ -n "$client" ] || fail "the host's trace has no client named Bota"
-# The same messages in the same order, the disconnect aside (it leaves
-# ahead of the queue).
-awk '$2 == "s2c" && $3 != "b0" { print $3, $4 }' "$d/bot.tsv" >"$d/bot.s2c"
-awk -v c="$client" '$1 == c && $3 == "s2c" && $4 != "b0" { print $4, $5 }' "$d/host.tsv" >"$d/host.s2c"
+# The same messages in the same order, the disconnect and the save chunks
+# aside: they leave ahead of the queue, so a message queued just before them
+# arrives after them. The chunks keep their own order.
+awk '$2 == "s2c" && $3 != "b0" && $3 != "b3" { print $3, $4 }' "$d/bot.tsv" >"$d/bot.s2c"
+awk -v c="$client" '$1 == c && $3 == "s2c" && $4 != "b0" && $4 != "b3" { print $4, $5 }' "$d/host.tsv" >"$d/host.s2c"
 cmp -s "$d/bot.s2c" "$d/host.s2c" || fail "the host sent the bot other messages than it received: $(diff "$d/bot.s2c" "$d/host.s2c" | head -5)"
+awk '$2 == "s2c" && $3 == "b3" { print $4 }' "$d/bot.tsv" >"$d/bot.save"
+awk -v c="$client" '$1 == c && $3 == "s2c" && $4 == "b3" { print $5 }' "$d/host.tsv" >"$d/host.save"
+cmp -s "$d/bot.save" "$d/host.save" || fail "the bot received other save chunks than the host sent"
 # A monster's death: its mode message (0x69 or 0x6b) with action 8.
 kills() { awk '($1 == "69" || $1 == "6b") && substr($2, 11, 2) == "08" { print substr($2, 3, 8) }' "$1" | sort -u; }
 kills "$d/bot.s2c" >"$d/bot.kills"
@@ -36,7 +40,7 @@ kills "$d/host.s2c" >"$d/host.kills"
 cmp -s "$d/bot.kills" "$d/host.kills" || fail "the host and the bot name other kills"
 
 # The load's bots fight what they meet there, each by its own requests.
-out=$("$play" "$d/data" load --hosts 1 --bots 2 --seconds 15 --level 21 --fight) || fail "the load exited $?: $out"
+out=$("$play" "$d/data" load --hosts 1 --bots 2 --seconds 30 --level 21 --fight) || fail "the load exited $?: $out"
 echo "$out" | grep -q '"joined": 2,' || fail "not every bot of the load joined: $out"
 echo "$out" | grep -q '"realtime_ok": true' || fail "the load fell behind: $out"
 echo "$out" | grep -q '"kills": [1-9]' || fail "the load's bots killed nothing: $out"

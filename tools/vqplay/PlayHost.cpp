@@ -81,8 +81,10 @@ const char* const kHelp =
     "in place of the clicks and the phrases; --state writes a state line as run's\n"
     "(through the act's rooms) after each game step. --fight: every 10 steps the bot\n"
     "aims at the nearest living monster it may hit, with an attack when it stands within\n"
-    "3 squares and its right-hand skill when farther, through the client's own requests,\n"
-    "in place of the clicks; \"kills N\" counts those that died while aimed at.\n"
+    "3 squares or after four requests at the same monster, its right-hand skill when\n"
+    "farther, through the client's own requests, in place of the clicks (with none in\n"
+    "sight it clicks a random point every 50 steps); \"kills N\" counts those that\n"
+    "died while aimed at.\n"
     "--requests plays the request lines as run's (in place of the clicks and the phrases)\n"
     "and --log gets their \"FRAME request STEP LINE\" lines and the script's aim and pick\n"
     "lines as run's (FRAME the bot's frames).\n"
@@ -113,6 +115,7 @@ constexpr u32 kSayEvery = 250;
 // it strikes, farther it casts.
 constexpr u32 kFightEvery = 10;
 constexpr i32 kStrikeReach = 3;
+constexpr u32 kCastsBeforeClosing = 4;
 // The client flag of a unit that may be hit.
 constexpr u32 kMayBeHit = 0x4;
 
@@ -396,6 +399,7 @@ struct BotRun {
   bool scripted = false;  // the input script plays the user
   bool fight = false;     // the bot fights instead of clicking
   u32 foeId = 0;          // the monster aimed at last, 0 none
+  u32 casts = 0;          // the requests aimed at it since
   u32 kills = 0;
   u32 sayKey = KEY_NONE;
   // What to let go of on the next frame.
@@ -496,11 +500,19 @@ void Fight() {
   Unit* player = GetPlayerUnit();
   if (!player || ClientUnitIsDead(player)) return;
   Unit* foe = NearestFoe(player);
-  if (!foe) return;
+  if (!foe) {
+    // Nothing in sight: wander, or a bot whose entry lies far from every
+    // monster would stand there for the whole run.
+    if (gBot->lastStep % kClickEvery == 0) Click();
+    return;
+  }
+  gBot->casts = foe->dwUnitId == gBot->foeId ? gBot->casts + 1 : 0;
   gBot->foeId = foe->dwUnitId;
+  // A foe that outlived a few casts stands where missiles do not reach it
+  // (past a wall, out of range): the bot walks in and strikes.
   constexpr u32 kLeftOnUnit = 6, kRightOnUnit = 13;
-  ClientRequestAction(gFoeDistance <= kStrikeReach ? kLeftOnUnit : kRightOnUnit, player, UNIT_MONSTER,
-                      static_cast<i32>(foe->dwUnitId));
+  const bool strike = gFoeDistance <= kStrikeReach || gBot->casts >= kCastsBeforeClosing;
+  ClientRequestAction(strike ? kLeftOnUnit : kRightOnUnit, player, UNIT_MONSTER, static_cast<i32>(foe->dwUnitId));
 }
 
 void BotFrame() {
