@@ -26,8 +26,8 @@ struct Renderer {
 void PrintTo(const Renderer& r, std::ostream* os) { *os << r.name; }
 
 // The player's steps: a click on a button's middle (its row's rectangle) or a
-// key, and the screen the step opens. A notice of a screen not built yet
-// leaves by Enter, the TCP/IP screen by Escape.
+// key, and the screen the step opens. The credits, the cinematics and the
+// TCP/IP screen leave by Escape.
 struct Step {
   const char* screen;
   i32 x, y;    // the click, or
@@ -35,8 +35,8 @@ struct Step {
 };
 const Step kSteps[] = {
     {"gateways", 300, 278, 0},    {"main-menu", 329, 522, 0},  // the list's OK
-    {"credits", 330, 515, 0},     {"main-menu", 0, 0, 13},
-    {"cinematics", 470, 515, 0},  {"main-menu", 0, 0, 13},
+    {"credits", 330, 515, 0},     {"main-menu", 0, 0, 27},
+    {"cinematics", 470, 515, 0},  {"main-menu", 0, 0, 27},
     {"other-multiplayer", 400, 315, 0},
     {"tcpip", 400, 332, 0},       {"other-multiplayer", 0, 0, 27},
     {"main-menu", 400, 550, 0},   // its Cancel

@@ -14,6 +14,7 @@
 #include "Corbel/Src/SysInfo.h"
 #include "Corbel/Src/Unicode.h"
 #include "Tessel/KReg.h"
+#include "VqLaunch/Src/Cinematics.h"
 #include "VqLaunch/Src/Launch.h"
 #include "VqLaunch/Src/LaunchScreens.h"
 #include "VqLaunch/Src/Logon.h"
@@ -53,22 +54,6 @@ void StartTitleMusic() {
   if (VqSoundGetOptionsMusic()) VqSoundSetMenuMusic(1);
 }
 
-// The half-height videos of the low resolution are shown with their rows
-// doubled. Without a display nothing plays and the sequence goes on.
-void PlayVideo(const char* path, bool halfHeight) {
-  if (!gpGfxRenderer) {
-    LogPrintf("Launcher: video %s not played (no display)", path);
-    return;
-  }
-  PlayCutscene(path, halfHeight ? 2 : 0, nullptr);
-}
-
-// A 12.104 path: the local folder, the language and the size word.
-void VideoPath(const char* format, char* out, u32 size) {
-  char language[8] = {};
-  StringTableGetLanguageCode(language, 0);
-  std::snprintf(out, size, format, "DATA\\LOCAL", language, SysUseLowResolution() ? "640x146" : "640x292");
-}
 
 }  // namespace
 
@@ -91,16 +76,23 @@ bool AuxValueExpansionIntroPending() {
 // ---- videos and the logo sequence ----------------------------------------------------------
 
 void IntroPlay() {
+  InputFlushPending();
   char path[260];
-  VideoPath("%s\\video\\%s\\vqintro%s.bik", path, sizeof(path));
-  PlayVideo(path, SysUseLowResolution());
+  VideoPathLocalize("%s\\video\\%s\\vqintro%s.bik", VideoSizeWord(), path, sizeof(path));
+  VideoPlay(path, VideoCutsceneFlag());
   TitleScreenOpen();
 }
 
 void ExpansionIntroPlay() {
+  InputFlushPending();
+  char language[8] = {};
+  StringTableGetLanguageCode(language, 0);
   char path[260];
-  VideoPath("%s\\video\\%s\\Vqx_Intro_%s.bik", path, sizeof(path));
-  PlayVideo(path, SysUseLowResolution());
+  std::snprintf(path, sizeof(path), "%s\\video\\%s\\Vqx_Intro_%s.bik", "DATA\\LOCAL", language, VideoSizeWord());
+  // The English fallback's name has no underscore before the size.
+  if (!VideoInArchives(path))
+    std::snprintf(path, sizeof(path), "%s\\video\\%s\\Vqx_Intro%s.bik", "DATA\\LOCAL", "ENG", VideoSizeWord());
+  VideoPlay(path, VideoCutsceneFlag());
   AuxValueSetFlags(AuxValueFlags() | AUX_EXPANSION_INTRO_SEEN);
 }
 
@@ -114,7 +106,7 @@ void LogoSequencePlay() {
     for (const char* logo : {"publisher", "studio"}) {
       char path[260];
       std::snprintf(path, sizeof(path), "Data\\Local\\Video\\%slogo%s.bik", logo, size);
-      PlayVideo(path, false);
+      VideoPlay(path, 0);
     }
     if (!AuxValueEnsure()) {
       if (ArchiveRecord* videos = ArchiveOpen("vqvideo.yaq", 0, nullptr, kVideoArchivePriority)) {

@@ -8,6 +8,8 @@
 
 #include "VqLaunch/Src/CharCreate.h"
 #include "VqLaunch/Src/CharSel.h"
+#include "VqLaunch/Src/Cinematics.h"
+#include "VqLaunch/Src/Credits.h"
 #include "VqLaunch/Src/Gateway.h"
 #include "VqLaunch/Src/Logon.h"
 #include "VqLaunch/Src/MainMenus.h"
@@ -33,6 +35,7 @@ const i32 kGatewayTitleFont[2] = {7, MENU_TEXT_COLOR};
 const i32 kHelpFont[2] = {0, MENU_TEXT_COLOR};
 const i32 kTcpIpTitleFont[2] = {3, MENU_TEXT_COLOR};
 const i32 kTcpIpHelpFont[2] = {8, MENU_TEXT_COLOR};
+const i32 kCreditsFont[2] = {4, MENU_TEXT_COLOR};
 
 std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 std::uintptr_t Action(WinControlClickFn fn) { return reinterpret_cast<std::uintptr_t>(VqWinClickSlot(fn)); }
@@ -367,7 +370,40 @@ const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
   t[7] = Fire(400, 175, 256, 150, &i.logoFireRight);   // the right burning logo
   t[8] = Image(0, 599, 800, 600, &i.titleBackground);  // the title background behind most screens
   MainMenuRows(t);
-  // 20-221: the credits, cinematics, TCP/IP, logon, account and creation
+  // The credits: the background, back, the three rolling columns of either
+  // layout (first right-aligned, second, centre) and the 50 ms timer.
+  constexpr u32 kRoll = VqWIN_TEXTBOX_TICKER;
+  t[41] = Image(0, 599, 800, 600, &i.creditsBackground);
+  t[42] = Button(33, 578, 128, 35, kEscape, 5101, &i.cancelButton, CreditsBackAction);
+  t[43] = Text(560, 615, 250, 610, kCreditsFont, kRoll | VqWIN_TEXTBOX_RIGHT);
+  t[44] = Text(570, 615, 250, 610, kCreditsFont, kRoll);
+  t[45] = Text(440, 615, 250, 610, kCreditsFont, kRoll | kCentre);
+  t[46] = Row(VqWIN_TIMER, 50, 0, 0, 0);
+  MenuSetField(&t[46], 9, Action(CreditsTickAction));
+  t[47] = Text(400, 615, 250, 610, kCreditsFont, kRoll | VqWIN_TEXTBOX_RIGHT);
+  t[48] = Text(410, 615, 250, 610, kCreditsFont, kRoll);
+  t[49] = Text(280, 615, 250, 610, kCreditsFont, kRoll | kCentre);
+  // The cinematics: the panel, its title, the video buttons and back of
+  // either layout, and the disc prompts' buttons (their image and text are
+  // the selection's popup rows 214 and 217).
+  t[50] = Image(237, 555, 326, 341, &i.cinematicsSelection);
+  t[51] = Text(237, 258, 326, 40, kTitleFont, kCentre);
+  constexpr u16 kClassicVideos[5] = {4137, 4138, 4139, 4140, 5113};
+  for (u32 k = 0; k < 5; ++k)
+    t[52 + k] = Button(262, 316 + 43 * static_cast<i32>(k), 272, 35, 0, kClassicVideos[k], &i.wideButton,
+                       CinematicsVideoAction);
+  t[57] = Button(334, 538, 128, 35, kEscape, kCancel, &i.cancelButton, CinematicsBackAction);
+  t[58] = Button(255, 400, 128, 35, kEscape, kCancel, &i.cancelButton, CinematicsPromptCancelAction);
+  t[59] = Button(417, 400, 128, 35, kEnter, kOk, &i.cancelButton, CinematicsPromptOkAction);
+  t[60] = Button(336, 400, 128, 35, kEnter, kOk, &i.cancelButton, CinematicsPromptOkAction);
+  t[61] = Image(237, 505, 326, 427, &i.cinematicsSelectionExpansion);
+  t[62] = Text(237, 122, 326, 40, kTitleFont, kCentre);
+  constexpr i32 kExpansionY[7] = {181, 224, 268, 310, 353, 396, 439};
+  for (u32 k = 0; k < 7; ++k)
+    t[63 + k] = Button(262, kExpansionY[k], 272, 35, 0, static_cast<u16>(21797 + k), &i.wideButton,
+                       CinematicsVideoAction);
+  t[70] = Button(334, 488, 128, 35, kEscape, kCancel, &i.cancelButton, CinematicsBackAction);
+  // 20-221: the TCP/IP, logon, account and creation
   // rows (later screens); the gateway choice's; character selection's.
   t[71] = Image(237, 555, 340, 340, &i.gatewayListBox);                               // the gateway panel
   t[72] = Text(237, 270, 340, 35, kGatewayTitleFont, kCentre);                        // its title

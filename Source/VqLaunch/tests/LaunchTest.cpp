@@ -1031,8 +1031,8 @@ TEST_F(MainMenu, TheButtonsLeadToTheirScreensAndTheSecondColumnBack) {
     GhSetServiceOverride("127.0.0.1", ClosedPort());
     launchfields::SetShownLogo(&m_options, 1);
     const std::string press = "move " + std::to_string(c.x) + " " + std::to_string(c.y);
-    // The notices of the screens not built yet close on Enter; the second
-    // column's Cancel takes Escape.
+    // The notices close on Enter; the credits, the cinematics and the second
+    // column take Escape.
     // The service's connect runs on threads of its own: give it time to end.
     const std::string later = c.playPath == LAUNCH_PLAY_REALM ? "\nat 3000 key 13\nat 3100 key 27\nat 3500 close\n"
                                                               : "\nat 1000 key 13\nat 1100 key 27\nat 1500 close\n";

@@ -473,8 +473,9 @@ void VqWinTextBoxDraw(ControlRecord* c) {
       } else if (r->nStyle & VqWIN_TEXTBOX_CENTRE) {
         tx = c->nX + ((c->nWidth - tw) / 2 > 0 ? (c->nWidth - tw) / 2 : 0);
       } else if (r->nStyle & VqWIN_TEXTBOX_RIGHT) {
-        // Against the right edge: ending at the box's left edge would put it outside.
-        tx = c->nX + c->nWidth - (tw > 0 ? tw : 0);
+        // The text ends at the box's x: the screens put a right-aligned box's
+        // x where its neighbour's text begins.
+        tx = c->nX - (tw > 0 ? tw : 0);
       }
       for (u32 k = 0; k < n; ++k)
         if (VqWinGetTextWidthN(t, k + 1) >= cw) {

@@ -228,11 +228,12 @@ TEST_F(WinTextBox, ColumnsAlignAndCutAtTheirWidth) {
   VqWinTextBoxSetCellText(b, u"third cell", 1, 2);
   Draw(b);
   EXPECT_EQ(gDraws.size(), 4u);
-  // Centred and right-aligned boxes without column places.
+  // Centred and right-aligned boxes without column places: a right-aligned
+  // text ends at the box's x.
   struct Case {
     i32 style;
     const char* at;
-  } cases[] = {{VqWIN_TEXTBOX_CENTRE, "220 216 c0"}, {VqWIN_TEXTBOX_RIGHT, "340 216 c0"}, {0, "110 216 c0"}};
+  } cases[] = {{VqWIN_TEXTBOX_CENTRE, "220 216 c0"}, {VqWIN_TEXTBOX_RIGHT, "40 216 c0"}, {0, "110 216 c0"}};
   for (const Case& c : cases) {
     ControlRecord* one = Make(100, 300, 300, 100, 10, 0, c.style);
     Add(one, "abcdef");
