@@ -213,4 +213,31 @@ TEST_F(CharPanel, HitChancesStayInTheirBoundsAndADifficultyBeyondTwoShowsNone) {
   EXPECT_TRUE(GetUIState(UIStateCharacter));
 }
 
+TEST_F(CharPanel, At800AClickBesideThePanelEndsAnItemsUseAndStaysOffTheWorld) {
+  Dispatch(vqtest::ItemActionMessage(
+      4, 160, 0xFF, 0, vqtest::ItemRecord("isc", ITEM_CLIENT_STORED, 0, 0, 0, 0, ITEMFLAG_IDENTIFIED)));
+  Unit* scroll = FindClientUnit(160, UNIT_ITEM);
+  ASSERT_NE(scroll, nullptr);
+  const struct Case {
+    const char* what;
+    u32 resolution;
+    bool cancelled;
+  } cases[] = {{"at 640 x 480 the point is the panel's", 0, false}, {"at 800 x 600 it lies beside it", 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VqGfxSetResolution(c.resolution, 1);
+    Open();
+    Frame();
+    SetCursorItemUse(scroll, 2);
+    ASSERT_EQ(CursorGetState(), CURSOR_TRADE_ITEM);
+    Clear();
+    Click(UIGetPanelOffsetX() / 2 + 20, Py() + 240);
+    EXPECT_EQ(SentWith(0x27).size(), c.cancelled ? 1u : 0u);
+    EXPECT_TRUE(GetUIState(UIStateCharacter));
+    SetCursorItemUse(nullptr, 0);
+    Key('C');
+  }
+  VqGfxSetResolution(0, 1);
+}
+
 }  // namespace
