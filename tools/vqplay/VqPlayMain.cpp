@@ -39,6 +39,9 @@
 #include "media/VqSoundChannel.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/SkillDescPanel.h"
+#include "VqClient/UI/UIPanels.h"
+#include "VqClient/UI/charpanel.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/ENGINE/Particle.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -80,7 +83,7 @@ constexpr const char* kHelp =
     "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]...\n"
     "              [--refuse-local-start] [--check-sync] [--renderer gdi|rec|ddraw|d3d|glide] [--draw-log FILE]\n"
     "              [--units FILE] [--ui FILE] [--sound FILE] [--server-script FILE] [--items FILE]\n"
-    "              [--skills FILE] [--requests FILE] [--shop FILE]\n"
+    "              [--skills FILE] [--requests FILE] [--shop FILE] [--charpanel FILE]\n"
     "              [-- GAME-OPTIONS]\n"
     "       vqplay compare CLIENT-TRACE SERVER-TRACE\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
@@ -130,6 +133,10 @@ constexpr const char* kHelp =
     "                 per client item, by id: STEP item ID class C\n"
     "                 mode M page P x X y Y loc L owner T:ID pending 0|1 (P 255 for none; X, Y\n"
     "                 the square on the ground, else the cell; the owner holding it, - for none)\n"
+    "  --charpanel FILE  after each game step the character panel is open: STEP charpanel ROW TEXT\n"
+    "                 COLOUR per value row (ROW its stat id), then for each skill STEP charskill\n"
+    "                 left|right dmg TEXT ar TEXT hit C as drawn (- where nothing is; two stacked\n"
+    "                 values joined by /)\n"
     "  --shop FILE    after each frame where one changed: STEP shop state S mode M tab T\n"
     "                 kind K pending 0|1 (the NPC interaction's state, the panel's mode and tab,\n"
     "                 the transaction's kind and whether it waits), STEP gold client G stash B\n"
@@ -233,6 +240,7 @@ struct Run {
   std::FILE* items = nullptr;
   std::FILE* skills = nullptr;
   std::FILE* shop = nullptr;
+  std::FILE* charPanel = nullptr;
 };
 Run gRun;
 
@@ -561,6 +569,57 @@ void WriteItems(u32 step) {
   }
 }
 
+// ---- the character panel's rows as drawn ----
+struct PanelText {
+  std::string text;
+  i32 y;
+};
+std::vector<PanelText> gSkillTexts;
+void KeepSkillText(const char16_t* text, i32 y, u32) {
+  std::string s;
+  for (const char16_t* c = text; *c; ++c) s.push_back(*c < 128 ? static_cast<char>(*c) : '?');
+  // A step may draw more than one frame: each text counts once.
+  for (const PanelText& t : gSkillTexts)
+    if (t.text == s && t.y == y) return;
+  gSkillTexts.push_back({s, y});
+}
+
+// The texts drawn within the rows of a section's value, upper first.
+std::string SkillTextNear(i32 rowY) {
+  std::string out;
+  for (const PanelText& t : gSkillTexts)
+    if (t.y >= rowY - 7 && t.y <= rowY + 2) out += (out.empty() ? "" : "/") + t.text;
+  return out.empty() ? "-" : out;
+}
+
+void WriteCharPanel(u32 step) {
+  Unit* unit = GetControlUnit();
+  if (!unit || !GetUIStateUnchecked(UIStateCharacter)) {
+    gSkillTexts.clear();
+    return;
+  }
+  for (i32 row = 0; row < CHARPANEL_VALUE_ROWS; ++row) {
+    CharPanelValue v{};
+    if (!CharPanelGetValue(unit, row, &v)) continue;
+    std::string text;
+    for (const char16_t* c = v.text; *c; ++c) text.push_back(static_cast<char>(*c));
+    std::fprintf(gRun.charPanel, "%u charpanel %d %s %u\n", step, v.stat, text.c_str(), v.colour);
+  }
+  i32 w = 640, h = 480;
+  ClientGetScreenSize(&w, &h);
+  const i32 py = UIGetPanelOffsetY() + h - 480;
+  const struct {
+    const char* hand;
+    i32 left, damageY, ratingY;
+  } sections[] = {{"left", 1, 98, 160}, {"right", 0, 122, 184}};
+  for (const auto& s : sections) {
+    const i32 hit = CharPanelCalcChanceToHit(SkillDescGetPanelAttackRating(unit, s.left));
+    std::fprintf(gRun.charPanel, "%u charskill %s dmg %s ar %s hit %d\n", step, s.hand,
+                 SkillTextNear(py + s.damageY).c_str(), SkillTextNear(py + s.ratingY).c_str(), hit);
+  }
+  gSkillTexts.clear();
+}
+
 // ---- the controlled unit's hands, points and hot keys ----
 void WriteSkills(u32 step) {
   Unit* unit = GetControlUnit();
@@ -611,6 +670,7 @@ void OnFrame() {
   if (gRun.ui && steps != gRun.lastStep) WriteUi(steps);
   if (gRun.items && steps != gRun.lastStep) WriteItems(steps);
   if (gRun.skills && steps != gRun.lastStep) WriteSkills(steps);
+  if (gRun.charPanel && steps != gRun.lastStep) WriteCharPanel(steps);
   // Each frame: a wait for the server's verdict may last less than a step.
   if (gRun.shop && ClientIsStarted()) playshop::Write(gRun.shop, steps);
   if (gRun.checkSync && steps != gRun.lastStep) CheckSync();
@@ -682,7 +742,7 @@ int main(int argc, char** argv) {
   std::string name = "Hero", charClass = "-ama", script, logPath, tracePath, statePath, uiPath, extra;
   std::string soundPath;
   bool refuse = false;
-  std::string renderer = "gdi", drawLogPath, unitsPath, itemsPath, skillsPath, shopPath;
+  std::string renderer = "gdi", drawLogPath, unitsPath, itemsPath, skillsPath, shopPath, charPanelPath;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string* out) {
@@ -743,6 +803,8 @@ int main(int argc, char** argv) {
       if (!value(&itemsPath)) return toolargs::Fail(kTool, "--items takes a file");
     } else if (a == "--shop") {
       if (!value(&shopPath)) return toolargs::Fail(kTool, "--shop takes a file");
+    } else if (a == "--charpanel") {
+      if (!value(&charPanelPath)) return toolargs::Fail(kTool, "--charpanel takes a file");
     } else if (a == "--skills") {
       if (!value(&skillsPath)) return toolargs::Fail(kTool, "--skills takes a file");
     } else if (a == "--ui") {
@@ -801,6 +863,11 @@ int main(int argc, char** argv) {
     return toolargs::Fail(kTool, "cannot write " + itemsPath);
   if (!skillsPath.empty() && !(gRun.skills = std::fopen(skillsPath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + skillsPath);
+  if (!charPanelPath.empty()) {
+    if (!(gRun.charPanel = std::fopen(charPanelPath.c_str(), "w")))
+      return toolargs::Fail(kTool, "cannot write " + charPanelPath);
+    SkillDescPanelSetRecorder(KeepSkillText);
+  }
   if (!shopPath.empty() && !(gRun.shop = std::fopen(shopPath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + shopPath);
   if (!uiPath.empty() && !(gRun.ui = std::fopen(uiPath.c_str(), "w")))
@@ -817,7 +884,8 @@ int main(int argc, char** argv) {
     vqgfxtest::RecordingReset();
   }
   // Line by line, so a run that halts still leaves what it wrote.
-  for (std::FILE* f : {gRun.log, gRun.trace, gRun.state, gRun.units, gRun.sound, gRun.items, gRun.skills, gRun.shop})
+  for (std::FILE* f : {gRun.log, gRun.trace, gRun.state, gRun.units, gRun.sound, gRun.items, gRun.skills, gRun.shop,
+                        gRun.charPanel})
     if (f) std::setvbuf(f, nullptr, _IOLBF, 0);
   gRun.closeAfter = static_cast<u32>(frames);
   ClientSetEventSink(OnEvent);
@@ -862,6 +930,10 @@ int main(int argc, char** argv) {
   if (gRun.items) std::fclose(gRun.items);
   if (gRun.shop) std::fclose(gRun.shop);
   if (gRun.skills) std::fclose(gRun.skills);
+  if (gRun.charPanel) {
+    SkillDescPanelSetRecorder(nullptr);
+    std::fclose(gRun.charPanel);
+  }
   SoundSetEventSink(nullptr);
   if (gRun.sound) std::fclose(gRun.sound);
   if (status == 0 && (gRun.mismatches > 0 || gRun.quitPosted)) return 2;

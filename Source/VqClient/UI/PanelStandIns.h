@@ -27,23 +27,15 @@
 VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 #undef VQ_PANEL_DECLARE_HANDLER
 
-// Until its panel lands, the character panel keeps every press in its half,
-// closes by its close button and draws that button.
-void CharacterPanelOnLeftButtonDown(void* params);
-void CharacterPanelOnLeftButtonUp(void* params);
-void CharacterPanelDraw();
-// The character panel's close button box on the screen.
-bool CharacterPanelPointInClose(i32 x, i32 y);
-
 // The panels' load, free and draw steps the panel pass runs.
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
   X(MiniPanelLoad) X(HirelingsLoad)            \
-  X(WaypointsLoad) X(GoldDialogClearSlots) X(ItemUseLoad)                                     \
+  X(WaypointsLoad) X(ItemUseLoad)                                     \
   X(QuestLogLoad) X(MenusLoad) X(KeyConfigLoad)  \
-  X(CharacterPanelFree) X(MiniPanelFree) X(HelpScreenFree)  \
+  X(MiniPanelFree) X(HelpScreenFree)  \
   X(HirelingsFree) X(WaypointsFree)        \
   X(ItemUseFree) X(QuestLogFree) X(MenusFree)    \
-  X(KeyConfigFree) X(PartyPanelLoadPictures) X(CharacterPanelLoadTexts)           \
+  X(KeyConfigFree) X(PartyPanelLoadPictures)           \
   X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
   X(AlwaysRunLoadSetting) X(PartyPanelFreePictures)               \
   X(QuestLogFreePlayer) X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
@@ -68,9 +60,6 @@ struct Unit;
 struct ClientView;
 // Empty until hover labels land.
 void UIDrawHoverUnitInfo(Unit* unit);
-// The gold dialog, when one exists, draws with the dialogs.
-u32 GoldDialogExists();
-void DialogDraw();
 
 // A unit's two draw marks, kept here until the client core keeps them.
 void ClientUnitSetDrawMarkA(Unit* unit, u32 value);
@@ -79,7 +68,6 @@ u32 ClientUnitGetDrawMarkA(Unit* unit);
 u32 ClientUnitGetDrawMarkB(Unit* unit);
 
 // The hooks the UI states run on open and close.
-void GoldDialogClose();
 void KeyConfigSetActive(u32 active);
 void KeyConfigEndCapture();
 void QuestLogClose();
@@ -93,7 +81,5 @@ void HirelingsInitColors(u32 flag);
 // What the inventory's clicks and draw ask of panels not built yet.
 struct BitBuffer;
 using QuestRecord = BitBuffer;
-// Until the gold dialog: dialog n (1 drop gold) is noted.
-void BuildDialogWidgets(u32 dialog);
 // Until the item-use panel.
 void ItemUsePanelClose();

@@ -12,6 +12,8 @@
 #include "VqClient/UI/LevelUp.h"
 #include "VqClient/UI/trade.h"
 #include "VqClient/UI/Panel.h"
+#include "VqClient/UI/charpanel.h"
+#include "VqClient/UI/golddialog.h"
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/SkillTree.h"
 #include "VqClient/UI/spellsel.h"
@@ -88,10 +90,7 @@ void LoadPanels() {
 void FreePanels() {
   UIStatesFree();
   CtrlPanelFree();
-  if (GetPlayerUnit()) {
-    CharacterPanelFree();
-    SkillTreeFree();
-  }
+  if (GetPlayerUnit()) SkillTreeFree();
   SkillSelectFree();
   TextUnload();
   MiniPanelFree();
@@ -143,7 +142,6 @@ void UIPanelsReload() {
 
 void UIPlayerPanelsLoad() {
   PartyPanelLoadPictures();
-  CharacterPanelLoadTexts();
   SkillTreeLoad();
   SkillSelectLoad();
   TradeReset();
@@ -205,9 +203,9 @@ void DrawUI(ClientView*) {
     InvDrawPanel();
   }
   if (Open(UIStateSkillTree)) SkillTreeDraw();
-  if (Open(UIStateCharacter)) CharacterPanelDraw();
+  if (Open(UIStateCharacter)) CharPanelDraw();
   if (Open(UIStateParty)) PartyPanelDraw();
-  if (GoldDialogExists()) DialogDraw();
+  GoldDialogDraw();
   if (Open(UIStateTextWindow)) TextDrawScrollWindow();
   if (Open(UIStateWaypoints)) WaypointsDraw();
   if (Open(UIStateHelp)) {

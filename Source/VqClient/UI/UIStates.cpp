@@ -21,6 +21,7 @@
 #include "VqClient/UI/CmdTbl.h"
 #include "VqClient/UI/LevelUp.h"
 #include "VqClient/UI/Panel.h"
+#include "VqClient/UI/charpanel.h"
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/SkillTree.h"
 #include "VqClient/UI/spellsel.h"
@@ -36,6 +37,7 @@
 #include "VqClient/UI/stashcube.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UI/trade.h"
+#include "VqClient/UI/golddialog.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqWin/Src/VqWinHandlers.h"
@@ -111,8 +113,8 @@ const Row kInventory[] = {{M, PLAT_WM_LBUTTONDOWN, InvOnLeftButtonDown},
                           {M, PLAT_WM_LBUTTONUP, InvOnLeftButtonUp},
                           {M, PLAT_WM_RBUTTONDOWN, InvOnRightButtonDown},
                           {M, PLAT_WM_MOUSEMOVE, InvOnMouseMove}};
-const Row kCharacter[] = {{M, PLAT_WM_LBUTTONDOWN, CharacterPanelOnLeftButtonDown},
-                          {M, PLAT_WM_LBUTTONUP, CharacterPanelOnLeftButtonUp}};
+const Row kCharacter[] = {{M, PLAT_WM_LBUTTONDOWN, CharPanelOnLeftButtonDown},
+                          {M, PLAT_WM_LBUTTONUP, CharPanelOnLeftButtonUp}};
 const Row kSkillSelect[] = {{M, PLAT_WM_LBUTTONDOWN, SkillSelectOnClick}};
 const Row kSkillTree[] = {{M, PLAT_WM_LBUTTONDOWN, SkillTreeOnLeftButtonDown},
                           {M, PLAT_WM_LBUTTONUP, SkillTreeOnLeftButtonUp}};

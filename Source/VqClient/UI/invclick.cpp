@@ -30,6 +30,7 @@
 #include "VqClient/UNIT/ItemPending.h"
 #include "VqClient/UNIT/Monster.h"
 #include "VqClient/UI/ScrollText.h"
+#include "VqClient/UI/golddialog.h"
 #include "VqClient/UNIT/UnitSnd.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/INVENTORY/Inventory.h"
@@ -508,7 +509,7 @@ void InvOnLeftButtonUp(void* message) {
   if (!belt && InvPointInCloseButton(x, y)) SetUIState(UIStateInventory, 1, 0);
   if (gClick.goldPressed && InvGetPanelMode() == 0) {
     gClick.goldPressed = 0;
-    if (InvPointInGoldButton(x, y) && !GoldDialogExists()) BuildDialogWidgets(1);
+    if (InvPointInGoldButton(x, y) && !GoldDialogIsOpen()) GoldDialogOpen(GOLD_DIALOG_DROP);
   }
   ClientClearMouseHeld();
   if (!belt && InvPointInPanel(x, y)) Consume(message);

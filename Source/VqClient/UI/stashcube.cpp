@@ -23,6 +23,7 @@
 #include "VqClient/UI/invclick.h"
 #include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/trade.h"
+#include "VqClient/UI/golddialog.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -43,7 +44,6 @@ constexpr u32 kClickSound = 0;
 constexpr i32 kStashGoldStat = 15;
 constexpr u16 kStashLimitText = 4051, kStashGoldHover = 4124, kTransmuteText = 3341, kCloseText = 4144;
 constexpr u32 kAnimFrames = 30, kAnimStepMs = 71, kAnimHidesGridUntil = 13;
-constexpr u32 kGoldDialogCube = 1, kGoldDialogStashInv = 3, kGoldDialogStash = 4;
 constexpr u32 kUseCursor = CURSOR_TRADE_ITEM;
 constexpr i32 kBeltLocation = 8, kBeltType = 19;
 
@@ -414,12 +414,12 @@ void StashOnLeftButtonUp(void* message) {
   }
   if (goldPressed && !f.goldDialogUp && InvPointInGoldButton(x, y)) {
     Consume(message);
-    BuildDialogWidgets(kGoldDialogStashInv);
+    GoldDialogOpen(GOLD_DIALOG_DEPOSIT);
     return;
   }
   if (stashGold && !f.goldDialogUp && StashPointInGoldButton(x, y)) {
     Consume(message);
-    BuildDialogWidgets(kGoldDialogStash);
+    GoldDialogOpen(GOLD_DIALOG_WITHDRAW);
     return;
   }
   if (InPlayerPanel(x, y) || InvPointInStashGrid(x, y)) InvOnLeftButtonUp(message);
@@ -507,7 +507,7 @@ void CubeOnLeftButtonUp(void* message) {
   }
   if (goldPressed && !f.goldDialogUp && InvPointInGoldButton(x, y)) {
     Consume(message);
-    BuildDialogWidgets(kGoldDialogCube);
+    GoldDialogOpen(GOLD_DIALOG_DROP);
     return;
   }
   if (InPlayerPanel(x, y) || InvPointInCubeGrid(x, y)) InvOnLeftButtonUp(message);

@@ -21,6 +21,7 @@
 #include "VqClient/UI/inv.h"
 #include "VqClient/UI/invclick.h"
 #include "VqClient/UI/stashcube.h"
+#include "VqClient/UI/golddialog.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitSnd.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -405,7 +406,6 @@ namespace {
 constexpr u32 kDrawMode = 5;
 constexpr u32 kClickSound = 0;
 constexpr u16 kGoldLabel = 2215, kHoverAccept = 4131, kHoverCancel = 4130;
-constexpr u32 kTradeGoldDialog = 2;
 constexpr i32 kNameWidth = 112;
 
 CelFile* gBackground = nullptr;
@@ -589,10 +589,10 @@ void TradeOnLeftButtonUp(void* message) {
     ClearButtons();
     return;
   }
-  if (goldPressed && InvPointInGoldButton(x, y) && !GoldDialogExists()) {
+  if (goldPressed && InvPointInGoldButton(x, y) && !GoldDialogIsOpen()) {
     InvSetGoldButtonPressed(0);
     Consume(message);
-    BuildDialogWidgets(kTradeGoldDialog);
+    GoldDialogOpen(GOLD_DIALOG_TRADE);
     return;
   }
   InvSetGoldButtonPressed(0);
@@ -656,7 +656,7 @@ void TradeDrawFrame() {
 void TradeDraw() {
   const InvHoverState& hv = InvGetHoverState();
   const i32 mx = hv.mouseX, my = hv.mouseY, ox = UIGetPanelOffsetX(), oy = UIGetPanelOffsetY();
-  if (gTrade.state > kAsked && !GoldDialogExists()) {
+  if (gTrade.state > kAsked && !GoldDialogIsOpen()) {
     if (ox + 273 <= mx && mx <= ox + 307 && 168 - oy <= my && my <= 202 - oy)
       VqWinSetHoverText(StringTableGetString(kHoverAccept), ox + 239, 167 - oy, 0, 0);
     else if (ox + 221 <= mx && mx <= ox + 255 && 383 - oy <= my && my <= 417 - oy)

@@ -15,6 +15,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/CmdTbl.h"
+#include "VqClient/UI/golddialog.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
@@ -548,10 +549,10 @@ TEST_F(InvClick, SlotClicksEquipTakeAndSwap) {
 TEST_F(InvClick, TheGoldAndCloseButtonsActOnRelease) {
   // The gold button opens the drop-gold dialog; the close button closes the
   // panel (both at 640 x 480).
-  UITakeStandInCalls();
   Click(413, 402);
-  EXPECT_TRUE(Has(UITakeStandInCalls(), "BuildDialogWidgets 1"));
+  EXPECT_TRUE(GoldDialogIsOpen());
   EXPECT_EQ(GetUIStateUnchecked(UIStateInventory), 1u);
+  GoldDialogClose();
   Click(354, 400);
   EXPECT_EQ(GetUIStateUnchecked(UIStateInventory), 0u);
   EXPECT_TRUE(Sent().empty());

@@ -2,6 +2,8 @@
 // both screen sizes, and their clicks through the window's queue.
 #include "UIPanelKit.h"
 
+#include <algorithm>
+
 #include "Platform/PlatInput.h"
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/UI/LevelUp.h"
@@ -94,8 +96,10 @@ TEST_F(LevelUp, At640TheButtonsStandInTheirSocketsAndAClickOpensThePanel) {
   Click(55, h - 120);
   EXPECT_EQ(GetUIState(UIStateCharacter), 1u);
   EXPECT_EQ(GetUIState(UIStateNewStats), 0u);
-  // With the character panel open the button neither draws nor returns.
-  EXPECT_EQ(Buttons(), (std::vector<std::string>{"0 " + std::to_string(w - 70) + " " + std::to_string(h - 109)}));
+  // With the character panel open the button neither draws nor returns; the
+  // panel's own four stat buttons take the picture beside the attributes.
+  EXPECT_EQ(Buttons(), (std::vector<std::string>{"0 125 106", "0 125 168", "0 125 254", "0 125 316",
+                                                 "0 " + std::to_string(w - 70) + " " + std::to_string(h - 109)}));
   EXPECT_EQ(GetUIState(UIStateNewStats), 0u);
   Click(w - 55, h - 120);
   EXPECT_EQ(GetUIState(UIStateSkillTree), 1u);
@@ -118,7 +122,9 @@ TEST_F(LevelUp, At800TheButtonsLieInThePanelRowGreyedWithoutPoints) {
   EXPECT_EQ(GetUIState(UIStateCharacter), 1u);
   EXPECT_EQ(GetUIState(UIStateNewStats), 1u);
   ClientSetMousePos(10, 10);
-  EXPECT_EQ(Buttons().front(), "0 " + std::to_string(w / 2 - 194) + row) << "drawn with the panel open";
+  const std::vector<std::string> open = Buttons();
+  EXPECT_NE(std::find(open.begin(), open.end(), "0 " + std::to_string(w / 2 - 194) + row), open.end())
+      << "drawn with the panel open";
   Click(w / 2 + 180, h - 20);
   EXPECT_EQ(GetUIState(UIStateSkillTree), 0u);
 }

@@ -10,6 +10,10 @@
 #include "ClientMsgKit.h"
 #include "KitItem.h"
 #include "VqClient/UI/SkillDescDamage.h"
+#include "VqClient/UI/SkillDescPanel.h"
+#include "VqWin/Src/VqWinFont.h"
+#include "media/VqGfx.h"
+#include "media/testing/VqGfxTestRenderers.h"
 #include "VqClient/UNIT/ItemEquip.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -308,6 +312,63 @@ TEST_F(SkillDescDamage, EachArmIsComputedWithItsOwnWeaponApplied) {
   EXPECT_EQ(other[0], 1);
   EXPECT_EQ(StatsGetUnitStat(m_player, 21, 0), 3) << "the main arm is applied at the end";
   m_player->dwClassId = 0;
+}
+
+struct PanelLine {
+  std::u16string text;
+  i32 y;
+};
+std::vector<PanelLine> gPanelLines;
+void KeepPanelLine(const char16_t* text, i32 y, u32) { gPanelLines.push_back({text, y}); }
+
+// A stacked value's text: one number when both ends agree.
+std::u16string RangeText(i32 min, i32 max) {
+  char16_t out[32];
+  SkillDescFormatDamageRange(out, 32, min, max);
+  if (min != max) return out;
+  std::u16string one;
+  for (char c : std::to_string(min)) one.push_back(static_cast<char16_t>(c));
+  return one;
+}
+
+TEST_F(SkillDescDamage, ADualWieldersTwoWeaponsGiveTwoDamageLinesAndTwoRatings) {
+  // The lines are drawn: a recording renderer and the fonts.
+  vqgfxtest::InstallRenderer(1, vqgfxtest::RecordingRenderer());
+  ASSERT_EQ(VqGfxInitialize(nullptr, nullptr, 1, 1), 1u);
+  VqWinInitFonts();
+  m_player->dwClassId = 4;
+  m_row.nSrcDam = 128;
+  Wield("swd", 4, 3, 8);
+  Wield("clb", 5, 20, 30);
+  // Each arm's own full damage, as the arm switch computes it.
+  i32 other[3] = {}, main[3] = {};
+  SkillDescForEachArmWeapon(
+      m_player, main, other,
+      [](Unit* u, i32* a, i32* b, i32* c, i32, i32, Skill* s, i32 src, Unit* w) {
+        SkillDescCalcFullWeaponDamage(u, a, b, c, 0, 0, s, src, w);
+      },
+      0, 0, &m_skill, 1);
+  ASSERT_NE(main[0], other[0]);
+  SkillDescPanelSetRecorder(KeepPanelLine);
+  gPanelLines.clear();
+  SkillDescGetDamageFunc(1)(m_player, &m_skill, &m_row, 1, 263, 98, 307);
+  ASSERT_EQ(gPanelLines.size(), 2u) << "one line for each weapon";
+  EXPECT_EQ(gPanelLines[0].y, 92) << "the main weapon above";
+  EXPECT_EQ(gPanelLines[0].text, RangeText(main[0], main[1]));
+  EXPECT_EQ(gPanelLines[1].y, 100) << "the other weapon below";
+  EXPECT_EQ(gPanelLines[1].text, RangeText(other[0], other[1]));
+
+  i32 r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+  SkillDescGetAttackFunc(2)(m_player, &m_skill, &m_row, 1, &r1, &c1, &r2, &c2);
+  EXPECT_NE(r1, 0);
+  EXPECT_NE(r2, 0) << "the other weapon's rating";
+  SkillDescGetAttackFunc(4)(m_player, &m_skill, &m_row, 1, &r1, &c1, &r2, &c2);
+  EXPECT_EQ(r2, 0) << "only the second weapon's rating";
+  SkillDescPanelSetRecorder(nullptr);
+  m_player->dwClassId = 0;
+  VqWinFreeFonts();
+  VqGfxShutdown();
+  vqgfxtest::ClearRenderers();
 }
 
 }  // namespace
