@@ -47,14 +47,13 @@ bool CharacterPanelPointInClose(i32 x, i32 y);
   X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
   X(AlwaysRunLoadSetting) X(PartyPanelFreePictures)               \
   X(QuestLogFreePlayer) X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
-  X(MenuDraw) X(KeyConfigDraw) X(HirelingDisplayDraw)                      \
+  X(MenuDraw) X(KeyConfigDraw)                      \
   X(HirelingPanelsUpdate) X(HireListDraw)                        \
   X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw)                \
   X(PartyPanelDraw) X(WaypointsDraw)                \
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
   X(HelpOverlayDraw) X(QuestNoticeDraw)                \
   X(MiniPanelDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(ItemUseDraw)              \
-  X(UIDrawHoverTitles) X(UIDrawNameLabel) X(UIDrawMonsterTitle)                 \
   X(ClientEventDrawCountdown) X(UIPanelsUpdateColorsOfPanels)
 
 #define VQ_PANEL_DECLARE_STEP(name) void name();
@@ -66,8 +65,6 @@ void NpcMenuOnResolutionChange();
 
 struct Unit;
 struct ClientView;
-// Empty until hover labels land.
-void UIDrawHoverUnitInfo(Unit* unit);
 // The gold dialog, when one exists, draws with the dialogs.
 u32 GoldDialogExists();
 void DialogDraw();
@@ -77,6 +74,10 @@ void ClientUnitSetDrawMarkA(Unit* unit, u32 value);
 void ClientUnitSetDrawMarkB(Unit* unit, u32 value);
 u32 ClientUnitGetDrawMarkA(Unit* unit);
 u32 ClientUnitGetDrawMarkB(Unit* unit);
+
+// Until the hireling panels: the icon bar shows while the controlled unit
+// has a living hireling.
+u32 HireablesIconsShown();
 
 // The hooks the UI states run on open and close.
 void GoldDialogClose();
