@@ -16,10 +16,17 @@
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/Hover.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/CUnitName.h"
 #include "VqClient/UNIT/Monster.h"
+#include "VqCommon/DATATBLS/LevelGen.h"
+#include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DRLG/DrlgRoom.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitSearch.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/Stats/Stats.h"
@@ -275,6 +282,59 @@ TEST_F(UIHoverItem, AGroundItemIsLabelledUnlessTheGroundLabelsAreOpen) {
   ASSERT_TRUE(GetUIStateUnchecked(UIStateShowItems));
   UIDrawHoverUnitInfo(potion);
   EXPECT_EQ(HoverText(), u"");
+}
+
+TEST_F(UIHoverItem, AWarpIsNamedByItsLevelWithinReachOfOneHundred) {
+  // A warp of class 1 in the player's room leading to a room of the maze.
+  LvlWarpRecord warp{};
+  warp.nId = 1;
+  warp.nSelectX = -20;
+  warp.nSelectY = -40;
+  warp.nSelectDX = 40;
+  warp.nSelectDY = 60;
+  DrlgLevel farLevel{};
+  farLevel.eLevelId = 21;
+  DrlgRoom far{};
+  GameRoom farRoom{};
+  far.ptDrlgLevel = &farLevel;
+  far.ptGameRoom = &farRoom;
+  farRoom.ptDrlgRoom = &far;
+  DrlgWarpLink there{&far, nullptr, 1, nullptr, &warp, nullptr};
+  DrlgWarpLink back{&m_drlgRoom, nullptr, 1, nullptr, nullptr, nullptr};
+  m_drlgRoom.ptWarpLinks = &there;
+  far.ptWarpLinks = &back;
+  const LevelsRecord* level = DataTablesGetLevelsRecord(21);
+  ASSERT_TRUE(level && level->wszLevelName[0]);
+  m_path.tGameCoord.dwX = 500u << 16;
+  m_path.tGameCoord.dwY = 500u << 16;
+  StaticPath place{&m_room, 0, 0, 500, 500, {0, 0}, 0, 0};
+  Unit tile{};
+  tile.eType = UNIT_ROOMTILE;
+  tile.dwClassId = 1;
+  tile.hPath = &place;
+  for (const i32 reach : {100, 101}) {
+    SCOPED_TRACE(reach);
+    for (place.nX = 500; UnitGetDistance(&tile, &m_player) < reach && place.nX < 800;) ++place.nX;
+    ASSERT_EQ(UnitGetDistance(&tile, &m_player), reach);
+    VqWinSetHoverText(nullptr, 0, 0, 0, 0);
+    UIDrawHoverUnitInfo(&tile);
+    i32 x = 0, y = 0;
+    const std::u16string text = HoverText(&x, &y);
+    if (reach == 100) {
+      EXPECT_EQ(text, std::u16string(level->wszLevelName));
+      EXPECT_EQ(x, UnitGetPixelX(&tile) - ViewGetOriginX() + warp.nSelectX + warp.nSelectDX / 2) << "the warp box's middle";
+      EXPECT_EQ(y, UnitGetPixelY(&tile) - ViewGetOriginY() + warp.nSelectY + warp.nSelectDY / 2);
+    } else {
+      EXPECT_EQ(text, u"") << "out of reach";
+    }
+  }
+  // A warp whose far side has no way back leads nowhere and has no name.
+  place.nX = 500;
+  far.ptWarpLinks = nullptr;
+  VqWinSetHoverText(nullptr, 0, 0, 0, 0);
+  UIDrawHoverUnitInfo(&tile);
+  EXPECT_EQ(HoverText(), u"");
+  m_drlgRoom.ptWarpLinks = nullptr;
 }
 
 }  // namespace
