@@ -4,6 +4,9 @@
 // full-light pass over the same rooms as the view drew them before the room
 // passes (floors with a bright grid, walls sorted by their screen height with
 // white lights, the rooms' units). Goal: at most 1.5 times.
+// AutomapDraw: the full-screen automap of every maze room the client holds,
+// all of them explored, with its markers and text lines, against RoomPasses.
+// Goal: at most 0.5 times.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,7 +14,11 @@
 #include <vector>
 
 #include "ClientHarness.h"
+#include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/RoomDraw.h"
+#include "VqClient/UI/Automap.h"
+#include "VqClient/UI/AutomapDraw.h"
+#include "VqClient/UI/UIStates.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/GAME/Wall2.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -123,7 +130,32 @@ void RoomPassPlain(benchmark::State& state) {
   h.Leave();
 }
 
+void AutomapDrawFull(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartInMaze(&h, state)) return;
+  WorldAct* act = ClientGetCurrentAct();
+  AutomapSetLevel(AutomapGetLevelLayer(kMazeLevel));
+  for (GameRoom* r = act ? DungeonGetFirstActiveRoom(act) : nullptr; r; r = DungeonGetNextActiveRoom(act, r))
+    if (DungeonGetLevelId(r) == kMazeLevel) AutomapRevealRoom(r, 1);
+  AutomapSetMode(AUTOMAP_MODE_FULL);
+  SetUIState(UIStateAutomap, 0, 0);
+  u64 cells = 0;
+  for (auto _ : state) {
+    BeginScene(1, 0, 0, 0);
+    AutomapDraw();
+    gpGfxRenderer->EndScene();
+    cells += AutomapGetLastDrawnCells();
+  }
+  if (state.iterations() > 0) {
+    state.counters["cells_per_frame"] = static_cast<double>(cells) / static_cast<double>(state.iterations());
+    state.counters["cells_held"] = AutomapCountCells();
+  }
+  SetUIState(UIStateAutomap, 1, 0);
+  h.Leave();
+}
+
 }  // namespace
 
+BENCHMARK(AutomapDrawFull)->Name("AutomapDraw")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(RoomPasses)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(RoomPassPlain)->Unit(benchmark::kMicrosecond)->UseRealTime();

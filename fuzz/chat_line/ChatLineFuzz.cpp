@@ -4,12 +4,19 @@
 // the line holds at most 255 characters with the caret inside it, the history
 // at most eight lines, and nothing halts; every line sent fits its message.
 //
+// Online chat events (a kind, then bytes as the service queued them) go
+// through the frame's pump, and "/" commands reach a service of the target's
+// own that takes only lines it could send.
+//
 // Input: a game-type byte, then steps of an operation byte and its operand.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "Corbel/Src/StringTable.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "VqClient/CORE/ClientCursor.h"
@@ -20,6 +27,8 @@
 #include "VqClient/UI/Chat.h"
 #include "VqClient/UI/ChatCmd.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/text.h"
+#include "net/Gh/GhClient.h"
 #include "VqGame/GAME/InProc.h"
 #include "fuzz/FuzzRoot.h"
 #include "media/VqGfx.h"
@@ -35,6 +44,21 @@ u32 Sent(const u8* bytes, u32 length) {
   if (bytes[0] != 0x14 && bytes[0] != 0x15) std::abort();
   return length;
 }
+
+// The service's queue: one message at most, as the target posts it.
+u8 gEvent[288];
+u32 gEventSize = 0, gEventKind = 0;
+u32 OnlinePop(u32* kind, u8* buffer) {
+  if (!gEventSize) return 0;
+  *kind = gEventKind;
+  std::memcpy(buffer, gEvent, gEventSize);
+  return std::exchange(gEventSize, 0);
+}
+u32 OnlineSend(const char* line) {
+  if (!line || std::strlen(line) >= 511) std::abort();
+  return 1;
+}
+GhClientInterface gOnline{};
 
 void Pump() {
   PlatMsg msg{};
@@ -58,6 +82,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ClientSetMainWindowForTest(gWindow);
   ClientSetTransportSend(Sent);
   ClientSetStarted(1);
+  // The answer and event lines' texts (no string tables are loaded here).
+  StringTableSetTestText(5332, u"%s whispers: %s");
+  StringTableSetTestText(5333, u"%s: %s");
+  for (u16 id = 11169; id <= 11178; ++id) StringTableSetTestText(id, id % 2 ? u"%s done" : u"%s not done");
+  gOnline.popMessage = OnlinePop;
+  gOnline.sendChatCommand = OnlineSend;
+  ClientSetHostInterface(&gOnline);
   return 0;
 }
 
@@ -79,6 +110,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 5: SetUIState(UIStateChat, 0, 0); break;
       case 6: PlatPostMessage(gWindow, PLAT_WM_LBUTTONDOWN, 1, static_cast<PlatLParam>(static_cast<u32>(v) * 2 << 16 | 300)); break;
       default: {
+        if (op & 0x80) {
+          // An online chat event of the next v bytes (at most 288), pumped.
+          const size_t n = std::min<size_t>({v, size - (i + 2), sizeof(gEvent)});
+          std::memcpy(gEvent, data + i + 2, n);
+          gEventSize = static_cast<u32>(n);
+          gEventKind = op & 0x40 ? 1 : 0;
+          ChatPumpOnlineEvents();
+          if (gEventSize) std::abort();  // an event is taken the frame it is queued
+          i += n;
+          break;
+        }
         // A line straight to the submit: the next v bytes (at most 255).
         const size_t n = std::min<size_t>(v, size - (i + 2));
         char line[256] = {};
@@ -93,5 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   SetUIState(UIStateChat, 1, 0);
   SrvSetPlayersOverride(0);
+  TextFreeMessagesAndHistory();
   return 0;
 }

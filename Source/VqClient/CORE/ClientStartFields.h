@@ -24,6 +24,8 @@ inline u8 CreateOption(const StartOptions* o, u32 i) { return o->moduleData1[kCr
 inline void SetCreateOption(StartOptions* o, u32 i, u8 v) { o->moduleData1[kCreateOptions + i] = v; }
 inline char* Password(StartOptions* o) { return o->moduleText1; }
 inline char* Description(StartOptions* o) { return o->moduleText2; }
+// The online-service account the front end logged on with (empty without one).
+inline char* Account(StartOptions* o) { return o->moduleText3; }
 // Bit 2 hardcore, bit 3 died, bit 5 expansion character.
 inline u16 CharacterStatus(const StartOptions* o) { return o->charFlags; }
 inline void SetCharacterStatus(StartOptions* o, u16 v) { o->charFlags = v; }

@@ -38,6 +38,7 @@
 #include "VqClient/Sound/SoundSystem.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/UIPanels.h"
+#include "VqClient/UI/ChatCmd.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
@@ -391,7 +392,7 @@ u32 FrameBody() {
   }
 
   ReceiveServerMessages();
-  ChatUpdate();
+  ChatPumpOnlineEvents();
   ClientCheckConnection();
 
   if (gStarted) {

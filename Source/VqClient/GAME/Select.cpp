@@ -746,6 +746,7 @@ bool HoverGetExclusionRect(HoverRect* rect) {
   return gExclusionOn != 0;
 }
 void HoverSetItemDisabled(u32 on) { gItemHoverDisabled = on; }
+u32 HoverGetItemDisabled() { return gItemHoverDisabled; }
 void HoverResetMonsterClasses() { gLastMonsterClass = gLastActiveMonsterClass = kNoClass; }
 u32 LastHoveredMonsterClass() { return gLastMonsterClass; }
 u32 LastHoveredActiveMonsterClass() { return gLastActiveMonsterClass; }

@@ -36,6 +36,7 @@ void HoverSetExclusionRect(const HoverRect* rect);
 // The rectangle a dialog keeps from the world; false when none is set.
 bool HoverGetExclusionRect(HoverRect* rect);
 void HoverSetItemDisabled(u32 on);
+u32 HoverGetItemDisabled();
 void HoverResetMonsterClasses();
 u32 LastHoveredMonsterClass();
 u32 LastHoveredActiveMonsterClass();
@@ -98,5 +99,5 @@ struct LvlWarpRecord;
 const LvlWarpRecord* ClientRoomTileWarp(Unit* tile);
 void ClientRoomTileSetHighlight(Unit* tile, u32 on);
 u32 ClientRoomTileIsHighlighted(Unit* tile);
-// The text layer stops showing a unit's name.
+// The hover text and the deferred name label emptied.
 void ClientStopShowingUnitName();

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/Socket.h"
 #include "Corbel/Src/StartOptions.h"
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Unicode.h"
@@ -16,11 +18,14 @@
 #include "VqClient/CORE/ClientArchive.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/CORE/ClientModule.h"
+#include "VqClient/CORE/ClientStartFields.h"
+#include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/Automap.h"
 #include "VqClient/UI/AutomapFile.h"
+#include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/UIOverlays.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -28,6 +33,7 @@
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
+#include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -39,6 +45,7 @@
 namespace {
 
 constexpr const char* kProductKey = "Vharune II";
+constexpr i32 kBossInventoryFlag = 37;  // the states table's "bossinv"
 
 struct Options {
   u32 fade = 0;
@@ -114,6 +121,7 @@ void ComputeLayout() {
   Layout& l = gLayout;
   ClientGetScreenSize(&l.w, &l.h);
   l.hv = l.h - 40;
+  l.hireIcons = HireablesIconsShown() != 0;
   if (gMode == AUTOMAP_MODE_SMALL) {
     if (l.left) {
       l.x0 = 0;
@@ -137,7 +145,7 @@ void ComputeLayout() {
 
 void UpdateLayout() {
   const bool left = EffectiveLeft();
-  const bool icons = false;  // no hireling icons are shown yet
+  const bool icons = HireablesIconsShown() != 0;
   if (gMode == AUTOMAP_MODE_SMALL && (!gLayout.known || left != gLayout.left || icons != gLayout.hireIcons)) {
     gLayout.left = left;
     gLayout.hireIcons = icons;
@@ -239,6 +247,20 @@ void DrawCells() {
   DrawTree(level->trees[AUTOMAP_TREE_TOWN], &d);
 }
 
+std::u16string Widen(const char* text, size_t max) {
+  std::u16string out;
+  for (size_t i = 0; text && text[i] && i < max; ++i) out.push_back(static_cast<unsigned char>(text[i]));
+  return out;
+}
+
+// A monster that carries a player's inventory (a shape-shifted form's boss
+// state) is marked as that player.
+Unit* BossInventoryOwner(Unit* monster) {
+  if ((monster->dwFlagsEx & UNIT_FLAG_EX_TRANSFORMED) || !StatsUnitHasStateFlag(monster, kBossInventoryFlag))
+    return nullptr;
+  return UnitGetOwnerUnit(monster);
+}
+
 void DrawCross(i32 x, i32 y, u8 colour, bool smallMove) {
   static const i32 kPoints[12][2] = {{0, -2}, {4, -4}, {8, -2}, {4, 0}, {8, 2},   {4, 4},
                                      {0, 2},  {-4, 4}, {-8, 2}, {-4, 0}, {-8, -2}, {-4, -4}};
@@ -286,7 +308,11 @@ void DrawUnit(Unit* unit) {
   if (!gOptions.partyNames) return;
   if (unit->eType == UNIT_MONSTER) {
     const MonStatsRecord* row = DataTablesGetMonStatsRecord(unit->dwClassId);
-    if (row && (row->dwFlags & (1u << MONSTATS_FLAG_INTERACT))) DrawLabel(ClientUnitGetName(unit), x, y, 4);
+    if (row && (row->dwFlags & (1u << MONSTATS_FLAG_INTERACT))) {
+      DrawLabel(ClientUnitGetName(unit), x, y, 4);
+    } else if (Unit* owner = BossInventoryOwner(unit); owner && owner->eType == UNIT_PLAYER && gOptions.party) {
+      DrawLabel(Widen(RosterGetUnitName(owner), 64).c_str(), x, y, 1);
+    }
   } else if (unit->eType == UNIT_PLAYER && unit != GetPlayerUnit() && gOptions.party) {
     const u16 own = RosterGetUnitPartyId(GetPlayerUnit());
     const bool member = own != 0xFFFF && RosterGetUnitPartyId(unit) == own;
@@ -328,30 +354,27 @@ void DrawUnitsAndParty(GameRoom* room) {
   }
 }
 
-std::u16string Widen(const char* text, size_t max) {
-  std::u16string out;
-  for (size_t i = 0; text && text[i] && i < max; ++i) out.push_back(static_cast<unsigned char>(text[i]));
-  return out;
-}
-
-void DrawTextLines(GameRoom* room) {
-  const Layout& l = gLayout;
-  std::u16string lines[7];
-  int n = 0;
+std::vector<std::u16string> TextLines(GameRoom* room) {
+  std::vector<std::u16string> lines;
   const StartOptions* options = ClientGetStartOptions();
   const char* gameName = options ? options->gameName : "";
   const char* serverIp = options ? options->serverIp : "";
   if (gameName[0] || serverIp[0]) {
     if (gameName[0]) {
       const char16_t* label = StringTableGetString(4181);
-      lines[n++] = std::u16string(label ? label : u"") + Widen(gameName, 24);
+      lines.push_back(std::u16string(label ? label : u"") + Widen(gameName, 24));
+    }
+    const char* password = options ? startfields::Password(const_cast<StartOptions*>(options)) : "";
+    if (password[0]) {
+      const char16_t* label = StringTableGetString(4182);
+      lines.push_back(std::u16string(label ? label : u"") + Widen(password, 24));
     }
   }
-  if (const char16_t* level = UIGetLevelName(static_cast<u32>(DungeonGetLevelId(room)))) lines[n++] = level;
+  if (const char16_t* level = UIGetLevelName(static_cast<u32>(DungeonGetLevelId(room)))) lines.push_back(level);
   {
     char version[32];
     std::snprintf(version, sizeof(version), "v %d.%d%c", 1, 14, 100);
-    lines[n++] = Widen(version, sizeof(version));
+    lines.push_back(Widen(version, sizeof(version)));
   }
   const u8 difficulty = ClientGetDifficulty();
   if (difficulty == 1 || difficulty == 2) {
@@ -363,10 +386,19 @@ void DrawTextLines(GameRoom* room) {
     line = at == std::u16string::npos ? f : f.substr(0, at) + (name ? name : u"") + f.substr(at + 2);
     // A long table text is cut to the line's buffer, not fatal.
     if (line.size() >= 300) line.resize(299);
-    lines[n++] = line;
+    lines.push_back(line);
   }
+  const u32 type = ClientGetGameType();
+  if (type == 6 || type == 8) lines.push_back(Widen(SockGetLocalAddress(), 64));
   if (ClientIsExpansionGame())
-    if (const char16_t* exp = StringTableGetString(22730)) lines[n++] = exp;
+    if (const char16_t* exp = StringTableGetString(22730)) lines.push_back(exp);
+  return lines;
+}
+
+void DrawTextLines(GameRoom* room) {
+  const Layout& l = gLayout;
+  const std::vector<std::u16string> lines = TextLines(room);
+  const int n = static_cast<int>(lines.size());
   const FontId previous = VqWinSetFont(1);
   for (int i = 0; i < n; ++i)
     VqWinDrawText(lines[i].c_str(), l.w - 16 - VqWinGetTextWidth(lines[i].c_str()), 24 + 16 * i, 4, 0);
@@ -471,6 +503,8 @@ void AutomapInitColors() {
   for (int i = 0; i < MARKERS; ++i) gColours[i] = VqWinGetNearestPaletteIndex(kTriples[i][0], kTriples[i][1], kTriples[i][2]);
 }
 
+std::vector<std::u16string> AutomapGetTextLines(GameRoom* room) { return room ? TextLines(room) : std::vector<std::u16string>{}; }
+
 u32 AutomapGetUnitMarkerColor(Unit* unit) {
   if (!unit) return AUTOMAP_NO_COLOUR;
   switch (unit->eType) {
@@ -485,6 +519,7 @@ u32 AutomapGetUnitMarkerColor(Unit* unit) {
         if (unit->dwClassId >= 537 && unit->dwClassId <= 539) return AUTOMAP_NO_COLOUR;
         return gColours[NPC];
       }
+      if (BossInventoryOwner(unit)) return gColours[OTHER];
       const u32 relation = RosterPetGetAutomapRelation(unit->dwUnitId);
       if (relation == 1) return gColours[OWN_PET];
       if (relation == 2) return gOptions.party ? gColours[PARTY_PET] : AUTOMAP_NO_COLOUR;

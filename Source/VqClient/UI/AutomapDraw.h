@@ -3,6 +3,9 @@
 // members and the text lines; its sprite sheets and its options.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Platform/PlatTypes.h"
 
 struct Unit;
@@ -43,6 +46,9 @@ void AutomapSetLeft(u32 on);
 void AutomapInitColors();
 // The palette index of a unit's marker, AUTOMAP_NO_COLOUR for none.
 u32 AutomapGetUnitMarkerColor(Unit* unit);
+// The column of text lines drawn beside the map for the room's level.
+struct GameRoom;
+std::vector<std::u16string> AutomapGetTextLines(GameRoom* room);
 // The draw mode of a cell at screen (px, py) (its half size added) by the fade.
 u32 AutomapGetCellDrawMode(i32 px, i32 py, u32 generalSheet);
 // The pieces drawn and the cells looked at by the last draw (the run log).

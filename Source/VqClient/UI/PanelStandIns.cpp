@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/GAME/Roster.h"
+#include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/SkillDesc.h"
 #include "VqClient/UI/UIPanels.h"
@@ -29,7 +31,6 @@ VQ_PANEL_STAND_IN_STEPS(VQ_PANEL_DEFINE_STEP)
 
 void TextOnResolutionChange() { UIStandInNote("TextOnResolutionChange", 0); }
 void NpcMenuOnResolutionChange() { UIStandInNote("NpcMenuOnResolutionChange", 0); }
-void UIDrawHoverUnitInfo(Unit*) {}
 
 
 namespace {
@@ -40,6 +41,10 @@ void ClientUnitSetDrawMarkB(Unit* unit, u32 value) { gDrawMarks[unit].second = v
 u32 ClientUnitGetDrawMarkA(Unit* unit) { return gDrawMarks.count(unit) ? gDrawMarks[unit].first : 0; }
 u32 ClientUnitGetDrawMarkB(Unit* unit) { return gDrawMarks.count(unit) ? gDrawMarks[unit].second : 0; }
 
+u32 HireablesIconsShown() {
+  Unit* player = GetPlayerUnit();
+  return player && RosterFindPetId(player, 7, 0) != ~0u ? 1 : 0;
+}
 void KeyConfigSetActive(u32) {}
 void KeyConfigEndCapture() {}
 void QuestLogClose() {}

@@ -39,14 +39,13 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
   X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
   X(AlwaysRunLoadSetting) X(PartyPanelFreePictures)               \
   X(QuestLogFreePlayer) X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
-  X(MenuDraw) X(KeyConfigDraw) X(HirelingDisplayDraw)                      \
+  X(MenuDraw) X(KeyConfigDraw)                      \
   X(HirelingPanelsUpdate) X(HireListDraw)                        \
   X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw)                \
   X(PartyPanelDraw) X(WaypointsDraw)                \
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
   X(HelpOverlayDraw) X(QuestNoticeDraw)                \
   X(MiniPanelDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(ItemUseDraw)              \
-  X(UIDrawHoverTitles) X(UIDrawNameLabel) X(UIDrawMonsterTitle)                 \
   X(ClientEventDrawCountdown) X(UIPanelsUpdateColorsOfPanels)
 
 #define VQ_PANEL_DECLARE_STEP(name) void name();
@@ -58,14 +57,16 @@ void NpcMenuOnResolutionChange();
 
 struct Unit;
 struct ClientView;
-// Empty until hover labels land.
-void UIDrawHoverUnitInfo(Unit* unit);
 
 // A unit's two draw marks, kept here until the client core keeps them.
 void ClientUnitSetDrawMarkA(Unit* unit, u32 value);
 void ClientUnitSetDrawMarkB(Unit* unit, u32 value);
 u32 ClientUnitGetDrawMarkA(Unit* unit);
 u32 ClientUnitGetDrawMarkB(Unit* unit);
+
+// Until the hireling panels: the icon bar shows while the controlled unit
+// has a living hireling.
+u32 HireablesIconsShown();
 
 // The hooks the UI states run on open and close.
 void KeyConfigSetActive(u32 active);

@@ -9,6 +9,7 @@
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/CmdTbl.h"
+#include "VqClient/UI/Hover.h"
 #include "VqClient/UI/LevelUp.h"
 #include "VqClient/UI/trade.h"
 #include "VqClient/UI/Panel.h"
@@ -182,6 +183,7 @@ void DrawUI(ClientView*) {
   gOffsetX = wide ? 80 : 0;
   gOffsetY = wide ? -60 : 0;
   VqWinSetHoverText(nullptr, 0, 0, 0, 0);
+  UIHoverBeginPass();
   if (Open(UIStateGameMenu)) MenuDraw();
   if (Open(UIStateKeyConfig)) KeyConfigDraw();
   UIDrawHoverUnitInfo(GetHoverUnit());

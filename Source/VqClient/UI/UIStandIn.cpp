@@ -13,7 +13,6 @@ void UIDrawLoadingScreen(u32) { ++gLoadingDraws; }
 u32 UIGetLoadingScreenDraws() { return gLoadingDraws; }
 void UIInitGameScreen() {}
 void UICheckFrameState() {}
-void ChatUpdate() {}
 
 namespace {
 std::vector<std::string> gCalls;

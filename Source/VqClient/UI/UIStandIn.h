@@ -16,7 +16,6 @@ void UIDrawLoadingScreen(u32 flag);
 u32 UIGetLoadingScreenDraws();
 void UIInitGameScreen();
 void UICheckFrameState();
-void ChatUpdate();
 
 // ---- what the key commands and the mouse ask of the panels ----
 struct Unit;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <sstream>
@@ -15,7 +17,12 @@
 #include "Tessel/KReg.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/CORE/ClientModule.h"
+#include "Corbel/Src/Socket.h"
+#include "Corbel/Src/StartOptions.h"
+#include "Corbel/Src/StringTable.h"
+#include "VqClient/CORE/ClientStartFields.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/Roster.h"
 #include "VqClient/UI/Automap.h"
 #include "VqClient/UI/AutomapDraw.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -139,6 +146,27 @@ TEST_F(AutomapOptions, TheSmallMapCentresOnItsSideAndFollowsTheViewShift) {
   EXPECT_EQ(x, 0);
 }
 
+TEST_F(AutomapOptions, TheHirelingIconsMoveTheLeftSmallMapDown) {
+  Unit own{};
+  own.eType = UNIT_PLAYER;
+  own.dwUnitId = 1;
+  SetPlayerUnit(&own);
+  AutomapSetLeft(1);
+  AutomapSetMode(AUTOMAP_MODE_SMALL);
+  i32 x = 0, y = 0;
+  for (const bool hireling : {false, true, false}) {
+    SCOPED_TRACE(hireling);
+    if (hireling) RosterPetsAdd(9, 1, 7, 271);
+    else RosterPetsFreeAll();
+    AutomapRecenter(1);
+    AutomapGetCentreOffset(&x, &y);
+    EXPECT_EQ(x, 197);
+    EXPECT_EQ(y, hireling ? 144 - 96 : 144) << "640 x 480: the corner goes down to y 96";
+  }
+  RosterPetsFreeAll();
+  SetPlayerUnit(nullptr);
+}
+
 TEST_F(AutomapOptions, OptionsStartAtTheirDefaultsAndComeBackFromTheRegistry) {
   EXPECT_EQ(AutomapGetFade(), 0u);
   EXPECT_EQ(AutomapGetCenters(), 1u);
@@ -219,6 +247,49 @@ class AutomapDrawWorld : public vqtest::WorldKit {
   UnitPath m_path{};
   Unit m_player{};
 };
+
+TEST_F(AutomapDrawWorld, TheTextLinesNameTheGameItsPasswordAndAHostsAddress) {
+  m_room = vqtest::ClientLoadTownRoom();
+  ASSERT_NE(m_room, nullptr);
+  StartOptions options{};
+  ClientSetStartOptions(&options);
+  auto has = [this](const std::u16string& part) {
+    for (const std::u16string& line : AutomapGetTextLines(m_room))
+      if (line.find(part) != std::u16string::npos) return true;
+    return false;
+  };
+  auto wide = [](const char* t) { return std::u16string(t, t + std::strlen(t)); };
+  struct Case {
+    const char* game;
+    const char* server;
+    const char* password;
+    u32 type;
+    bool name, secret, address;
+  };
+  const Case cases[] = {
+      {"", "", "pw", 0, false, false, false},  // neither a game name nor a server: no password line
+      {"duel", "", "pw", 3, true, true, false},
+      {"", "10.0.0.1", "pw", 3, false, true, false},
+      {"duel", "", "", 6, true, false, true},
+      {"duel", "", "", 8, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.game << "/" << c.server << "/" << c.password << " type " << c.type);
+    std::snprintf(options.gameName, sizeof(options.gameName), "%s", c.game);
+    std::snprintf(options.serverIp, sizeof(options.serverIp), "%s", c.server);
+    std::snprintf(startfields::Password(&options), sizeof(options.moduleText1), "%s", c.password);
+    ClientGetSettings().gameType = c.type;
+    EXPECT_EQ(has(wide("duel")), c.name);
+    EXPECT_EQ(has(wide("pw")), c.secret);
+    EXPECT_EQ(has(wide(SockGetLocalAddress())), c.address);
+    EXPECT_TRUE(has(wide("v 1.14d"))) << "the version line is always there";
+  }
+  // The longest password the options hold is shown whole.
+  std::snprintf(startfields::Password(&options), sizeof(options.moduleText1), "%s", "abcdefghijklmnopqrstuvwxyz");
+  EXPECT_TRUE(has(wide(startfields::Password(&options))));
+  ClientGetSettings().gameType = 0;
+  ClientSetStartOptions(nullptr);
+}
 
 TEST_F(AutomapDrawWorld, TheTownsCellsAndTheFiguresCrossAreDrawn) {
   m_room = vqtest::ClientLoadTownRoom();

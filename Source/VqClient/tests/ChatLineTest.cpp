@@ -3,16 +3,30 @@
 // arrow keys, and the lines Enter sends, as the window's messages bring them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Corbel/Src/StringTable.h"
+#include "Tessel/KBytes.h"
+#include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/Roster.h"
+#include "VqClient/GAME/Select.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/Chat.h"
 #include "VqClient/UI/ChatCmd.h"
 #include "VqClient/UI/CmdTbl.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/text.h"
+#include "VqMulti/Chat/ChatIgnoreList.h"
+#include "net/Gh/GhChat.h"
+#include "net/Gh/GhLists.h"
+#include "net/Gh/GhMessQueue.h"
+#include "WidgetKit.h"
 #include "VqGame/GAME/InProc.h"
 #include "VqWin/Src/VqWinFont.h"
 #include "UIPanelKit.h"
@@ -272,6 +286,172 @@ TEST_F(ChatCommands, LinesAreSentByGameTypeAndPrefix) {
   EXPECT_EQ(ChatStartsWithNoCase("/Help", "/help me"), 0);
   EXPECT_EQ(ChatStartsWithNoCase("/help", "/he"), -1);
   EXPECT_EQ(ChatStartsWithNoCase("/help", "/hold"), 1);
+}
+
+// An online service of the test's own: the lines sent to it and the chat
+// events it holds, as its operation table hands them out.
+std::vector<std::string> gOnline;
+std::vector<std::pair<u32, std::vector<u8>>> gEvents;
+u32 OnlineSend(const char* line) {
+  gOnline.emplace_back(line);
+  return 1;
+}
+u32 OnlinePop(u32* kind, u8* buffer) {
+  if (gEvents.empty()) return 0;
+  *kind = gEvents.front().first;
+  const std::vector<u8> bytes = gEvents.front().second;
+  std::memcpy(buffer, bytes.data(), std::min<size_t>(bytes.size(), 288));
+  gEvents.erase(gEvents.begin());
+  return static_cast<u32>(std::min<size_t>(bytes.size(), 288));
+}
+std::vector<u8> Event(u32 id, const std::string& name, const std::string& text) {
+  std::vector<u8> e(24, 0);
+  KStore32(e.data(), id);
+  e.insert(e.end(), name.begin(), name.end());
+  e.push_back(0);
+  e.insert(e.end(), text.begin(), text.end());
+  e.push_back(0);
+  return e;
+}
+std::vector<std::string> MessageLines() {
+  std::vector<std::string> out;
+  for (const TextMessage* m = TextGetMessages(); m; m = m->next) out.push_back(vqtest::Text(m));
+  return out;
+}
+
+class ChatOnline : public ChatCommands {
+ protected:
+  void SetUp() override {
+    ChatCommands::SetUp();
+    m_api.sendChatCommand = OnlineSend;
+    m_api.popMessage = OnlinePop;
+    ClientSetHostInterface(&m_api);
+    gOnline.clear();
+    gEvents.clear();
+    ClientGetSettings().gameType = 3;
+    RosterAddPlayer(1, 0, "Hero", 1, 0xFFFF, 0, "");
+    RosterAddPlayer(7, 1, "Bob", 1, 0xFFFF, 0, "");
+  }
+  void TearDown() override {
+    ClientSetHostInterface(nullptr);
+    TextFreeMessagesAndHistory();
+    RosterFreeAll();
+    ChatCommands::TearDown();
+  }
+  GhClientInterface m_api{};
+};
+
+TEST_F(ChatOnline, SlashCommandsGoToTheServiceToAPartyMemberOrShowTheirUsage) {
+  struct Case {
+    const char* line;
+    const char* online;  // the line the service got, "" none
+    const char* server;  // the kind-2 text the game server got, "" none
+    const char* usage;   // a word of the usage line shown, "" none
+  };
+  const Case cases[] = {
+      {"/help", "", "", "/help"},
+      {"/help trade", "/help trade", "", ""},
+      {"/? a b", "", "", "/?"},
+      {"/w bob", "", "", "/w"},
+      {"/w BOB hi there", "", "hi there", ""},
+      {"/msg carl see you", "/msg carl see you", "", ""},
+      {"/who", "/who", "", ""},
+      {"/helpme", "/helpme", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    gSent.clear();
+    gOnline.clear();
+    TextFreeMessagesAndHistory();
+    SendResetLastMessage();
+    ChatSubmit(c.line, 0);
+    EXPECT_EQ(gOnline.empty() ? "" : gOnline[0], std::string(c.online));
+    ASSERT_EQ(gSent.size(), c.server[0] ? 1u : 0u);
+    if (c.server[0]) {
+      EXPECT_EQ(gSent[0][1], 2u);
+      EXPECT_EQ(SentText(gSent[0]), c.server);
+      EXPECT_EQ(SentName(gSent[0]), "BOB");
+    }
+    const std::vector<std::string> lines = MessageLines();
+    if (c.usage[0]) {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].find("Correct usage is: " + std::string(c.usage)), std::string::npos) << lines[0];
+    } else {
+      EXPECT_TRUE(lines.empty());
+    }
+  }
+  // Without the service the same commands send nothing anywhere.
+  ClientSetHostInterface(nullptr);
+  gOnline.clear();
+  ChatSubmit("/who", 0);
+  EXPECT_TRUE(gOnline.empty());
+  EXPECT_TRUE(gSent.empty());
+}
+
+TEST_F(ChatOnline, LocalCommandsToggleAndTheIgnoreCommandsAnswerInTheMessageLines) {
+  const u32 before = HoverGetItemDisabled();
+  ChatSubmit("/NoPickup", 0);
+  EXPECT_NE(HoverGetItemDisabled(), before);
+  ChatSubmit("/nopickup", 0);
+  EXPECT_EQ(HoverGetItemDisabled(), before);
+  EXPECT_TRUE(gSent.empty());
+  EXPECT_TRUE(gOnline.empty());
+  // Answers begin with the service's head; the list is asked, never the server.
+  for (const char* line : {"/ignore someone", "/unignore someone", "/filtermsg rude", "/unfiltermsg rude"}) {
+    SCOPED_TRACE(line);
+    TextFreeMessagesAndHistory();
+    ChatSubmit(line, 0);
+    const std::vector<std::string> lines = MessageLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("<Gatherhall>: ", 0), 0u) << lines[0];
+    EXPECT_TRUE(gSent.empty());
+    EXPECT_TRUE(gOnline.empty());
+  }
+}
+
+TEST_F(ChatOnline, OneOnlineEventIsShownAFrameAndOnlyWithinItsSize) {
+  gEvents.push_back({GH_MESSAGE_CHAT, Event(GH_EVENT_WHISPER, "ann*acct", "psst")});
+  gEvents.push_back({GH_MESSAGE_CHAT, Event(GH_EVENT_INFO, "", "Welcome")});
+  EXPECT_EQ(ChatPumpOnlineEvents(), 1u);
+  std::vector<std::string> lines = MessageLines();
+  ASSERT_EQ(lines.size(), 1u) << "two events take two frames";
+  EXPECT_NE(lines[0].find("ann (*acct)"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("psst"), std::string::npos) << lines[0];
+  EXPECT_EQ(ChatPumpOnlineEvents(), 1u);
+  lines = MessageLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "<Gatherhall>: Welcome");
+  EXPECT_EQ(ChatPumpOnlineEvents(), 0u) << "the queue is empty";
+
+  // A join, a message of another kind, an event shorter than its fixed part
+  // and one whose texts run to its end without their zeros show nothing or
+  // what lies inside it.
+  std::vector<u8> unended = Event(GH_EVENT_INFO, "", "x");
+  unended.resize(24);
+  unended.insert(unended.end(), {'a', 'b'});
+  TextFreeMessagesAndHistory();
+  gEvents.push_back({GH_MESSAGE_CHAT, Event(GH_EVENT_JOIN, "bob", "")});
+  gEvents.push_back({GH_MESSAGE_AD_TEXT, Event(GH_EVENT_INFO, "", "ad")});
+  gEvents.push_back({GH_MESSAGE_CHAT, std::vector<u8>(10, 0)});
+  gEvents.push_back({GH_MESSAGE_CHAT, unended});
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ChatPumpOnlineEvents(), 1u);
+  lines = MessageLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "<Gatherhall>: ") << "the name ran to the end: no text is left";
+  // No service: nothing to do.
+  ClientSetHostInterface(nullptr);
+  gEvents.push_back({GH_MESSAGE_CHAT, Event(GH_EVENT_INFO, "", "later")});
+  EXPECT_EQ(ChatPumpOnlineEvents(), 0u);
+}
+
+TEST_F(ChatOnline, TheServiceGetsUtf8CutAt511Characters) {
+  std::u16string longLine(600, u'\u00e9');
+  GhSendChatText(&m_api, longLine.c_str());
+  ASSERT_EQ(gOnline.size(), 1u);
+  EXPECT_LE(gOnline[0].size(), 510u) << "the service takes lines below 511 bytes";
+  EXPECT_EQ(gOnline[0].size() % 2, 0u) << "whole characters only";
+  EXPECT_EQ(GhSendChatText(&m_api, u""), 0u);
+  EXPECT_EQ(GhSendChatText(nullptr, u"x"), 0u);
 }
 
 }  // namespace

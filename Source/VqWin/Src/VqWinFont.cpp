@@ -498,6 +498,8 @@ const char16_t* VqWinGetHoverText(i32* x, i32* y, u32* color, u32* centre) {
   return gHover.text;
 }
 
+u32 VqWinGetHoverFill() { return gHover.text[0] ? gHover.fill : 0; }
+
 namespace {
 
 // Where the hover text's box lies this frame, with the font it fits in set.

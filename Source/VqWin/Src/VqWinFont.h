@@ -56,6 +56,8 @@ void VqWinDrawHoverText();
 bool VqWinGetHoverTextBox(i32* left, i32* top, i32* right, i32* bottom);
 // Test view: the kept hover text (empty when none) and its anchor.
 const char16_t* VqWinGetHoverText(i32* x, i32* y, u32* color, u32* centre);
+// The hover text's bar fill in 128ths (0: no bar).
+u32 VqWinGetHoverFill();
 
 TextLine* VqWinWrapText(const char16_t* text, u32* count, i32 width);
 void VqWinFreeTextLines(TextLine* first);
