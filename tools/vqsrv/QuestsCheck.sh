@@ -5,7 +5,7 @@
 # message 0x5E carries 0 for row 1; a timer of interval 3 runs at updates 4,
 # 8 and 12; a script behind the hearing; the quest services; then the missile soak of 2000 missiles. Usage: QuestsCheck.sh VQSRV VQDATA
 set -eu
-vqsrv=$1
+vqsrv=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 vqdata=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -51,6 +51,24 @@ for q in 5 6; do
 done
 grep -q '^cleared 25 rooms [1-9][0-9]* killed 1 ' "$work/halls" && grep -q '^cleared 37 rooms [1-9][0-9]* killed [1-9]' "$work/halls" ||
   { echo "halls: $(grep '^cleared' "$work/halls" | tr '\n' ' ')"; fails=$((fails + 1)); }
+# The halls' warps carry a player both ways: moved into level 20, it takes
+# the warp to 25 (the act's second room-tile unit, id 2) and the one back
+# (id 3); moved into 36, it takes the warp to 37.
+"$vqsrv" "$work/data" char new --class 0 --name Ann --out "$work/ann.vqs"
+hall() {  # name, final level, script lines
+  name=$1 want=$2
+  shift 2
+  printf 'at 1 peer 1 create Alpha 1 0 0 Ann 4\nat 5 peer 1 upload ann.vqs\nat 7 peer 1 enter\n' >"$work/$name.txt"
+  for line in "$@"; do printf '%s\n' "$line" >>"$work/$name.txt"; done
+  (cd "$work" && "$vqsrv" data session --seed 7 --script "$name.txt" --trace "$name.trace" --positions "$name.pos" 2>"$name.err") ||
+    { echo "halls ($name): exit $?"; cat "$work/$name.err"; fails=$((fails + 1)); return; }
+  got=$(awk '{ print $4 }' "$work/$name.pos")
+  [ "$got" = "$want" ] || { echo "halls ($name): ends in level $got, not $want"; fails=$((fails + 1)); }
+}
+hall there 25 'at 20 peer 1 warp 20' 'at 60 peer 1 run 30 40 in 20' 'at 160 peer 1 interact 5 2'
+hall back 20 'at 20 peer 1 warp 20' 'at 60 peer 1 run 30 40 in 20' 'at 160 peer 1 interact 5 2' \
+  'at 260 peer 1 run 30 40 in 25' 'at 360 peer 1 interact 5 3'
+hall last 37 'at 20 peer 1 warp 36' 'at 60 peer 1 run 85 95 in 36' 'at 160 peer 1 interact 5 2'
 # A saved character's quest words come back through the first player's
 # rules: quest 4's scroll bit (3) is state 3 shown 1, its stones bit (4)
 # state 5 shown 4; a file without a quest section is refused.
