@@ -32,7 +32,10 @@ printf 'xyz' >>"$work/a.vqs"
 [ "$(field a.vqs size)" = 338 ] || fail "resum: size"
 
 for args in "new --class 7 --name X --out $work/b.vqs" "new --class 1 --name SixteenCharsLong --out $work/b.vqs" \
-  "new --class 1 --out $work/b.vqs" "new --class 1 --name X" "bogus"; do
+  "new --class 1 --out $work/b.vqs" "new --class 1 --name X" "bogus" \
+  "new --class 1 --name X --act 5 --out $work/b.vqs" "new --class 1 --name X --quests 41:1 --out $work/b.vqs" \
+  "new --class 1 --name X --quests 4:12345 --out $work/b.vqs" "new --class 1 --name X --quests 4:zz --out $work/b.vqs" \
+  "new --class 1 --name X --quests 4 --out $work/b.vqs" "new --class 1 --name X --act 1 --gold 5 --out $work/b.vqs"; do
   set +e; "$vqsrv" "$work/data" char $args 2>/dev/null; rc=$?; set -e
   [ "$rc" -eq 1 ] || fail "char $args: exit $rc, not 1"
 done
@@ -40,6 +43,15 @@ done
 printf 'short' >"$work/c.vqs"
 set +e; "$vqsrv" "$work/data" char dump "$work/c.vqs" 2>/dev/null; rc=$?; set -e
 [ "$rc" -eq 2 ] || fail "dump of a short image: exit $rc, not 2"
+# A character that reached act 2 with quest words: the act byte of its
+# difficulty, and word Q's two bytes at 2Q of the first difficulty's 96
+# bytes, 10 into the quest section that follows the 335-byte header.
+"$vqsrv" "$work/data" char new --class 0 --name Questa --act 1 --quests 4:A5C3,40:8001 --out "$work/q.vqs" || fail "new --quests: exit $?"
+[ "$(field q.vqs acts)" = "0x81 0x00 0x00" ] || fail "new --act: acts $(field q.vqs acts)"
+[ "$(od -An -tx1 -j 335 -N 4 "$work/q.vqs" | tr -d ' ')" = 576f6f21 ] || fail "new --quests: no quest section at 335"
+[ "$(od -An -tx1 -j 353 -N 2 "$work/q.vqs" | tr -d ' ')" = c3a5 ] || fail "new --quests: word 4 $(od -An -tx1 -j 353 -N 2 "$work/q.vqs")"
+[ "$(od -An -tx1 -j 425 -N 2 "$work/q.vqs" | tr -d ' ')" = 0180 ] || fail "new --quests: word 40"
+[ "$("$vqsrv" "$work/data" char check "$work/q.vqs")" = ok ] || fail "check of a character with quest words"
 # A new character loads as one.
 "$vqsrv" "$work/data" char new --class 3 --name Testa --out "$work/n.vqs"
 [ "$("$vqsrv" "$work/data" char check "$work/n.vqs")" = ok ] || fail "check of a new character"

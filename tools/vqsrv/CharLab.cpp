@@ -36,6 +36,7 @@
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/ITEMS/ItemPlace.h"
 #include "VqGame/PLAYER/Pets.h"
+#include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -353,6 +354,24 @@ std::vector<u8> CharWithGoods(u8 nClass, const std::string& name, i32 gold, cons
   for (size_t i = 0; i < items.size(); ++i)
     if (!PartyGiveItem(g.Game(), p, items[i], static_cast<u32>(i)))
       return *why = "no room or no kit item " + items[i], std::vector<u8>{};
+  u32 code = 0;
+  std::vector<u8> image = g.Write(p, &code);
+  if (image.empty()) *why = "writer code " + Hex(code);
+  return image;
+}
+
+std::vector<u8> CharWithQuests(u8 nClass, const std::string& name, u8 act, const std::vector<CharQuestWord>& words,
+                               std::string* why) {
+  CharGame g({}, name.c_str(), nClass);
+  Unit* p = g.NewCharacter();
+  if (!p) return *why = "no new character of class " + Hex(nClass), std::vector<u8>{};
+  BitBuffer* flags = PlayerGetQuestFlags(g.Game(), p);
+  if (!flags) return *why = "no quest record", std::vector<u8>{};
+  for (const CharQuestWord& w : words)
+    for (i32 b = 0; b < 16; ++b)
+      if (w.wBits & (1u << b)) QUESTRECORDSetQuestState(flags, w.nIndex, b);
+  ClientRaiseProgression(g.Client(), act, 0);
+  ClientSetAct(g.Client(), act);
   u32 code = 0;
   std::vector<u8> image = g.Write(p, &code);
   if (image.empty()) *why = "writer code " + Hex(code);

@@ -64,6 +64,22 @@ bool Levels(const std::string& text, std::vector<i32>* out) {
   return !out->empty();
 }
 
+// "Q:HEX[,Q:HEX...]": quest indexes 0-40, each with its 16 bits.
+bool QuestWords(const std::string& text, std::vector<CharQuestWord>* out) {
+  std::stringstream list(text);
+  for (std::string word; std::getline(list, word, ',');) {
+    const std::size_t colon = word.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == word.size() || word.size() - colon - 1 > 4) return false;
+    char* end = nullptr;
+    const long q = std::strtol(word.c_str(), &end, 10);
+    if (end != word.c_str() + colon || q < 0 || q > 40) return false;
+    const unsigned long bits = std::strtoul(word.c_str() + colon + 1, &end, 16);
+    if (*end || word[colon + 1] == '-' || word[colon + 1] == '+') return false;
+    out->push_back(CharQuestWord{static_cast<i32>(q), static_cast<u16>(bits)});
+  }
+  return !out->empty();
+}
+
 int New(const std::vector<std::string>& a) {
   long cls = -1;
   std::string name, out;
@@ -73,6 +89,9 @@ int New(const std::vector<std::string>& a) {
   unsigned long long gold = 0;
   std::vector<std::string> items;
   bool withGoods = false;
+  long act = 0;
+  std::vector<CharQuestWord> words;
+  bool withQuests = false;
   for (std::size_t i = 1; i < a.size(); ++i) {
     const bool more = i + 1 < a.size();
     if (a[i] == "--class" && more) {
@@ -98,6 +117,14 @@ int New(const std::vector<std::string>& a) {
       gold = std::strtoull(text.c_str(), &end, 10);
       if (text.empty() || *end || gold > 0x7FFFFFFF) return Bad("--gold takes a number");
       withGoods = true;
+    } else if (a[i] == "--act" && more) {
+      char* end = nullptr;
+      act = std::strtol(a[++i].c_str(), &end, 10);
+      if (a[i].empty() || *end || act < 0 || act > 4) return Bad("--act takes 0 to 4");
+      withQuests = true;
+    } else if (a[i] == "--quests" && more) {
+      if (!QuestWords(a[++i], &words)) return Bad("--quests takes Q:HEX words split by commas, Q 0 to 40, HEX up to FFFF");
+      withQuests = true;
     } else if (a[i] == "--items" && more) {
       std::stringstream list(a[++i]);
       for (std::string code; std::getline(list, code, ',');) {
@@ -117,8 +144,11 @@ int New(const std::vector<std::string>& a) {
   if (withGoods && (flags & ~(SAVE_CHAR_NEW | SAVE_CHAR_EXPANSION)))
     return Bad("--gold and --items make a plain character, of a classic or an expansion game");
   if (withSkills && withGoods) return Bad("--skills goes without --gold and --items");
+  if (withQuests && (withSkills || withGoods || flags != SAVE_CHAR_NEW))
+    return Bad("--act and --quests make a plain character of a classic game");
   std::string why;
-  const std::vector<u8> image = withGoods    ? CharWithGoods(static_cast<u8>(cls), name, static_cast<i32>(gold), items, expansion, &why)
+  const std::vector<u8> image = withQuests   ? CharWithQuests(static_cast<u8>(cls), name, static_cast<u8>(act), words, &why)
+                                : withGoods  ? CharWithGoods(static_cast<u8>(cls), name, static_cast<i32>(gold), items, expansion, &why)
                                 : withSkills ? CharWithSkills(static_cast<u8>(cls), name, skills, &why)
                                              : CharHeaderOnly(static_cast<u8>(cls), name, flags & ~SAVE_CHAR_NEW);
   if (image.empty()) return Refused(why);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
@@ -16,6 +17,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/PLAYER/PlrSave2.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -29,8 +31,9 @@ const char kQuestUsage[] =
     "  DATADIR quests [--difficulty D] [--expansion] [--type T] [--debug]\n"
     "      one game's quest framework on standard input (test clock, seed 1234);\n"
     "      every record hears every event slot, then its script runs:\n"
-    "      player NAME [new] [flags HEX]   a player loaded with its 96-byte quest\n"
-    "                         record (192 hex digits): unit 0 ID\n"
+    "      player NAME [new] [flags HEX] [file SAVE]   a player loaded with its\n"
+    "                         96-byte quest record (192 hex digits, or the first\n"
+    "                         difficulty's of a saved character): unit 0 ID\n"
     "      records            quest ID act A avail V active V shown S state T flag Q\n"
     "                         per record in list order\n"
     "      states NAME        the all-states request: s2c HEX per message\n"
@@ -154,6 +157,25 @@ std::string QuestSession::Heard() {
   return "heard " + (out.empty() ? std::string("-") : out);
 }
 
+namespace {
+
+// The first difficulty's quest record of a saved character: the quest
+// section follows the header, its 96 bytes 10 into it.
+bool SavedRecord(const std::string& path, u8* record, std::string* why) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return *why = "cannot read " + path, false;
+  std::vector<u8> image(SAVE_HEADER_BYTES + SAVE_QUEST_SECTION);
+  const std::size_t got = std::fread(image.data(), 1, image.size(), f);
+  std::fclose(f);
+  static constexpr u8 kMagic[4] = {'W', 'o', 'o', '!'};
+  if (got < image.size() || !std::equal(kMagic, kMagic + 4, image.begin() + SAVE_HEADER_BYTES))
+    return *why = path + ": no quest section after the header", false;
+  std::copy_n(image.begin() + SAVE_HEADER_BYTES + 10, QUEST_RECORD_BYTES, record);
+  return true;
+}
+
+}  // namespace
+
 Unit* QuestSession::LoadPlayer(const std::string& name, bool newCharacter, const u8* record, std::string* why) {
   Unit* p = m_world.NewPlayer(name, 0, false, why);
   if (!p) return nullptr;
@@ -181,7 +203,11 @@ std::string QuestSession::Run(const std::string& line) {
     for (std::size_t i = 2; i < t.size(); ++i) {
       if (t[i] == "new") fresh = true;
       else if (t[i] == "flags" && i + 1 < t.size() && FromHex(t[i + 1], record, sizeof(record))) withRecord = true, ++i;
-      else return fail("takes NAME [new] [flags HEX] (192 hex digits)");
+      else if (t[i] == "file" && i + 1 < t.size()) {
+        std::string why;
+        if (!SavedRecord(t[++i], record, &why)) return fail(why);
+        withRecord = true;
+      } else return fail("takes NAME [new] [flags HEX] (192 hex digits) [file SAVE]");
     }
     if (t.size() < 2) return fail("takes NAME [new] [flags HEX]");
     if (u) return fail("a unit " + t[1] + " exists");

@@ -5,7 +5,7 @@
 # message 0x5E carries 0 for row 1; a timer of interval 3 runs at updates 4,
 # 8 and 12; a script behind the hearing; the quest services; then the missile soak of 2000 missiles. Usage: QuestsCheck.sh VQSRV VQDATA
 set -eu
-vqsrv=$1
+vqsrv=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 vqdata=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -39,6 +39,51 @@ printf 'player Hero new\nevent 11 Hero unit 148 a 148 b 64\nevent 3 Hero a 1 b 8
   { echo "clear: quest 1 $(grep '^quest 1 ' "$work/clear" | tr '\n' ' ')"; fails=$((fails + 1)); }
 grep -q '^cleared 8 rooms [1-9][0-9]* killed [1-9]' "$work/clear" && grep -q '^cleared 8 rooms [1-9][0-9]* killed 0 ' "$work/clear" &&
   grep -q '^error: clear: no level 999' "$work/clear" || { echo "clear: $(grep 'clear' "$work/clear" | tr '\n' ' ')"; fails=$((fails + 1)); }
+# The fifth and the last quest's levels: entering level 25 (from 20) and 37
+# (from 36) moves each quest to state 3, and the kill of the level's only
+# monster finishes it (quest 5 at once, state 5 shown 13; quest 6 state 4).
+printf 'player Hero new\nupdates 30\nevent 3 Hero a 20 b 25\nevent 3 Hero a 36 b 37\nrecords\nclear Hero 25\nclear Hero 37\nupdates 30\nrecords\n' |
+  "$vqsrv" "$work/data" quests >"$work/halls" 2>"$work/err" || { echo "quests (halls): exit $?"; cat "$work/err"; exit 1; }
+for q in 5 6; do
+  got=$(grep "^quest $q " "$work/halls" | awk '{ printf "%s/%s ", $12, $10 }')
+  case $q in 5) want="3/2 5/13 " ;; 6) want="3/2 4/3 " ;; esac
+  [ "$got" = "$want" ] || { echo "halls: quest $q states $got"; fails=$((fails + 1)); }
+done
+grep -q '^cleared 25 rooms [1-9][0-9]* killed 1 ' "$work/halls" && grep -q '^cleared 37 rooms [1-9][0-9]* killed [1-9]' "$work/halls" ||
+  { echo "halls: $(grep '^cleared' "$work/halls" | tr '\n' ' ')"; fails=$((fails + 1)); }
+# The halls' warps carry a player both ways: moved into level 20, it takes
+# the warp to 25 (the act's second room-tile unit, id 2) and the one back
+# (id 3); moved into 36, it takes the warp to 37.
+"$vqsrv" "$work/data" char new --class 0 --name Ann --out "$work/ann.vqs"
+hall() {  # name, final level, script lines
+  name=$1 want=$2
+  shift 2
+  printf 'at 1 peer 1 create Alpha 1 0 0 Ann 4\nat 5 peer 1 upload ann.vqs\nat 7 peer 1 enter\n' >"$work/$name.txt"
+  for line in "$@"; do printf '%s\n' "$line" >>"$work/$name.txt"; done
+  (cd "$work" && "$vqsrv" data session --seed 7 --script "$name.txt" --trace "$name.trace" --positions "$name.pos" 2>"$name.err") ||
+    { echo "halls ($name): exit $?"; cat "$work/$name.err"; fails=$((fails + 1)); return; }
+  got=$(awk '{ print $4 }' "$work/$name.pos")
+  [ "$got" = "$want" ] || { echo "halls ($name): ends in level $got, not $want"; fails=$((fails + 1)); }
+}
+hall there 25 'at 20 peer 1 warp 20' 'at 60 peer 1 run 30 40 in 20' 'at 160 peer 1 interact 5 2'
+hall back 20 'at 20 peer 1 warp 20' 'at 60 peer 1 run 30 40 in 20' 'at 160 peer 1 interact 5 2' \
+  'at 260 peer 1 run 30 40 in 25' 'at 360 peer 1 interact 5 3'
+hall last 37 'at 20 peer 1 warp 36' 'at 60 peer 1 run 85 95 in 36' 'at 160 peer 1 interact 5 2'
+# A saved character's quest words come back through the first player's
+# rules: quest 4's scroll bit (3) is state 3 shown 1, its stones bit (4)
+# state 5 shown 4; a file without a quest section is refused.
+for pair in 0008:3/1 0010:5/4; do
+  word=${pair%%:*}
+  "$vqsrv" "$work/data" char new --class 0 --name Saved --quests "4:$word" --out "$work/saved.vqs" ||
+    { echo "saved $word: char new exit $?"; fails=$((fails + 1)); continue; }
+  printf 'player Saved file %s\nrecords\n' "$work/saved.vqs" | "$vqsrv" "$work/data" quests >"$work/saved" 2>"$work/err" ||
+    { echo "quests (saved $word): exit $?"; cat "$work/err"; exit 1; }
+  got=$(grep '^quest 4 ' "$work/saved" | awk '{ print $12 "/" $10 }')
+  [ "$got" = "${pair#*:}" ] || { echo "saved $word: quest 4 $got"; fails=$((fails + 1)); }
+done
+head -c 400 "$work/saved.vqs" >"$work/cut.vqs"
+printf 'player Cut file %s\n' "$work/cut.vqs" | "$vqsrv" "$work/data" quests 2>/dev/null |
+  grep -q '^error: player: .*no quest section after the header' || { echo "saved: a cut file was not refused"; fails=$((fails + 1)); }
 # A later player loads beside the first (its 0x5E is checked by QuestMessages).
 printf 'player A flags %s\nplayer B\n' "$flags" | "$vqsrv" "$work/data" quests >/dev/null 2>"$work/err" ||
   { echo "quests (two players): exit $?"; cat "$work/err"; exit 1; }

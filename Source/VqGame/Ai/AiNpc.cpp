@@ -27,6 +27,7 @@
 #include "VqGame/MONSTER/MonsterRow.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrNpc.h"
+#include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitProxy.h"
@@ -509,11 +510,31 @@ BOOL AiNpcQuestDeathStep(KGAMEDATA* game, Unit* npc) {
   return 1;
 }
 
+// The freed captive walks to the point its quest gives while farther than 2;
+// there its quest step stops the walk and marks where it stands.
+BOOL AiNpcQuestPointWalk(KGAMEDATA* game, Unit* npc) {
+  A1Q4AiSaveStart(game, npc);
+  if (A1Q4AiPlaceMarker(game, npc)) {
+    AiTaticsIdle(game, npc, 8);
+    return 1;
+  }
+  i32 x = 0, y = 0;
+  if (!A1Q4AiGetWalkTarget(game, &x, &y)) return 0;
+  if (SquaresTo(npc, x, y) > 2) {
+    if (!Walk(game, npc, nullptr, x, y, 0)) AiTaticsIdle(game, npc, 8);
+    return 1;
+  }
+  A1Q4AiStop(game);
+  A1Q4AiArrived(game);
+  return 0;
+}
+
 // ---- think functions ----
 
 void AiThinkTownNpc(KGAMEDATA* game, Unit* npc, MonsterAiThinkContext*) {
   if (AiNpcInitHome(game, npc)) return;
-  // The quest scenes of classes 265, 512, 255 and 254 wait for their quests.
+  if (ClassOf(npc) == 265 && AiNpcQuestPointWalk(game, npc)) return;
+  // The quest scenes of classes 512, 255 and 254 wait for their quests.
   if (ClassOf(npc) == 201 && !QuestTest(game, npc, 0)) {
     AiTaticsIdle(game, npc, 40);
     return;

@@ -56,6 +56,8 @@ BOOL AiNpcRunScript(KGAMEDATA* game, Unit* npc);
 BOOL AiRunRandomCommand(KGAMEDATA* game, Unit* npc);
 BOOL AiNpcRemoveWhenFree(KGAMEDATA* game, Unit* npc);
 BOOL AiNpcQuestDeathStep(KGAMEDATA* game, Unit* npc);
+// Class 265's walk to its quest's point: 1 when it walked or waited.
+BOOL AiNpcQuestPointWalk(KGAMEDATA* game, Unit* npc);
 // 1 for a unit without a room or in a town room.
 BOOL AiIsInTown(Unit* unit);
 

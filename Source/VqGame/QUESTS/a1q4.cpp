@@ -379,6 +379,9 @@ void SpawnTownNpc(QuestControl* quest, GameRoom* room, i32 x, i32 y) {
   d->bTownNpcPlaced = 1;
   d->bTownNpcDue = 0;
   d->dwTownNpcId = npc->dwUnitId;
+  // The freed NPC walks from where it was placed to the spot itself.
+  d->nNpcWalkX = x;
+  d->nNpcWalkY = y;
 }
 
 void SpawnAtSpot(QuestControl* quest) {
@@ -971,7 +974,8 @@ i32 A1Q4CubeStub2(KGAMEDATA*, Unit*) { return 0; }
 
 BOOL A1Q4AiGetWalkTarget(KGAMEDATA* game, i32* x, i32* y) {
   A1Q4Data* d = DataOf(Record(game));
-  if (!d || !d->bMarkerPlaced || d->bWalkStopped) return 0;
+  // The position is known once the town NPC stands.
+  if (!d || !d->bTownNpcPlaced || !d->bMarkerPlaced || d->bWalkStopped) return 0;
   if (x) *x = d->nNpcWalkX;
   if (y) *y = d->nNpcWalkY;
   return 1;

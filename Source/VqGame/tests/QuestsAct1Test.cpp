@@ -5,6 +5,7 @@
 #include "QuestKit.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -897,6 +898,43 @@ TEST_F(QuestsAct1Stones, ReachingTheNextActFirstClosesTheQuestAndTheFreedNpcTell
   // The travel after it changes nothing more.
   QuestsTriggerEvent3(Game(), 1, 40, hero);
   EXPECT_EQ(q->nState, 7);
+}
+
+// The freed NPC stands near the spot object, walks to the spot, and once
+// within two squares stops: markers where it started and beside where it stopped.
+TEST_F(QuestsAct1Stones, TheFreedNpcWalksToTheSpotAndMarksWhereItStops) {
+  Unit* hero = Player("Hero");
+  SetBit(hero, 4, QUEST_FLAG_COMPLETED);
+  QuestsPlayerLoaded(Game(), hero, 0);
+  Unit* spot = Object(hero, 7, 4);
+  ASSERT_NE(spot, nullptr);
+  const i32 sx = UnitGetX(spot), sy = UnitGetY(spot);
+  ObjInitParams init{Game(), spot, UnitGetRoom(spot), nullptr, nullptr, sx, sy};
+  A1Q4InitSpot(&init);
+  Unit* freed = nullptr;
+  for (Unit* u : Beside(spot, UNIT_MONSTER))
+    if (u->dwClassId == 265) freed = u;
+  ASSERT_NE(freed, nullptr) << "the freed NPC stands near the spot";
+  ASSERT_TRUE(m_session->World().MoveTo(freed, sx + 6, sy));
+  const i32 startX = UnitGetX(freed), startY = UnitGetY(freed);
+  i32 x = 0, y = 0;
+  EXPECT_FALSE(A1Q4AiGetWalkTarget(Game(), &x, &y)) << "no target before the start is marked";
+  Lines({"frames 600"});
+  const i32 away = std::max(std::abs(UnitGetX(freed) - sx), std::abs(UnitGetY(freed) - sy));
+  EXPECT_LE(away, 2) << "the NPC reached the spot";
+  EXPECT_FALSE(A1Q4AiGetWalkTarget(Game(), &x, &y)) << "the walk stopped there";
+  bool atStart = false, atNpc = false;
+  for (Unit* u : Beside(freed, UNIT_OBJECT)) {
+    if (u->dwClassId != 189) continue;
+    if (UnitGetX(u) == startX && UnitGetY(u) == startY) {
+      atStart = true;
+      continue;
+    }
+    // Placed on the free square nearest the NPC's own.
+    atNpc |= std::max(std::abs(UnitGetX(u) - UnitGetX(freed)), std::abs(UnitGetY(u) - UnitGetY(freed))) <= 2;
+  }
+  EXPECT_TRUE(atStart) << "a marker where the walk began";
+  EXPECT_TRUE(atNpc) << "a marker where the NPC stopped";
 }
 
 TEST_F(QuestsAct1Stones, TheFirstPlayersMarksAndScrollsRestoreTheQuest) {

@@ -84,7 +84,7 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
   EXPECT_NE(dumpA.find("table difficultylevels rows 3 record 88"), std::string::npos) << dumpA;
   EXPECT_NE(dumpA.find("table pettype rows 8 record 224"), std::string::npos);
   for (const char* head : {"table levels rows 137 record 544", "table leveldefs rows 137 record 156",
-                           "table lvltypes rows 36 record 1928", "table lvlprest rows 1086 record 432",
+                           "table lvltypes rows 36 record 1928", "table lvlprest rows 1285 record 432",
                            "table lvlwarp rows 2 record 48", "table lvlmaze rows 23 record 28",
                            "table lvlsub rows 8 record 348", "portal levels 2: 40 75",
                            "lvlsub types 13: 3 4 5 6 0 2 0 0 0 0 0 0 7"})

@@ -227,7 +227,8 @@ TEST_F(WorldGenTool, DumpsAgreeAcrossRunsSidesRebuildsAndOrders) {
 }
 
 TEST_F(WorldGenTool, SeedRangeCheckPassesOnTheKitAndFaultsALevelWithoutRooms) {
-  for (const char* level : {"21", "1"}) {
+  // The town, its maze, and the first act's quest levels and halls.
+  for (const char* level : {"21", "1", "8", "20", "25", "34", "36", "37"}) {
     vqtest::RunResult r = Run({"--level", level, "--seeds", "0-59", "--check"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, std::string("level ") + level + " seeds 0-59 checked 60 failed 0\n");
