@@ -167,17 +167,11 @@ TEST_F(CubePanel, ACubeOpenedFromTheStashTakesThePlayerBackToTheChest) {
   ASSERT_NE(Chest(), nullptr);
   Action(16);
   ASSERT_EQ(StashGetChestId(), kChestId);
-  // The kit's cube row is not marked useable; a right click uses only what is.
-  ItemsRecord* row = DataTablesGetItemsRecord(DataTablesGetItemsIndexFromCode(ItemCode("box ")));
-  ASSERT_NE(row, nullptr);
-  const u8 useable = row->nUseable;
-  row->nUseable = 1;
   Carry(310, "box", 0, 0, 0);
   i32 x = 0, y = 0;
   Cell(INV_LAYOUT_PLAYER, 0, 0, &x, &y);
   Clear();
   RightClick(x, y);
-  row->nUseable = useable;
   ASSERT_EQ(SentWithId(0x20).size(), 1u) << "the cube is used";
   EXPECT_EQ(InvGetCubeFromStash(), 1u);
   // The server closes the stash screen and opens the cube's.

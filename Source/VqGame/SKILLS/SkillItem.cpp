@@ -13,8 +13,11 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/GAME/SCmdPlayers.h"
+#include "VqGame/ITEMS/ItemEffects.h"
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/PLAYER/PlrStash.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -28,6 +31,7 @@ constexpr u16 kEventPortalRefused = 24, kEventPortalOpened = 7;
 constexpr i32 kLevelWithoutPortals = 136;
 constexpr i32 kTownPortalClass = 59;
 constexpr u8 kMsgUseEnded = 0x7C;
+constexpr u8 kTradeCodeScreenClosed = 17, kTradeCodeItemScreen = 21;
 
 void TellUseEnded(Unit* unit, Unit* item) {
   if (ClientRecord* client = unit && unit->eType == UNIT_PLAYER ? SUnitGetClient(unit) : nullptr)
@@ -70,6 +74,24 @@ i32 ItemUseTownPortal(KGAMEDATA* game, Unit* unit, Unit* item, Unit*, i32, i32, 
   return made;
 }
 
+i32 ItemUseOpenItemScreen(KGAMEDATA* game, Unit* unit, Unit* item, Unit*, i32, i32, i32) {
+  if (!game || !unit || unit->eType != UNIT_PLAYER || !item) return 0;
+  ClientRecord* client = SUnitGetClient(unit);
+  if (PlayerIsBusy(unit)) {
+    // Only the open stash gives way to the item's screen.
+    Unit* other = SUnitGetInteractUnit(game, unit);
+    if (!other || other->eType != UNIT_OBJECT || other->dwClassId != static_cast<u32>(STASH_OBJECT_CLASS)) return 0;
+    SUnitClearInteractTarget(unit);
+    ItemModeRefreshItems(game, unit, 0);
+    if (client) SCmdSendTradeAction(client, kTradeCodeScreenClosed);
+  }
+  SUnitSetInteractTarget(unit, UNIT_ITEM, item->dwUnitId);
+  if (client) SCmdSendTradeAction(client, kTradeCodeItemScreen);
+  ItemModeRefreshItems(game, unit, 0);
+  // Never "used": the caller ends the use while the screen stays open.
+  return 0;
+}
+
 constexpr ItemUseRow ItemUseTable[ITEM_USE_ROWS] = {
     {nullptr, nullptr},             // 0
     {nullptr, ItemUseNotYetBuilt},  // 1 identify
@@ -78,7 +100,7 @@ constexpr ItemUseRow ItemUseTable[ITEM_USE_ROWS] = {
     {nullptr, ItemUseNotYetBuilt},  // 4
     {nullptr, ItemUseNotYetBuilt},  // 5
     {nullptr, ItemUseNotYetBuilt},  // 6 stamina
-    {nullptr, ItemUseNotYetBuilt},  // 7 antidote
+    {nullptr, ItemUseOpenItemScreen},  // 7
     {nullptr, ItemUseNotYetBuilt},  // 8 thawing
     {nullptr, ItemUseNotYetBuilt},  // 9 rejuvenation
     {nullptr, ItemUseNotYetBuilt},  // 10

@@ -24,6 +24,10 @@ i32 SkillItemGetUseRow(Unit* item, i32* param);
 // pair closed first; refused (unit event 24) in a town and where portals are
 // not opened.
 i32 ItemUseTownPortal(KGAMEDATA* game, Unit* unit, Unit* item, Unit* target, i32 x, i32 y, i32 param);
+// Opens the item's own screen (the cube): the item becomes the player's
+// interaction target and the client is told (0x77 code 21); an open stash
+// is closed first (code 17), any other interaction refuses. Always 0.
+i32 ItemUseOpenItemScreen(KGAMEDATA* game, Unit* unit, Unit* item, Unit* target, i32 x, i32 y, i32 param);
 // The item's row run on the unit: 1 when it did its work; 0 for an item
 // without a row and for a refusal (the client told the use ended).
 i32 SkillItemRunUseRow(KGAMEDATA* game, Unit* unit, Unit* item, Unit* target, i32 x, i32 y);

@@ -10,6 +10,8 @@
 
 #include "Corbel/Src/ExcelIndex.h"
 #include "ItemKit.h"
+#include "ObjectKit.h"
+#include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/CubeMain.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
@@ -19,7 +21,10 @@
 #include "VqGame/ITEMS/ItemPlace.h"
 #include "VqGame/ITEMS/ItemSocket.h"
 #include "VqGame/PLAYER/PlrCube.h"
+#include "VqGame/PLAYER/PlrMsg.h"
+#include "VqGame/PLAYER/PlrStash.h"
 #include "VqGame/QUESTS/QuestScripts.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 
 namespace srvtest {
 namespace {
@@ -406,6 +411,74 @@ TEST_F(CubeTransmute, TheKitsRecipesAreEachReachable) {
       if (Unit* sword = First("swd")) EXPECT_EQ(StatsGetUnitStat(sword, 194, 0), 1);
     Empty();
   }
+}
+
+// Using the cube from the inventory opens its screen: the cube becomes the
+// player's interaction target, an open stash gives way first, any other
+// interaction keeps the cube shut; the cube itself is never used up.
+class CubeScreen : public ObjectKit {
+ protected:
+  void SetUp() override {
+    ObjectKit::SetUp();
+    if (!m_player->pInventory) INVENTORYAlloc(m_game->pMemPool, m_player);
+    ItemCreateParams p = ItemParams(m_game, "box", 2, 1);
+    m_cube = ItemsCreateItem(m_game, &p, 1);
+    ASSERT_NE(m_cube, nullptr);
+    ASSERT_EQ(ItemModeAutoPlaceInPage(m_game, m_player, m_cube, 0, 0, __FILE__, __LINE__), 1);
+  }
+  void Use() {
+    u8 m[13] = {0x20};
+    KStore32(m + 1, m_cube->dwUnitId);
+    KStore32(m + 5, static_cast<u32>(UnitGetX(m_player)));
+    KStore32(m + 9, static_cast<u32>(UnitGetY(m_player)));
+    PlrMsgDispatch(m_game, m_player, m, sizeof m);
+  }
+  // The trade codes the client was told since the last call.
+  std::vector<u8> Screens() {
+    std::vector<u8> codes;
+    for (const std::vector<u8>& m : Messages())
+      if (m[0] == 0x77) codes.push_back(m[1]);
+    return codes;
+  }
+  Unit* m_cube = nullptr;
+};
+
+TEST_F(CubeScreen, UsingTheCubeOpensItsScreenAfterTheStashAndNeverUnderAnotherInteraction) {
+  enum class Before { Nothing, Stash, OtherObject };
+  struct Case {
+    const char* what;
+    Before before;
+    std::vector<u8> told;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"a free player", Before::Nothing, {21}, true},
+      {"the stash open", Before::Stash, {17, 21}, true},
+      {"another object in use", Before::OtherObject, {}, false},
+  };
+  Unit* stash = Object(STASH_OBJECT_CLASS, 32);
+  Unit* other = Object(STASH_OBJECT_CLASS + 1, 0);
+  ASSERT_TRUE(stash && other);
+  for (const Case& c : cases) {
+    SUnitClearInteractTarget(m_player);
+    if (c.before == Before::Stash) Operate(stash, m_player);
+    if (c.before == Before::OtherObject) SUnitSetInteractTarget(m_player, UNIT_OBJECT, other->dwUnitId);
+    Messages();
+    Use();
+    EXPECT_EQ(Screens(), c.told) << c.what;
+    u32 type = 0, id = 0;
+    ASSERT_TRUE(SUnitGetInteractTarget(m_player, &type, &id)) << c.what;
+    EXPECT_EQ(type, c.opens ? u32{UNIT_ITEM} : u32{UNIT_OBJECT}) << c.what;
+    EXPECT_EQ(id, c.opens ? m_cube->dwUnitId : other->dwUnitId) << c.what;
+    EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, m_cube->dwUnitId), m_cube) << c.what << ": the cube stays";
+    EXPECT_EQ(m_cube->dwMode, u32{ITEM_MODE_STORED}) << c.what;
+  }
+  // The open cube's close request ends the interaction.
+  SUnitClearInteractTarget(m_player);
+  Use();
+  const u8 close[7] = {0x4F, CUBE_ACTION_CLOSE, 0};
+  PlrMsgDispatch(m_game, m_player, close, sizeof close);
+  EXPECT_FALSE(SUnitGetInteractTarget(m_player, nullptr, nullptr));
 }
 
 }  // namespace
