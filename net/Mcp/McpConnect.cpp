@@ -342,6 +342,8 @@ void McpStartConnect(const McpConnectParams& params) {
   if (!g.startup) g.startup = new PlatEvent(false, false);
   g.startup->Reset();
   g.stopping = 0;
+  // A reply of an earlier connection answers no request of this one.
+  g.replyId = 0;
   g.thread = PlatThreadStart(ConnectThread, nullptr, "McpConnect");
 }
 
