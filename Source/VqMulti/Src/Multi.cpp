@@ -210,6 +210,7 @@ void MainLoop(StartOptions* o) {
   }
   const bool back = launchfields::CurrentChannel(o)[0] != 0;
   MultiLoadArt();
+  MultiCursorSet(false);
   MultiScreenOpen(back);
   MultiChatHistoryClear();
   MultiPaneClose();

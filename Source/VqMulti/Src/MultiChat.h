@@ -13,6 +13,14 @@ void MultiChatHistoryClear();
 void MultiNewsItem(u32 unixTime, const char* text);
 void MultiNewsClear();
 void ChatUserListReset();
+// The waiting room's Enter Chat button.
+void MultiEnterChatPressed();
+// The right-hand panes of Create, Join and Channel, and of Ladder and Help.
+void GameCreateOpen();
+void GameListOpen();
+void MultiChannelPaneOpen();
+void MultiLadderOpen();
+void MultiHelpOpen();
 
 // The game list and game information panes.
 void GameListShow();

@@ -13,6 +13,9 @@ void MultiFreeArt();
 void MultiScreenOpen(bool chat);
 // The hand, or the rotating cursor over the ad banner.
 void MultiCursorSet(bool overBanner);
+// Enter Chat: the waiting room becomes the chat layout (once).
+void MultiEnterChat();
+void MultiChannelTitle(const char16_t* title);
 // Every control of both layouts gone.
 void MultiScreensDestroy();
 
@@ -39,10 +42,14 @@ void MultiPopupMessage(const char16_t* text, MultiAction ok);
 // A modal wait whose Cancel runs `cancel`; it stamps the join's start time.
 void MultiPopupWait(const char16_t* text, MultiAction cancel);
 void MultiPopupClose();
+// A popup control of the table's row; a popup holds 32 at most, a further
+// one is refused (null).
+struct ControlRecord;
+ControlRecord* MultiPopupAddControl(u32 row);
 // What the open popup shows (empty when none).
 const char16_t* MultiPopupText();
 
-// The realm's messages, by index, and the information pane that shows them.
+// The realm's messages, by index (512 bytes in all), and the information pane that shows them.
 void MultiInfoSet(u32 index, const char* text);
 void MultiInfoShow();
 void MultiInfoHide();

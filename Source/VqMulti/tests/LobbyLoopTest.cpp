@@ -36,8 +36,11 @@ struct Client {
   static inline u32 connected = 1;
   static inline std::vector<u8> realmReply;
   static inline std::string enterChatText, enterChatChannel, announced, joined;
-  static inline u32 enterChatProduct = 0, enterChatFlags = 0, disconnects = 0, leaves = 0;
+  static inline u32 enterChatProduct = 0, enterChatFlags = 0, disconnects = 0, leaves = 0, channelJoins = 0;
+  static inline std::string joinedChannel;
   static void Reset() {
+    channelJoins = 0;
+    joinedChannel = "-";
     connected = 1;
     realmReply.clear();
     enterChatText.clear();
@@ -62,6 +65,10 @@ struct Client {
       ++disconnects;
       connected = 0;
       return 1;
+    };
+    t.joinChannel = [](const char* channel, u32, u32) -> u32 {
+      joinedChannel = channel;
+      return ++channelJoins;
     };
     t.createGame = [](const char* name, const char*, const char*, u32) -> u32 {
       announced = name;
@@ -165,6 +172,7 @@ class LobbyLoop : public launchtest::FrontEnd {
     Start(script);
     VqWinStartControls();
     ASSERT_TRUE(StringTableLoad(nullptr, 0));
+    MultiBeginForTest(&m_options);
     MultiLoadArt();
     MultiScreenOpen(false);
     m_screens = true;
@@ -341,6 +349,41 @@ TEST_F(LobbyLoop, AStaleReplyIsIgnoredAndASilentJoinTimesOut) {
   EXPECT_EQ(Narrow(MultiPaneText()), StringOf(5141));
 }
 
+// The realm's messages: asked for on the realm connection, kept one per
+// index and shown in index order, 511 bytes at most; the blank background
+// only while there is none.
+TEST_F(LobbyLoop, TheInformationPaneShowsTheRealmsMessagesInIndexOrder) {
+  Enter("07 status 0\n");
+  ASSERT_TRUE(MultiRestoreRealm());
+  McpSetMessageCallback(MultiInfoSet);
+  McpRequestMessages();
+  EXPECT_TRUE(StepUntil([] { return MultiInfoText()[0] != 0; }));
+  McpSetMessageCallback(nullptr);
+  EXPECT_STREQ(MultiInfoText(), "Welcome to Europa.");
+  EXPECT_TRUE(MultiInfoShown());
+
+  const std::string longer(400, 'x');
+  struct Set {
+    u32 index;
+    std::string text;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Set> sets;
+    std::string shown;
+  } cases[] = {
+      {"in index order", {{2, "two "}, {1, "one "}}, "one two "},
+      {"an index replaced", {{1, "a"}, {1, "b"}, {0, "c"}}, "cb"},
+      {"full at 511 bytes", {{1, longer}, {2, longer}, {3, "z"}}, longer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MultiInfoFree();
+    for (const Set& s : c.sets) MultiInfoSet(s.index, s.text.c_str());
+    EXPECT_EQ(std::string(MultiInfoText()), c.shown);
+  }
+}
+
 // The 15000 ms check: a good realm brings the buttons back (an open
 // character's Ladder stays off); a dead hardcore character is not checked,
 // so its Create and Join stay off; a realm gone shows the lost-service popup.
@@ -411,9 +454,6 @@ TEST_F(LobbyLoop, ARunEntersChatAndEndsByItsExits) {
     EXPECT_NE(log.find("Lobby: enter waiting-room"), std::string::npos) << log;
     EXPECT_NE(log.find("Lobby: ends with mode 4"), std::string::npos);
     EXPECT_EQ(log.find("Lobby: realm restored") != std::string::npos, run == 0);
-    if (run) {
-      EXPECT_NE(log.find("Welcome to Europa."), std::string::npos) << "the realm's messages";
-    }
     Stop();
   }
 
@@ -435,6 +475,36 @@ TEST_F(LobbyLoop, ARunEntersChatAndEndsByItsExits) {
   EXPECT_EQ(Client::disconnects, 1u);
   const std::string log = Log();
   EXPECT_NE(log.find("[VqMULTI]  Could not restore MCP connection."), std::string::npos) << log;
+}
+
+// A player's road through the waiting room: a click on Enter Chat turns it
+// into the chat layout and joins a channel; a click on Quit goes back to the
+// launcher. Enter Chat is at 27-147 across, 460-480 down; Quit at 693-773,
+// 470-490.
+TEST_F(LobbyLoop, EnterChatThenQuitByTheMouse) {
+  m_realm.Serve("07 status 0\n");
+  Client::realmReply = m_realm.LogonReply();
+  Start("at 4000 move 87 470\nat 4100 ldown\nat 4150 lup\nat 6000 move 733 480\nat 6100 ldown\nat 6150 lup\n"
+        "at 20000 close\n");
+  EXPECT_EQ(MultiRun(&m_options), MODE_LAUNCHER);
+  EXPECT_EQ(Client::channelJoins, 1u);
+  EXPECT_EQ(Client::joinedChannel, "") << "the product's own channel";
+  const std::string log = Log();
+  const std::size_t room = log.find("Lobby: screen waiting-room"), chat = log.find("Lobby: screen chat");
+  ASSERT_NE(room, std::string::npos) << log;
+  ASSERT_NE(chat, std::string::npos) << log;
+  EXPECT_LT(room, chat);
+  EXPECT_LT(chat, log.find("Lobby: ends with mode 4"));
+}
+
+// A popup holds 32 controls: the 33rd is refused with a log line.
+TEST_F(LobbyLoop, AThirtyThirdPopupControlIsRefused) {
+  Enter("");
+  for (u32 i = 0; i < 32; ++i) EXPECT_NE(MultiPopupAddControl(36), nullptr) << i;
+  EXPECT_EQ(MultiPopupAddControl(36), nullptr);
+  EXPECT_NE(Log().find("Lobby: a popup holds 32 controls at most"), std::string::npos);
+  MultiPopupClose();
+  EXPECT_NE(MultiPopupAddControl(36), nullptr) << "closing frees the places";
 }
 
 }  // namespace
