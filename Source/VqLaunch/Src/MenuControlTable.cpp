@@ -37,15 +37,7 @@ const i32 kTcpIpHelpFont[2] = {8, MENU_TEXT_COLOR};
 std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 std::uintptr_t Action(WinControlClickFn fn) { return reinterpret_cast<std::uintptr_t>(VqWinClickSlot(fn)); }
 
-ControlCreateInfo Row(u32 type, i32 x, i32 y, i32 w, i32 h) {
-  ControlCreateInfo r{};
-  r.word[0] = type;
-  r.word[1] = static_cast<std::uintptr_t>(x);
-  r.word[2] = static_cast<std::uintptr_t>(y);
-  r.word[3] = static_cast<std::uintptr_t>(w);
-  r.word[4] = static_cast<std::uintptr_t>(h);
-  return r;
-}
+ControlCreateInfo Row(u32 type, i32 x, i32 y, i32 w, i32 h) { return MenuRow(type, x, y, w, h); }
 
 ControlCreateInfo Image(i32 x, i32 y, i32 w, i32 h, CelFile* const* cel) {
   ControlCreateInfo r = Row(VqWIN_IMAGE, x, y, w, h);

@@ -82,15 +82,7 @@ Screens g;
 
 std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-ControlCreateInfo Row(u32 type, i32 x, i32 y, i32 w, i32 h) {
-  ControlCreateInfo r{};
-  r.word[0] = type;
-  r.word[1] = static_cast<std::uintptr_t>(x);
-  r.word[2] = static_cast<std::uintptr_t>(y);
-  r.word[3] = static_cast<std::uintptr_t>(w);
-  r.word[4] = static_cast<std::uintptr_t>(h);
-  return r;
-}
+ControlCreateInfo Row(u32 type, i32 x, i32 y, i32 w, i32 h) { return MenuRow(type, x, y, w, h); }
 ControlCreateInfo ImageRow(i32 x, i32 y, i32 w, i32 h, Image image) {
   ControlCreateInfo r = Row(VqWIN_IMAGE, x, y, w, h);
   MenuSetField(&r, 8, Word(&g.images[image]));

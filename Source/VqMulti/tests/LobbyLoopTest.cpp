@@ -38,7 +38,9 @@ struct Client {
   static inline std::string enterChatText, enterChatChannel, announced, joined;
   static inline u32 enterChatProduct = 0, enterChatFlags = 0, disconnects = 0, leaves = 0, channelJoins = 0;
   static inline std::string joinedChannel;
+  static inline void (*onCheck)() = nullptr;  // at each 15000 ms check
   static void Reset() {
+    onCheck = nullptr;
     channelJoins = 0;
     joinedChannel = "-";
     connected = 1;
@@ -65,6 +67,10 @@ struct Client {
       ++disconnects;
       connected = 0;
       return 1;
+    };
+    t.checkAd = []() -> u32 {
+      if (onCheck) onCheck();
+      return 0;
     };
     t.joinChannel = [](const char* channel, u32, u32) -> u32 {
       joinedChannel = channel;
@@ -110,6 +116,8 @@ class Realm {
     McpDisconnect();
     m_server.reset();
   }
+  // The server gone under a client still connected.
+  void Vanish() { m_server.reset(); }
   // The service's realm logon reply {length, payload} for this server.
   std::vector<u8> LogonReply() {
     HallAccount a;
@@ -495,6 +503,25 @@ TEST_F(LobbyLoop, EnterChatThenQuitByTheMouse) {
   ASSERT_NE(chat, std::string::npos) << log;
   EXPECT_LT(room, chat);
   EXPECT_LT(chat, log.find("Lobby: ends with mode 4"));
+}
+
+// The realm server gone while in chat: the next 15000 ms check shows the
+// lost-service popup, whose OK (351-447 across, 305-337 down) goes back to
+// the launcher.
+TEST_F(LobbyLoop, ARealmLostShowsItsPopupWhoseOkGoesBackToTheLauncher) {
+  m_realm.Serve("07 status 0\n");
+  Client::realmReply = m_realm.LogonReply();
+  static Realm* realm = &m_realm;
+  Client::onCheck = [] { realm->Vanish(); };
+  Start("at 45000 move 399 321\nat 45100 ldown\nat 45150 lup\nat 60000 close\n");
+  EXPECT_EQ(MultiRun(&m_options), MODE_LAUNCHER);
+  const std::string log = Log();
+  ASSERT_TRUE(StringTableLoad(nullptr, 0));
+  const std::size_t lost = log.find("Lobby: popup " + StringOf(5351));
+  StringTableUnload();
+  ASSERT_NE(lost, std::string::npos) << log;
+  EXPECT_LT(log.find("Lobby: realm lost"), lost);
+  EXPECT_LT(lost, log.find("Lobby: ends with mode 4"));
 }
 
 // A popup holds 32 controls: the 33rd is refused with a log line.
