@@ -118,6 +118,7 @@ class Realm {
   }
   // The server gone under a client still connected.
   void Vanish() { m_server.reset(); }
+  void SetMessages(std::vector<std::pair<u32, std::string>> messages) { m_shared.messages = std::move(messages); }
   // The service's realm logon reply {length, payload} for this server.
   std::vector<u8> LogonReply() {
     HallAccount a;
@@ -361,13 +362,13 @@ TEST_F(LobbyLoop, AStaleReplyIsIgnoredAndASilentJoinTimesOut) {
 // index and shown in index order, 511 bytes at most; the blank background
 // only while there is none.
 TEST_F(LobbyLoop, TheInformationPaneShowsTheRealmsMessagesInIndexOrder) {
+  m_realm.SetMessages({{2, "two"}, {1, "one "}});
   Enter("07 status 0\n");
   ASSERT_TRUE(MultiRestoreRealm());
   McpSetMessageCallback(MultiInfoSet);
   McpRequestMessages();
-  EXPECT_TRUE(StepUntil([] { return MultiInfoText()[0] != 0; }));
+  EXPECT_TRUE(StepUntil([] { return std::string(MultiInfoText()) == "one two"; })) << MultiInfoText();
   McpSetMessageCallback(nullptr);
-  EXPECT_STREQ(MultiInfoText(), "Welcome to Europa.");
   EXPECT_TRUE(MultiInfoShown());
 
   const std::string longer(400, 'x');
@@ -380,7 +381,6 @@ TEST_F(LobbyLoop, TheInformationPaneShowsTheRealmsMessagesInIndexOrder) {
     std::vector<Set> sets;
     std::string shown;
   } cases[] = {
-      {"in index order", {{2, "two "}, {1, "one "}}, "one two "},
       {"an index replaced", {{1, "a"}, {1, "b"}, {0, "c"}}, "cb"},
       {"full at 511 bytes", {{1, longer}, {2, longer}, {3, "z"}}, longer},
   };
