@@ -1,6 +1,6 @@
 // Stand-ins until the lobby's chat, channel users, game creation and game
 // list come: status messages are logged, a kind-0 event's text goes raw to
-// the chat pane, the chat pane's lines are logged, and the panes those
+// the chat pane (and the log), and the panes those
 // parts open show "not built yet" in the right-hand message area.
 #include <cstring>
 
@@ -41,7 +41,10 @@ bool ChatStatusPoll() {
   }
   return true;
 }
-void MultiChatPrint(const char* text) { LogPrintf("Lobby: chat %s", text ? text : ""); }
+void MultiChatPrint(const char* text) {
+  LogPrintf("Lobby: chat %s", text ? text : "");
+  MultiChatPaneAdd(text, 0);
+}
 void MultiChatQueueDrain() {}
 void MultiChatHistoryClear() {}
 void MultiNewsItem(u32, const char*) {}

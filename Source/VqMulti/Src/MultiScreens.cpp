@@ -318,6 +318,10 @@ void MultiChannelTitle(const char16_t* title) {
   AddText(g.main[23], title, 3);
 }
 
+void MultiChatPaneAdd(const char* text, i32 colour) {
+  if (g.main[21] && text) VqWinTextBoxAddLineUtf8(g.main[21], text, colour);
+}
+
 void MultiScreensDestroy() {
   MultiPopupClose();
   MultiPaneClose();

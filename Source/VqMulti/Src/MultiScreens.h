@@ -16,6 +16,8 @@ void MultiCursorSet(bool overBanner);
 // Enter Chat: the waiting room becomes the chat layout (once).
 void MultiEnterChat();
 void MultiChannelTitle(const char16_t* title);
+// A line at the end of the chat pane (UTF-8).
+void MultiChatPaneAdd(const char* text, i32 colour);
 // Every control of both layouts gone.
 void MultiScreensDestroy();
 

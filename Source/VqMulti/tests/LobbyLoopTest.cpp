@@ -39,7 +39,9 @@ struct Client {
   static inline u32 enterChatProduct = 0, enterChatFlags = 0, disconnects = 0, leaves = 0, channelJoins = 0;
   static inline std::string joinedChannel;
   static inline void (*onCheck)() = nullptr;  // at each 15000 ms check
+  static inline std::vector<std::pair<u32, std::string>> queued;  // status messages {kind, text}
   static void Reset() {
+    queued.clear();
     onCheck = nullptr;
     channelJoins = 0;
     joinedChannel = "-";
@@ -67,6 +69,14 @@ struct Client {
       ++disconnects;
       connected = 0;
       return 1;
+    };
+    t.popMessage = [](u32* kind, u8* buffer) -> u32 {
+      if (queued.empty()) return 0;
+      const auto [k, text] = queued.front();
+      queued.erase(queued.begin());
+      *kind = k;
+      std::memcpy(buffer, text.c_str(), text.size() + 1);
+      return static_cast<u32>(text.size() + 1);
     };
     t.checkAd = []() -> u32 {
       if (onCheck) onCheck();
@@ -522,6 +532,21 @@ TEST_F(LobbyLoop, ARealmLostShowsItsPopupWhoseOkGoesBackToTheLauncher) {
   ASSERT_NE(lost, std::string::npos) << log;
   EXPECT_LT(log.find("Lobby: realm lost"), lost);
   EXPECT_LT(lost, log.find("Lobby: ends with mode 4"));
+}
+
+// Each frame takes the online client's status messages; an event's text
+// (kind 0) goes to the chat pane, other kinds only to the log.
+TEST_F(LobbyLoop, StatusMessagesAreTakenEachFrameAndEventsPrinted) {
+  Enter("");
+  Client::queued = {{0, "ana joins"}, {5, "ignored text"}};
+  MultiFrameStep();
+  MultiFrameStep();
+  const std::string log = Log();
+  EXPECT_NE(log.find("Lobby: status message kind 0"), std::string::npos) << log;
+  EXPECT_NE(log.find("Lobby: chat ana joins"), std::string::npos);
+  EXPECT_NE(log.find("Lobby: status message kind 5"), std::string::npos);
+  EXPECT_EQ(log.find("ignored text"), std::string::npos);
+  EXPECT_TRUE(Client::queued.empty());
 }
 
 // A popup holds 32 controls: the 33rd is refused with a log line.
