@@ -54,15 +54,7 @@ ControlCreateInfo Fire(i32 x, i32 y, i32 w, i32 h, CelFile* const* cel) {
   return r;
 }
 
-ControlCreateInfo Button(i32 x, i32 y, i32 w, i32 h, u32 key, u16 caption, CelFile* const* cel,
-                         WinControlClickFn click) {
-  ControlCreateInfo r = Row(VqWIN_BUTTON, x, y, w, h);
-  MenuSetField(&r, 6, key);
-  MenuSetField(&r, 7, caption);
-  MenuSetField(&r, 8, Word(cel));
-  MenuSetField(&r, 9, Action(click));
-  return r;
-}
+constexpr auto Button = MenuButtonRow;
 
 ControlCreateInfo Text(i32 x, i32 y, i32 w, i32 h, const i32* font, u32 flags) {
   ControlCreateInfo r = Row(VqWIN_TEXTBOX, x, y, w, h);
@@ -448,3 +440,13 @@ const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
 }  // namespace
 
 const ControlCreateInfo* const MenuControlTable = kTable.data();
+
+ControlCreateInfo MenuButtonRow(i32 x, i32 y, i32 w, i32 h, u32 key, u16 caption, CelFile* const* cel,
+                                WinControlClickFn click) {
+  ControlCreateInfo r = MenuRow(VqWIN_BUTTON, x, y, w, h);
+  MenuSetField(&r, 6, key);
+  MenuSetField(&r, 7, caption);
+  MenuSetField(&r, 8, reinterpret_cast<std::uintptr_t>(cel));
+  MenuSetField(&r, 9, reinterpret_cast<std::uintptr_t>(VqWinClickSlot(click)));
+  return r;
+}

@@ -9,6 +9,7 @@
 
 #include "Platform/PlatTypes.h"
 #include "Tessel/KMsg.h"
+#include "VqWin/Src/VqWinImage.h"
 #include "VqWin/Src/VqWinMain.h"
 
 struct CelFile;
@@ -37,6 +38,10 @@ inline ControlCreateInfo MenuRow(u32 type, i32 x, i32 y, i32 w, i32 h) {
   r.word[4] = static_cast<std::uintptr_t>(h);
   return r;
 }
+// A button row: its key, caption (a string id), the variable that holds its
+// picture and its click action.
+ControlCreateInfo MenuButtonRow(i32 x, i32 y, i32 w, i32 h, u32 key, u16 caption, CelFile* const* cel,
+                                WinControlClickFn click);
 
 // Creates the row's control (or the adjusted copy of a row) at the end of the
 // screen or popup list. An empty row or a full list is a broken invariant.

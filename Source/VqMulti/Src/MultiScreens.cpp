@@ -89,12 +89,7 @@ ControlCreateInfo ImageRow(i32 x, i32 y, i32 w, i32 h, Image image) {
   return r;
 }
 ControlCreateInfo ButtonRow(i32 x, i32 y, i32 w, i32 h, u32 key, u16 caption, Image image, WinControlClickFn click) {
-  ControlCreateInfo r = Row(VqWIN_BUTTON, x, y, w, h);
-  MenuSetField(&r, 6, key);
-  MenuSetField(&r, 7, caption);
-  MenuSetField(&r, 8, Word(&g.images[image]));
-  MenuSetField(&r, 9, Word(reinterpret_cast<const void*>(VqWinClickSlot(click))));
-  return r;
+  return MenuButtonRow(x, y, w, h, key, caption, &g.images[image], click);
 }
 ControlCreateInfo TextRow(i32 x, i32 y, i32 w, i32 h, const i32* font, u32 flags) {
   ControlCreateInfo r = Row(VqWIN_TEXTBOX, x, y, w, h);

@@ -14,6 +14,7 @@
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Unicode.h"
 #include "LaunchFixture.h"
+#include "RealmServerKit.h"
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
 #include "Tessel/KBytes.h"
@@ -103,14 +104,8 @@ struct Client {
 class Realm {
  public:
   Realm() {
-    std::string error;
-    EXPECT_TRUE(m_store.Open(m_dir.Path() + "/hall", &error)) << error;
-    EXPECT_TRUE(m_store.AddAccount("ana", "Hidden42", &error)) << error;
-    EXPECT_TRUE(HallLoadSecret(m_dir.Path() + "/hall", m_shared.secret, &error)) << error;
-    m_shared.store = &m_store;
-    m_shared.realm = "Europa";
+    launchtest::OpenTestRealm(m_dir.Path(), &m_store, &m_shared);
     m_shared.gameAddress = 0x0100007F;
-    m_shared.log = [](const std::string&) {};
   }
   ~Realm() { Stop(); }
   void Serve(const std::string& rules) {
