@@ -10,6 +10,7 @@
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqWin/Src/VqWinArchive.h"
+#include "VqWin/Src/VqWinComposite.h"
 
 // The menus read the same compiled records the game's tables write.
 static_assert(sizeof(ItemTypesRecord) == ITEMTYPES_RECORD_SIZE && sizeof(ItemsRecord) == ITEM_RECORD_SIZE);
@@ -71,10 +72,6 @@ constexpr FixedRow kFixed[COMPOSITE_FIXED_ROWS] = {
     {"xsk", 0, 37}, {"xui", 0, 3}, {"xea", 0, 3}, {"xla", 0, 3}, {"xtu", 0, 3}, {"xng", 0, 3}, {"xcl", 0, 3},
     {"xhn", 0, 3}, {"xrs", 0, 3}, {"xpl", 0, 3}, {"xlt", 0, 3}, {"xld", 0, 3}, {"xth", 0, 3}, {"xul", 0, 3}
 };
-
-constexpr const char* kWeaponClassCodes[] = {"",    "hth", "1ht", "2ht", "1hs", "2hs", "bow", "xbw",
-                                             "stf", "1js", "1jt", "1ss", "1st", "ht1", "ht2"};
-constexpr u32 kWeaponClassCount = sizeof(kWeaponClassCodes) / sizeof(kWeaponClassCodes[0]);
 
 constexpr const char* kPaletteNames[COMPOSITE_PALETTE_SLOTS] = {"grey",    "grey2",    "gold",    "brown",
                                                            "greybrown", "invgrey", "invgrey2", "invgreybrown"};
@@ -188,8 +185,8 @@ u32 VqWinAppearanceRowCount() { return S().rowCount; }
 u32 VqWinWeaponClassFromCode(u32 code) {
   char text[5];
   VqWinTokenText(code, text);
-  for (u32 i = 1; i < kWeaponClassCount; ++i)
-    if (std::strcmp(text, kWeaponClassCodes[i]) == 0) return i;
+  for (u32 i = 1; i < COMPOSITE_WEAPON_CLASSES; ++i)
+    if (std::strcmp(text, VqWinWeaponClassToken(i)) == 0) return i;
   return 1;
 }
 
