@@ -1149,6 +1149,8 @@ bool HallOnlineInit(const std::string& stateDir, u16 port, std::string* error) {
        "[Server List Version]\nVER=1001\n[Server Gateways]\n1=127.0.0.1\n[127.0.0.1]\nZONE=0\nENU=Local hall (port " +
            std::to_string(port) + ")\n"},
       {files + "/" + HALL_VERSION_FILE, "Vharune II 1.14\n"},
+      // The realm's messages, out of order: the lobby shows them by index.
+      {stateDir + "/realm-messages.txt", "2 The local realms keep your characters between games.\n1 Welcome to the local hall.\n"},
   };
   for (const Piece& p : pieces) {
     struct stat st {};

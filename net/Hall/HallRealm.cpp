@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <sstream>
 
 #include "Platform/PlatError.h"
@@ -174,6 +175,32 @@ bool HallParseReplyRules(const std::string& text, HallReplyRules* out, std::stri
 }
 
 // ------------------------------------------------------------------ shared
+
+bool HallLoadRealmMessages(const std::string& stateDir, std::vector<std::pair<u32, std::string>>* out,
+                           std::string* error) {
+  out->clear();
+  std::ifstream in(stateDir + "/realm-messages.txt", std::ios::binary);
+  if (!in) return true;
+  std::string line;
+  for (u32 number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t space = line.find(' ');
+    u32 index = 0;
+    bool ok = space != std::string::npos && space > 0 && space <= 3 && space + 1 < line.size();
+    for (std::size_t i = 0; ok && i < space; ++i) {
+      ok = std::isdigit(static_cast<unsigned char>(line[i])) != 0;
+      index = index * 10 + static_cast<u32>(line[i] - '0');
+    }
+    // The index travels in one byte; the lobby keeps 511 bytes of text.
+    if (!ok || index > 255 || line.size() - space - 1 > 511) {
+      *error = "realm-messages.txt line " + std::to_string(number) + ": not \"INDEX TEXT\" (index 0-255)";
+      return false;
+    }
+    out->emplace_back(index, line.substr(space + 1));
+  }
+  return true;
+}
 
 McpConnectParams HallConnectParams(const HallTicket& ticket, u16 port, const std::string& realm) {
   McpConnectParams p{};
@@ -620,9 +647,10 @@ bool HallRealmSession::Request(const u8* message, u32 length, std::vector<u8>* o
       Reply(out, w.bytes);
       return true;
     }
-    case 0x12:  // the realm's messages
+    case 0x12:  // the realm's messages, one reply each
       if (!r.Whole()) return Malformed();
-      Reply(out, Writer(0x12).Put(0, 1).Text("Welcome to " + realm + ".").bytes);
+      if (m_shared->messages.empty()) Reply(out, Writer(0x12).Put(0, 1).Text("Welcome to " + realm + ".").bytes);
+      for (const auto& [index, text] : m_shared->messages) Reply(out, Writer(0x12).Put(index, 1).Text(text).bytes);
       return true;
     case 0x13: {  // cancel a waiting creation
       if (!r.Whole()) return Malformed();

@@ -89,6 +89,8 @@ struct HallRealmShared {
   u32 gameAddress = 0;  // network order: the join reply's address
   u32 maxGames = 16;    // creations past it wait in the queue
   HallReplyRules rules;
+  // The realm's messages {index, text} in the order sent; none: a welcome.
+  std::vector<std::pair<u32, std::string>> messages;
   std::function<void(const std::string&)> log;
   std::function<u32()> now;  // Unix seconds; the wall clock when unset
   // Hears every frame a client sends, before it is answered (tests).
@@ -163,6 +165,11 @@ class HallRealmSession {
   std::string m_character;
   std::vector<u8> m_later;
 };
+
+// The realm's messages of STATEDIR/realm-messages.txt: "INDEX TEXT" lines,
+// '#' a comment; false with the line that is wrong. A missing file is none.
+bool HallLoadRealmMessages(const std::string& stateDir, std::vector<std::pair<u32, std::string>>* out,
+                           std::string* error);
 
 // What a realm client starts with for this service on 127.0.0.1:port.
 McpConnectParams HallConnectParams(const HallTicket& ticket, u16 port, const std::string& realm = "Local");

@@ -42,6 +42,7 @@ struct State {
   char message[2][256] = {};
   std::vector<u8> characterList;
   McpHook hook08 = nullptr, hook09 = nullptr, hook12 = nullptr;
+  u8 messageIndex = 0;  // the index byte of the realm message the 0x12 hook hears
   McpTableEntryHook tableEntry = nullptr;
   McpTableEndHook tableEnd = nullptr;
   std::vector<u8> table = std::vector<u8>(MCP_TABLE_BUFFER);
@@ -342,6 +343,8 @@ void McpStartConnect(const McpConnectParams& params) {
   if (!g.startup) g.startup = new PlatEvent(false, false);
   g.startup->Reset();
   g.stopping = 0;
+  // A reply of an earlier connection answers no request of this one.
+  g.replyId = 0;
   g.thread = PlatThreadStart(ConnectThread, nullptr, "McpConnect");
 }
 
@@ -494,6 +497,7 @@ bool McpDispatchReply(const u8* message, u32 length) {
       return TableReply(r);
     case 0x12:
       if (length < 2) return DropShort(r);
+      g.messageIndex = message[1];
       if (g.hook12) g.hook12(message + 2, length - 2);
       return true;
     case 0x14: {
@@ -640,6 +644,7 @@ void McpSetTableHooks(McpTableEntryHook entry, McpTableEndHook end) {
   g.tableEnd = end;
 }
 void McpSetHook12(McpHook hook) { g.hook12 = hook; }
+u8 McpGetMessageIndex() { return g.messageIndex; }
 void McpSetStartupWaitMs(u32 ms) { g.waitMs = ms; }
 
 }  // namespace mcp

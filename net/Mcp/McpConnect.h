@@ -102,6 +102,8 @@ void McpSetHook08(McpHook hook);
 void McpSetHook09(McpHook hook);
 void McpSetTableHooks(McpTableEntryHook entry, McpTableEndHook end);
 void McpSetHook12(McpHook hook);
+// The index byte of the realm message the 0x12 hook is hearing.
+u8 McpGetMessageIndex();
 // How long the startup reply is awaited (tests shorten it).
 void McpSetStartupWaitMs(u32 ms);
 

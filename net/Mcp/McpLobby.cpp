@@ -50,7 +50,7 @@ u16 NextDeleteId() {
 void MessageHook(const u8* bytes, u32 length) {
   if (!gMessageCallback) return;
   const std::string text(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), length));
-  gMessageCallback(0, text.c_str());
+  gMessageCallback(mcp::McpGetMessageIndex(), text.c_str());
 }
 
 }  // namespace

@@ -44,4 +44,14 @@ grep -q "Launcher: realm Local lists 2 rows" "$d/log" || fail "the selection did
 ! grep -q "asks for realm" "$d/hall.err" || fail "$(grep 'asks for realm' "$d/hall.err" | head -n 1)"
 last=$(ls "$d/frames-logon.txt" 2>/dev/null | tail -n 1)
 [ -z "$last" ] || cp "$d/frames-logon.txt/$last" "$shots/realm-selection.png"
-echo "RealmRoad: $(grep -o 'realm Local lists .*' "$d/log" | tail -n 1)"
+# On into the lobby with that character: the waiting room, Enter Chat, and
+# Quit back to character selection with the realm connection kept.
+play lobby-enter.txt
+log
+grep -q "Lobby: screen waiting-room" "$d/log" || fail "no waiting room"
+grep -q "Lobby: screen chat" "$d/log" || fail "Enter Chat did not open the chat layout"
+grep -q "Lobby: ends with mode 4" "$d/log" || fail "Quit did not go back to the launcher"
+! grep -q "realm not restored" "$d/log" || fail "the lobby lost the realm"
+last=$(ls "$d/frames-lobby-enter.txt" 2>/dev/null | tail -n 1)
+[ -z "$last" ] || cp "$d/frames-lobby-enter.txt/$last" "$shots/lobby-quit.png"
+echo "RealmRoad: $(grep -o 'realm Local lists .*' "$d/log" | tail -n 1); $(grep -o 'Lobby: ends with mode .*' "$d/log" | tail -n 1)"

@@ -36,7 +36,7 @@ const char kUsage[] =
     "  account del NAME       removes the account\n"
     "  account list           one account name a line\n"
     "  ticket ACCOUNT         a logon ticket for the account, good for 300 s, in hex\n"
-    "  init [--port P]        writes news.txt and files/ (kept when present)\n"
+    "  init [--port P]        writes news.txt, realm-messages.txt and files/ (kept when present)\n"
     "  serve [options]        the online half and the realm server, until SIGTERM or SIGINT\n"
     "\n"
     "A name is 2 to 15 letters, digits, '-', '_' or '.'; a password 1 to 31\n"
@@ -212,6 +212,7 @@ int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::
   }
   std::string error;
   if (!HallLoadSecret(stateDir, shared.secret, &error)) return Fail(error);
+  if (!HallLoadRealmMessages(stateDir, &shared.messages, &error)) return Fail("serve: " + error);
   if (online.realms.empty()) online.realms.push_back(shared.realm);
   std::memcpy(online.secret, shared.secret, sizeof(online.secret));
   online.realmAddress = options.bindAddress;

@@ -98,14 +98,14 @@ void EndForTheLobby(u8 lastPlayPath) {
   VqWinStopMessageLoop();
 }
 
+}  // namespace
+
 void RealmLogonPassword(char* out, u32 size) {
   if (!KRegLoadString(kProductKey, LAUNCH_REALM_LOGON_VALUE, 0, out, size) || !out[0])
     std::snprintf(out, size, "%s", LAUNCH_REALM_LOGON_DEFAULT);
 }
 
-// The realm server's record from the service's logon reply {u32 length,
-// payload}: false for a refusal (8 bytes) or a payload too short to hold one.
-bool ConnectParamsOf(const u8* reply, McpConnectParams* out) {
+bool RealmConnectParamsOf(const u8* reply, McpConnectParams* out) {
   if (!reply) return false;
   const u32 length = KLoad32(reply);
   if (length == 8 || length < MCP_PARAMS_FIXED_BYTES) return false;
@@ -121,8 +121,6 @@ bool ConnectParamsOf(const u8* reply, McpConnectParams* out) {
   std::memcpy(out->name, p + MCP_PARAMS_FIXED_BYTES, n);
   return true;
 }
-
-}  // namespace
 
 u32 RealmConnectState() {
   if (MenuWaitCancelled()) return REALM_CANCELLED;
@@ -412,7 +410,7 @@ u32 RealmConnect(const char* realm, u32 quiet) {
   const u8* reply = client && client->realmLogon ? client->realmLogon(realm, password) : nullptr;
   std::memset(password, 0, sizeof(password));
   McpConnectParams params{};
-  if (!ConnectParamsOf(reply, &params)) {
+  if (!RealmConnectParamsOf(reply, &params)) {
     MenuClearPopup();
     return REALM_FAILED;
   }

@@ -7,11 +7,16 @@
 #include "Corbel/Src/Module.h"
 
 struct GhClientInterface;
+struct McpConnectParams;
 
 // The realm logon password: the registry value "Realm Logon" under the
 // product key, else this one (the same for every realm; never the user's).
 inline constexpr const char* LAUNCH_REALM_LOGON_VALUE = "Realm Logon";
 inline constexpr const char* LAUNCH_REALM_LOGON_DEFAULT = "lanterns";
+void RealmLogonPassword(char* out, u32 size);
+// The realm server's record from the service's realm logon reply {u32 length,
+// payload}: false for a refusal (8 bytes) or a payload too short to hold one.
+bool RealmConnectParamsOf(const u8* reply, McpConnectParams* out);
 
 // LaunchPlayPath: how the player plays in this run.
 enum : u32 { LAUNCH_PLAY_SINGLE = 0, LAUNCH_PLAY_REALM = 1, LAUNCH_PLAY_TCPIP = 2, LAUNCH_PLAY_OPEN_ONLINE = 3 };

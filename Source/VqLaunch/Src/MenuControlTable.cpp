@@ -40,15 +40,7 @@ const i32 kCreditsFont[2] = {4, MENU_TEXT_COLOR};
 std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 std::uintptr_t Action(WinControlClickFn fn) { return reinterpret_cast<std::uintptr_t>(VqWinClickSlot(fn)); }
 
-ControlCreateInfo Row(u32 type, i32 x, i32 y, i32 w, i32 h) {
-  ControlCreateInfo r{};
-  r.word[0] = type;
-  r.word[1] = static_cast<std::uintptr_t>(x);
-  r.word[2] = static_cast<std::uintptr_t>(y);
-  r.word[3] = static_cast<std::uintptr_t>(w);
-  r.word[4] = static_cast<std::uintptr_t>(h);
-  return r;
-}
+ControlCreateInfo Row(u32 type, i32 x, i32 y, i32 w, i32 h) { return MenuRow(type, x, y, w, h); }
 
 ControlCreateInfo Image(i32 x, i32 y, i32 w, i32 h, CelFile* const* cel) {
   ControlCreateInfo r = Row(VqWIN_IMAGE, x, y, w, h);
@@ -65,15 +57,7 @@ ControlCreateInfo Fire(i32 x, i32 y, i32 w, i32 h, CelFile* const* cel) {
   return r;
 }
 
-ControlCreateInfo Button(i32 x, i32 y, i32 w, i32 h, u32 key, u16 caption, CelFile* const* cel,
-                         WinControlClickFn click) {
-  ControlCreateInfo r = Row(VqWIN_BUTTON, x, y, w, h);
-  MenuSetField(&r, 6, key);
-  MenuSetField(&r, 7, caption);
-  MenuSetField(&r, 8, Word(cel));
-  MenuSetField(&r, 9, Action(click));
-  return r;
-}
+constexpr auto Button = MenuButtonRow;
 
 ControlCreateInfo Text(i32 x, i32 y, i32 w, i32 h, const i32* font, u32 flags) {
   ControlCreateInfo r = Row(VqWIN_TEXTBOX, x, y, w, h);
@@ -492,3 +476,13 @@ const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
 }  // namespace
 
 const ControlCreateInfo* const MenuControlTable = kTable.data();
+
+ControlCreateInfo MenuButtonRow(i32 x, i32 y, i32 w, i32 h, u32 key, u16 caption, CelFile* const* cel,
+                                WinControlClickFn click) {
+  ControlCreateInfo r = MenuRow(VqWIN_BUTTON, x, y, w, h);
+  MenuSetField(&r, 6, key);
+  MenuSetField(&r, 7, caption);
+  MenuSetField(&r, 8, reinterpret_cast<std::uintptr_t>(cel));
+  MenuSetField(&r, 9, reinterpret_cast<std::uintptr_t>(VqWinClickSlot(click)));
+  return r;
+}

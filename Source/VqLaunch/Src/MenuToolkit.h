@@ -9,6 +9,7 @@
 
 #include "Platform/PlatTypes.h"
 #include "Tessel/KMsg.h"
+#include "VqWin/Src/VqWinImage.h"
 #include "VqWin/Src/VqWinMain.h"
 
 struct CelFile;
@@ -27,6 +28,20 @@ ControlCreateInfo MenuGetRow(u32 row);
 // A row's twelve fields by number (1-12).
 inline void MenuSetField(ControlCreateInfo* info, u32 field, std::uintptr_t value) { info->word[field - 1] = value; }
 inline std::uintptr_t MenuField(const ControlCreateInfo& info, u32 field) { return info.word[field - 1]; }
+// A row's first five fields: type, x, bottom y, width and height.
+inline ControlCreateInfo MenuRow(u32 type, i32 x, i32 y, i32 w, i32 h) {
+  ControlCreateInfo r{};
+  r.word[0] = type;
+  r.word[1] = static_cast<std::uintptr_t>(x);
+  r.word[2] = static_cast<std::uintptr_t>(y);
+  r.word[3] = static_cast<std::uintptr_t>(w);
+  r.word[4] = static_cast<std::uintptr_t>(h);
+  return r;
+}
+// A button row: its key, caption (a string id), the variable that holds its
+// picture and its click action.
+ControlCreateInfo MenuButtonRow(i32 x, i32 y, i32 w, i32 h, u32 key, u16 caption, CelFile* const* cel,
+                                WinControlClickFn click);
 
 // Creates the row's control (or the adjusted copy of a row) at the end of the
 // screen or popup list. An empty row or a full list is a broken invariant.

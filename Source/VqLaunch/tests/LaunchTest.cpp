@@ -16,6 +16,7 @@
 #include "Corbel/Src/Unicode.h"
 #include "LaunchFixture.h"
 #include "RealmReplyKit.h"
+#include "RealmServerKit.h"
 #include "Tessel/KBytes.h"
 #include "Tessel/KLog.h"
 #include "Tessel/KReg.h"
@@ -156,13 +157,7 @@ class TestRealm {
 
  private:
   TestRealm() {
-    std::string error;
-    EXPECT_TRUE(m_store.Open(m_dir.Path() + "/hall", &error)) << error;
-    EXPECT_TRUE(m_store.AddAccount("ana", "Hidden42", &error)) << error;
-    EXPECT_TRUE(HallLoadSecret(m_dir.Path() + "/hall", m_shared.secret, &error)) << error;
-    m_shared.store = &m_store;
-    m_shared.realm = "Europa";
-    m_shared.log = [](const std::string&) {};
+    launchtest::OpenTestRealm(m_dir.Path(), &m_store, &m_shared);
     m_shared.onRequest = [this](const u8* m, u32 n) { Heard(m, n); };
   }
   void Heard(const u8* m, u32 n) {

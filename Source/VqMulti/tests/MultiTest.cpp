@@ -44,10 +44,12 @@ TEST_F(MultiEntry, WithoutAClientOrALogonTheRunGoesBackToTheLauncher) {
     StartOptions options{};
     options.comInt = c.client;
     s_connected = c.connected;
+    Start();
     EXPECT_EQ(MultiRun(&options), c.mode);
     EXPECT_EQ(MultiGetNextMode(), c.mode);
     EXPECT_NE(Log().find(c.logged, since), std::string::npos) << Log().substr(since);
     EXPECT_FALSE(StringTableIsLoaded()) << "the run gives its strings back";
+    Stop();
   }
 }
 

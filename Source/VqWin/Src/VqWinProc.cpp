@@ -16,6 +16,7 @@
 #include "Platform/PlatWindow.h"
 #include "Tessel/KEvt.h"
 #include "VqWin/Src/VqWinControls.h"
+#include "VqWin/Src/VqWinCompositeData.h"
 #include "VqWin/Src/VqWinFont.h"
 #include "VqWin/Src/VqWinHandlers.h"
 #include "VqWin/Src/VqWinMain.h"
@@ -185,6 +186,7 @@ u32 VqWinStartControls() {
   VqWinSetFont(1);
   VqWinListLoadPentagram();
   VqCMPLoadItemPalettes();
+  VqWinLoadItemPalettes();
   W().windowProcOverride = nullptr;
   VqWinRegisterHandlerTable(W().mainWindow, kHandlers, kHandlerCount);
   VqWinLoadActPalette(0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -452,6 +454,33 @@ TEST_F(HallRealm, TheRepliesFileAnswersItsRequestsItsOwnWay) {
   Bytes out;
   EXPECT_TRUE(refused.Feed(in.data(), static_cast<u32>(in.size()), &out));
   EXPECT_EQ(Cut(out), (std::vector<Bytes>{{0x01, 126, 0, 0, 0}}));
+}
+
+// The realm's messages: each line of the state folder's file a reply of its
+// own with its index byte, in the file's order; without the file one
+// welcome; a line that is not "INDEX TEXT" refuses the file.
+TEST_F(HallRealm, TheRealmsMessagesComeFromTheStateFolderEachWithItsIndex) {
+  const std::string dir = m_dir.Path() + "/messages";
+  std::filesystem::create_directories(dir);
+  std::vector<std::pair<u32, std::string>> messages;
+  std::string error;
+  EXPECT_TRUE(HallLoadRealmMessages(dir, &messages, &error)) << "no file, no messages";
+  EXPECT_TRUE(messages.empty());
+  auto s = LoggedOn();
+  EXPECT_EQ(Ask(*s, Msg(0x12).b).size(), 1u) << "the welcome";
+  struct Bad {
+    const char* text;
+    const char* line;
+  } bad[] = {{"x Hello\n", "line 1"}, {"# c\n256 Too far\n", "line 2"}, {"1\n", "line 1"}, {" 1 gap\n", "line 1"}};
+  for (const Bad& b : bad) {
+    vqtest::WriteText(dir + "/realm-messages.txt", b.text);
+    EXPECT_FALSE(HallLoadRealmMessages(dir, &messages, &error)) << b.text;
+    EXPECT_NE(error.find(b.line), std::string::npos) << error;
+  }
+  vqtest::WriteText(dir + "/realm-messages.txt", "# shown by index\n2 Two words\r\n1 One\n");
+  ASSERT_TRUE(HallLoadRealmMessages(dir, &m_shared.messages, &error)) << error;
+  const std::vector<Bytes> want = {{0x12, 2, 'T', 'w', 'o', ' ', 'w', 'o', 'r', 'd', 's', 0}, {0x12, 1, 'O', 'n', 'e', 0}};
+  EXPECT_EQ(Ask(*s, Msg(0x12).b), want);
 }
 
 // The realm client against the server over loopback.

@@ -1,0 +1,14 @@
+// Stand-ins until the ladder and help panes come: their buttons show "not
+// built yet" in the right-hand message area.
+#include "Corbel/Src/LogManager.h"
+#include "VqMulti/Src/MultiChat.h"
+#include "VqMulti/Src/MultiScreens.h"
+
+void MultiLadderOpen() {
+  LogPrintf("Lobby: ladder not built yet");
+  MultiPaneMessage(u"not built yet", MultiPaneReturn);
+}
+void MultiHelpOpen() {
+  LogPrintf("Lobby: help not built yet");
+  MultiPaneMessage(u"not built yet", MultiPaneReturn);
+}

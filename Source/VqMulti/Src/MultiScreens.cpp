@@ -1,0 +1,408 @@
+// The lobby's screens: its images, its table of control rows, the waiting
+// room and the chat layout, the popups, the right-hand message area and the
+// information pane with the realm's messages.
+#include "VqMulti/Src/MultiScreens.h"
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/StartOptions.h"
+#include "Corbel/Src/StringTable.h"
+#include "Corbel/Src/Unicode.h"
+#include "Corbel/Src/ErrorManager.h"
+#include "Platform/PlatTime.h"
+#include "VqLaunch/Src/LaunchStartFields.h"
+#include "VqLaunch/Src/MenuToolkit.h"
+#include "VqMulti/Src/Multi.h"
+#include "VqMulti/Src/MultiChat.h"
+#include "VqWin/Src/VqWinArchive.h"
+#include "VqWin/Src/VqWinButton.h"
+#include "VqWin/Src/VqWinImage.h"
+#include "VqWin/Src/VqWinMain.h"
+#include "VqWin/Src/VqWinTextBox.h"
+#include "VqWin/Src/VqWinTitle.h"
+
+namespace {
+
+constexpr u32 kMaxPopupControls = 32;
+constexpr u32 kInfoBytes = 512;
+constexpr u32 kRows = 42;
+constexpr u32 kEnterKey = 13, kEscapeKey = 27;
+
+// The images, each path formatted with the data folder.
+enum Image : u32 {
+  kPopUpLargest, kMediumButton, kGatherhall, kWaitingRoom, kCursorHand, kCursorRotate, kScrollbar, kListScrollbar,
+  kChatLeft, kChatLeft1, kChatLeft2, kChatRight, kChatRightTop, kChatArrows, kJoinBackground, kGameButton,
+  kJoinClickBox, kNumberArrows, kNumberGreyArrows, kGreyLevelBox, kCreateJoinBackground, kOkayButton,
+  kCreateBackground, kCreateButton, kWideButton, kCancelButton, kYesNoButton, kLogoBlack, kLogo, kBlankBackground,
+  kGemButton, kLadderChoice, kHardcoreLadder, kProfileView, kProfileEdit, kHelpBackground, kRadio, kRadioGrey,
+  kPopUpOk, kPopUpCancel, kTabOverall, kTabAmazon, kTabSorceress, kTabNecromancer, kTabPaladin, kTabBarbarian,
+  kTabDruid, kTabAssassin, kSquelchAura, kSelectAura, kImageCount
+};
+#define BIG "%s\\UI\\BIGMENU\\"
+const char* const kImagePaths[kImageCount] = {
+    "%s\\UI\\FrontEnd\\PopUpLargest2", "%s\\UI\\FrontEnd\\MediumButtonBlank2", BIG "gatherhall",
+    BIG "waitingroombkgd", "%s\\UI\\CURSOR\\ohand", "%s\\UI\\CURSOR\\lrotate", BIG "scrollbar",
+    "%s\\UI\\FRONTEND\\joingamescrollbars", BIG "chatleftbuttons", BIG "chatleftbuttons1", BIG "chatleftbuttons2",
+    BIG "chatrightbuttons", BIG "chatrighttopbuttons", BIG "chatarrows", BIG "joingamebckg", BIG "GameButtonBlank",
+    BIG "joingameclickbox", BIG "numberarrows", BIG "numbergreyarrows", BIG "GreyLevelBox", BIG "createjoinbckg",
+    BIG "okaybutton", BIG "creategamebckg", BIG "creategamebutton", BIG "widebuttonblank", BIG "CancelButtonBlank",
+    BIG "yesnobuttonblank", "%s\\ui\\BIGMENU\\VqlogoBlackGatherhall", "%s\\ui\\BIGMENU\\VqlogoGatherhall",
+    BIG "blankbckg2", BIG "gembutton", BIG "LadderChoiceEXP", BIG "HardcoreLadderBckg", BIG "PlayerProfileBckg",
+    BIG "PlayerProfileBckg", BIG "HelpBckg", BIG "radiobutton", BIG "radiobuttonGrey", "%s\\ui\\BIGMENU\\PopUpOK",
+    "%s\\ui\\BIGMENU\\CancelButtonBlank", "%s\\ui\\BIGMENU\\overalltab", BIG "amazontab", BIG "sorceresstab",
+    BIG "necromancertab", BIG "paladintab", BIG "barbariantab", BIG "druidtab", BIG "assassintab",
+    "%s\\UncompOverlays\\SquelchAura", "%s\\UncompOverlays\\SelectAura",
+};
+#undef BIG
+
+// {font pair, colour} records of the text boxes.
+const i32 kChatFont[2] = {4, 0};
+const i32 kTitleFont[2] = {2, 0};
+const i32 kPopupFont[2] = {7, 0};
+
+struct Screens {
+  CelFile* images[kImageCount] = {};
+  bool art = false;
+  ControlRecord* main[kRows] = {};
+  ControlRecord* popup[kMaxPopupControls] = {};
+  u32 popupCount = 0;
+  MultiAction popupNext = nullptr;
+  ControlRecord* paneArea = nullptr;
+  std::u16string pane, popupText;
+  std::map<u32, std::string> info;
+  std::string infoText;
+  bool infoShown = false;
+};
+Screens g;
+
+std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+ControlCreateInfo Row(u32 type, i32 x, i32 y, i32 w, i32 h) { return MenuRow(type, x, y, w, h); }
+ControlCreateInfo ImageRow(i32 x, i32 y, i32 w, i32 h, Image image) {
+  ControlCreateInfo r = Row(VqWIN_IMAGE, x, y, w, h);
+  MenuSetField(&r, 8, Word(&g.images[image]));
+  return r;
+}
+ControlCreateInfo ButtonRow(i32 x, i32 y, i32 w, i32 h, u32 key, u16 caption, Image image, WinControlClickFn click) {
+  return MenuButtonRow(x, y, w, h, key, caption, &g.images[image], click);
+}
+ControlCreateInfo TextRow(i32 x, i32 y, i32 w, i32 h, const i32* font, u32 flags) {
+  ControlCreateInfo r = Row(VqWIN_TEXTBOX, x, y, w, h);
+  MenuSetField(&r, 11, Word(font));
+  MenuSetField(&r, 12, flags);
+  return r;
+}
+
+u32 Quit(ControlRecord*, MSGPARAMS*) {
+  MultiLeaveToLauncher();
+  return 1;
+}
+u32 Continue(ControlRecord*, MSGPARAMS*) {
+  if (MultiAction next = g.popupNext) next();
+  return 1;
+}
+u32 EnterChat(ControlRecord*, MSGPARAMS*) {
+  MultiEnterChatPressed();
+  return 1;
+}
+u32 Create(ControlRecord*, MSGPARAMS*) {
+  GameCreateOpen();
+  return 1;
+}
+u32 Join(ControlRecord*, MSGPARAMS*) {
+  GameListOpen();
+  return 1;
+}
+u32 Channel(ControlRecord*, MSGPARAMS*) {
+  MultiChannelPaneOpen();
+  return 1;
+}
+u32 Ladder(ControlRecord*, MSGPARAMS*) {
+  MultiLadderOpen();
+  return 1;
+}
+u32 Help(ControlRecord*, MSGPARAMS*) {
+  MultiHelpOpen();
+  return 1;
+}
+u32 ChatButton(ControlRecord*, MSGPARAMS*) { return 1; }
+
+// The table's rows (0-41) as the window library takes them.
+ControlCreateInfo MultiControlRow(u32 row) {
+  switch (row) {
+    case 0: return ButtonRow(27, 470, 80, 20, 0, 5305, kChatLeft, ChatButton);
+    case 1: return ButtonRow(107, 470, 80, 20, 0, 5306, kChatLeft, ChatButton);
+    case 2: return ButtonRow(187, 470, 80, 20, 0, 5308, kChatLeft, Help);
+    case 3: return ButtonRow(27, 490, 72, 20, 0, 5307, kChatLeft1, ChatButton);
+    case 4: return ButtonRow(99, 490, 96, 20, 0, 5310, kChatLeft2, ChatButton);
+    case 5: return ButtonRow(195, 490, 72, 20, 0, 5309, kChatLeft1, ChatButton);
+    case 6: return ButtonRow(533, 469, 120, 20, 0, 5312, kChatRightTop, Create);
+    case 7: return ButtonRow(535, 490, 80, 20, 0, 5314, kChatRight, Channel);
+    case 8: return ButtonRow(652, 469, 120, 20, 0, 5313, kChatRightTop, Join);
+    case 9: return ButtonRow(614, 490, 80, 20, 0, 5315, kChatRight, Ladder);
+    case 10: return ButtonRow(693, 490, 80, 20, kEscapeKey, 5316, kChatRight, Quit);
+    case 11: case 12: case 13: case 14: {
+      const i32 x = row % 2 ? 725 : 751, y = row < 13 ? 583 : 528;
+      return ButtonRow(x, y, 25, 30, 0, 0, kChatArrows, ChatButton);
+    }
+    case 15: return Row(VqWIN_IMAGE, 145, 69, 510, 60);
+    case 17: return ButtonRow(27, 480, 120, 20, kEnterKey, 11126, kChatRightTop, EnterChat);
+    case 18: return ButtonRow(146, 480, 120, 20, 0, 5308, kChatRightTop, Help);
+    case 19: return TextRow(143, 588, 230, 87, kChatFont, 0);
+    case 21: return TextRow(28, 410, 354, 298, kChatFont, 0);
+    case 23: return TextRow(28, 138, 354, 60, kChatFont, VqWIN_TEXTBOX_CENTRE);
+    case 24: return ImageRow(84, 52, 147, 68, kLogoBlack);
+    case 25: return ImageRow(415, 447, 373, 373, kBlankBackground);
+    case 26: return TextRow(447, 398, 290, 269, kChatFont, VqWIN_TEXTBOX_CENTRE);
+    case 27: return ImageRow(726, 52, 147, 68, kLogo);
+    case 29: return TextRow(438, 300, 326, 150, kTitleFont, VqWIN_TEXTBOX_CENTRE);
+    case 33: return ImageRow(268, 350, 264, 176, kPopUpOk);
+    case 34: return ButtonRow(351, 337, 96, 32, kEnterKey, 5102, kPopUpCancel, Continue);
+    case 35: return ButtonRow(351, 337, 96, 32, kEscapeKey, 5103, kPopUpCancel, Continue);
+    case 36: return TextRow(268, 320, 264, 120, kPopupFont, VqWIN_TEXTBOX_CENTRE);
+    default: return ControlCreateInfo{};
+  }
+}
+
+ControlRecord* Make(u32 row) {
+  if (g.main[row]) return g.main[row];
+  const ControlCreateInfo info = MultiControlRow(row);
+  if (info.word[0] == 0) ERROR_HALT(row);  // a row the table does not fill
+  g.main[row] = VqWinCreateControl(&info);
+  return g.main[row];
+}
+void Drop(u32 row) {
+  if (g.main[row]) VqWinDestroyControl(&g.main[row]);
+}
+
+void AddText(ControlRecord* box, const char16_t* text, i32 colour) {
+  if (box && text) VqWinTextBoxAddLine(box, text, colour, 0, 0);
+}
+
+std::string Narrow(const char16_t* text) {
+  char buffer[512];
+  Unicode::unicode2Win(buffer, text ? text : u"", sizeof(buffer));
+  return buffer;
+}
+
+std::u16string Wide(const char* text) {
+  char16_t buffer[256];
+  Unicode::win2Unicode(buffer, text ? text : "", 256);
+  return buffer;
+}
+
+// The waiting room's lines: title and name, level and class, the realm's
+// line and the progress through the acts.
+void CharacterLines(StartOptions* o) {
+  ControlRecord* box = Make(19);
+  const u16 flags = o->charFlags;
+  const u16 look = launchfields::LookFlags(o);
+  const bool hardcore = (flags & (1u << 2)) != 0, expansion = (flags & (1u << 5)) != 0;
+  const u32 progress = (flags >> 8) & 31;
+  const char* title = VqWinGetCharacterTitle(o->charClass, progress, hardcore, expansion);
+  AddText(box, (Wide(title) + (title && title[0] ? u" " : u"") + Wide(o->name)).c_str(), look & (1u << 2) ? 1 : 0);
+  static const u16 kClassNames[] = {4011, 4010, 4009, 4008, 4007, 10097, 10098};
+  const u16 className = o->charClass < 7 ? kClassNames[o->charClass] : 5383;
+  char level[16];
+  std::snprintf(level, sizeof(level), " %d ", launchfields::LookLevel(o) ? launchfields::LookLevel(o) : 1);
+  AddText(box, (std::u16string(StringTableGetString(4057)) + Wide(level) + StringTableGetString(className)).c_str(), 0);
+  AddText(box, StringTableGetString(11124), 0);
+  const u32 q = progress / (expansion ? 5 : 4);
+  AddText(box, StringTableGetString(q == 0 ? 11125 : q == 1 ? 5156 : q == 2 ? 5155 : 5154), 0);
+}
+
+void Background(Image image) { VqWinSetBackground(g.images[image]); }
+
+void PopupAdd(u32 row) {
+  if (g.popupCount >= kMaxPopupControls) {
+    LogPrintf("Lobby: a popup holds %u controls at most; row %u refused", kMaxPopupControls, row);
+    return;
+  }
+  const ControlCreateInfo info = MultiControlRow(row);
+  ControlRecord* c = VqWinCreateControl(&info);
+  if (!c) return;
+  VqWinSetControlModal(c, 1);
+  if (g.popupCount == 0) VqWinSetModalLayer(c, 0);
+  g.popup[g.popupCount++] = c;
+}
+
+void Popup(const char16_t* text, MultiAction next, u32 buttonRow) {
+  MultiPopupClose();
+  g.popupText = text ? text : u"";
+  PopupAdd(33);
+  PopupAdd(buttonRow);
+  PopupAdd(36);
+  if (g.popupCount) AddText(g.popup[g.popupCount - 1], text, 0);
+  g.popupNext = next ? next : MultiPopupClose;
+}
+
+}  // namespace
+
+ControlRecord* MultiPopupAddControl(u32 row) {
+  const u32 before = g.popupCount;
+  PopupAdd(row);
+  return g.popupCount > before ? g.popup[before] : nullptr;
+}
+
+void MultiLoadArt() {
+  if (g.art) return;
+  char path[260];
+  for (u32 i = 0; i < kImageCount; ++i) {
+    std::snprintf(path, sizeof(path), kImagePaths[i], "DATA\\GLOBAL");
+    g.images[i] = VqWinLoadCelFile(path, 0);
+    if (!g.images[i]) LogPrintf("Lobby: the image %s is missing; its controls are drawn without it.", path);
+  }
+  g.art = true;
+}
+
+void MultiFreeArt() {
+  for (CelFile*& image : g.images) {
+    VqWinFreeCelFile(image);
+    image = nullptr;
+  }
+  g.art = false;
+}
+
+void MultiCursorSet(bool overBanner) { VqWinSetCursorCel(g.images[overBanner ? kCursorRotate : kCursorHand]); }
+
+void MultiScreenOpen(bool chat) {
+  StartOptions* o = MultiGetOptions();
+  if (chat) {
+    Background(kGatherhall);
+    for (u32 row = 0; row <= 15; ++row) Make(row);
+    Make(23);
+    MultiSetWaitingRoom(0);
+    LogPrintf("Lobby: screen chat");
+  } else {
+    Background(kWaitingRoom);
+    for (u32 row : {6u, 7u, 8u, 9u, 10u, 15u}) Make(row);
+    VqWinSetControlEnabled(g.main[7], 0);
+    Make(17);
+    Make(18);
+    CharacterLines(o);
+    AddText(Make(23), StringTableGetString(11123), 3);
+    LogPrintf("Lobby: screen waiting-room");
+  }
+  Make(21);
+  Make(24);
+  Make(27);
+  Make(25);
+  Make(26);
+  VqWinSetEscapeButton(g.main[10]);
+}
+
+void MultiEnterChat() {
+  if (!MultiInWaitingRoom()) return;
+  MultiSetWaitingRoom(0);
+  for (u32 row : {17u, 18u, 19u}) Drop(row);
+  Background(kGatherhall);
+  for (u32 row = 0; row <= 5; ++row) Make(row);
+  for (u32 row = 11; row <= 14; ++row) Make(row);
+  VqWinSetControlEnabled(g.main[7], 1);
+  LogPrintf("Lobby: screen chat");
+}
+
+void MultiChannelTitle(const char16_t* title) {
+  if (!g.main[23]) return;
+  VqWinTextBoxClear(g.main[23]);
+  AddText(g.main[23], title, 3);
+}
+
+void MultiChatPaneAdd(const char* text, i32 colour) {
+  if (g.main[21] && text) VqWinTextBoxAddLineUtf8(g.main[21], text, colour);
+}
+
+void MultiScreensDestroy() {
+  MultiPopupClose();
+  MultiPaneClose();
+  for (u32 row = 0; row < kRows; ++row) Drop(row);
+}
+
+void MultiButtonEnable(MultiButton button, bool on) {
+  static const u32 kRowOf[MULTI_BUTTON_COUNT] = {6, 8, 7, 9, 10};
+  if (button < MULTI_BUTTON_COUNT && g.main[kRowOf[button]]) VqWinSetControlEnabled(g.main[kRowOf[button]], on);
+}
+bool MultiButtonEnabled(MultiButton button) {
+  static const u32 kRowOf[MULTI_BUTTON_COUNT] = {6, 8, 7, 9, 10};
+  return button < MULTI_BUTTON_COUNT && g.main[kRowOf[button]] && VqWinIsControlEnabled(g.main[kRowOf[button]]);
+}
+void MultiButtonsRelease() {
+  for (u32 row : {6u, 7u, 8u, 9u})
+    if (g.main[row]) VqWinButtonSetDown(g.main[row], 0);
+}
+
+void MultiPaneMessage(const char16_t* text, MultiAction next) {
+  MultiPaneClose();
+  MultiInfoHide();
+  MultiButtonsRelease();
+  g.pane = text ? text : u"";
+  const ControlCreateInfo info = MultiControlRow(29);
+  g.paneArea = VqWinCreateControl(&info);
+  AddText(g.paneArea, text, 4);
+  g.popupNext = next;
+  LogPrintf("Lobby: message %s", Narrow(text).c_str());
+}
+void MultiPaneReturn() { MultiInfoShow(); }
+void MultiPaneClose() {
+  if (g.paneArea) VqWinDestroyControl(&g.paneArea);
+  g.pane.clear();
+  if (MultiGetRequestState() == MULTI_REQUEST_LIST) MultiSetRequestState(MULTI_REQUEST_IDLE);
+  MultiInfoShow();
+}
+bool MultiPaneInUse() { return g.paneArea != nullptr; }
+const char16_t* MultiPaneText() { return g.pane.c_str(); }
+
+void MultiPopupMessage(const char16_t* text, MultiAction ok) {
+  Popup(text, ok, 34);
+  LogPrintf("Lobby: popup %s", Narrow(text).c_str());
+}
+void MultiPopupWait(const char16_t* text, MultiAction cancel) {
+  Popup(text, cancel, 35);
+  MultiSetJoinStartTime(PlatGetTickCount());
+}
+void MultiPopupClose() {
+  for (u32 i = g.popupCount; i-- > 0;) VqWinDestroyControl(&g.popup[i]);
+  if (g.popupCount) VqWinSetModalLayer(nullptr, 0);
+  g.popupCount = 0;
+  g.popupText.clear();
+  if (g.main[10]) VqWinSetEscapeButton(g.main[10]);
+  MultiSetJoinStartTime(0);
+}
+const char16_t* MultiPopupText() { return g.popupText.c_str(); }
+
+void MultiInfoSet(u32 index, const char* text) {
+  std::string& record = g.info[index];
+  record = text ? text : "";
+  if (record.size() > kInfoBytes - 1) record.resize(kInfoBytes - 1);
+  MultiInfoShow();
+}
+void MultiInfoShow() {
+  g.infoText.clear();
+  for (const auto& [index, text] : g.info) {
+    if (g.infoText.size() + text.size() > kInfoBytes - 1) break;
+    g.infoText += text;
+  }
+  if (g.main[25]) VqWinSetControlVisible(g.main[25], g.infoText.empty());
+  if (g.main[26]) {
+    VqWinSetControlVisible(g.main[26], 1);
+    VqWinTextBoxClear(g.main[26]);
+    if (!g.infoText.empty()) VqWinTextBoxAddLineUtf8(g.main[26], g.infoText.c_str(), 1);
+  }
+  g.infoShown = true;
+}
+void MultiInfoHide() {
+  if (g.main[25]) VqWinSetControlVisible(g.main[25], 0);
+  if (g.main[26]) VqWinSetControlVisible(g.main[26], 0);
+  g.infoShown = false;
+}
+bool MultiInfoShown() { return g.infoShown; }
+void MultiInfoFree() {
+  g.info.clear();
+  g.infoText.clear();
+}
+const char* MultiInfoText() { return g.infoText.c_str(); }
