@@ -16,6 +16,7 @@
 #include "VqGame/Ai/AiThinkSkills.h"
 #include "VqGame/Ai/AiThinkSpawners.h"
 #include "VqGame/Ai/AiThinkSupport.h"
+#include "VqGame/Ai/AiThinkTribes.h"
 #include "VqGame/MONSTER/Monster.h"
 
 // {search, on-assign, think, hand-over, the row's think, what brings it}
@@ -116,7 +117,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillAttackPhases", "casting and spawning"},  // 93
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCircleCaster", "casting and spawning"},  // 94
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKiterWithKin", "casting and spawning"},  // 95
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCommandedSkirmisher", "groups and tribes"},  // 96
+    {1, nullptr, &AiThinkCommandedSkirmisher, nullptr, "AiThinkCommandedSkirmisher", nullptr},  // 96
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSingleStrike", "casting and spawning"},  // 97
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkWoundedCharger", "casting and spawning"},  // 98
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCornerFighter", "quest thinks"},  // 99
@@ -133,16 +134,16 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedPet", "pets"},  // 110
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseEaterPet", "pets"},  // 111
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleePet", "pets"},  // 112
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkOwnerBound", "groups and tribes"},  // 113
+    {1, &AiAssignNoLeader, &AiThinkOwnerBound, nullptr, "AiThinkOwnerBound", nullptr},  // 113
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkApproachCaster", "casting and spawning"},  // 114
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkTribeCaster", "groups and tribes"},  // 115
+    {1, &AiAssignNoLeader, &AiThinkTribeCaster, nullptr, "AiThinkTribeCaster", nullptr},  // 115
     {1, nullptr, &AiThinkCommandedStriker, nullptr, "AiThinkCommandedStriker", nullptr},  // 116
     {1, nullptr, &AiThinkDelayedSuicide, nullptr, "AiThinkDelayedSuicide", nullptr},  // 117
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSupportCasterA", "casting and spawning"},  // 118
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSupportCasterB", "casting and spawning"},  // 119
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkTribeShaman", "groups and tribes"},  // 120
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkTribeSummoner", "casting and spawning"},  // 121
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkTribeMinion", "groups and tribes"},  // 122
+    {1, nullptr, &AiThinkTribeShaman, nullptr, "AiThinkTribeShaman", nullptr},  // 120
+    {1, &AiAssignSpawnTimer, &AiThinkTribeSummoner, nullptr, "AiThinkTribeSummoner", nullptr},  // 121
+    {1, &AiAssignNoLeader, &AiThinkTribeMinion, nullptr, "AiThinkTribeMinion", nullptr},  // 122
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRandomStrike", "casting and spawning"},  // 123
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillLevelRange", "casting and spawning"},  // 124
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkStepStrike", "casting and spawning"},  // 125
@@ -182,12 +183,12 @@ const MonsterAiTableEntry MonsterAiOverrideTable[AI_STATES] = {
     {1, nullptr, &AiThinkGuardStrike, nullptr, "AiThinkGuardStrike", nullptr},  // 8
     {1, nullptr, &AiThinkLeaveGroup, nullptr, "AiThinkLeaveGroup", nullptr},  // 9
     {1, nullptr, &AiThinkSkillInduced, nullptr, "AiThinkSkillInduced", nullptr},  // 10
-    {1, nullptr, &AiThinkFlee, nullptr, "AiThinkFlee", nullptr},  // 11
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkChasePathTarget", "groups and tribes"},  // 12
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkGuardPost", "groups and tribes"},  // 13
+    {1, &AiAssignRememberPathTarget, &AiThinkFlee, nullptr, "AiThinkFlee", nullptr},  // 11
+    {0, nullptr, &AiThinkChasePathTarget, nullptr, "AiThinkChasePathTarget", nullptr},  // 12
+    {1, nullptr, &AiThinkGuardPost, nullptr, "AiThinkGuardPost", nullptr},  // 13
     {1, nullptr, &AiThinkSecondAttack, nullptr, "AiThinkSecondAttack", nullptr},  // 14
     {1, nullptr, &AiThinkDelayedSuicide, nullptr, "AiThinkDelayedSuicide", nullptr},  // 15
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSummonedTribeCaster", "groups and tribes"},  // 16
+    {1, &AiAssignPickSkill, &AiThinkSummonedTribeCaster, nullptr, "AiThinkSummonedTribeCaster", nullptr},  // 16
     {2, nullptr, &AiThinkSkillInduced, nullptr, "AiThinkSkillInduced", nullptr},  // 17
 };
 
@@ -250,7 +251,11 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkHealerRaiser), AI_NAMED(AiThinkPackHealerLeaper), AI_NAMED(AiThinkBoundMinion),
     AI_NAMED(AiThinkCorpseEater), AI_NAMED(AiThinkGroupDance), AI_NAMED(AiThinkCorpseCaster),
     AI_NAMED(AiThinkMinionMaster), AI_NAMED(AiHandOverClearState12), AI_NAMED(AiThinkKinGuard),
-    AI_NAMED(AiAssignClearValue3),
+    AI_NAMED(AiAssignClearValue3), AI_NAMED(AiAssignRememberPathTarget), AI_NAMED(AiThinkChasePathTarget),
+    AI_NAMED(AiThinkGuardPost), AI_NAMED(AiAssignPickSkill), AI_NAMED(AiThinkSummonedTribeCaster),
+    AI_NAMED(AiThinkCommandedSkirmisher), AI_NAMED(AiAssignNoLeader), AI_NAMED(AiThinkOwnerBound),
+    AI_NAMED(AiThinkTribeCaster), AI_NAMED(AiThinkTribeMinion), AI_NAMED(AiThinkTribeShaman),
+    AI_NAMED(AiThinkTribeSummoner),
 };
 #undef AI_NAMED
 

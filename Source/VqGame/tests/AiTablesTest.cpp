@@ -11,6 +11,7 @@
 #include "VqGame/Ai/AiThinkBurrow.h"
 #include "VqGame/Ai/AiThinkDance.h"
 #include "VqGame/Ai/AiThinkGroups.h"
+#include "VqGame/Ai/AiThinkTribes.h"
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/Ai/AiThinkRanged.h"
 #include "VqGame/Ai/AiThinkSkills.h"
@@ -58,6 +59,13 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {true, 1, 0, &AiThinkDefault, nullptr, false},
       {true, 4, 0, &AiThinkDefault, &AiHandOverReassign, true},
       {true, 17, 2, &AiThinkSkillInduced, nullptr, false},
+      {true, 12, 0, &AiThinkChasePathTarget, nullptr, false},
+      {true, 13, 1, &AiThinkGuardPost, nullptr, false},
+      {true, 16, 1, &AiThinkSummonedTribeCaster, nullptr, false},
+      {false, 96, 1, &AiThinkCommandedSkirmisher, nullptr, false},
+      {false, 120, 1, &AiThinkTribeShaman, nullptr, false},
+      {false, 121, 1, &AiThinkTribeSummoner, nullptr, false},
+      {false, 122, 1, &AiThinkTribeMinion, nullptr, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.overrideTable ? "override " : "row ") << c.row);
