@@ -105,7 +105,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {2, nullptr, &AiThinkLimitedShots, nullptr, "AiThinkLimitedShots", nullptr},  // 80
     {0, nullptr, &AiThinkNpcQuestStation, nullptr, "AiThinkNpcQuestStation", nullptr},  // 81
     {1, nullptr, &AiThinkSpawnerLimited, nullptr, "AiThinkSpawnerLimited", nullptr},  // 82
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerSkill", "casting and spawning"},  // 83
+    {0, nullptr, &AiThinkSpawnerSkill, nullptr, "AiThinkSpawnerSkill", nullptr},  // 83
     {0, &AiAssignLifetime, &AiThinkTimedExpire, nullptr, "AiThinkTimedExpire", nullptr},  // 84
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHealerCaster", "casting and spawning"},  // 85
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkTimedShooter", "sentries"},  // 86
@@ -151,7 +151,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRandomSkillBombard", "quest thinks"},  // 126
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkPatroller", "quest thinks"},  // 127
     {2, nullptr, &AiThinkDefault, &AiHandOverReassign, "AiThinkTribeChief", "quest thinks"},  // 128
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRegionSpawner", "casting and spawning"},  // 129
+    {1, &AiAssignSpawnClass, &AiThinkRegionSpawner, nullptr, "AiThinkRegionSpawner", nullptr},  // 129
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillOrMelee", "quest thinks"},  // 130
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkCaptive", "quest thinks"},  // 131
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkQuestRoomCaster", "quest thinks"},  // 132
@@ -261,7 +261,8 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkStepStrike), AI_NAMED(AiThinkLevelledSkillMelee), AI_NAMED(AiThinkSkillAttackPhases),
     AI_NAMED(AiThinkApproachCaster), AI_NAMED(AiThinkKiterWithKin), AI_NAMED(AiThinkCircleCaster),
     AI_NAMED(AiAssignLifetime), AI_NAMED(AiThinkTimedExpire), AI_NAMED(AiThinkSpawnerLimited),
-    AI_NAMED(AiThinkSupportCasterA), AI_NAMED(AiThinkSupportCasterB),
+    AI_NAMED(AiThinkSupportCasterA), AI_NAMED(AiThinkSupportCasterB), AI_NAMED(AiThinkSpawnerSkill),
+    AI_NAMED(AiAssignSpawnClass), AI_NAMED(AiThinkRegionSpawner),
 };
 #undef AI_NAMED
 

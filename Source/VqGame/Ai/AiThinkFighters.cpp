@@ -14,7 +14,13 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiThinkKit.h"
 #include "VqGame/Ai/AiThinkSkills.h"
+#include "Corbel/Src/LogManager.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/RANDOM/Seed.h"
+#include "VqGame/Ai/AiThinkSpawners.h"
+#include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterPopulate.h"
+#include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/MONSTER/MonsterSpawn.h"
 
 using namespace aithink;
@@ -391,5 +397,83 @@ void AiThinkSupportCasterB(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext
     if (t.Roll(t.Aip(2))) t.Walk();
     else if (t.Roll(50)) AiTaticsApproach(t.game, t.m, t.target, 6, 1);
     else t.Idle(t.Aip(6));
+  });
+}
+
+namespace {
+
+constexpr u32 kFlagNoDrop = 0x20000;
+constexpr i32 kSpawnTestClass = 334, kRegionTestClass = 528, kRegionSkill = 167;
+constexpr i32 kRegionFallback = 496, kRegionDefault = 453;
+constexpr u32 kNoClass = 0xFFFFFFFFu;
+
+// Spent: no treasure, and the spawner dies.
+void SpentDies(const Think& t) {
+  t.m->dwFlags |= kFlagNoDrop;
+  AiTaticsModeAtPoint(t.game, t.m, kModeDeath, 0, 0);
+}
+
+}  // namespace
+
+void AiThinkSpawnerSkill(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  if (!game || !monster || !ctx || !ctx->pControl) return;
+  const Think t{game, monster, ctx, ctx->pTarget};
+  if (ctx->nDistance <= t.Aip(2)) {
+    if (t.Value(2) > t.Aip(1)) return SpentDies(t);
+    GameRoom* room = UnitGetRoom(monster);
+    if (t.Skill1() >= 0 && Now(t) > t.Value(1) && room &&
+        AiCanSpawnAt(game, room, kSpawnTestClass, UnitGetX(monster), UnitGetY(monster))) {
+      t.Value(1) = Now(t) + t.Aip(3);
+      ++t.Value(2);
+      AiTaticsUseSkill(game, monster, ctx->pMonStats->nSkillMode[0], t.Skill1(), t.target, UnitGetX(monster),
+                       UnitGetY(monster));
+      return;
+    }
+  }
+  t.Idle(25);
+}
+
+i32 AiChooseRegionSpawnClass(KGAMEDATA* game, Unit* monster) {
+  GameRoom* room = monster ? UnitGetRoom(monster) : nullptr;
+  MonsterRegion* region = game && room ? MonsterRegionOfRoom(game, room) : nullptr;
+  if (!region || region->nEntries == 0) return kRegionDefault;
+  const i32 n = std::min<i32>(region->nEntries, MONSTER_REGION_ENTRIES);
+  auto generic = [&](i32 i) {
+    return DataTablesMonStatsHasFlag(region->aEntries[i].nClass, MONSTATS_FLAG_GENERICSPAWN) != 0;
+  };
+  const i32 pick = static_cast<i32>(SeedRoll(&monster->tSeed, static_cast<u32>(n)));
+  if (generic(pick)) return region->aEntries[pick].nClass;
+  for (i32 i = 0; i < n; ++i)
+    if (generic(i)) return region->aEntries[i].nClass;
+  return kRegionFallback;
+}
+
+void AiAssignSpawnClass(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  AiAssignSpawnTimer(game, monster, ctx);
+  if (MonsterAiControl* c = AiGeneralGetControl(monster)) c->dwSpawnClass = kNoClass;
+}
+
+void AiThinkRegionSpawner(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  WithTarget(game, monster, ctx, [](const Think& t) {
+    MonsterAiControl* c = t.ctx->pControl;
+    if (c->dwSpawnClass == kNoClass) c->dwSpawnClass = static_cast<u32>(AiChooseRegionSpawnClass(t.game, t.m));
+    if (t.Distance() < 21) {
+      if (t.Value(2) >= t.Aip(3)) return SpentDies(t);
+      if (Now(t) - t.Value(1) >= t.Aip(1)) {
+        t.Value(1) = Now(t);
+        // A fallback class the table does not hold spawns nothing.
+        const i32 cls = static_cast<i32>(c->dwSpawnClass);
+        if (cls < 0 || cls >= DataTablesGetMonStatsCount()) {
+          LogPrintf("[AiThinkRegionSpawner] monster %u: spawn class %d is not in the monster table", t.m->dwUnitId,
+                    cls);
+        } else if (GameRoom* room = UnitGetRoom(t.m);
+                   room && AiCanSpawnAt(t.game, room, kRegionTestClass, UnitGetX(t.m), UnitGetY(t.m))) {
+          ++t.Value(2);
+          AiTaticsSequenceSkill(t.game, t.m, kRegionSkill, t.target, 0, 0);
+          return;
+        }
+      }
+    }
+    t.Idle(20);
   });
 }

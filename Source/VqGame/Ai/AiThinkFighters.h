@@ -26,6 +26,13 @@ i32 AiCircleNextDirection(i32 towardTarget, i32 previous);
 // Places the level's member of a fixed family near itself until its aip1
 // spawns are spent, then dies once a target comes within aip2.
 void AiThinkSpawnerLimited(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+// Casts its first skill while a test class could stand at its square, and
+// dies without treasure once more than aip1 casts are made.
+void AiThinkSpawnerSkill(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+// A class of the room's monster region that may be spawned generically.
+i32 AiChooseRegionSpawnClass(KGAMEDATA* game, Unit* monster);
+void AiAssignSpawnClass(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+void AiThinkRegionSpawner(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 // Casters that curse, weaken or drain a target before they fight.
 void AiThinkSupportCasterA(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 void AiThinkSupportCasterB(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);

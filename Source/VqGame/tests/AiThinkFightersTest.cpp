@@ -229,4 +229,56 @@ TEST_F(AiThinkFighters, SupportCastersPickTheFirstSkillWhoseRuleHolds) {
   LifePercent(monster, 100);
 }
 
+TEST_F(AiThinkFighters, SpentSpawnersDieWithoutTreasureAndAMissingClassSpawnsNothing) {
+  m_game->nFrame = 300;
+  constexpr u32 kNoDrop = 0x20000;
+  struct Case {
+    const char* what;
+    AiThinkFn think;
+    i32 made;  // value 2
+    i32 distance;
+    bool dies;
+    i32 nextThink;
+  } cases[] = {
+      {"skill spawner past aip1", &AiThinkSpawnerSkill, 3, 5, true, kAny},
+      {"skill spawner at aip1 waits", &AiThinkSpawnerSkill, 2, 5, false, 25},
+      {"skill spawner with its target far", &AiThinkSpawnerSkill, 3, 11, false, 25},
+      {"region spawner at aip3", &AiThinkRegionSpawner, 4, 8, true, kAny},
+      {"region spawner far from its target", &AiThinkRegionSpawner, 4, 21, false, 20},
+  };
+  Aip(1, 2);
+  Aip(2, 10);
+  Aip(3, 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Neutral(monster);
+    monster->dwFlags &= ~kNoDrop;
+    Values(0, c.made, 0);
+    MonsterAiThinkContext ctx = Context(far, c.distance, false);
+    c.think(m_game, monster, &ctx);
+    EXPECT_EQ(monster->dwMode, c.dies ? kDeath : kNeutral);
+    EXPECT_EQ((monster->dwFlags & kNoDrop) != 0, c.dies);
+    if (c.nextThink != kAny) {
+      EXPECT_EQ(NextThink(monster), c.nextThink);
+    }
+  }
+  // The region spawner picks its class once; one the table does not hold is
+  // never cast for.
+  Neutral(monster);
+  MonsterAiThinkContext ctx = Context(far, 8, false);
+  AiAssignSpawnClass(m_game, monster, &ctx);
+  EXPECT_EQ(control->dwSpawnClass, 0xFFFFFFFFu);
+  EXPECT_EQ(control->anValues[0], 300);
+  Aip(1, 0);
+  control->dwSpawnClass = static_cast<u32>(DataTablesGetMonStatsCount());
+  AiThinkRegionSpawner(m_game, monster, &ctx);
+  EXPECT_EQ(monster->dwMode, kNeutral);
+  EXPECT_EQ(control->anValues[1], 0) << "nothing is counted";
+  EXPECT_EQ(NextThink(monster), 20);
+  control->dwSpawnClass = 0xFFFFFFFFu;
+  Neutral(monster);
+  AiThinkRegionSpawner(m_game, monster, &ctx);
+  EXPECT_NE(control->dwSpawnClass, 0xFFFFFFFFu) << "a class is chosen at the first think";
+}
+
 }  // namespace
