@@ -107,7 +107,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkSpawnerLimited, nullptr, "AiThinkSpawnerLimited", nullptr},  // 82
     {0, nullptr, &AiThinkSpawnerSkill, nullptr, "AiThinkSpawnerSkill", nullptr},  // 83
     {0, &AiAssignLifetime, &AiThinkTimedExpire, nullptr, "AiThinkTimedExpire", nullptr},  // 84
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHealerCaster", "casting and spawning"},  // 85
+    {1, nullptr, &AiThinkHealerCaster, nullptr, "AiThinkHealerCaster", nullptr},  // 85
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkTimedShooter", "sentries"},  // 86
     {1, nullptr, &AiThinkMeleeWhenClose, nullptr, "AiThinkMeleeWhenClose", nullptr},  // 87
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkStrikeThenDie", "quest thinks"},  // 88
@@ -262,7 +262,7 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkApproachCaster), AI_NAMED(AiThinkKiterWithKin), AI_NAMED(AiThinkCircleCaster),
     AI_NAMED(AiAssignLifetime), AI_NAMED(AiThinkTimedExpire), AI_NAMED(AiThinkSpawnerLimited),
     AI_NAMED(AiThinkSupportCasterA), AI_NAMED(AiThinkSupportCasterB), AI_NAMED(AiThinkSpawnerSkill),
-    AI_NAMED(AiAssignSpawnClass), AI_NAMED(AiThinkRegionSpawner),
+    AI_NAMED(AiAssignSpawnClass), AI_NAMED(AiThinkRegionSpawner), AI_NAMED(AiThinkHealerCaster),
 };
 #undef AI_NAMED
 

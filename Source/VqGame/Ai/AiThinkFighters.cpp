@@ -16,6 +16,7 @@
 #include "VqGame/Ai/AiThinkSkills.h"
 #include "Corbel/Src/LogManager.h"
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqGame/Ai/AiThinkSpawners.h"
 #include "VqGame/MONSTER/Monster.h"
@@ -475,5 +476,83 @@ void AiThinkRegionSpawner(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext*
       }
     }
     t.Idle(20);
+  });
+}
+
+i32 AiFindWoundedAllyCallback(KGAMEDATA*, Unit* healer, Unit* u, AiSearchRecord* record) {
+  if (u == healer || u->eType != UNIT_MONSTER || u->dwMode == kModeDeath || u->dwMode == 12) return 0;
+  const i32 align = UnitGetAlignment(u);
+  if (align != 0 || align != UnitGetAlignment(healer) || SquaredDistance(healer, u) > 2500) return 0;
+  const i32 life = AiTaticsGetLifePercent(u);
+  if (life > 75 || life >= record->nBestDistance) return 0;
+  record->pBest = u;
+  record->nBestDistance = life;  // the lowest life so far
+  return 0;
+}
+
+void AiThinkHealerCaster(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  WithTarget(game, monster, ctx, [](const Think& t) {
+    i32& engaged = t.Value(1);
+    i32& nextSkill = t.Value(2);
+    const i32 d = t.Distance();
+    if (!engaged) {
+      if (t.InReach()) {
+        if (!t.Roll(t.Aip(1))) {
+          AiTaticsWalkAway(t.game, t.m, t.target, 6, 1);
+        } else {
+          engaged = 1;
+          t.Strike(kModeA1);
+        }
+        return;
+      }
+      if (SkillN(t, 2) >= 0 && Now(t) > nextSkill && t.Roll(t.Aip(2))) {
+        AiSearchRecord s;
+        AiTaticsScanUnits(t.game, t.m, &s, &AiFindWoundedAllyCallback, 1);
+        if (s.pBest) {
+          UseOn(t, 2, s.pBest);
+          nextSkill = Now(t) + t.Aip(3);
+          return;
+        }
+      }
+      if (t.Skill1() >= 0 && Now(t) > nextSkill && d < t.Aip(8) && t.Roll(t.Aip(4))) {
+        static constexpr i32 kOffsets[4][2] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
+        const auto& o = kOffsets[SeedRoll(&t.m->tSeed, 4)];
+        AiTaticsUseSkill(t.game, t.m, t.ctx->pMonStats->nSkillMode[0], t.Skill1(), t.target,
+                         UnitGetX(t.target) + o[0], UnitGetY(t.target) + o[1]);
+        nextSkill = Now(t) + 100;
+        return;
+      }
+      const u16 missile = t.ctx->pMonStats ? t.ctx->pMonStats->awMissiles[MONSTATS_MISS_S1] : 0xFFFF;
+      const MissilesRecord* shot = missile != 0xFFFF ? DataTablesGetMissileRecord(missile) : nullptr;
+      if (t.Aip(5) > 0 && shot && shot->nRange - 2 > d && t.Roll(t.Aip(5))) {
+        AiTaticsModeOnUnit(t.game, t.m, kModeS1, t.target);
+        return;
+      }
+      if (t.Roll(80)) {
+        if (d <= t.Aip(8)) AiTaticsApproach(t.game, t.m, t.target, 3, 0);
+        else AiTaticsWalkToUnitSteps(t.game, t.m, t.target, 6);
+        return;
+      }
+    }
+    engaged = 1;
+    if (!t.InReach()) {
+      if (d < 6 && t.Roll(t.Aip(7))) return void(AiTaticsModeOnUnit(t.game, t.m, kModeS1, t.target));
+      if (t.Roll(t.Aip(6))) {
+        engaged = 0;
+        return t.Idle(10);
+      }
+      if (!t.Roll(70)) return void(AiTaticsWander(t.game, t.m, 12));
+      t.Walk();
+      return;
+    }
+    if (t.Roll(t.Aip(7))) return void(AiTaticsModeOnUnit(t.game, t.m, kModeS1, t.target));
+    if (t.Roll(t.Aip(6))) {
+      AiTaticsWalkAway(t.game, t.m, t.target, 6, 1);
+      engaged = 0;
+    } else if (!t.Roll(90)) {
+      t.Idle(10);
+    } else {
+      t.Strike(kModeA1);
+    }
   });
 }

@@ -6,6 +6,7 @@
 
 #include "Platform/PlatTypes.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiTatics.h"
 
 struct KGAMEDATA;
 struct Unit;
@@ -33,6 +34,10 @@ void AiThinkSpawnerSkill(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* 
 i32 AiChooseRegionSpawnClass(KGAMEDATA* game, Unit* monster);
 void AiAssignSpawnClass(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 void AiThinkRegionSpawner(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+// The most wounded friend on side 0 within 50 squares at 75 % life or less
+// (its life percent kept in nBestDistance).
+i32 AiFindWoundedAllyCallback(KGAMEDATA* game, Unit* healer, Unit* candidate, AiSearchRecord* record);
+void AiThinkHealerCaster(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 // Casters that curse, weaken or drain a target before they fight.
 void AiThinkSupportCasterA(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 void AiThinkSupportCasterB(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);

@@ -10,6 +10,7 @@
 #include "VqGame/Ai/AiTables.h"
 #include "VqGame/Ai/AiThinkBurrow.h"
 #include "VqGame/Ai/AiThinkDance.h"
+#include "VqGame/Ai/AiThinkFighters.h"
 #include "VqGame/Ai/AiThinkGroups.h"
 #include "VqGame/Ai/AiThinkTribes.h"
 #include "VqGame/Ai/AiThinkMelee.h"
@@ -48,7 +49,7 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {false, 22, 1, &AiThinkHealerRaiser, nullptr, false},
       {false, 25, 1, &AiThinkGroupDance, nullptr, false},
       {false, 74, 1, &AiThinkKinGuard, nullptr, false},
-      {false, 85, 1, &AiThinkDefault, nullptr, true},
+      {false, 85, 1, &AiThinkHealerCaster, nullptr, false},
       {false, 56, 2, &AiThinkBoundMinion, nullptr, false},
       {false, 61, 0, &AiThinkDefault, &AiHandOverReassign, true},
       {false, 100, 0, &AiThinkDefault, nullptr, false},

@@ -24,14 +24,6 @@ class AiThinkFighters : public srvtest::AiThinkKit {
     if (HasFatalFailure()) return;
     Blank();
   }
-  static u32 SeedWhere(const std::function<bool(srvtest::SeedModel&)>& wanted) {
-    for (u32 v = 1; v < 100000; ++v) {
-      srvtest::SeedModel s{v, 666};
-      if (wanted(s)) return v;
-    }
-    ADD_FAILURE() << "no seed found";
-    return 1;
-  }
   void Run(AiThinkFn think, u32 seed, i32 value1, bool inReach) {
     Neutral(monster);
     Values(value1, 0, 0);
@@ -279,6 +271,47 @@ TEST_F(AiThinkFighters, SpentSpawnersDieWithoutTreasureAndAMissingClassSpawnsNot
   Neutral(monster);
   AiThinkRegionSpawner(m_game, monster, &ctx);
   EXPECT_NE(control->dwSpawnClass, 0xFFFFFFFFu) << "a class is chosen at the first think";
+}
+
+TEST_F(AiThinkFighters, TheHealerKeepsOffUntilEngagedAndHealsTheMostWounded) {
+  row->wSkill[1] = static_cast<u16>(KitSkill());
+  row->nSkillMode[1] = kS2;
+  m_game->nFrame = 40;
+  Aip(3, 25);
+  struct Case {
+    const char* what;
+    i32 aip1, aip2, aip6;
+    i32 engaged;
+    bool inReach;
+    i32 farLife;
+    u32 mode;
+    i32 engagedAfter;
+    i32 nextSkillAfter;
+  } cases[] = {
+      {"in reach it backs off", 0, 0, 0, 0, true, 100, kWalk, 0, 0},
+      {"or engages on aip1", 100, 0, 0, 0, true, 100, kA1, 1, 0},
+      {"out of reach it heals the most wounded", 0, 100, 0, 0, false, 30, kS2, 0, 65},
+      {"engaged out of reach it may break off", 0, 0, 100, 1, false, 100, kNeutral, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Aip(1, c.aip1);
+    Aip(2, c.aip2);
+    Aip(6, c.aip6);
+    LifePercent(far, c.farLife);
+    Neutral(monster);
+    Values(c.engaged, 0, 0);
+    SeedSet(&monster->tSeed, SeedWhere(First100(true, 1)), 666);
+    MonsterAiThinkContext ctx = Context(c.inReach ? near : far, c.inReach ? 0 : 8, c.inReach);
+    AiThinkHealerCaster(m_game, monster, &ctx);
+    EXPECT_EQ(monster->dwMode, c.mode);
+    EXPECT_EQ(control->anValues[0], c.engagedAfter);
+    EXPECT_EQ(control->anValues[1], c.nextSkillAfter);
+    if (c.mode == kS2) {
+      EXPECT_EQ(PathGetTargetUnit(static_cast<const UnitPath*>(monster->hPath)), far);
+    }
+  }
+  LifePercent(far, 100);
 }
 
 }  // namespace

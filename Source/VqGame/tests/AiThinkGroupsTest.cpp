@@ -32,15 +32,6 @@ class AiThinkGroups : public srvtest::AiThinkKit {
     if (HasFatalFailure()) return;
     Blank();
   }
-  // The low word of a seed whose draws (from high word 666) pass the test.
-  static u32 SeedWhere(const std::function<bool(srvtest::SeedModel&)>& wanted) {
-    for (u32 v = 1; v < 100000; ++v) {
-      srvtest::SeedModel s{v, 666};
-      if (wanted(s)) return v;
-    }
-    ADD_FAILURE() << "no seed found";
-    return 1;
-  }
   // From neutral with the given seed, last mode and value 1.
   void Run(AiThinkFn think, u32 seedLow, bool hit, i32 value1, bool inReach, i32 distance, i32 value3 = 0) {
     Neutral(monster);

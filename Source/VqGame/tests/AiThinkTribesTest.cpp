@@ -44,14 +44,6 @@ class AiThinkTribes : public srvtest::AiThinkKit {
     row->wSkill[slot - 1] = static_cast<u16>(KitSkill());
     row->nSkillMode[slot - 1] = kS2;
   }
-  static u32 SeedWhere(const std::function<bool(srvtest::SeedModel&)>& wanted) {
-    for (u32 v = 1; v < 100000; ++v) {
-      srvtest::SeedModel s{v, 666};
-      if (wanted(s)) return v;
-    }
-    ADD_FAILURE() << "no seed found";
-    return 1;
-  }
   void RunThink(AiThinkFn think, Unit* target, i32 distance, bool inReach) {
     Neutral(monster);
     MonsterAiThinkContext c = Context(target, distance, inReach);
