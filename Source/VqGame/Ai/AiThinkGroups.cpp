@@ -363,13 +363,6 @@ void RunHome(KGAMEDATA* game, Unit* m, i32 x, i32 y) {
   AiTaticsRunToPointHold(game, m, x, y);
 }
 
-// Another class's aip value on the game's difficulty; 0 without its row.
-i32 ClassAip(KGAMEDATA* game, i32 classId, i32 index) {
-  const MonStatsRecord* row = DataTablesGetMonStatsRecord(classId);
-  if (!row || index < 1 || index > 8) return 0;
-  return row->nAiParam[index - 1][game->bDifficulty > 2 ? 2 : game->bDifficulty];
-}
-
 }  // namespace
 
 void AiThinkGuardPost(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {

@@ -35,12 +35,6 @@ bool Dead(Unit* u) {
   return u->dwMode == 0 || u->dwMode == 12;
 }
 
-i32 Param(KGAMEDATA* game, i32 classId, i32 index) {
-  const MonStatsRecord* row = DataTablesGetMonStatsRecord(classId);
-  if (!row || index < 1 || index > 8) return 0;
-  return row->nAiParam[index - 1][game->bDifficulty > 2 ? 2 : game->bDifficulty];
-}
-
 // Skill n at a point within range of the monster; nothing without the skill.
 void SkillAround(const Think& t, i32 n, i32 range) {
   const i32 s = SkillN(t, n);
@@ -198,7 +192,7 @@ void AiThinkTribeMinion(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* c
   if (ctx->pControl->anValues[0] != -1 && UnitGetAlignment(monster) == 0) {
     Unit* leader = LeaderOf(game, monster);
     if (leader && !Dead(leader) && !Owned(game, leader) && UnitGetAlignment(leader) == 0) {
-      const i64 reach = Param(game, kP493, 1);
+      const i64 reach = ClassAip(game, kP493, 1);
       if (SquaredDistance(monster, leader) > reach * reach) {
         AiTaticsWalkToUnit(game, monster, leader, 0);
         return;
@@ -214,25 +208,25 @@ void AiThinkTribeMinion(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* c
   }
   WithTarget(game, monster, ctx, [](const Think& t) {
     KGAMEDATA* g = t.game;
-    const i32 around = Param(g, kP492, 2);
+    const i32 around = ClassAip(g, kP492, 2);
     if (t.InReach()) {
-      if (AiTaticsGetLifePercent(t.m) < Param(g, kP492, 1)) return SkillAround(t, 1, around);
-      if (t.Roll(Param(g, kP494, 2))) {
+      if (AiTaticsGetLifePercent(t.m) < ClassAip(g, kP492, 1)) return SkillAround(t, 1, around);
+      if (t.Roll(ClassAip(g, kP494, 2))) {
         AiTaticsWalkAway(g, t.m, t.target, 5, 1);
         return;
       }
     }
-    if (t.Roll(Param(g, kP492, 3))) return SkillAround(t, 1, around);
+    if (t.Roll(ClassAip(g, kP492, 3))) return SkillAround(t, 1, around);
     const i32 d = t.Distance();
-    if (d < Param(g, kP494, 1) && t.Roll(Param(g, kP494, 2))) {
+    if (d < ClassAip(g, kP494, 1) && t.Roll(ClassAip(g, kP494, 2))) {
       AiTaticsWalkAway(g, t.m, t.target, 5, 0);
       return;
     }
     if (SkillN(t, 4) >= 0) {
       if (Unit* other = TargetInReach(t)) {
-        const i32 near = Param(g, kP494, 3);
-        const bool mid = d >= near && d < Param(g, kP495, 3) && t.Roll(Param(g, kP495, 4));
-        if (mid || (d < near && t.Roll(Param(g, kP494, 4)))) {
+        const i32 near = ClassAip(g, kP494, 3);
+        const bool mid = d >= near && d < ClassAip(g, kP495, 3) && t.Roll(ClassAip(g, kP495, 4));
+        if (mid || (d < near && t.Roll(ClassAip(g, kP494, 4)))) {
           UseOn(t, 4, other);
           return;
         }
