@@ -225,4 +225,47 @@ TEST_F(AiThinkTribes, TheShamanHealsTheMostWoundedOfItsTribe) {
   LifePercent(near, 100);
 }
 
+TEST_F(AiThinkTribes, CastersAndBoundMonstersTakeAFreeLeaderNearby) {
+  Family(492);
+  Unit* leader = At(4, 0);
+  ASSERT_NE(leader, nullptr);
+  AiAssignNoLeader(m_game, leader, nullptr);
+  AiGeneralSetValue(near, 1, static_cast<i32>(leader->dwUnitId));
+  AiGeneralSetValue(far, 1, static_cast<i32>(leader->dwUnitId));
+  // Without an owner the bound monster adopts the free leader and waits aip1.
+  Aip(1, 6);
+  Values(-1, 0, 0);
+  RunThink(&AiThinkOwnerBound, far, 8, false);
+  EXPECT_EQ(control->anValues[0], static_cast<i32>(leader->dwUnitId));
+  EXPECT_EQ(NextThink(monster), 6);
+  // The caster looks within aip1 squares: 3 is too short for a leader 4 off.
+  Aip(1, 3);
+  Skill(1);
+  struct Case {
+    const char* what;
+    i32 aip2, aip3;
+    bool inReach;
+    u32 mode;
+    i32 nextThink;
+  } cases[] = {
+      {"in reach it casts on aip3", 0, 100, true, kS2, -2},
+      {"else it strikes on aip2", 100, 0, true, kA1, -2},
+      {"else it waits aip4", 0, 0, true, kNeutral, 9},
+      {"out of reach it walks in", 0, 0, false, kWalk, -2},
+  };
+  Aip(4, 9);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Aip(2, c.aip2);
+    Aip(3, c.aip3);
+    Values(-1, 0, 0);
+    RunThink(&AiThinkTribeCaster, c.inReach ? near : far, c.inReach ? 0 : 8, c.inReach);
+    EXPECT_EQ(monster->dwMode, c.mode);
+    if (c.nextThink != -2) {
+      EXPECT_EQ(NextThink(monster), c.nextThink);
+    }
+    EXPECT_EQ(control->anValues[0], -1) << "no leader within aip1";
+  }
+}
+
 }  // namespace
