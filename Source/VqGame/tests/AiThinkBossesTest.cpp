@@ -1,0 +1,89 @@
+// The bosses' threat scores against sums worked by hand: one candidate with
+// fixed stats beside the boss, a few squares off, marked and nearly dead,
+// inside a home the boss has strayed from, harmless, and scoring nothing.
+#include <gtest/gtest.h>
+
+#include "AiKit.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitCombat.h"
+#include "VqGame/Ai/AiTatics.h"
+#include "VqGame/Ai/AiThinkBosses.h"
+
+namespace {
+
+class AiThinkBosses : public srvtest::AiThinkKit {
+ protected:
+  void SetUp() override {
+    AiThinkKit::SetUp();
+    if (HasFatalFailure()) return;
+    Blank();
+    row->nThreat = 5;
+  }
+  // Damage 10, defence 30, block 15, resists fire 20 / lightning 40 / cold
+  // 50, elemental maxima 4, 6, 8, 2 and poison 1000 (3 once shifted).
+  static void Armed(Unit* u) {
+    const i32 stats[][2] = {{22, 10}, {36, 30}, {37, 15}, {39, 20}, {41, 40}, {43, 50},
+                            {49, 4},  {51, 6},  {53, 8},  {55, 2},  {58, 1000}};
+    for (const auto& s : stats) StatsSetUnitStat(u, s[0], s[1], 0);
+  }
+  static void Bare(Unit* u) {
+    for (i32 id : {22, 36, 37, 39, 41, 43, 49, 51, 53, 55, 58}) StatsSetUnitStat(u, id, 0, 0);
+  }
+};
+
+TEST_F(AiThinkBosses, ScoresMatchTheSumsWorkedByHand) {
+  ASSERT_TRUE(UnitIsInAttackRange(monster, near, 0));
+  ASSERT_FALSE(UnitsAreInMeleeRange(monster, far, 4));
+  struct Case {
+    const char* what;
+    bool beside;
+    bool armed;
+    bool markedAndLow;
+    i32 homeDx;  // 0: no home; else home this many squares along the row
+    i32 threat;
+    i32 boss;
+  } cases[] = {
+      // threat: (5 x 100 + 350/15 + 2 x 33/2) / 22; last boss: (23 + 2 x 16 + 5 x 100) / 22
+      {"armed, in reach", true, true, false, 0, 25, 25},
+      // out of reach cold resist no longer counts for the threat boss; the
+      // last boss adds 75 for a candidate that is out of melee reach
+      {"armed, a few squares off", false, true, false, 0, 2, 19},
+      // + 2 x 2 x 100 marked + 3 x 100 nearly dead
+      {"armed, marked and nearly dead", true, true, true, 0, 57, 57},
+      // 90 squares off, the boss is past the threat boss's 85 and the
+      // candidate inside it, but not inside the last boss's 75
+      {"strayed past the threat boss's home", false, true, false, 90, 25, 19},
+      // 80 off: past the last boss's 75 only, the candidate inside it
+      {"strayed past the last boss's home", false, true, false, 80, 2, 42},
+      // bare: the threat boss floors 0 at 1; the last boss still adds 5 x 75
+      {"bare, a few squares off", false, false, false, 0, 1, 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unit* cand = c.beside ? near : far;
+    c.armed ? Armed(cand) : Bare(cand);
+    LifePercent(cand, c.markedAndLow ? 10 : 100);
+    UnitSetState(cand, 11, c.markedAndLow ? 1 : 0);
+    AiCommand home{};
+    home.dwId = 10;
+    home.adwParams[0] = static_cast<u32>(x + c.homeDx);
+    home.adwParams[1] = static_cast<u32>(y);
+    const AiCommand* h = c.homeDx ? &home : nullptr;
+    EXPECT_EQ(AiThreatBossScore(monster, cand, h), c.threat);
+    EXPECT_EQ(AiBossScoreTarget(monster, cand, h), c.boss);
+  }
+}
+
+TEST_F(AiThinkBosses, HarmlessMonstersScoreNothing) {
+  Armed(near);
+  for (i32 threat : {0, 1}) {
+    row->nThreat = static_cast<u8>(threat);
+    EXPECT_EQ(AiThreatBossScore(monster, near, nullptr), 0) << threat;
+    EXPECT_EQ(AiBossScoreTarget(monster, near, nullptr), 0) << threat;
+  }
+  row->nThreat = 2;
+  EXPECT_EQ(AiThreatBossScore(monster, near, nullptr), 25);
+  EXPECT_EQ(AiBossScoreTarget(monster, near, nullptr), 25);
+}
+
+}  // namespace
