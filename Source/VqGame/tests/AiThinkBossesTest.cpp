@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "AiKit.h"
+#include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitCombat.h"
 #include "VqGame/Ai/AiTatics.h"
@@ -84,6 +87,29 @@ TEST_F(AiThinkBosses, HarmlessMonstersScoreNothing) {
   row->nThreat = 2;
   EXPECT_EQ(AiThreatBossScore(monster, near, nullptr), 25);
   EXPECT_EQ(AiBossScoreTarget(monster, near, nullptr), 25);
+}
+
+// Each hand's skill adds its attack rank times its level, a quarter of the sum.
+TEST_F(AiThinkBosses, TheCandidatesSkillsAddTheirRankTimesLevel) {
+  Armed(near);
+  if (!near->pSkills) GTEST_SKIP() << "the kit's monster has no skill list";
+  const i32 skill = KitSkill();
+  ASSERT_GE(skill, 0);
+  SkillsRecord* rec = DataTablesGetSkillsRecord(skill);
+  ASSERT_NE(rec, nullptr);
+  srvtest::Keep<SkillsRecord> keepRec(rec);
+  rec->nAttackrank = 40;
+  Skill* own = SkillsAddSkill(near, skill);
+  ASSERT_NE(own, nullptr);
+  // the level alone: the kit skill is an aura whose passive stats would
+  // change the sums the score reads
+  own->nSkillLevel = 3;
+  SkillsSetLeftSkill(near, skill, -1);
+  SkillsSetRightSkill(near, skill, -1);
+  // (40 x 3 + 40 x 3) / 4 = 60: (5 x 100 + 23 + 2 x (60 + 16)) / 22 for the
+  // threat boss, (23 + 2 x (16 + 60) + 5 x 100) / 22 for the last boss
+  EXPECT_EQ(AiThreatBossScore(monster, near, nullptr), 30);
+  EXPECT_EQ(AiBossScoreTarget(monster, near, nullptr), 30);
 }
 
 }  // namespace
