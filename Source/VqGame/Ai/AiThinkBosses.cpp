@@ -1,5 +1,7 @@
 #include "VqGame/Ai/AiThinkBosses.h"
 
+#include <algorithm>
+
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/SKILLS/SkillList.h"
@@ -86,4 +88,78 @@ i32 AiBossScoreTarget(Unit* boss, Unit* candidate, const AiCommand* home) {
                      5LL * (HomeBonus(boss, candidate, home, 75) + reach) + 3 * LowLife(candidate)) /
                     22;
   return score < 1 ? 1 : static_cast<i32>(score);
+}
+
+namespace {
+i32 Rest(const AiBossFacts& f, i32 d0, i32 other) { return 100 - f.lifePercent + (f.difficulty == 0 ? d0 : other); }
+}  // namespace
+
+void AiBossWeightsInRange(const AiBossFacts& f, i32 w[kBossActions]) {
+  const i32 t[kBossActions] = {0, Rest(f, 75, 50), 0, 0, 0, 0, 0, 0, 20, 30, f.targetBelow33 ? 200 : 150, 10, 10,
+                               f.difficulty == 0 ? 45 : 70, 40, 0};
+  std::copy(t, t + kBossActions, w);
+  if (f.targetMarked) w[8] = w[11] = w[13] = 0;
+  if (!f.approachOpen) w[11] = w[12] = w[13] = 0;
+}
+
+void AiBossWeightsOpen(const AiBossFacts& f, i32 w[kBossActions]) {
+  const i32 t[kBossActions] = {0,  Rest(f, 125, 100), 5,  5, 5, 0, 5, 0, 40, 40, 0, 70, 80,
+                               f.difficulty == 0 ? 40 : 60, 20, std::max(0, 10 * (2 - f.clones))};
+  std::copy(t, t + kBossActions, w);
+  if (f.distance > 35) {
+    w[6] = 15;
+    w[13] = 0;
+  }
+  if (f.distance > 25) {
+    w[14] = 30;
+    w[11] = 0;
+  }
+  if (f.count < 2) w[11] -= 10;
+  if (f.count > 3) w[13] += 25;
+  if (f.score > 60) w[8] = 70;
+  if (f.count < 2 && f.bonusDifficulty < 2) w[8] = 0;
+  if (f.threatSkill && !f.far75) {
+    w[6] += 30;
+    w[11] += 10;
+    w[14] += 15;
+  }
+  if (f.far75) {
+    w[6] += 25;
+    w[14] += 35;
+    w[2] = 0;
+    w[3] = 25;
+  }
+  if (f.far100) w[5] = 60;
+  if (f.nearHome) w[7] = 0;
+}
+
+void AiBossWeightsBlocked(const AiBossFacts& f, i32 w[kBossActions]) {
+  const i32 rest = Rest(f, 125, 100);
+  const i32 t[kBossActions] = {0, rest, 20, 20, 20, 0, 20, 0, 80, 70, 0, 0, 0, 0, 0, 0};
+  std::copy(t, t + kBossActions, w);
+  if (f.count < 2) {
+    w[2] = 45;
+    w[10] = 25;
+  }
+  if (f.threatSkill && !f.far75) w[14] = w[13] = 50;
+  if (f.far75) {
+    w[2] = w[6] = 0;
+    w[3] = 35;
+    w[11] = w[13] = 25;
+  }
+  if (f.far100) w[5] = 60;
+}
+
+i32 AiBossPickAction(const i32 w[kBossActions], i32 (*rollBelow)(void* arg, i32 n), void* arg) {
+  // Clamped before the sum so it stays far below 2^31 whatever the tables hold.
+  i32 sum = 0;
+  for (i32 i = 0; i < kBossActions; ++i) sum += std::clamp(w[i], 0, 0xFFFF);
+  if (sum <= 0) return 1;
+  const i32 r = rollBelow(arg, sum);
+  i32 run = 0;
+  for (i32 i = 0; i < kBossActions; ++i) {
+    run += std::clamp(w[i], 0, 0xFFFF);
+    if (r < run) return i;
+  }
+  return 1;
 }

@@ -13,3 +13,27 @@ struct Unit;
 i32 AiThreatBossScore(Unit* monster, Unit* candidate, const AiCommand* home);
 // The last boss's score of a candidate, with the same floor and zero.
 i32 AiBossScoreTarget(Unit* boss, Unit* candidate, const AiCommand* home);
+
+// What the last boss's weights depend on, gathered by its action choice.
+struct AiBossFacts {
+  i32 lifePercent = 100;       // the boss's
+  i32 difficulty = 0;          // the game's
+  i32 bonusDifficulty = 0;     // the difficulty word of the players' bonus record
+  bool targetBelow33 = false;  // the target's life
+  bool targetMarked = false;   // the target carries the marked state
+  bool approachOpen = true;
+  i32 distance = 0;            // to the target
+  i32 count = 0;               // targets scored
+  i32 score = 0;               // the target's
+  bool threatSkill = false;
+  bool far75 = false, far100 = false, nearHome = false;
+  i32 clones = 0;
+};
+
+inline constexpr i32 kBossActions = 16;
+void AiBossWeightsInRange(const AiBossFacts& f, i32 w[kBossActions]);
+void AiBossWeightsOpen(const AiBossFacts& f, i32 w[kBossActions]);
+void AiBossWeightsBlocked(const AiBossFacts& f, i32 w[kBossActions]);
+// The action whose running sum of weights first exceeds the roll (a roll out
+// of the sum); weights below 0 count as 0, and 1 when the sum is 0.
+i32 AiBossPickAction(const i32 w[kBossActions], i32 (*rollBelow)(void* arg, i32 n), void* arg);

@@ -3,6 +3,8 @@
 // inside a home the boss has strayed from, harmless, and scoring nothing.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "AiKit.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/SKILLS/SkillList.h"
@@ -110,6 +112,103 @@ TEST_F(AiThinkBosses, TheCandidatesSkillsAddTheirRankTimesLevel) {
   // threat boss, (23 + 2 x (16 + 60) + 5 x 100) / 22 for the last boss
   EXPECT_EQ(AiThreatBossScore(monster, near, nullptr), 30);
   EXPECT_EQ(AiBossScoreTarget(monster, near, nullptr), 30);
+}
+
+using Weights = std::array<i32, kBossActions>;
+
+TEST_F(AiThinkBosses, TheLastBossWeighsEachSituationByItsTable) {
+  using Table = void (*)(const AiBossFacts&, i32*);
+  auto facts = [](auto&& set) {
+    AiBossFacts f;
+    set(f);
+    return f;
+  };
+  struct Case {
+    const char* what;
+    Table table;
+    AiBossFacts f;
+    Weights w;
+  } cases[] = {
+      {"in range, hard enough, wounded", &AiBossWeightsInRange, facts([](AiBossFacts& f) {
+         f.difficulty = 1;
+         f.lifePercent = 60;
+       }),
+       {0, 90, 0, 0, 0, 0, 0, 0, 20, 30, 150, 10, 10, 70, 40, 0}},
+      {"in range: a nearly dead, marked target behind a blocked approach", &AiBossWeightsInRange,
+       facts([](AiBossFacts& f) {
+         f.targetBelow33 = f.targetMarked = true;
+         f.approachOpen = false;
+       }),
+       {0, 75, 0, 0, 0, 0, 0, 0, 0, 30, 200, 0, 0, 0, 40, 0}},
+      {"open, nothing special", &AiBossWeightsOpen, facts([](AiBossFacts& f) {
+         f.difficulty = 1;
+         f.lifePercent = 50;
+         f.distance = 10;
+         f.count = 2;
+       }),
+       {0, 150, 5, 5, 5, 0, 5, 0, 40, 40, 0, 70, 80, 60, 20, 20}},
+      // past 100 from home: the walk home weighs 60; the clone call drops to
+      // 10 after one clone and the lone target's close skill to -10
+      {"open, far from home, one target far off", &AiBossWeightsOpen, facts([](AiBossFacts& f) {
+         f.distance = 40;
+         f.count = 1;
+         f.far75 = f.far100 = true;
+         f.clones = 1;
+       }),
+       {0, 125, 0, 25, 5, 60, 40, 0, 0, 40, 0, -10, 80, 0, 65, 10}},
+      {"open: many targets, a strong one with a threat skill", &AiBossWeightsOpen, facts([](AiBossFacts& f) {
+         f.difficulty = 2;
+         f.bonusDifficulty = 2;
+         f.distance = 30;
+         f.count = 5;
+         f.score = 70;
+         f.threatSkill = true;
+         f.clones = 2;
+       }),
+       {0, 100, 5, 5, 5, 0, 35, 0, 70, 40, 0, 10, 80, 85, 45, 0}},
+      {"blocked, one target with a threat skill", &AiBossWeightsBlocked, facts([](AiBossFacts& f) {
+         f.difficulty = 1;
+         f.lifePercent = 80;
+         f.count = 1;
+         f.threatSkill = true;
+       }),
+       {0, 120, 45, 20, 20, 0, 20, 0, 80, 70, 25, 0, 0, 50, 50, 0}},
+      {"blocked, far from home", &AiBossWeightsBlocked, facts([](AiBossFacts& f) {
+         f.count = 3;
+         f.threatSkill = true;
+         f.far75 = f.far100 = true;
+       }),
+       {0, 125, 0, 35, 20, 60, 0, 0, 80, 70, 0, 25, 0, 25, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Weights w{};
+    c.table(c.f, w.data());
+    EXPECT_EQ(w, c.w);
+  }
+}
+
+TEST_F(AiThinkBosses, TheActionIsTheFirstWhoseRunningSumPassesTheRoll) {
+  struct Roll {
+    i32 value, asked;
+    static i32 Below(void* arg, i32 n) {
+      auto* r = static_cast<Roll*>(arg);
+      r->asked = n;
+      return r->value;
+    }
+  };
+  // a negative weight counts as 0: the sum is 450, not 440
+  const Weights w = {0, 125, 0, 25, 5, 60, 40, 0, 0, 40, 0, -10, 80, 0, 65, 10};
+  const i32 rolls[][2] = {{0, 1}, {124, 1}, {125, 3}, {150, 4}, {155, 5}, {295, 12}, {370, 12}, {375, 14}, {449, 15}};
+  for (const auto& r : rolls) {
+    Roll roll{r[0], 0};
+    EXPECT_EQ(AiBossPickAction(w.data(), &Roll::Below, &roll), r[1]) << r[0];
+    EXPECT_EQ(roll.asked, 450);
+  }
+  const Weights none{};
+  Roll roll{0, 0};
+  EXPECT_EQ(AiBossPickAction(none.data(), &Roll::Below, &roll), 1);
+  EXPECT_EQ(roll.asked, 0) << "nothing to draw from";
 }
 
 }  // namespace
