@@ -5,6 +5,7 @@
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitCombat.h"
@@ -162,4 +163,20 @@ i32 AiBossPickAction(const i32 w[kBossActions], i32 (*rollBelow)(void* arg, i32 
     if (r < run) return i;
   }
   return 1;
+}
+
+namespace {
+bool AreaSkill(Unit* u, Skill* s) {
+  if (!s) return false;
+  const i32 id = SkillsGetSkillId(s), level = SkillsGetLevel(u, s, 1);
+  return id == 56 || id == 59 || (id == 51 && level > 3) || (id == 27 && level > 7);
+}
+}  // namespace
+
+BOOL AiBossTargetHasThreatSkill(Unit* target) {
+  if (!target || !target->pSkills) return 0;
+  return AreaSkill(target, SkillsGetRightSkillOfList(target->pSkills)) ||
+                 AreaSkill(target, SkillsGetLeftSkillOfList(target->pSkills))
+             ? 1
+             : 0;
 }

@@ -37,3 +37,6 @@ void AiBossWeightsBlocked(const AiBossFacts& f, i32 w[kBossActions]);
 // The action whose running sum of weights first exceeds the roll (a roll out
 // of the sum); weights below 0 count as 0, and 1 when the sum is 0.
 i32 AiBossPickAction(const i32 w[kBossActions], i32 (*rollBelow)(void* arg, i32 n), void* arg);
+// The target's right or left skill is one that strikes an area: 56 or 59,
+// 51 above level 3, 27 above level 7.
+BOOL AiBossTargetHasThreatSkill(Unit* target);

@@ -211,4 +211,27 @@ TEST_F(AiThinkBosses, TheActionIsTheFirstWhoseRunningSumPassesTheRoll) {
   EXPECT_EQ(roll.asked, 0) << "nothing to draw from";
 }
 
+TEST_F(AiThinkBosses, AreaSkillsInEitherHandAreThreats) {
+  ASSERT_NE(near->pSkills, nullptr);
+  struct Case {
+    i32 skill, level;
+    bool left;
+    BOOL threat;
+  } cases[] = {
+      {56, 1, true, 1}, {59, 1, false, 1}, {51, 3, true, 0}, {51, 4, false, 1},
+      {27, 7, false, 0}, {27, 8, true, 1}, {55, 20, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.skill << " at " << c.level);
+    Unit* u = At(2, 1 + static_cast<i32>(&c - cases));
+    ASSERT_NE(u, nullptr);
+    ASSERT_NE(DataTablesGetSkillsRecord(c.skill), nullptr);
+    Skill* own = SkillsAddSkill(u, c.skill);
+    ASSERT_NE(own, nullptr);
+    own->nSkillLevel = c.level;
+    c.left ? SkillsSetLeftSkill(u, c.skill, -1) : SkillsSetRightSkill(u, c.skill, -1);
+    EXPECT_EQ(AiBossTargetHasThreatSkill(u), c.threat);
+  }
+}
+
 }  // namespace
