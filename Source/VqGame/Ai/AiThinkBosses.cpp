@@ -180,3 +180,81 @@ BOOL AiBossTargetHasThreatSkill(Unit* target) {
              ? 1
              : 0;
 }
+
+namespace {
+
+void InRange(const AiThreatBossFacts& f, i32* w) {
+  const i32 t[kThreatBossActions] = {0, 0, 40, 70, 0, 40, 24, 40, 15, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::copy(t, t + kThreatBossActions, w);
+  if (f.targetLow) w[2] = 50;
+  if (f.targetMarked) w[7] = w[8] = 0;
+  w[6] += f.fire > f.lightning ? -10 : (f.fire < f.lightning ? 10 : 0);
+  if (f.inMelee) w[5] = w[6] = 0;
+  if (f.objectUser) w[15] = 10;
+}
+
+void NearBy(const AiThreatBossFacts& f, i32* w) {
+  const i32 t[kThreatBossActions] = {0, 0, 0, 0, 5, 0, 25, 0, 25, 40, 0, 0, 25, 0, 0, 0, 0};
+  std::copy(t, t + kThreatBossActions, w);
+  if (f.count < 2) {
+    w[8] -= 5;
+    w[6] = 0;
+    w[1] = 25;
+    w[9] = 0;
+  }
+  if (f.areaUser && !f.far) w[13] = 15;
+  if (f.far) {
+    w[1] = 0;
+    w[12] = 15;
+    w[13] = 25;
+    if (w[9] == 0) w[9] = 20;
+    if (f.count < 2) w[9] -= 5;
+  }
+  if (f.veryFar) w[14] = 60;
+  if (f.objectUser) w[15] = 20;
+}
+
+void Away(const AiThreatBossFacts& f, i32* w) {
+  const i32 t[kThreatBossActions] = {0, 0, 0, 0, 0, 25, 25, 0, 15, 20, 10, 0, 20, 0, 0, 0, 0};
+  std::copy(t, t + kThreatBossActions, w);
+  if (f.distance > 25) {
+    w[8] -= 5;
+    w[10] = 20;
+    w[5] = 0;
+  }
+  const i32 lean = f.fire > f.lightning ? -10 : (f.fire < f.lightning ? 10 : 0);
+  w[6] += lean;
+  w[8] += lean;
+  if (f.count < 2) w[6] -= 10;
+  if (f.count > 3) w[6] += 5;
+  if (f.score > 60) w[9] += 10;
+  if (f.count < 2 && f.difficulty <= 1) w[9] = 0;
+  if (f.far) {
+    w[1] = 0;
+    w[12] = 10;
+    w[10] = 0;
+    w[13] = 15;
+    if (w[9] == 0) w[9] = 10;
+  } else if (f.areaUser) {
+    w[6] += 10;
+    w[10] = 30;
+    w[13] = 15;
+  }
+  if (f.veryFar) {
+    w[9] = 20;
+    w[14] = 60;
+  }
+  if (f.objectUser) w[15] = 15;
+}
+
+}  // namespace
+
+void AiThreatBossWeights(const AiThreatBossFacts& f, i32 w[kThreatBossActions]) {
+  if (f.inRange) {
+    InRange(f, w);
+  } else if (f.inMelee) {
+    NearBy(f, w);
+  } else {
+    Away(f, w);
+  }
+}

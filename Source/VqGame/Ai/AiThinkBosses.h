@@ -40,3 +40,15 @@ i32 AiBossPickAction(const i32 w[kBossActions], i32 (*rollBelow)(void* arg, i32 
 // The target's right or left skill is one that strikes an area: 56 or 59,
 // 51 above level 3, 27 above level 7.
 BOOL AiBossTargetHasThreatSkill(Unit* target);
+
+// What the threat boss's weights depend on.
+struct AiThreatBossFacts {
+  bool inRange = false, inMelee = false;
+  bool targetLow = false, targetMarked = false;
+  i32 fire = 0, lightning = 0;  // the target's resists
+  bool objectUser = false, areaUser = false, far = false, veryFar = false;
+  i32 distance = 0;  // unit distance to the target
+  i32 count = 0, score = 0, difficulty = 0;
+};
+inline constexpr i32 kThreatBossActions = 17;
+void AiThreatBossWeights(const AiThreatBossFacts& f, i32 w[kThreatBossActions]);

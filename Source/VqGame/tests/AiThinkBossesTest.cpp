@@ -234,4 +234,65 @@ TEST_F(AiThinkBosses, AreaSkillsInEitherHandAreThreats) {
   }
 }
 
+TEST_F(AiThinkBosses, TheThreatBossWeighsEachSituationByItsTable) {
+  using W = std::array<i32, kThreatBossActions>;
+  auto facts = [](auto&& set) {
+    AiThreatBossFacts f;
+    set(f);
+    return f;
+  };
+  struct Case {
+    const char* what;
+    AiThreatBossFacts f;
+    W w;
+  } cases[] = {
+      {"in range", facts([](AiThreatBossFacts& f) { f.inRange = true; }),
+       {0, 0, 40, 70, 0, 40, 24, 40, 15, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"in range: a nearly dead, marked, fire-proof target working an object", facts([](AiThreatBossFacts& f) {
+         f.inRange = f.targetLow = f.targetMarked = f.objectUser = true;
+         f.fire = 50;
+         f.lightning = 10;
+       }),
+       {0, 0, 50, 70, 0, 40, 14, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0}},
+      {"in range and in melee reach", facts([](AiThreatBossFacts& f) {
+         f.inRange = f.inMelee = true;
+         f.lightning = 10;
+       }),
+       {0, 0, 40, 70, 0, 0, 0, 40, 15, 0, 0, 0, 0, 0, 0, 0, 0}},
+      // lured past 105 from home: W14 = 60
+      {"near, a lone target, very far from home", facts([](AiThreatBossFacts& f) {
+         f.inMelee = f.far = f.veryFar = f.objectUser = true;
+         f.count = 1;
+       }),
+       {0, 0, 0, 0, 5, 0, 0, 0, 20, 15, 0, 0, 15, 25, 60, 20, 0}},
+      {"near, an area skill user at home", facts([](AiThreatBossFacts& f) {
+         f.inMelee = f.areaUser = true;
+         f.count = 3;
+       }),
+       {0, 0, 0, 0, 5, 0, 25, 0, 25, 40, 0, 0, 25, 15, 0, 0, 0}},
+      {"away: a lone strong area user far off on an easy game", facts([](AiThreatBossFacts& f) {
+         f.areaUser = true;
+         f.distance = 30;
+         f.fire = 20;
+         f.count = 1;
+         f.score = 70;
+       }),
+       {0, 0, 0, 0, 0, 0, 15, 0, 0, 0, 30, 0, 20, 15, 0, 0, 0}},
+      {"away, very far from home, many targets", facts([](AiThreatBossFacts& f) {
+         f.far = f.veryFar = f.objectUser = true;
+         f.count = 5;
+         f.difficulty = 2;
+         f.distance = 10;
+         f.lightning = 30;
+       }),
+       {0, 0, 0, 0, 0, 25, 40, 0, 25, 20, 0, 0, 10, 15, 60, 15, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    W w{};
+    AiThreatBossWeights(c.f, w.data());
+    EXPECT_EQ(w, c.w);
+  }
+}
+
 }  // namespace
