@@ -116,31 +116,34 @@ TEST_F(AiThinkBosses, TheCandidatesSkillsAddTheirRankTimesLevel) {
 
 using Weights = std::array<i32, kBossActions>;
 
+// The default facts with a case's changes.
+template <typename F, typename Set>
+F With(Set&& set) {
+  F f;
+  set(f);
+  return f;
+}
+
 TEST_F(AiThinkBosses, TheLastBossWeighsEachSituationByItsTable) {
   using Table = void (*)(const AiBossFacts&, i32*);
-  auto facts = [](auto&& set) {
-    AiBossFacts f;
-    set(f);
-    return f;
-  };
   struct Case {
     const char* what;
     Table table;
     AiBossFacts f;
     Weights w;
   } cases[] = {
-      {"in range, hard enough, wounded", &AiBossWeightsInRange, facts([](AiBossFacts& f) {
+      {"in range, hard enough, wounded", &AiBossWeightsInRange, With<AiBossFacts>([](AiBossFacts& f) {
          f.difficulty = 1;
          f.lifePercent = 60;
        }),
        {0, 90, 0, 0, 0, 0, 0, 0, 20, 30, 150, 10, 10, 70, 40, 0}},
       {"in range: a nearly dead, marked target behind a blocked approach", &AiBossWeightsInRange,
-       facts([](AiBossFacts& f) {
+       With<AiBossFacts>([](AiBossFacts& f) {
          f.targetBelow33 = f.targetMarked = true;
          f.approachOpen = false;
        }),
        {0, 75, 0, 0, 0, 0, 0, 0, 0, 30, 200, 0, 0, 0, 40, 0}},
-      {"open, nothing special", &AiBossWeightsOpen, facts([](AiBossFacts& f) {
+      {"open, nothing special", &AiBossWeightsOpen, With<AiBossFacts>([](AiBossFacts& f) {
          f.difficulty = 1;
          f.lifePercent = 50;
          f.distance = 10;
@@ -149,14 +152,14 @@ TEST_F(AiThinkBosses, TheLastBossWeighsEachSituationByItsTable) {
        {0, 150, 5, 5, 5, 0, 5, 0, 40, 40, 0, 70, 80, 60, 20, 20}},
       // past 100 from home: the walk home weighs 60; the clone call drops to
       // 10 after one clone and the lone target's close skill to -10
-      {"open, far from home, one target far off", &AiBossWeightsOpen, facts([](AiBossFacts& f) {
+      {"open, far from home, one target far off", &AiBossWeightsOpen, With<AiBossFacts>([](AiBossFacts& f) {
          f.distance = 40;
          f.count = 1;
          f.far75 = f.far100 = true;
          f.clones = 1;
        }),
        {0, 125, 0, 25, 5, 60, 40, 0, 0, 40, 0, -10, 80, 0, 65, 10}},
-      {"open: many targets, a strong one with a threat skill", &AiBossWeightsOpen, facts([](AiBossFacts& f) {
+      {"open: many targets, a strong one with a threat skill", &AiBossWeightsOpen, With<AiBossFacts>([](AiBossFacts& f) {
          f.difficulty = 2;
          f.bonusDifficulty = 2;
          f.distance = 30;
@@ -166,14 +169,14 @@ TEST_F(AiThinkBosses, TheLastBossWeighsEachSituationByItsTable) {
          f.clones = 2;
        }),
        {0, 100, 5, 5, 5, 0, 35, 0, 70, 40, 0, 10, 80, 85, 45, 0}},
-      {"blocked, one target with a threat skill", &AiBossWeightsBlocked, facts([](AiBossFacts& f) {
+      {"blocked, one target with a threat skill", &AiBossWeightsBlocked, With<AiBossFacts>([](AiBossFacts& f) {
          f.difficulty = 1;
          f.lifePercent = 80;
          f.count = 1;
          f.threatSkill = true;
        }),
        {0, 120, 45, 20, 20, 0, 20, 0, 80, 70, 25, 0, 0, 50, 50, 0}},
-      {"blocked, far from home", &AiBossWeightsBlocked, facts([](AiBossFacts& f) {
+      {"blocked, far from home", &AiBossWeightsBlocked, With<AiBossFacts>([](AiBossFacts& f) {
          f.count = 3;
          f.threatSkill = true;
          f.far75 = f.far100 = true;
@@ -236,41 +239,36 @@ TEST_F(AiThinkBosses, AreaSkillsInEitherHandAreThreats) {
 
 TEST_F(AiThinkBosses, TheThreatBossWeighsEachSituationByItsTable) {
   using W = std::array<i32, kThreatBossActions>;
-  auto facts = [](auto&& set) {
-    AiThreatBossFacts f;
-    set(f);
-    return f;
-  };
   struct Case {
     const char* what;
     AiThreatBossFacts f;
     W w;
   } cases[] = {
-      {"in range", facts([](AiThreatBossFacts& f) { f.inRange = true; }),
+      {"in range", With<AiThreatBossFacts>([](AiThreatBossFacts& f) { f.inRange = true; }),
        {0, 0, 40, 70, 0, 40, 24, 40, 15, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"in range: a nearly dead, marked, fire-proof target working an object", facts([](AiThreatBossFacts& f) {
+      {"in range: a nearly dead, marked, fire-proof target working an object", With<AiThreatBossFacts>([](AiThreatBossFacts& f) {
          f.inRange = f.targetLow = f.targetMarked = f.objectUser = true;
          f.fire = 50;
          f.lightning = 10;
        }),
        {0, 0, 50, 70, 0, 40, 14, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0}},
-      {"in range and in melee reach", facts([](AiThreatBossFacts& f) {
+      {"in range and in melee reach", With<AiThreatBossFacts>([](AiThreatBossFacts& f) {
          f.inRange = f.inMelee = true;
          f.lightning = 10;
        }),
        {0, 0, 40, 70, 0, 0, 0, 40, 15, 0, 0, 0, 0, 0, 0, 0, 0}},
       // lured past 105 from home: W14 = 60
-      {"near, a lone target, very far from home", facts([](AiThreatBossFacts& f) {
+      {"near, a lone target, very far from home", With<AiThreatBossFacts>([](AiThreatBossFacts& f) {
          f.inMelee = f.far = f.veryFar = f.objectUser = true;
          f.count = 1;
        }),
        {0, 0, 0, 0, 5, 0, 0, 0, 20, 15, 0, 0, 15, 25, 60, 20, 0}},
-      {"near, an area skill user at home", facts([](AiThreatBossFacts& f) {
+      {"near, an area skill user at home", With<AiThreatBossFacts>([](AiThreatBossFacts& f) {
          f.inMelee = f.areaUser = true;
          f.count = 3;
        }),
        {0, 0, 0, 0, 5, 0, 25, 0, 25, 40, 0, 0, 25, 15, 0, 0, 0}},
-      {"away: a lone strong area user far off on an easy game", facts([](AiThreatBossFacts& f) {
+      {"away: a lone strong area user far off on an easy game", With<AiThreatBossFacts>([](AiThreatBossFacts& f) {
          f.areaUser = true;
          f.distance = 30;
          f.fire = 20;
@@ -278,7 +276,7 @@ TEST_F(AiThinkBosses, TheThreatBossWeighsEachSituationByItsTable) {
          f.score = 70;
        }),
        {0, 0, 0, 0, 0, 0, 15, 0, 0, 0, 30, 0, 20, 15, 0, 0, 0}},
-      {"away, very far from home, many targets", facts([](AiThreatBossFacts& f) {
+      {"away, very far from home, many targets", With<AiThreatBossFacts>([](AiThreatBossFacts& f) {
          f.far = f.veryFar = f.objectUser = true;
          f.count = 5;
          f.difficulty = 2;
