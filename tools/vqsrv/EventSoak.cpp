@@ -54,16 +54,8 @@ thread_local Soak* tSoak = nullptr;
 bool PlayerDefaultReports(i32) { return false; }
 
 // The event types whose monsters' default handler is still a reporting
-// stand-in (memory events; the think, the regeneration and the modifier
-// events are the monster's own).
-bool MonsterDefaultReports(i32 type) {
-  switch (type) {
-    case 10:
-      return true;
-    default:
-      return false;
-  }
-}
+// stand-in: none now that the memory event forgets the remembered target.
+bool MonsterDefaultReports(i32) { return false; }
 
 // The event types whose objects' default handler only reports: those the
 // object event table has no handler for yet, and those past it.

@@ -49,13 +49,13 @@ sed -n '6p;7p;8p;10p;11p' "$work/got" | cut -d' ' -f1-3 >"$work/short"
 printf '%s\n' 'unit 1 77' 'unit 1 3' none none 'found 1 77' >"$work/want"
 diff -u "$work/want" "$work/short" || { echo "given ids: answers differ"; fails=1; }
 
-# A missile's event runs before a monster's of the same frame; an event due
-# at f + 64 is skipped at f and runs at f + 64 (types whose handlers still
-# report their runs).
-printf '%s\n' "unit 1 1 seed $1" "unit 3 1 seed $2" ok ok ok 'run 3 3 1 5 7 8' 'run 3 1 1 10 1 2' \
+# A missile's event runs before an object's of the same frame; an event due
+# at f + 64 is skipped at f and runs at f + 64 (an object type without a
+# handler reports its runs).
+printf '%s\n' "unit 2 1 seed $1" "unit 3 1 seed $2" ok ok ok 'run 3 3 1 5 7 8' 'run 3 2 1 14 1 2' \
   'frame 3' \
-  'run 67 1 1 10 0 0' 'frame 67' >"$work/want"
-printf 'new 1 0 at 10 10 in town mode 1\nnew 3 0 at 12 10 in town\nevent 1 1 10 3 1 2\nevent 3 1 5 3 7 8\nevent 1 1 10 67 0 0\nframes 3\nframes 64\n' >"$work/in"
+  'run 67 2 1 14 0 0' 'frame 67' >"$work/want"
+printf 'new 2 0 at 10 10 in town\nnew 3 0 at 12 10 in town\nevent 2 1 14 3 1 2\nevent 3 1 5 3 7 8\nevent 2 1 14 67 0 0\nframes 3\nframes 64\n' >"$work/in"
 check events
 
 # Players A and B: A kills B twice, then itself.

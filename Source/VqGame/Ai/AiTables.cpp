@@ -6,6 +6,7 @@
 #include "VqGame/Ai/AiNpc.h"
 #include "VqGame/Ai/AiThinkBurrow.h"
 #include "VqGame/Ai/AiThinkDance.h"
+#include "VqGame/Ai/AiThinkFighters.h"
 #include "VqGame/Ai/AiThinkGroups.h"
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkLeashed.h"
@@ -16,6 +17,7 @@
 #include "VqGame/Ai/AiThinkSkills.h"
 #include "VqGame/Ai/AiThinkSpawners.h"
 #include "VqGame/Ai/AiThinkSupport.h"
+#include "VqGame/Ai/AiThinkTribes.h"
 #include "VqGame/MONSTER/Monster.h"
 
 // {search, on-assign, think, hand-over, the row's think, what brings it}
@@ -102,23 +104,23 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkRowTurret, nullptr, "AiThinkRowTurret", nullptr},  // 79
     {2, nullptr, &AiThinkLimitedShots, nullptr, "AiThinkLimitedShots", nullptr},  // 80
     {0, nullptr, &AiThinkNpcQuestStation, nullptr, "AiThinkNpcQuestStation", nullptr},  // 81
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerLimited", "casting and spawning"},  // 82
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerSkill", "casting and spawning"},  // 83
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkTimedExpire", "casting and spawning"},  // 84
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHealerCaster", "casting and spawning"},  // 85
+    {1, nullptr, &AiThinkSpawnerLimited, nullptr, "AiThinkSpawnerLimited", nullptr},  // 82
+    {0, nullptr, &AiThinkSpawnerSkill, nullptr, "AiThinkSpawnerSkill", nullptr},  // 83
+    {0, &AiAssignLifetime, &AiThinkTimedExpire, nullptr, "AiThinkTimedExpire", nullptr},  // 84
+    {1, nullptr, &AiThinkHealerCaster, nullptr, "AiThinkHealerCaster", nullptr},  // 85
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkTimedShooter", "sentries"},  // 86
     {1, nullptr, &AiThinkMeleeWhenClose, nullptr, "AiThinkMeleeWhenClose", nullptr},  // 87
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkStrikeThenDie", "quest thinks"},  // 88
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLevelledSkillMelee", "casting and spawning"},  // 89
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPlainMelee", "casting and spawning"},  // 90
+    {1, nullptr, &AiThinkLevelledSkillMelee, nullptr, "AiThinkLevelledSkillMelee", nullptr},  // 89
+    {1, nullptr, &AiThinkPlainMelee, nullptr, "AiThinkPlainMelee", nullptr},  // 90
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkQuestWalker", "quest thinks"},  // 91
     {1, nullptr, &AiThinkLimitedShots, nullptr, "AiThinkLimitedShots", nullptr},  // 92
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillAttackPhases", "casting and spawning"},  // 93
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCircleCaster", "casting and spawning"},  // 94
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKiterWithKin", "casting and spawning"},  // 95
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCommandedSkirmisher", "groups and tribes"},  // 96
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSingleStrike", "casting and spawning"},  // 97
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkWoundedCharger", "casting and spawning"},  // 98
+    {1, nullptr, &AiThinkSkillAttackPhases, nullptr, "AiThinkSkillAttackPhases", nullptr},  // 93
+    {1, nullptr, &AiThinkCircleCaster, nullptr, "AiThinkCircleCaster", nullptr},  // 94
+    {1, nullptr, &AiThinkKiterWithKin, nullptr, "AiThinkKiterWithKin", nullptr},  // 95
+    {1, nullptr, &AiThinkCommandedSkirmisher, nullptr, "AiThinkCommandedSkirmisher", nullptr},  // 96
+    {1, nullptr, &AiThinkSingleStrike, nullptr, "AiThinkSingleStrike", nullptr},  // 97
+    {1, nullptr, &AiThinkWoundedCharger, nullptr, "AiThinkWoundedCharger", nullptr},  // 98
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCornerFighter", "quest thinks"},  // 99
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkDefault", nullptr},  // 100
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkChargedSentry", "sentries"},  // 101
@@ -133,23 +135,23 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedPet", "pets"},  // 110
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseEaterPet", "pets"},  // 111
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleePet", "pets"},  // 112
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkOwnerBound", "groups and tribes"},  // 113
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkApproachCaster", "casting and spawning"},  // 114
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkTribeCaster", "groups and tribes"},  // 115
+    {1, &AiAssignNoLeader, &AiThinkOwnerBound, nullptr, "AiThinkOwnerBound", nullptr},  // 113
+    {1, nullptr, &AiThinkApproachCaster, nullptr, "AiThinkApproachCaster", nullptr},  // 114
+    {1, &AiAssignNoLeader, &AiThinkTribeCaster, nullptr, "AiThinkTribeCaster", nullptr},  // 115
     {1, nullptr, &AiThinkCommandedStriker, nullptr, "AiThinkCommandedStriker", nullptr},  // 116
     {1, nullptr, &AiThinkDelayedSuicide, nullptr, "AiThinkDelayedSuicide", nullptr},  // 117
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSupportCasterA", "casting and spawning"},  // 118
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSupportCasterB", "casting and spawning"},  // 119
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkTribeShaman", "groups and tribes"},  // 120
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkTribeSummoner", "casting and spawning"},  // 121
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkTribeMinion", "groups and tribes"},  // 122
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRandomStrike", "casting and spawning"},  // 123
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillLevelRange", "casting and spawning"},  // 124
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkStepStrike", "casting and spawning"},  // 125
+    {1, nullptr, &AiThinkSupportCasterA, nullptr, "AiThinkSupportCasterA", nullptr},  // 118
+    {1, nullptr, &AiThinkSupportCasterB, nullptr, "AiThinkSupportCasterB", nullptr},  // 119
+    {1, nullptr, &AiThinkTribeShaman, nullptr, "AiThinkTribeShaman", nullptr},  // 120
+    {1, &AiAssignSpawnTimer, &AiThinkTribeSummoner, nullptr, "AiThinkTribeSummoner", nullptr},  // 121
+    {1, &AiAssignNoLeader, &AiThinkTribeMinion, nullptr, "AiThinkTribeMinion", nullptr},  // 122
+    {1, nullptr, &AiThinkRandomStrike, nullptr, "AiThinkRandomStrike", nullptr},  // 123
+    {1, nullptr, &AiThinkSkillLevelRange, nullptr, "AiThinkSkillLevelRange", nullptr},  // 124
+    {1, nullptr, &AiThinkStepStrike, nullptr, "AiThinkStepStrike", nullptr},  // 125
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRandomSkillBombard", "quest thinks"},  // 126
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkPatroller", "quest thinks"},  // 127
     {2, nullptr, &AiThinkDefault, &AiHandOverReassign, "AiThinkTribeChief", "quest thinks"},  // 128
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRegionSpawner", "casting and spawning"},  // 129
+    {1, &AiAssignSpawnClass, &AiThinkRegionSpawner, nullptr, "AiThinkRegionSpawner", nullptr},  // 129
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillOrMelee", "quest thinks"},  // 130
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkCaptive", "quest thinks"},  // 131
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkQuestRoomCaster", "quest thinks"},  // 132
@@ -182,12 +184,12 @@ const MonsterAiTableEntry MonsterAiOverrideTable[AI_STATES] = {
     {1, nullptr, &AiThinkGuardStrike, nullptr, "AiThinkGuardStrike", nullptr},  // 8
     {1, nullptr, &AiThinkLeaveGroup, nullptr, "AiThinkLeaveGroup", nullptr},  // 9
     {1, nullptr, &AiThinkSkillInduced, nullptr, "AiThinkSkillInduced", nullptr},  // 10
-    {1, nullptr, &AiThinkFlee, nullptr, "AiThinkFlee", nullptr},  // 11
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkChasePathTarget", "groups and tribes"},  // 12
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkGuardPost", "groups and tribes"},  // 13
+    {1, &AiAssignRememberPathTarget, &AiThinkFlee, nullptr, "AiThinkFlee", nullptr},  // 11
+    {0, nullptr, &AiThinkChasePathTarget, nullptr, "AiThinkChasePathTarget", nullptr},  // 12
+    {1, nullptr, &AiThinkGuardPost, nullptr, "AiThinkGuardPost", nullptr},  // 13
     {1, nullptr, &AiThinkSecondAttack, nullptr, "AiThinkSecondAttack", nullptr},  // 14
     {1, nullptr, &AiThinkDelayedSuicide, nullptr, "AiThinkDelayedSuicide", nullptr},  // 15
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSummonedTribeCaster", "groups and tribes"},  // 16
+    {1, &AiAssignPickSkill, &AiThinkSummonedTribeCaster, nullptr, "AiThinkSummonedTribeCaster", nullptr},  // 16
     {2, nullptr, &AiThinkSkillInduced, nullptr, "AiThinkSkillInduced", nullptr},  // 17
 };
 
@@ -250,7 +252,17 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkHealerRaiser), AI_NAMED(AiThinkPackHealerLeaper), AI_NAMED(AiThinkBoundMinion),
     AI_NAMED(AiThinkCorpseEater), AI_NAMED(AiThinkGroupDance), AI_NAMED(AiThinkCorpseCaster),
     AI_NAMED(AiThinkMinionMaster), AI_NAMED(AiHandOverClearState12), AI_NAMED(AiThinkKinGuard),
-    AI_NAMED(AiAssignClearValue3),
+    AI_NAMED(AiAssignClearValue3), AI_NAMED(AiAssignRememberPathTarget), AI_NAMED(AiThinkChasePathTarget),
+    AI_NAMED(AiThinkGuardPost), AI_NAMED(AiAssignPickSkill), AI_NAMED(AiThinkSummonedTribeCaster),
+    AI_NAMED(AiThinkCommandedSkirmisher), AI_NAMED(AiAssignNoLeader), AI_NAMED(AiThinkOwnerBound),
+    AI_NAMED(AiThinkTribeCaster), AI_NAMED(AiThinkTribeMinion), AI_NAMED(AiThinkTribeShaman),
+    AI_NAMED(AiThinkTribeSummoner), AI_NAMED(AiThinkPlainMelee), AI_NAMED(AiThinkSingleStrike),
+    AI_NAMED(AiThinkWoundedCharger), AI_NAMED(AiThinkRandomStrike), AI_NAMED(AiThinkSkillLevelRange),
+    AI_NAMED(AiThinkStepStrike), AI_NAMED(AiThinkLevelledSkillMelee), AI_NAMED(AiThinkSkillAttackPhases),
+    AI_NAMED(AiThinkApproachCaster), AI_NAMED(AiThinkKiterWithKin), AI_NAMED(AiThinkCircleCaster),
+    AI_NAMED(AiAssignLifetime), AI_NAMED(AiThinkTimedExpire), AI_NAMED(AiThinkSpawnerLimited),
+    AI_NAMED(AiThinkSupportCasterA), AI_NAMED(AiThinkSupportCasterB), AI_NAMED(AiThinkSpawnerSkill),
+    AI_NAMED(AiAssignSpawnClass), AI_NAMED(AiThinkRegionSpawner), AI_NAMED(AiThinkHealerCaster),
 };
 #undef AI_NAMED
 

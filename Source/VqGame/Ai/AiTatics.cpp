@@ -408,11 +408,67 @@ Unit* AiTaticsFindTargetInRange(KGAMEDATA* game, Unit* monster, i32* distance, u
   return t;
 }
 
-BOOL AiTaticsGetRememberedTarget(KGAMEDATA*, Unit*, BOOL, BOOL, Unit** target, i32* distance) {
-  // stand-in (unit event hooks): no monster remembers a target kind yet.
+void MonsterAISetRememberedTarget(Unit* monster, i32 kind, u32 id) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  if (!c) return;
+  c->nRememberedKind = static_cast<u8>(kind >= 1 && kind <= 4 ? kind : 0);
+  c->dwRememberedId = c->nRememberedKind ? id : 0;
+}
+
+i32 MonsterAIGetRememberedKind(Unit* monster) {
+  const MonsterAiControl* c = AiGeneralGetControl(monster);
+  return c ? c->nRememberedKind : 0;
+}
+
+namespace {
+
+// Kind 3: the search runs as if the monster stood on another side for once.
+Unit* SearchUnderBorrowedAlignment(KGAMEDATA* game, Unit* monster, BOOL clearLine, BOOL reachMode, i32* d) {
+  const i32 own = UnitGetAlignment(monster);
+  i32 borrowed = own;
+  if (own == 1) borrowed = SeedRoll(&monster->tSeed, 2) ? 2 : 0;
+  else if (own == 0) borrowed = 2;
+  else if (own == 2 && SeedRoll(&monster->tSeed, 2)) borrowed = 0;
+  SUnitSetAlignment(monster, borrowed, 0);
+  AiSearchRecord s;
+  if (reachMode) {
+    AiTaticsScanUnits(game, monster, &s, nullptr, 6);
+  } else {
+    s.nRange = 35;
+    // A required clear line turns away a candidate already in melee reach.
+    AiTaticsScanUnits(game, monster, &s, nullptr, 5);
+    if (clearLine && s.pBest && UnitsAreInMeleeRange(monster, s.pBest, 4)) s.pBest = nullptr;
+  }
+  SUnitSetAlignment(monster, own, 0);
+  *d = s.nBestDistance;
+  return s.pBest;
+}
+
+}  // namespace
+
+BOOL AiTaticsGetRememberedTarget(KGAMEDATA* game, Unit* monster, BOOL clearLine, BOOL reachMode, Unit** target,
+                                 i32* distance) {
   if (target) *target = nullptr;
   if (distance) *distance = kFarAway;
-  return 0;
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  if (!game || !c || !c->nRememberedKind) return 0;
+  Unit* u = nullptr;
+  i32 d = kFarAway;
+  static constexpr u32 kTypes[5] = {0, UNIT_PLAYER, UNIT_MONSTER, 0, UNIT_MISSILE};
+  if (c->nRememberedKind == 3) {
+    u = SearchUnderBorrowedAlignment(game, monster, clearLine, reachMode, &d);
+  } else {
+    u = SUnitFindUnit(game, kTypes[c->nRememberedKind], c->dwRememberedId);
+    if (u == monster || (u && reachMode && UnitsAreInMeleeRange(u, monster, 4))) u = nullptr;
+    if (u) d = UnitGetDistance(monster, u);
+  }
+  if (!u || !AiTaticsIsTargetableUnit(u)) {
+    MonsterAISetRememberedTarget(monster, 0, 0);
+    return 0;
+  }
+  if (target) *target = u;
+  if (distance) *distance = d;
+  return 1;
 }
 
 BOOL AiTaticsCheckPathToTarget(KGAMEDATA* game, Unit* monster, Unit** best, i32* bestDistance, Unit* alternative,

@@ -63,7 +63,12 @@ Unit* AiTaticsFindTargetWithin(KGAMEDATA* game, Unit* monster, MonsterAiControl*
                                u8* inRange, i32 limit);
 // The remembered target, else the nearest out of melee reach (kind 6).
 Unit* AiTaticsFindTargetInRange(KGAMEDATA* game, Unit* monster, i32* distance, u8* inRange);
-// The target the monster remembers by kind; 0 without one.
+// The target a monster keeps to (kind 1 player, 2 monster, 3 a search under a
+// borrowed alignment, 4 missile; 0 forgets it).
+void MonsterAISetRememberedTarget(Unit* monster, i32 kind, u32 id);
+i32 MonsterAIGetRememberedKind(Unit* monster);
+// The target the monster remembers by kind; 0 without one, and a kind whose
+// unit is gone or no longer a target is forgotten.
 BOOL AiTaticsGetRememberedTarget(KGAMEDATA* game, Unit* monster, BOOL clearLine, BOOL reachMode, Unit** target,
                                  i32* distance);
 // 1 when the alternative is to be taken in place of the best.

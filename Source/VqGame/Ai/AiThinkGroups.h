@@ -1,6 +1,7 @@
 // Thinks of the states other code puts a monster in for a while: holding
 // back, marching in formation behind its leader, leaving its group, the skill-induced attack, the flight from a taker's curse, the
-// second attack and the delayed self-destruction; and the striker that
+// second attack, the delayed self-destruction, the chase of the path's
+// target, the guard post and the summoned tribe caster; and the striker that
 // takes its target from a timed order.
 #pragma once
 
@@ -23,3 +24,12 @@ void AiThinkFlee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context)
 void AiThinkSecondAttack(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 void AiThinkCommandedStriker(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 void AiThinkDelayedSuicide(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+// The path's target becomes the one a switching class keeps to.
+void AiAssignRememberPathTarget(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+void AiThinkChasePathTarget(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+// One skill cast along a handed-over route; 1 when it cast.
+i32 AiPathSkillStep(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+void AiThinkGuardPost(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+// Value 2 = the first of skill slots 3 and 5 (in a seeded order) the class fills.
+void AiAssignPickSkill(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+void AiThinkSummonedTribeCaster(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);

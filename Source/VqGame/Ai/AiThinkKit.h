@@ -80,6 +80,13 @@ inline i64 SquaredDistance(Unit* a, Unit* b) {
   return dx * dx + dy * dy;
 }
 
+// Another class's aip value (1..8) on the game's difficulty; 0 without its row.
+inline i32 ClassAip(KGAMEDATA* game, i32 classId, i32 index) {
+  const MonStatsRecord* row = DataTablesGetMonStatsRecord(classId);
+  if (!row || index < 1 || index > 8) return 0;
+  return row->nAiParam[index - 1][game->bDifficulty > 2 ? 2 : game->bDifficulty];
+}
+
 // Run over walk: Run x 100 / Velocity - 100 within 0..120; 0 without a velocity.
 inline i32 RunAdvantage(const MonStatsRecord* row) {
   if (!row || row->nVelocity < 1) return 0;

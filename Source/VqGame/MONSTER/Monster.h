@@ -42,6 +42,10 @@ struct MonsterAiControl {
   void* pHandedOver;  // a preset's parameter list, freed with the record
   u32 dwSpawnClass;   // 0xFFFFFFFF: not chosen
   u8 bGroupAlternation;  // a leader's: its group's searches take turns with the clear line
+  // The target the monster keeps to: 0 none, 1 a player, 2 a monster, 3 a
+  // search under a borrowed alignment, 4 a missile; with the unit's id.
+  u8 nRememberedKind;
+  u32 dwRememberedId;
 };
 MonsterAiControl* AiGeneralCreateControl(KGAMEDATA* game);
 void AiGeneralFreeControl(KGAMEDATA* game, MonsterAiControl* control);

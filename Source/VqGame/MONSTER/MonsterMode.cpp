@@ -22,6 +22,7 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/Ai/AiTatics.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/Monster.h"
@@ -44,6 +45,7 @@ constexpr i32 kEventAi = 2;
 constexpr i32 kEventRegen = 3;
 constexpr i32 kEventOverhead = 6;
 constexpr i32 kEventTimedStats = 12;
+constexpr i32 kEventForgetTarget = 10;
 constexpr i32 kEventModifier = 7;
 constexpr i32 kEventTypes = 15;
 
@@ -671,9 +673,10 @@ void MonsterEventDispatch(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 a
     case SKILLS_EVENT_ITEM_AURA:
       SkillsOnItemAuraEvent(game, unit, arg1, arg2);
       break;
+    case kEventForgetTarget:
+      MonsterAISetRememberedTarget(unit, 0, 0);
+      break;
     default:
-      // stand-in (the AI's memory): type 10.
-      if (type == 10) EventReportStandInCall(game, unit, type, arg1, arg2);
       break;
   }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "Corbel/Src/ExcelIndex.h"
@@ -114,6 +115,15 @@ class AiThinkKit : public AiKit {
     ASSERT_NE(far, nullptr);
   }
   virtual i32 FarSquares() const { return 8; }
+  // The low word of a seed whose draws (from high word 666) pass the test.
+  static u32 SeedWhere(const std::function<bool(SeedModel&)>& wanted) {
+    for (u32 v = 1; v < 100000; ++v) {
+      SeedModel s{v, 666};
+      if (wanted(s)) return v;
+    }
+    ADD_FAILURE() << "no seed found";
+    return 1;
+  }
   void Think(AiThinkFn think, bool inReach, i32 distance) {
     Neutral(monster);
     MonsterAiThinkContext c = Context(distance == 0 ? near : far, distance, inReach);

@@ -10,7 +10,9 @@
 #include "VqGame/Ai/AiTables.h"
 #include "VqGame/Ai/AiThinkBurrow.h"
 #include "VqGame/Ai/AiThinkDance.h"
+#include "VqGame/Ai/AiThinkFighters.h"
 #include "VqGame/Ai/AiThinkGroups.h"
+#include "VqGame/Ai/AiThinkTribes.h"
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/Ai/AiThinkRanged.h"
 #include "VqGame/Ai/AiThinkSkills.h"
@@ -47,7 +49,7 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {false, 22, 1, &AiThinkHealerRaiser, nullptr, false},
       {false, 25, 1, &AiThinkGroupDance, nullptr, false},
       {false, 74, 1, &AiThinkKinGuard, nullptr, false},
-      {false, 85, 1, &AiThinkDefault, nullptr, true},
+      {false, 85, 1, &AiThinkHealerCaster, nullptr, false},
       {false, 56, 2, &AiThinkBoundMinion, nullptr, false},
       {false, 61, 0, &AiThinkDefault, &AiHandOverReassign, true},
       {false, 100, 0, &AiThinkDefault, nullptr, false},
@@ -58,6 +60,13 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {true, 1, 0, &AiThinkDefault, nullptr, false},
       {true, 4, 0, &AiThinkDefault, &AiHandOverReassign, true},
       {true, 17, 2, &AiThinkSkillInduced, nullptr, false},
+      {true, 12, 0, &AiThinkChasePathTarget, nullptr, false},
+      {true, 13, 1, &AiThinkGuardPost, nullptr, false},
+      {true, 16, 1, &AiThinkSummonedTribeCaster, nullptr, false},
+      {false, 96, 1, &AiThinkCommandedSkirmisher, nullptr, false},
+      {false, 120, 1, &AiThinkTribeShaman, nullptr, false},
+      {false, 121, 1, &AiThinkTribeSummoner, nullptr, false},
+      {false, 122, 1, &AiThinkTribeMinion, nullptr, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.overrideTable ? "override " : "row ") << c.row);

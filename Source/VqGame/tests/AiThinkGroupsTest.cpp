@@ -9,10 +9,14 @@
 #include <functional>
 
 #include "AiKit.h"
+#include "VqCommon/DRLG/Preset.h"
+#include "VqCommon/DRLG/PresetMap.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Stats/UnitState.h"
+#include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkGroups.h"
+#include "VqGame/MONSTER/Monster.h"
 
 namespace {
 
@@ -27,15 +31,6 @@ class AiThinkGroups : public srvtest::AiThinkKit {
     AiThinkKit::SetUp();
     if (HasFatalFailure()) return;
     Blank();
-  }
-  // The low word of a seed whose draws (from high word 666) pass the test.
-  static u32 SeedWhere(const std::function<bool(srvtest::SeedModel&)>& wanted) {
-    for (u32 v = 1; v < 100000; ++v) {
-      srvtest::SeedModel s{v, 666};
-      if (wanted(s)) return v;
-    }
-    ADD_FAILURE() << "no seed found";
-    return 1;
   }
   // From neutral with the given seed, last mode and value 1.
   void Run(AiThinkFn think, u32 seedLow, bool hit, i32 value1, bool inReach, i32 distance, i32 value3 = 0) {
@@ -173,6 +168,9 @@ TEST_F(AiThinkGroups, AFleeingMonsterRunsWhileItsTargetIsWithinTheLimit) {
   }
   ASSERT_NE(foe, nullptr);
   const i64 before = SquaredSquares(monster, foe);
+  // Run 9 over velocity 6: half as fast again while it flees.
+  row->nRun = 9;
+  row->nVelocity = 6;
   struct Case {
     const char* what;
     bool takenOver;
@@ -213,6 +211,9 @@ TEST_F(AiThinkGroups, AFleeingMonsterRunsWhileItsTargetIsWithinTheLimit) {
       ASSERT_NE(path, nullptr);
       const i64 dx = PathGetTargetX(path) - UnitGetX(foe), dy = PathGetTargetY(path) - UnitGetY(foe);
       EXPECT_GT(dx * dx + dy * dy, before) << "it heads away from the foe";
+      const MonsterModeRecord* rec = MonsterGetModeRecord(monster);
+      ASSERT_NE(rec, nullptr);
+      EXPECT_EQ(rec->nSpeedBonus, 50) << "the run bonus outlasts the walk-away's own distance";
     } else {
       EXPECT_EQ(monster->dwMode, c.mode);
     }
@@ -288,6 +289,169 @@ TEST_F(AiThinkGroups, AStrikersOrderHoldsUntilItsFrameAndWhileItsUnitLives) {
     }
   }
   mark->dwMode = kNeutral;
+}
+
+TEST_F(AiThinkGroups, ARememberedTargetHoldsWhileItsUnitLivesAndIsTheSearchsAnswer) {
+  struct Case {
+    const char* what;
+    i32 kind;
+    Unit* unit;
+    bool dead;
+    bool found;
+  } cases[] = {
+      {"a monster by its id", 2, far, false, true},
+      {"a monster that died is forgotten", 2, far, true, false},
+      {"the id under the wrong type finds nothing", 1, far, false, false},
+      {"nothing remembered", 0, far, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.unit->dwMode = c.dead ? 12 : kNeutral;
+    MonsterAISetRememberedTarget(monster, c.kind, c.unit->dwUnitId);
+    Unit* got = nullptr;
+    i32 d = 0;
+    EXPECT_EQ(AiTaticsGetRememberedTarget(m_game, monster, 0, 0, &got, &d) != 0, c.found);
+    EXPECT_EQ(got, c.found ? c.unit : nullptr);
+    EXPECT_EQ(MonsterAIGetRememberedKind(monster), c.found ? c.kind : 0) << "a failed kind is cleared";
+    if (c.found) {
+      // The monster's own search answers with it, though it is a friend.
+      u8 reach = 0;
+      EXPECT_EQ(AiTaticsFindTarget(m_game, monster, control, &d, &reach), c.unit);
+    }
+  }
+  far->dwMode = kNeutral;
+  // Event 10 forgets it.
+  MonsterAISetRememberedTarget(monster, 2, far->dwUnitId);
+  MonsterEventDispatch(m_game, monster, 10, 0, 0);
+  EXPECT_EQ(MonsterAIGetRememberedKind(monster), 0);
+  // Going into flight keeps the path's target only for a class that switches its AI.
+  auto* path = static_cast<UnitPath*>(monster->hPath);
+  ASSERT_NE(path, nullptr);
+  for (bool switches : {false, true}) {
+    SCOPED_TRACE(switches ? "a switching class" : "a plain class");
+    if (switches) row->dwFlags |= 1u << MONSTATS_FLAG_SWITCHAI;
+    else row->dwFlags &= ~(1u << MONSTATS_FLAG_SWITCHAI);
+    MonsterAISetRememberedTarget(monster, 0, 0);
+    PathSetTargetUnit(path, far);
+    MonsterAiThinkContext ctx = Context(far, 8, false);
+    AiAssignRememberPathTarget(m_game, monster, &ctx);
+    EXPECT_EQ(MonsterAIGetRememberedKind(monster), switches ? 2 : 0);
+  }
+  MonsterAISetRememberedTarget(monster, 0, 0);
+}
+
+TEST_F(AiThinkGroups, TheChaseFollowsThePathTargetAndEndsWithoutOne) {
+  auto* path = static_cast<UnitPath*>(monster->hPath);
+  ASSERT_NE(path, nullptr);
+  MonsterAIAssignOwn(m_game, monster, 12);
+  // Without a path target it goes back to its own AI at the next frame.
+  PathSetTargetUnit(path, nullptr);
+  Neutral(monster);
+  MonsterAiThinkContext ctx = Context(nullptr, 0, false);
+  AiThinkChasePathTarget(m_game, monster, &ctx);
+  EXPECT_EQ(control->nState, 0);
+  EXPECT_EQ(NextThink(monster), 1);
+  struct Case {
+    const char* what;
+    Unit* chased;
+    i32 value1;
+    u32 mode;
+    i32 value1After;
+  } cases[] = {
+      {"the first think walks straight at it", far, 0, kWalk, 1},
+      {"later it strikes one in reach", near, 1, kA1, 1},
+      {"later it keeps walking", far, 1, kWalk, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MonsterAIAssignOwn(m_game, monster, 12);
+    Neutral(monster);
+    Values(c.value1, 0, 0);
+    PathSetTargetUnit(path, c.chased);
+    ctx = Context(nullptr, 0, false);
+    AiThinkChasePathTarget(m_game, monster, &ctx);
+    EXPECT_EQ(monster->dwMode, c.mode);
+    EXPECT_EQ(control->nState, 12);
+    EXPECT_EQ(control->anValues[0], c.value1After);
+  }
+}
+
+TEST_F(AiThinkGroups, TheGuardMakesItsPostAndCastsAlongItsRoute) {
+  row->wSkill[0] = static_cast<u16>(KitSkill());
+  row->nSkillMode[0] = kA1;
+  m_game->nFrame = 1000;
+  AiGeneralRemoveAllCommands(m_game, monster);
+  // At its post with no target in its area it waits.
+  Neutral(monster);
+  Values(0, 0, 0);
+  MonsterAiThinkContext ctx = Context(nullptr, 0, false);
+  AiThinkGuardPost(m_game, monster, &ctx);
+  const AiCommand* home = AiGeneralFindCommand(monster, 10, 0);
+  ASSERT_NE(home, nullptr) << "the post is where it stood";
+  EXPECT_EQ(static_cast<i32>(home->adwParams[0]), x);
+  EXPECT_EQ(static_cast<i32>(home->adwParams[1]), y);
+  EXPECT_EQ(monster->dwMode, kNeutral);
+  EXPECT_EQ(NextThink(monster), 10);
+  // A route of two points: one cast at each, then nothing until 700 frames pass.
+  PresetUnitPathPoint points[2] = {{0, x + 3, y}, {0, x, y + 3}};
+  PresetUnitPath route{2, points};
+  control->pHandedOver = PresetCopyPath(m_game->pMemPool, &route);
+  ASSERT_NE(control->pHandedOver, nullptr);
+  struct Step {
+    i32 frame;
+    i32 cast;  // 1 cast, 0 none
+    i32 indexAfter;
+  } steps[] = {{1000, 1, 1}, {1001, 1, 2}, {1002, 0, 2}, {1701, 1, 1}};
+  Values(0, 1000, 0);
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.frame);
+    m_game->nFrame = st.frame;
+    Neutral(monster);
+    ctx = Context(far, 8, false);
+    EXPECT_EQ(AiPathSkillStep(m_game, monster, &ctx), st.cast);
+    EXPECT_EQ(control->anValues[0], st.indexAfter);
+    if (st.cast) {
+      EXPECT_EQ(monster->dwMode, kA1);
+      EXPECT_EQ(control->anValues[1], st.frame);
+    }
+  }
+  AiGeneralFreeHandedOver(m_game, control);
+}
+
+TEST_F(AiThinkGroups, PickingASkillTakesSlotThreeOrFiveInTheSeedsOrder) {
+  const i32 skill = KitSkill();
+  const u32 threeFirst = SeedWhere([](srvtest::SeedModel& s) { return s.Below(2) == 0; });
+  const u32 fiveFirst = SeedWhere([](srvtest::SeedModel& s) { return s.Below(2) == 1; });
+  struct Case {
+    const char* what;
+    bool has3, has5;
+    u32 seed;
+    i32 slot;
+  } cases[] = {
+      {"both, three first", true, true, threeFirst, 3},
+      {"both, five first", true, true, fiveFirst, 5},
+      {"only five", false, true, threeFirst, 5},
+      {"only three", true, false, fiveFirst, 3},
+      {"neither", false, false, threeFirst, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    row->wSkill[2] = c.has3 ? static_cast<u16>(skill) : 0xFFFF;
+    row->wSkill[4] = c.has5 ? static_cast<u16>(skill) : 0xFFFF;
+    Values(7, 7, 7);
+    SeedSet(&monster->tSeed, c.seed, 666);
+    MonsterAiThinkContext ctx = Context(far, 8, false);
+    AiAssignPickSkill(m_game, monster, &ctx);
+    EXPECT_EQ(control->anValues[1], c.slot);
+    EXPECT_EQ(control->anValues[2], 0);
+  }
+  // A summoned caster without its state or owner goes back to its own AI.
+  MonsterAIAssignOwn(m_game, monster, 16);
+  Neutral(monster);
+  MonsterAiThinkContext ctx = Context(far, 8, false);
+  AiThinkSummonedTribeCaster(m_game, monster, &ctx);
+  EXPECT_EQ(control->nState, 0);
+  EXPECT_EQ(NextThink(monster), 1);
 }
 
 // A leader (the husk) with one follower 3 east and 1 south of it.

@@ -95,15 +95,15 @@ TEST_F(TimedEvent, FramesRunWhatIsDueInClassAndAddOrder) {
     std::vector<Ran> runs;
   };
   const std::vector<Case> cases = {
-      // Type 10 reaches the monsters' stand-in, which reports each call.
+      // Type 14 reaches the objects' report of types without a handler.
       {"an event for the current frame runs in the next",
-       [](KGAMEDATA* g, const std::vector<Unit*>& u) { EventAddToUnit(g, u[1], 10, 10, 1, 0); },
+       [](KGAMEDATA* g, const std::vector<Unit*>& u) { EventAddToUnit(g, u[2], 14, 10, 1, 0); },
        2,
-       {{11, 1, 1, 10, 1, 0}}},
+       {{11, 2, 1, 14, 1, 0}}},
       {"a past frame is the next frame",
-       [](KGAMEDATA* g, const std::vector<Unit*>& u) { EventAddToUnit(g, u[1], 10, -5, 1, 0); },
+       [](KGAMEDATA* g, const std::vector<Unit*>& u) { EventAddToUnit(g, u[2], 14, -5, 1, 0); },
        2,
-       {{11, 1, 1, 10, 1, 0}}},
+       {{11, 2, 1, 14, 1, 0}}},
       {"an event due at f + 64 shares f's slot and waits",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
          EventAddWithCallback(g, u[1], 5, 12 + 64, Acting, 2, 0);
@@ -127,14 +127,14 @@ TEST_F(TimedEvent, FramesRunWhatIsDueInClassAndAddOrder) {
        {{11, 3, 1, 5, 0, 0}, {11, 0, 1, 5, 0, 0}, {11, 1, 1, 5, 0, 0}, {11, 2, 1, 5, 0, 0}, {11, 4, 1, 5, 0, 0}}},
       {"every-frame events run each frame, newest first, before the slot",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
-         // Type 10 still reaches the monsters' stand-in; type 2 is the AI's think.
-         EventAddToUnit(g, u[1], 10, 12, 9, 0);
-         EventAddEveryFrameToUnit(g, u[1], 10, 1, 0);
-         EventAdd(10, EVENT_EVERY_FRAME, g, u[1], nullptr, 2, 0);
+         // Type 14 is reported by the objects.
+         EventAddToUnit(g, u[2], 14, 12, 9, 0);
+         EventAddEveryFrameToUnit(g, u[2], 14, 1, 0);
+         EventAdd(14, EVENT_EVERY_FRAME, g, u[2], nullptr, 2, 0);
        },
        2,
-       {{11, 1, 1, 10, 2, 0}, {11, 1, 1, 10, 1, 0}, {12, 1, 1, 10, 2, 0}, {12, 1, 1, 10, 1, 0},
-        {12, 1, 1, 10, 9, 0}}},
+       {{11, 2, 1, 14, 2, 0}, {11, 2, 1, 14, 1, 0}, {12, 2, 1, 14, 2, 0}, {12, 2, 1, 14, 1, 0},
+        {12, 2, 1, 14, 9, 0}}},
       {"types of 15 and more add nothing",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
          EXPECT_EQ(EventAddToUnit(g, u[1], 15, 11, 0, 0), nullptr);
@@ -248,7 +248,8 @@ TEST_F(TimedEvent, AHandlerFreeingItsOwnUnitLeavesNoRecordBehind) {
 }
 
 TEST_F(TimedEvent, RemovalsPickByTypeArgumentAndCallback) {
-  Unit* m = New(UNIT_MONSTER, MonsterClass());
+  // Type 14 has no object handler, so each run is reported.
+  Unit* m = New(UNIT_OBJECT, 0);
   auto add = [&](i32 type, u32 arg1, EventCallback cb) { EventAddWithCallback(m_game, m, type, 5, cb, arg1, 0); };
   struct Case {
     const char* name;
@@ -256,16 +257,16 @@ TEST_F(TimedEvent, RemovalsPickByTypeArgumentAndCallback) {
     std::vector<u32> left;  // arg1 of what runs afterwards
   };
   const std::vector<Case> cases = {
-      {"of a type with argument 1", [&] { EventRemoveUnitEventsOfType(m_game, m, 10, 2); }, {1, 3, 9}},
-      {"all of a type for argument 0", [&] { EventRemoveUnitEventsOfType(m_game, m, 10, 0); }, {9}},
-      {"of a type by callback", [&] { EventRemoveUnitEventsByCallback(m_game, m, 10, nullptr); }, {2, 9}},
+      {"of a type with argument 1", [&] { EventRemoveUnitEventsOfType(m_game, m, 14, 2); }, {1, 3, 9}},
+      {"all of a type for argument 0", [&] { EventRemoveUnitEventsOfType(m_game, m, 14, 0); }, {9}},
+      {"of a type by callback", [&] { EventRemoveUnitEventsByCallback(m_game, m, 14, nullptr); }, {2, 9}},
       {"everything", [&] { EventRemoveAllUnitEvents(m_game, m); }, {}},
   };
   for (const Case& c : cases) {
     m_game->nFrame = 0;
-    add(10, 1, nullptr);
-    add(10, 2, Acting);
-    add(10, 3, nullptr);
+    add(14, 1, nullptr);
+    add(14, 2, Acting);
+    add(14, 3, nullptr);
     // Another type, heard through its own callback.
     add(7, 9, Acting);
     c.remove();
