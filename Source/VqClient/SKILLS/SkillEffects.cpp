@@ -1,5 +1,7 @@
 #include "VqClient/SKILLS/SkillEffects.h"
 
+#include <set>
+
 #include "Corbel/Src/LogManager.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
@@ -8,6 +10,7 @@
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/SKILLS/Skills.h"
+#include "VqClient/SKILLS/SkillsMoveFx.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/CUnitEvent.h"
 #include "VqClient/UNIT/Missile.h"
@@ -336,6 +339,14 @@ i32 ClientSkillLobScatter(Unit* unit, i32 missile, i32 count, i32 range, i32 ski
   return 1;
 }
 
+i32 ClientSkillCapCount(i32 skill, i32 count) {
+  if (count <= SKILL_FX_MAX_MISSILES) return count;
+  static std::set<i32> logged;
+  if (logged.insert(skill).second)
+    LogPrintf("Skill %d asks for %d missiles at once; it makes %d.", skill, count, SKILL_FX_MAX_MISSILES);
+  return SKILL_FX_MAX_MISSILES;
+}
+
 namespace {
 // The charge of a progressive skill, or 0 when it has none.
 i32 Charge(Unit* unit, const SkillsRecord* s) {
@@ -372,14 +383,14 @@ void WatchdogExpired(Unit* unit, i32 state, StatList*) {
   if (!s) return;
   switch (s->nSrvdofunc) {
     case 67:
-      ClientSkillEndA(unit, id);
+      ClientChargeFinish(unit, id);
       break;
     case 76:
-      ClientSkillEndB(unit, id);
+      ClientWhirlFinish(unit, id);
       break;
     case 77:
     case 78:
-      ClientSkillEndC(unit, id);
+      ClientLeapFinish(unit, id);
       break;
     default:
       break;

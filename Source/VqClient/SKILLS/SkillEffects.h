@@ -68,6 +68,11 @@ i32 ClientSkillLobScatter(Unit* unit, i32 missile, i32 count, i32 range, i32 ski
 // A creation callback: the new missile faces the argument's direction.
 void ClientSkillSetMissileDirection(Unit* missile, u32 direction);
 
+// The most missiles one effect makes in a call, whatever its formula says;
+// the first cut of each skill is logged.
+inline constexpr i32 SKILL_FX_MAX_MISSILES = 64;
+i32 ClientSkillCapCount(i32 skill, i32 count);
+
 i32 ClientSkillGetChargeMissile(Unit* unit, i32 skill);
 i32 ClientSkillGetChargeCalc(Unit* unit, i32 skill, i32 level);
 

@@ -10,6 +10,7 @@
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/SKILLS/SkillsEMonFx.h"
 #include "VqClient/SKILLS/SkillsMonFx.h"
+#include "VqClient/SKILLS/SkillsMoveFx.h"
 #include "VqClient/SKILLS/States.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -273,8 +274,10 @@ const SkillCltFunc SkillCltStartFuncTable[SKILL_CLT_START_FUNCS] = {
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 10-14
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 15-19
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 20-24
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 25-29
-    nullptr, nullptr, nullptr, nullptr, SkillCltStart34,  // 30-34
+    // 25 charge, 26 corpse with a count, 27 attack rate, 28 usable corpse, 29 leap
+    SkillCltStart25, SkillCltStart26, SkillCltStart27, SkillCltStart28, SkillCltStart29,  // 25-29
+    // 30 leap attack, 31 whirl
+    SkillCltStart30, SkillCltStart31, nullptr, nullptr, SkillCltStart34,  // 30-34
     nullptr, nullptr, SkillCltStart37, SkillCltStart38, SkillCltStart39,  // 35-39
     SkillCltStart40, SkillCltStart41, SkillCltStart42, SkillCltStart43, nullptr,  // 40-44
     nullptr, nullptr, nullptr, SkillCltStart48, nullptr,  // 45-49
@@ -287,10 +290,14 @@ const SkillCltFunc SkillCltDoFuncTable[SKILL_CLT_DO_FUNCS] = {
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 15-19
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 20-24
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 25-29
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 30-34
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 35-39
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 40-44
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 45-49
+    // 34 a variant missile behind the unit
+    nullptr, nullptr, nullptr, nullptr, SkillCltDo34,  // 30-34
+    // 35 charge missile on a path, 36 on the target, 37 charge run, 38 blood, 39 turning strikes
+    SkillCltDo35, SkillCltDo36, SkillCltDo37, SkillCltDo38, SkillCltDo39,  // 35-39
+    // 40 blood on a soft monster, 41 items out of a corpse, 42 off-hand throw, 43 leap, 44 leap attack
+    SkillCltDo40, SkillCltDo41, SkillCltDo42, SkillCltDo43, SkillCltDo44,  // 40-44
+    // 45 whirl
+    SkillCltDo45, nullptr, nullptr, nullptr, nullptr,  // 45-49
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 50-54
     SkillCltDo55, nullptr, nullptr, nullptr, nullptr,  // 55-59
     nullptr, SkillCltDo61, nullptr, nullptr, nullptr,  // 60-64
@@ -298,7 +305,8 @@ const SkillCltFunc SkillCltDoFuncTable[SKILL_CLT_DO_FUNCS] = {
     nullptr, nullptr, nullptr, SkillCltDo73, nullptr,  // 70-74
     SkillCltDo75, SkillCltDo76, nullptr, SkillCltDo78, SkillCltDo79,  // 75-79
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 80-84
-    nullptr, nullptr, nullptr, SkillCltDo88, nullptr,  // 85-89
+    // 85 the unit bleeds, 86 a random field around the unit
+    SkillCltDo85, SkillCltDo86, nullptr, SkillCltDo88, nullptr,  // 85-89
     nullptr, nullptr, SkillCltDo92,  // 90-92
 };
 
@@ -754,7 +762,10 @@ void ClientSkillTimerAdd(u32 unitType, u32 unitId, i32 skill, i32 value, u32 fra
   if (fn) gSkillTimers.push_back({unitType, unitId, skill, value, frame, fn});
 }
 
-void ClientSkillTimersInit() { gSkillTimers.clear(); }
+void ClientSkillTimersInit() {
+  gSkillTimers.clear();
+  ClientSkillMoveFxReset();
+}
 
 void ClientSkillTimersRun(u32 frame) {
   // A timer may set another: those due are taken out first.
