@@ -154,7 +154,8 @@ namespace {
 // The walk of the area search; the number of units the callback counted.
 i32 Walk(Unit* source, i32 x, i32 y, i32 radius, u32 flags, ClientSkillSearchFn callback, void* context,
          bool skipNoAura) {
-  if (!source || !callback || radius == 0) return 0;
+  // A radius from a formula may come out negative: it covers nothing.
+  if (!source || !callback || radius <= 0) return 0;
   GameRoom* home = UnitGetRoom(source);
   if (!home) return 0;
   if (x == 0 || y == 0) ClientUnitGetSquare(source, &x, &y);
@@ -356,6 +357,8 @@ i32 Charge(Unit* unit, const SkillsRecord* s) {
   return list ? StatsListGetStat(list, s->nAurastat1, 0) : 0;
 }
 }  // namespace
+
+i32 ClientSkillGetCharge(Unit* unit, i32 skill) { return Charge(unit, SkillRow(skill)); }
 
 i32 ClientSkillGetChargeMissile(Unit* unit, i32 skill) {
   const SkillsRecord* s = SkillRow(skill);

@@ -73,6 +73,8 @@ void ClientSkillSetMissileDirection(Unit* missile, u32 direction);
 inline constexpr i32 SKILL_FX_MAX_MISSILES = 64;
 i32 ClientSkillCapCount(i32 skill, i32 count);
 
+// The progression charge the unit holds for the skill (0 for none).
+i32 ClientSkillGetCharge(Unit* unit, i32 skill);
 i32 ClientSkillGetChargeMissile(Unit* unit, i32 skill);
 i32 ClientSkillGetChargeCalc(Unit* unit, i32 skill, i32 level);
 
