@@ -223,6 +223,16 @@ Unit* ClientSkillFindNextUnitInRadius(Unit* source, i32 x, i32 y, i32 radius, u3
   return n.above ? n.above : n.lowest;
 }
 
+ClientMissileParams ClientSkillMissileRecord(Unit* unit, i32 missile, i32 skill, i32 level, u32 flags) {
+  ClientMissileParams p{};
+  p.flags = flags;
+  p.owner = p.source = unit;
+  p.missile = missile;
+  p.skill = skill;
+  p.level = level;
+  return p;
+}
+
 void ClientSkillRingOffset(i32 index, i32* dx, i32* dy) {
   *dx = RingX(index);
   *dy = RingX(index - 16);
@@ -376,9 +386,7 @@ i32 ClientSkillGetChargeCalc(Unit* unit, i32 skill, i32 level) {
 }
 
 namespace {
-void WatchdogExpired(Unit* unit, i32 state, StatList*) {
-  (void)state;
-  if (!unit) return;
+void RunFinisher(Unit* unit) {
   Skill* used = UnitGetUsedSkill(unit);
   if (!used || UnitHasState(unit, kStateLanded) || (SkillsGetFlags(used) & 0x2)) return;
   const i32 id = SkillsGetSkillId(used);
@@ -398,6 +406,13 @@ void WatchdogExpired(Unit* unit, i32 state, StatList*) {
     default:
       break;
   }
+}
+void WatchdogExpired(Unit* unit, i32 state, StatList*) {
+  (void)state;
+  if (!unit) return;
+  RunFinisher(unit);
+  // Whatever ended or did not, the movement's time is up: its square goes back.
+  ClientSkillReleaseHeldSquare(unit);
 }
 }  // namespace
 

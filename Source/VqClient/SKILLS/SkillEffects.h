@@ -7,9 +7,9 @@
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "VqClient/UNIT/Missile.h"
 
 struct Unit;
-struct ClientMissileParams;
 struct ClientUnitEvent;
 
 // Filter word bits (a unit passes only when every set bit's condition holds).
@@ -56,6 +56,9 @@ i32 ClientSkillCountUnitsInRadius(Unit* source, i32 x, i32 y, i32 radius, u32 fl
 // The passing unit with the next id above `afterId`, else the lowest; the
 // number passing goes to `count` when given.
 Unit* ClientSkillFindNextUnitInRadius(Unit* source, i32 x, i32 y, i32 radius, u32 flags, u32 afterId, i32* count);
+
+// A missile record owned by and starting from the unit.
+ClientMissileParams ClientSkillMissileRecord(Unit* unit, i32 missile, i32 skill, i32 level, u32 flags);
 
 // The 64 aim offsets of the ring (30 squares out).
 void ClientSkillRingOffset(i32 index, i32* dx, i32* dy);

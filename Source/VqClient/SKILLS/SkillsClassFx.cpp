@@ -72,13 +72,7 @@ void Face(Unit* unit, Unit* target) {
   }
 }
 ClientMissileParams Record(Unit* unit, i32 missile, i32 skill, i32 level, u32 flags) {
-  ClientMissileParams p{};
-  p.flags = flags;
-  p.owner = p.source = unit;
-  p.missile = missile;
-  p.skill = skill;
-  p.level = level;
-  return p;
+  return ClientSkillMissileRecord(unit, missile, skill, level, flags);
 }
 
 bool TargetCheck(Unit* unit) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/ENGINE/Particle.h"
@@ -122,16 +123,23 @@ Unit* StoredTarget(i32 type, i32 id) {
   return FindClientUnit(static_cast<u32>(id), static_cast<u32>(type));
 }
 
-// The landing or destination point gets the unit's footprint before it moves.
-void StampPoint(Unit* unit, i32 x, i32 y, bool add) {
-  GameRoom* home = UnitGetRoom(unit);
-  GameRoom* room = home ? RoomFindContainingPoint(home, x, y) : nullptr;
-  if (!room) room = home;
+// The landing or destination square a movement holds for its unit, one a
+// unit, so that every road that ends the movement gives back what it took.
+struct HeldSquare {
+  u32 type, id;
+  i32 x, y, pattern;
+  u16 bit;
+};
+std::vector<HeldSquare> gHeld;
+
+void Hold(Unit* unit, i32 x, i32 y) {
+  ClientSkillReleaseHeldSquare(unit);
+  GameRoom* room = ClientFindRoomForPoint(x, y);
+  if (!room) room = UnitGetRoom(unit);
   if (!room) return;
-  if (add)
-    CollisionAddUnitFootprint(room, x, y, PathGetUnitPattern(unit), Footprint(unit));
-  else
-    CollisionRemoveUnitFootprint(room, x, y, PathGetUnitPattern(unit), Footprint(unit));
+  const HeldSquare h{unit->eType, unit->dwUnitId, x, y, PathGetUnitPattern(unit), Footprint(unit)};
+  CollisionAddUnitFootprint(room, x, y, h.pattern, h.bit);
+  gHeld.push_back(h);
 }
 
 bool PointAllowed(Unit* unit, const SkillsRecord* row, i32 x, i32 y) {
@@ -158,7 +166,29 @@ i64 gBleedFrame = -1;
 
 }  // namespace
 
-void ClientSkillMoveFxReset() { gBleedFrame = -1; }
+void ClientSkillMoveFxReset() {
+  gBleedFrame = -1;
+  // The rooms went with the last game.
+  gHeld.clear();
+}
+
+void ClientSkillReleaseHeldSquare(Unit* unit) {
+  if (!unit) return;
+  const auto it = std::find_if(gHeld.begin(), gHeld.end(),
+                               [unit](const HeldSquare& h) { return h.type == unit->eType && h.id == unit->dwUnitId; });
+  if (it == gHeld.end()) return;
+  const HeldSquare h = *it;
+  gHeld.erase(it);
+  if (GameRoom* room = ClientFindRoomForPoint(h.x, h.y)) CollisionRemoveUnitFootprint(room, h.x, h.y, h.pattern, h.bit);
+  // A unit standing there with its own footprint keeps it.
+  UnitPath* path = PathOf(unit);
+  GameRoom* home = UnitGetRoom(unit);
+  if (path && home && PathGetFootprintFlag(path) == h.bit) {
+    i32 ux, uy;
+    Square(unit, &ux, &uy);
+    CollisionAddUnitFootprint(home, ux, uy, PathGetUnitPattern(unit), h.bit);
+  }
+}
 
 i32 ClientLeapGravity(i32 d) {
   const i32 g = d < 27 ? -270 * d + 8462 : -72 * d + 1224;
@@ -219,7 +249,7 @@ i32 SkillCltStart29(Unit* unit, i32 skill, i32 level) {
     if (!PointAllowed(unit, row, tx, ty) || !ClientLeapFindLanding(unit, skill, level, tx, ty, &p)) return 0;
     target = nullptr;
   }
-  StampPoint(unit, p.nX, p.nY, true);
+  Hold(unit, p.nX, p.nY);
   SkillsSetSkillVar1(used, p.nX);
   SkillsSetSkillVar2(used, p.nY);
   StoreTarget(used, target, false);
@@ -352,12 +382,8 @@ i32 ClientLeapCheckLanding(Unit* unit, Skill* used, BOOL overlay) {
 void ClientLeapRestoreCollision(Unit* unit, i32 x, i32 y) {
   UnitPath* path = PathOf(unit);
   if (!path || !UnitGetRoom(unit)) return;
-  // Once the unit has its own bit back the landing mark is gone already:
-  // a second call must not wipe what now stands there.
-  if (PathGetFootprintFlag(path) != Footprint(unit)) {
-    if (x && y) StampPoint(unit, x, y, false);
-    PathChangeFootprintFlag(path, Footprint(unit));
-  }
+  if (x && y) ClientSkillReleaseHeldSquare(unit);
+  if (PathGetFootprintFlag(path) != Footprint(unit)) PathChangeFootprintFlag(path, Footprint(unit));
   PathSetBlockMask(path, BlockMask(unit));
   PathSetType(path, IsMonster(unit) ? kMonsterPathType : kPlayerPathType);
   if (ClientUnitIsDead(unit)) PathSetUnitCorpseCollision(unit, 0);
@@ -365,6 +391,8 @@ void ClientLeapRestoreCollision(Unit* unit, i32 x, i32 y) {
 
 void ClientLeapFinish(Unit* unit, i32) {
   UnitPath* path = PathOf(unit);
+  // A leap that never took off gives its landing back and stays.
+  ClientSkillReleaseHeldSquare(unit);
   if (!path || PathGetFootprintFlag(path) == Footprint(unit)) return;
   Skill* used = Used(unit);
   i32 x, y;
@@ -373,9 +401,7 @@ void ClientLeapFinish(Unit* unit, i32) {
     x = SkillsGetSkillVar1(used);
     y = SkillsGetSkillVar2(used);
   }
-  StampPoint(unit, x, y, false);
   ClientUnitSetPosition(unit, x, y, 0);
-  // The landing mark went above; only the unit's own bit and mask remain.
   PathChangeFootprintFlag(path, Footprint(unit));
   ClientLeapRestoreCollision(unit, 0, 0);
   if (used) SkillsSetFlags(used, 0);
@@ -396,7 +422,7 @@ i32 SkillCltStart30(Unit* unit, i32 skill, i32) {
     if (IsPlayer(unit)) UnitSndPlayerSpeech(unit, kSpeechNoWay);
     return 0;
   }
-  StampPoint(unit, x, y, true);
+  Hold(unit, x, y);
   SkillsSetSkillVar1(used, x);
   SkillsSetSkillVar2(used, y);
   StoreTarget(used, target, false);
@@ -426,7 +452,7 @@ i32 SkillCltStart31(Unit* unit, i32 skill, i32) {
   PathSetVelocity(path, WalkVelocity(unit));
   PathSetBlockMask(path, kWhirlRunMask);
   const i32 x = PathGetLastStepX(path), y = PathGetLastStepY(path);
-  StampPoint(unit, x, y, true);
+  Hold(unit, x, y);
   SkillsSetFlags(used, SKILL_MOVE_MOVING);
   SkillsSetSkillVar1(used, x);
   SkillsSetSkillVar2(used, y);
@@ -445,7 +471,7 @@ i32 SkillCltDo45(Unit* unit, i32, i32) {
   if (!used) return 0;
   const u32 flags = SkillsGetFlags(used);
   if ((flags & (SKILL_MOVE_MOVING | SKILL_MOVE_DONE)) == (SKILL_MOVE_MOVING | SKILL_MOVE_DONE)) {
-    StampPoint(unit, SkillsGetSkillVar1(used), SkillsGetSkillVar2(used), false);
+    ClientSkillReleaseHeldSquare(unit);
     ClientLeapRestoreCollision(unit, 0, 0);
     SkillsSetFlags(used, 0);
     StopSpinSound(unit);
@@ -615,12 +641,7 @@ i32 SkillCltDo35(Unit* unit, i32 skill, i32 level) {
   const i32 missile = ClientSkillGetChargeMissile(unit, skill);
   if (!unit || !ValidMissile(missile)) return 0;
   MarkDone(unit);
-  ClientMissileParams p{};
-  p.flags = CLT_MISSILE_TARGET_POINT;
-  p.owner = p.source = unit;
-  p.missile = missile;
-  p.skill = skill;
-  p.level = level;
+  ClientMissileParams p = ClientSkillMissileRecord(unit, missile, skill, level, CLT_MISSILE_TARGET_POINT);
   UnitGetTargetPoint(unit, &p.targetX, &p.targetY);
   Unit* made = ClientCreateMissile(&p);
   if (!made) return 0;
@@ -636,12 +657,7 @@ i32 SkillCltDo36(Unit* unit, i32 skill, i32 level) {
   Unit* target = ClientUnitGetPathTarget(unit);
   if (!unit || !target || !ValidMissile(missile)) return 0;
   MarkDone(unit);
-  ClientMissileParams p{};
-  p.flags = CLT_MISSILE_AT_POINT;
-  p.owner = p.source = unit;
-  p.missile = missile;
-  p.skill = skill;
-  p.level = level;
+  ClientMissileParams p = ClientSkillMissileRecord(unit, missile, skill, level, CLT_MISSILE_AT_POINT);
   Square(target, &p.x, &p.y);
   Unit* made = ClientCreateMissile(&p);
   if (!made) return 0;
@@ -698,14 +714,10 @@ i32 SkillCltDo41(Unit* unit, i32 skill, i32 level) {
   const i32 first = (kind & 0x8) ? row->nCltmissilec : (kind & 0x4) ? row->nCltmissileb : row->nCltmissilea;
   for (const i32 missile : {first, kMissileCorpseItems}) {
     if (!ValidMissile(missile)) continue;
-    ClientMissileParams q{};
-    q.flags = CLT_MISSILE_AT_POINT | CLT_MISSILE_RANDOM_FACING;
-    q.owner = q.source = unit;
-    q.missile = missile;
+    ClientMissileParams q =
+        ClientSkillMissileRecord(unit, missile, skill, level, CLT_MISSILE_AT_POINT | CLT_MISSILE_RANDOM_FACING);
     q.x = p.nX;
     q.y = p.nY;
-    q.skill = skill;
-    q.level = level;
     ClientCreateMissile(&q);
   }
   return 1;
@@ -751,14 +763,10 @@ i32 SkillCltDo86(Unit* unit, i32 skill, i32 level) {
     const i32 dx = static_cast<i32>(SeedRoll(&unit->tSeed, 2 * r + 1)) - r;
     const i32 dy = static_cast<i32>(SeedRoll(&unit->tSeed, 2 * r + 1)) - r;
     if (dx * dx + dy * dy >= r * r) continue;
-    ClientMissileParams p{};
-    p.flags = CLT_MISSILE_AT_POINT | CLT_MISSILE_RANDOM_FACING;
-    p.owner = p.source = unit;
-    p.missile = missile;
+    ClientMissileParams p =
+        ClientSkillMissileRecord(unit, missile, skill, level, CLT_MISSILE_AT_POINT | CLT_MISSILE_RANDOM_FACING);
     p.x = ux + dx + 2;
     p.y = uy + dy + 2;
-    p.skill = skill;
-    p.level = level;
     p.callback = ClientSkillSetMissileDirection;
     p.callbackArgument = SeedRoll(&unit->tSeed, 64);
     ClientCreateMissile(&p);

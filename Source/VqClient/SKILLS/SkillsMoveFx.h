@@ -69,5 +69,8 @@ i32 ClientMonsterGetSkillSound(Unit* unit, i32 skill);
 // behind the unit's back when it moves down the screen).
 void ClientSkillDrawTurnedImage(Unit* unit, BOOL side);
 void ClientSkillDrawAfterimages(Unit* unit, Skill* skill, BOOL side);
-// A game start forgets the self-bleed's last frame.
+// The square the unit's movement holds (its landing or destination) goes
+// back; a unit standing there keeps its own footprint. Nothing without one.
+void ClientSkillReleaseHeldSquare(Unit* unit);
+// A game start forgets the self-bleed's last frame and the held squares.
 void ClientSkillMoveFxReset();

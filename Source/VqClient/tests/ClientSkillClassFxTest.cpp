@@ -22,32 +22,18 @@
 namespace vqtest {
 namespace {
 
-i32 SkillRow(const char* name) { return ExcelIndexGetIndexFromStr(sgtDataTables.pSkillsIndex, name, 0); }
 i32 MissileRow(const char* name) { return ExcelIndexGetIndexFromStr(sgtDataTables.pMissilesIndex, name, 0); }
 
-class ClientSkillClassFx : public ClientFxKit {
+class ClientSkillClassFx : public ClientSkillRowKit {
  protected:
   void SetUp() override {
-    ClientFxKit::SetUp();
+    ClientSkillRowKit::SetUp();
     if (HasFatalFailure()) return;
-    m_skill = SkillRow("kit_fall");
-    ASSERT_GT(m_skill, 0);
-    m_row = DataTablesGetSkillsRecord(m_skill);
     m_spark = MissileRow("kit_spark");
     ASSERT_GT(m_spark, 0);
     Still(Plain(m_spark));
     m_row->nCltmissilea = static_cast<i16>(m_spark);
     m_row->nCltmissileb = m_row->nCltmissilec = -1;
-    m_path = static_cast<UnitPath*>(m_player->hPath);
-    ASSERT_NE(m_path, nullptr);
-    if (!m_player->pSkills) m_player->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
-    m_used = SkillsAddSkill(m_player, m_skill);
-    ASSERT_NE(m_used, nullptr);
-    UnitSetUsedSkill(m_player, m_used);
-  }
-  void TearDown() override {
-    if (m_player) UnitSetUsedSkill(m_player, nullptr);
-    ClientFxKit::TearDown();
   }
   // A formula of the kit's skill rows worth `value` at level 1.
   i32 Formula(i32 value) {
@@ -64,10 +50,7 @@ class ClientSkillClassFx : public ClientFxKit {
     for (Unit* u : MissileList()) RemoveLocalClientUnit(u->dwUnitId, UNIT_MISSILE);
   }
 
-  i32 m_skill = -1, m_spark = -1;
-  SkillsRecord* m_row = nullptr;
-  UnitPath* m_path = nullptr;
-  Skill* m_used = nullptr;
+  i32 m_spark = -1;
 };
 
 TEST_F(ClientSkillClassFx, TheVolleyCountsItsTargetsBetweenItsTwoFormulas) {

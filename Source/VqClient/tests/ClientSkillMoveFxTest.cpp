@@ -25,29 +25,14 @@
 namespace vqtest {
 namespace {
 
-i32 SkillRow(const char* name) { return ExcelIndexGetIndexFromStr(sgtDataTables.pSkillsIndex, name, 0); }
-
-class ClientSkillMoveFx : public ClientFxKit {
+class ClientSkillMoveFx : public ClientSkillRowKit {
  protected:
   void SetUp() override {
-    ClientFxKit::SetUp();
+    ClientSkillRowKit::SetUp();
     if (HasFatalFailure()) return;
     // kit_fall's formulas give 10 (cltcalc1) and 4 (cltcalc2).
-    m_skill = SkillRow("kit_fall");
-    ASSERT_GT(m_skill, 0);
-    m_row = DataTablesGetSkillsRecord(m_skill);
     m_ten = m_row->nCltcalc1;
     m_four = m_row->nCltcalc2;
-    m_path = static_cast<UnitPath*>(m_player->hPath);
-    ASSERT_NE(m_path, nullptr);
-    if (!m_player->pSkills) m_player->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
-    m_used = SkillsAddSkill(m_player, m_skill);
-    ASSERT_NE(m_used, nullptr);
-    UnitSetUsedSkill(m_player, m_used);
-  }
-  void TearDown() override {
-    if (m_player) UnitSetUsedSkill(m_player, nullptr);
-    ClientFxKit::TearDown();
   }
   void AimAt(i32 dx, i32 dy) {
     PathSetTargetUnit(m_path, nullptr);
@@ -57,10 +42,7 @@ class ClientSkillMoveFx : public ClientFxKit {
   u16 Bits(i32 x, i32 y, u16 mask) { return CollisionTestRect(m_room, x, y, 1, 1, mask); }
   void Here(i32* x, i32* y) { ClientUnitGetSquare(m_player, x, y); }
 
-  i32 m_skill = -1, m_ten = -1, m_four = -1;
-  SkillsRecord* m_row = nullptr;
-  UnitPath* m_path = nullptr;
-  Skill* m_used = nullptr;
+  i32 m_ten = -1, m_four = -1;
 };
 
 TEST_F(ClientSkillMoveFx, TheLeapsGravityFallsWithDistanceAndNeverBelow500) {
