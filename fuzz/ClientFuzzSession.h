@@ -87,3 +87,19 @@ inline GameRoom* FuzzClientSessionStart(u32 (*send)(const u8*, u32), u16* x, u16
   FuzzClientDispatch(appear);
   return room;
 }
+
+// Kit monsters of classes 690, 691, ... appearing (0xAC) east of (x, y), one
+// square apart, with full life.
+inline void FuzzClientAddMonsters(const u32* ids, u32 count, u16 x, u16 y) {
+  for (u32 i = 0; i < count; ++i) {
+    std::vector<u8> m(13, 0);
+    m[0] = 0xAC;
+    KStore32(m.data() + 1, ids[i]);
+    KStore16(m.data() + 5, static_cast<u16>(690 + i));
+    KStore16(m.data() + 7, static_cast<u16>(x + 3 + i));
+    KStore16(m.data() + 9, y);
+    m[11] = 128;
+    m[12] = 13;
+    FuzzClientDispatch(m);
+  }
+}

@@ -101,17 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzClientDispatch({0x0B, UNIT_PLAYER, 1, 0, 0, 0});
   Unit* player = FindClientUnit(1, UNIT_PLAYER);
   if (player) SetPlayerUnit(player);
-  for (u32 i = 0; i < 2; ++i) {
-    std::vector<u8> m(13, 0);
-    m[0] = 0xAC;
-    KStore32(m.data() + 1, kMonsters[i]);
-    KStore16(m.data() + 5, static_cast<u16>(690 + i));
-    KStore16(m.data() + 7, static_cast<u16>(x + 3 + i));
-    KStore16(m.data() + 9, y);
-    m[11] = 128;
-    m[12] = 13;
-    FuzzClientDispatch(m);
-  }
+  FuzzClientAddMonsters(kMonsters, 2, x, y);
   for (size_t at = 0; at + 2 <= size;) {
     const u8 control = data[at];
     const size_t n = std::min<size_t>(data[at + 1], size - at - 2);

@@ -49,7 +49,8 @@ after=$(awk -v s="$started" '$1 > s' "$d/st.txt")
 [ -n "$after" ] || fail "no state line after the start"
 echo "$after" | awk -v seed="$seed" '$9 != 1 || $11 != 0 || $13 != seed || $15 < 1 { bad = 1 } END { exit bad }' ||
   fail "a state line after the start is not level 1, act 0, seed $seed, rooms >= 1"
-echo "$after" | awk '$16 != "skill" || $18 != "hover" { bad = 1 } END { exit bad }' || fail "a state line without its skill and hover fields"
+echo "$after" | awk '$16 != "skill" || $18 != "skillflags" || $20 != "hover" { bad = 1 } END { exit bad }' ||
+  fail "a state line without its skill, skill flags and hover fields"
 # A new character gets its key file at once; the next run reads it and writes it back alike.
 key="$VHARUNE2_ROOT/data/save/Hero.key"
 [ "$(wc -c < "$key")" -eq 1142 ] || fail "no key file of 1142 bytes at $key"

@@ -56,6 +56,7 @@
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqClient/UI/spellsel.h"
+#include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
@@ -418,10 +419,11 @@ void WriteState() {
   }
   // Between the act's fields and the hover, which scripts read from the
   // line's end: the skill the controlled unit is using, - for none.
+  // and the flag word a movement skill keeps in it.
   if (Skill* used = u && u->pSkills ? UnitGetUsedSkill(u) : nullptr)
-    std::fprintf(gRun.state, " skill %d", SkillsGetSkillId(used));
+    std::fprintf(gRun.state, " skill %d skillflags %x", SkillsGetSkillId(used), SkillsGetFlags(used));
   else
-    std::fprintf(gRun.state, " skill -");
+    std::fprintf(gRun.state, " skill - skillflags -");
   if (Unit* hover = GetHoverUnit()) {
     std::fprintf(gRun.state, " hover %u %u\n", hover->eType, hover->dwUnitId);
   } else {
@@ -503,9 +505,10 @@ void WriteUnits(u32 step) {
     ClientUnitGetSquare(u, &x, &y);
     const i32 life = u->pStatList ? StatsGetUnitStat(u, 6, 0) >> 8 : 0;
     const auto* data = u->eType == UNIT_MONSTER ? static_cast<const MonsterData*>(u->uTypeData) : nullptr;
-    std::fprintf(gRun.units, "%u monster %u class %d mode %u x %d y %d frame %d dir %u life %d special 0x%x\n", step,
+    std::fprintf(gRun.units,
+                 "%u monster %u class %d mode %u x %d y %d frame %d dir %u life %d special 0x%x cflags %x\n", step,
                  u->dwUnitId, u->dwClassId, u->dwMode, x, y, u->nAnimFrame >> 8, UnitGetDirection(u), life,
-                 data ? data->dwTypeFlags : 0u);
+                 data ? data->dwTypeFlags : 0u, data ? data->dwClientFlags : 0u);
   }
   std::vector<Unit*> missiles;
   static std::vector<Unit*>* gathered;

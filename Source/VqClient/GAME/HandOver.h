@@ -19,9 +19,6 @@ void HandOverClear();
 void HandOverRecord(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- client rules: skills, states, effects ----
-void ClientSkillEndA(Unit* unit, i32 skill);
-void ClientSkillEndB(Unit* unit, i32 skill);
-void ClientSkillEndC(Unit* unit, i32 skill);
 void RunClientEventFx(u32 number);
 // The unique modifier's client function.
 void MonsterClientRunUniqueMod(Unit* monster, u32 modifier);

@@ -67,9 +67,6 @@ void HandOverRecord(const char* format, ...) {
   gLinesStale = true;
 }
 
-void ClientSkillEndA(Unit* unit, i32 skill) { HandOverRecord("ClientSkillEndA %s %d", U(unit).c_str(), skill); }
-void ClientSkillEndB(Unit* unit, i32 skill) { HandOverRecord("ClientSkillEndB %s %d", U(unit).c_str(), skill); }
-void ClientSkillEndC(Unit* unit, i32 skill) { HandOverRecord("ClientSkillEndC %s %d", U(unit).c_str(), skill); }
 void RunClientEventFx(u32 number) { HandOverRecord("RunClientEventFx %u", number); }
 void MonsterClientRunUniqueMod(Unit* monster, u32 modifier) {
   HandOverRecord("MonsterClientRunUniqueMod %s %u", U(monster).c_str(), modifier);

@@ -8,6 +8,7 @@
 #include "Tessel/KBytes.h"
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/SKILLS/Skills.h"
+#include "VqClient/SKILLS/SkillsMoveFx.h"
 #include "VqClient/SKILLS/States.h"
 #include "VqClient/UNIT/ItemEquip.h"
 #include "VqClient/GAME/Roster.h"
@@ -281,16 +282,22 @@ void ClientMsgSkillEnd(const u8* m) {
   const i32 skill = KLoad16(m + 6);
   const SkillsRecord* row = DataTablesGetSkillsRecord(skill);
   if (!unit || !row) return;
+  // Only the movement the unit is making now ends.
+  Skill* used = unit->pSkills ? UnitGetUsedSkill(unit) : nullptr;
+  if (!used || SkillsGetSkillId(used) != skill) {
+    LogPrintf("0xA5 ends skill %d of unit %u, which is not its skill in use; nothing ends.", skill, unit->dwUnitId);
+    return;
+  }
   switch (row->nSrvdofunc) {
     case 67:
-      ClientSkillEndA(unit, skill);
+      ClientChargeFinish(unit, skill);
       break;
     case 76:
-      ClientSkillEndB(unit, skill);
+      ClientWhirlFinish(unit, skill);
       break;
     case 77:
     case 78:
-      ClientSkillEndC(unit, skill);
+      ClientLeapFinish(unit, skill);
       break;
     default:
       return;

@@ -1,5 +1,7 @@
 #include "VqClient/SKILLS/SkillEffects.h"
 
+#include <set>
+
 #include "Corbel/Src/LogManager.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
@@ -8,6 +10,7 @@
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/SKILLS/Skills.h"
+#include "VqClient/SKILLS/SkillsMoveFx.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/CUnitEvent.h"
 #include "VqClient/UNIT/Missile.h"
@@ -151,7 +154,8 @@ namespace {
 // The walk of the area search; the number of units the callback counted.
 i32 Walk(Unit* source, i32 x, i32 y, i32 radius, u32 flags, ClientSkillSearchFn callback, void* context,
          bool skipNoAura) {
-  if (!source || !callback || radius == 0) return 0;
+  // A radius from a formula may come out negative: it covers nothing.
+  if (!source || !callback || radius <= 0) return 0;
   GameRoom* home = UnitGetRoom(source);
   if (!home) return 0;
   if (x == 0 || y == 0) ClientUnitGetSquare(source, &x, &y);
@@ -217,6 +221,16 @@ Unit* ClientSkillFindNextUnitInRadius(Unit* source, i32 x, i32 y, i32 radius, u3
   const i32 passed = Walk(source, x, y, radius, word, KeepNext, &n, false);
   if (count) *count = passed;
   return n.above ? n.above : n.lowest;
+}
+
+ClientMissileParams ClientSkillMissileRecord(Unit* unit, i32 missile, i32 skill, i32 level, u32 flags) {
+  ClientMissileParams p{};
+  p.flags = flags;
+  p.owner = p.source = unit;
+  p.missile = missile;
+  p.skill = skill;
+  p.level = level;
+  return p;
 }
 
 void ClientSkillRingOffset(i32 index, i32* dx, i32* dy) {
@@ -336,6 +350,14 @@ i32 ClientSkillLobScatter(Unit* unit, i32 missile, i32 count, i32 range, i32 ski
   return 1;
 }
 
+i32 ClientSkillCapCount(i32 skill, i32 count) {
+  if (count <= SKILL_FX_MAX_MISSILES) return count;
+  static std::set<i32> logged;
+  if (logged.insert(skill).second)
+    LogPrintf("Skill %d asks for %d missiles at once; it makes %d.", skill, count, SKILL_FX_MAX_MISSILES);
+  return SKILL_FX_MAX_MISSILES;
+}
+
 namespace {
 // The charge of a progressive skill, or 0 when it has none.
 i32 Charge(Unit* unit, const SkillsRecord* s) {
@@ -345,6 +367,8 @@ i32 Charge(Unit* unit, const SkillsRecord* s) {
   return list ? StatsListGetStat(list, s->nAurastat1, 0) : 0;
 }
 }  // namespace
+
+i32 ClientSkillGetCharge(Unit* unit, i32 skill) { return Charge(unit, SkillRow(skill)); }
 
 i32 ClientSkillGetChargeMissile(Unit* unit, i32 skill) {
   const SkillsRecord* s = SkillRow(skill);
@@ -362,9 +386,7 @@ i32 ClientSkillGetChargeCalc(Unit* unit, i32 skill, i32 level) {
 }
 
 namespace {
-void WatchdogExpired(Unit* unit, i32 state, StatList*) {
-  (void)state;
-  if (!unit) return;
+void RunFinisher(Unit* unit) {
   Skill* used = UnitGetUsedSkill(unit);
   if (!used || UnitHasState(unit, kStateLanded) || (SkillsGetFlags(used) & 0x2)) return;
   const i32 id = SkillsGetSkillId(used);
@@ -372,18 +394,25 @@ void WatchdogExpired(Unit* unit, i32 state, StatList*) {
   if (!s) return;
   switch (s->nSrvdofunc) {
     case 67:
-      ClientSkillEndA(unit, id);
+      ClientChargeFinish(unit, id);
       break;
     case 76:
-      ClientSkillEndB(unit, id);
+      ClientWhirlFinish(unit, id);
       break;
     case 77:
     case 78:
-      ClientSkillEndC(unit, id);
+      ClientLeapFinish(unit, id);
       break;
     default:
       break;
   }
+}
+void WatchdogExpired(Unit* unit, i32 state, StatList*) {
+  (void)state;
+  if (!unit) return;
+  RunFinisher(unit);
+  // Whatever ended or did not, the movement's time is up: its square goes back.
+  ClientSkillReleaseHeldSquare(unit);
 }
 }  // namespace
 

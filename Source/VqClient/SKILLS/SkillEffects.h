@@ -7,9 +7,9 @@
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "VqClient/UNIT/Missile.h"
 
 struct Unit;
-struct ClientMissileParams;
 struct ClientUnitEvent;
 
 // Filter word bits (a unit passes only when every set bit's condition holds).
@@ -57,6 +57,9 @@ i32 ClientSkillCountUnitsInRadius(Unit* source, i32 x, i32 y, i32 radius, u32 fl
 // number passing goes to `count` when given.
 Unit* ClientSkillFindNextUnitInRadius(Unit* source, i32 x, i32 y, i32 radius, u32 flags, u32 afterId, i32* count);
 
+// A missile record owned by and starting from the unit.
+ClientMissileParams ClientSkillMissileRecord(Unit* unit, i32 missile, i32 skill, i32 level, u32 flags);
+
 // The 64 aim offsets of the ring (30 squares out).
 void ClientSkillRingOffset(i32 index, i32* dx, i32* dy);
 void ClientSkillMissileNova(Unit* owner, Unit* centre, i32 missile, i32 second, i32 skill, i32 level, i32 velocity);
@@ -68,6 +71,13 @@ i32 ClientSkillLobScatter(Unit* unit, i32 missile, i32 count, i32 range, i32 ski
 // A creation callback: the new missile faces the argument's direction.
 void ClientSkillSetMissileDirection(Unit* missile, u32 direction);
 
+// The most missiles one effect makes in a call, whatever its formula says;
+// the first cut of each skill is logged.
+inline constexpr i32 SKILL_FX_MAX_MISSILES = 64;
+i32 ClientSkillCapCount(i32 skill, i32 count);
+
+// The progression charge the unit holds for the skill (0 for none).
+i32 ClientSkillGetCharge(Unit* unit, i32 skill);
 i32 ClientSkillGetChargeMissile(Unit* unit, i32 skill);
 i32 ClientSkillGetChargeCalc(Unit* unit, i32 skill, i32 level);
 

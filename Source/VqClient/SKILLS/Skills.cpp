@@ -8,8 +8,10 @@
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Roster.h"
+#include "VqClient/SKILLS/SkillsClassFx.h"
 #include "VqClient/SKILLS/SkillsEMonFx.h"
 #include "VqClient/SKILLS/SkillsMonFx.h"
+#include "VqClient/SKILLS/SkillsMoveFx.h"
 #include "VqClient/SKILLS/States.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -269,28 +271,44 @@ void Restore(Unit* unit, const SavedTarget& s) {
 // Slots no effect fills stay empty (the start succeeds, the do ends the mode).
 const SkillCltFunc SkillCltStartFuncTable[SKILL_CLT_START_FUNCS] = {
     nullptr, SkillCltStart1, SkillCltStart2, SkillCltStart3, SkillCltStart4,  // 0-4
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 5-9
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 10-14
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 15-19
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 20-24
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 25-29
-    nullptr, nullptr, nullptr, nullptr, SkillCltStart34,  // 30-34
+    // 5 a targetable foe outside town, 6 calc1 with a target, 7 not while the aura state holds, 9 attack rate
+    SkillCltStart5, SkillCltStart6, SkillCltStart7, nullptr, SkillCltStart9,  // 5-9
+    // 10 a player or monster target, 11 ammunition, 12 variable 1 cleared, 13 counted volley, 14 counted strikes
+    SkillCltStart10, SkillCltStart11, SkillCltStart12, SkillCltStart13, SkillCltStart14,  // 10-14
+    // 18 a missile to the target, 19 the lunge
+    nullptr, nullptr, nullptr, SkillCltStart18, SkillCltStart19,  // 15-19
+    // 20 a targetable corpse, 21 a usable corpse, 22 an allowed point, 23 a floor item, 24 corpse conversion
+    SkillCltStart20, SkillCltStart21, SkillCltStart22, SkillCltStart23, SkillCltStart24,  // 20-24
+    // 25 charge, 26 corpse with a count, 27 attack rate, 28 usable corpse, 29 leap
+    SkillCltStart25, SkillCltStart26, SkillCltStart27, SkillCltStart28, SkillCltStart29,  // 25-29
+    // 30 leap attack, 31 whirl
+    SkillCltStart30, SkillCltStart31, nullptr, nullptr, SkillCltStart34,  // 30-34
     nullptr, nullptr, SkillCltStart37, SkillCltStart38, SkillCltStart39,  // 35-39
     SkillCltStart40, SkillCltStart41, SkillCltStart42, SkillCltStart43, nullptr,  // 40-44
     nullptr, nullptr, nullptr, SkillCltStart48, nullptr,  // 45-49
-    SkillCltStart50, nullptr, SkillCltStart52,  // 50-52
+    // 53 strikes of calc1 within reach
+    SkillCltStart50, nullptr, SkillCltStart52, SkillCltStart53,  // 50-53
 };
 const SkillCltFunc SkillCltDoFuncTable[SKILL_CLT_DO_FUNCS] = {
-    nullptr, SkillCltDo1, SkillCltDo2, nullptr, nullptr,  // 0-4
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 5-9
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 10-14
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 15-19
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 20-24
+    // 3 the foe checked again, 4 a repeated strike
+    nullptr, SkillCltDo1, SkillCltDo2, SkillCltDo3, SkillCltDo4,  // 0-4
+    // 5 lobbed scatter, 7 a missile in reach, 8 a missile with its sub-missile and radius, 9 a disc of missiles
+    SkillCltDo5, nullptr, SkillCltDo7, SkillCltDo8, SkillCltDo9,  // 5-9
+    // 10 a nova from the target, 11 a ring on random walks, 12/13 the charge's overlay on the target/unit, 14 in reach
+    SkillCltDo10, SkillCltDo11, SkillCltDo12, SkillCltDo13, SkillCltDo14,  // 10-14
+    // 15 a seeded spread, 16 the do sound on event 3, 17 a wall across the target, 18 a follower
+    SkillCltDo15, SkillCltDo16, SkillCltDo17, SkillCltDo18, nullptr,  // 15-19
+    // 20 volley shots, 21 melee strikes, 22 a bounce to the next unit
+    SkillCltDo20, SkillCltDo21, SkillCltDo22, nullptr, nullptr,  // 20-24
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 25-29
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 30-34
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 35-39
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 40-44
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 45-49
+    // 31 a missile at the remembered point, 34 a variant missile behind the unit
+    nullptr, SkillCltDo31, nullptr, nullptr, SkillCltDo34,  // 30-34
+    // 35 charge missile on a path, 36 on the target, 37 charge run, 38 blood, 39 turning strikes
+    SkillCltDo35, SkillCltDo36, SkillCltDo37, SkillCltDo38, SkillCltDo39,  // 35-39
+    // 40 blood on a soft monster, 41 items out of a corpse, 42 off-hand throw, 43 leap, 44 leap attack
+    SkillCltDo40, SkillCltDo41, SkillCltDo42, SkillCltDo43, SkillCltDo44,  // 40-44
+    // 45 whirl
+    SkillCltDo45, nullptr, nullptr, nullptr, nullptr,  // 45-49
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 50-54
     SkillCltDo55, nullptr, nullptr, nullptr, nullptr,  // 55-59
     nullptr, SkillCltDo61, nullptr, nullptr, nullptr,  // 60-64
@@ -298,7 +316,8 @@ const SkillCltFunc SkillCltDoFuncTable[SKILL_CLT_DO_FUNCS] = {
     nullptr, nullptr, nullptr, SkillCltDo73, nullptr,  // 70-74
     SkillCltDo75, SkillCltDo76, nullptr, SkillCltDo78, SkillCltDo79,  // 75-79
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 80-84
-    nullptr, nullptr, nullptr, SkillCltDo88, nullptr,  // 85-89
+    // 85 the unit bleeds, 86 a random field around the unit
+    SkillCltDo85, SkillCltDo86, nullptr, SkillCltDo88, nullptr,  // 85-89
     nullptr, nullptr, SkillCltDo92,  // 90-92
 };
 
@@ -754,7 +773,10 @@ void ClientSkillTimerAdd(u32 unitType, u32 unitId, i32 skill, i32 value, u32 fra
   if (fn) gSkillTimers.push_back({unitType, unitId, skill, value, frame, fn});
 }
 
-void ClientSkillTimersInit() { gSkillTimers.clear(); }
+void ClientSkillTimersInit() {
+  gSkillTimers.clear();
+  ClientSkillMoveFxReset();
+}
 
 void ClientSkillTimersRun(u32 frame) {
   // A timer may set another: those due are taken out first.

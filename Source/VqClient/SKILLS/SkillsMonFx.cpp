@@ -1,5 +1,7 @@
 #include "VqClient/SKILLS/SkillsMonFx.h"
 
+#include <algorithm>
+
 #include "VqClient/ENGINE/Particle.h"
 #include "VqClient/SKILLS/SkillEffects.h"
 #include "VqClient/SKILLS/Skills.h"
@@ -10,9 +12,14 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 
 namespace {
@@ -21,6 +28,8 @@ namespace {
 constexpr u32 kMonsterFired = 0x40;
 // The second flag word's mark of a unit waiting to show.
 constexpr u32 kFlagExWaiting = 0x40000;
+// The state whose stat list names the skill a walker trails.
+constexpr i32 kStateTrailSkill = 13, kStatSkill = 350, kStatLevel = 351;
 
 const MissilesRecord* MissileRow(i32 row) {
   return row >= 0 && row < sgtDataTables.nNumMissiles ? DataTablesGetMissileRecord(row) : nullptr;
@@ -147,4 +156,34 @@ i32 SkillCltDo61(Unit* unit, i32 skill, i32 level) {
     ParticleSetPosition(made, 0, 0, 120);
   }
   return 1;
+}
+
+void ClientSkillStateTrailSkill(Unit* unit) {
+  UnitPath* path = unit ? static_cast<UnitPath*>(unit->hPath) : nullptr;
+  if (!path || !PathTestMovedFlag(path) || !UnitHasState(unit, kStateTrailSkill)) return;
+  StatList* list = StatsGetListWithState(unit, kStateTrailSkill);
+  if (!list) return;
+  const i32 skill = std::max(StatsListGetStat(list, kStatSkill, 0), 1);
+  i32 level = StatsListGetStat(list, kStatLevel, 0);
+  if (level < 0) level = 1;
+  const SkillsRecord* r = DataTablesGetSkillsRecord(skill);
+  if (!r || !MissileRow(r->nCltmissilea) || DungeonIsTownRoom(UnitGetRoom(unit))) return;
+  i32 row = r->nCltmissilea;
+  const bool b = MissileRow(r->nCltmissileb) != nullptr, c = MissileRow(r->nCltmissilec) != nullptr;
+  if (b && c) {
+    const u32 roll = SeedRoll(&unit->tSeed, 3);
+    row = roll == 0 ? r->nCltmissileb : roll == 1 ? r->nCltmissilec : row;
+  } else if (b && SeedRoll(&unit->tSeed, 2) == 0) {
+    row = r->nCltmissileb;
+  }
+  ClientMissileParams p{};
+  p.flags = CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT;
+  p.owner = p.source = unit;
+  p.missile = row;
+  p.skill = skill;
+  p.level = level;
+  ClientUnitGetSquare(unit, &p.x, &p.y);
+  p.targetX = p.x;
+  p.targetY = p.y;
+  ClientCreateMissile(&p);
 }

@@ -20,3 +20,6 @@ i32 SkillCltStart42(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart43(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo55(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo61(Unit* unit, i32 skill, i32 level);
+// The movement step of a walker holding state 13: when it moved, one
+// missile of the state's skill where it stands.
+void ClientSkillStateTrailSkill(Unit* unit);

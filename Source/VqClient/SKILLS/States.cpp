@@ -8,6 +8,7 @@
 #include "VqClient/ENGINE/Particle.h"
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/SKILLS/SkillEffects.h"
+#include "VqClient/SKILLS/SkillsMoveFx.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/Sound/SoundPlay.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -502,3 +503,22 @@ void StateClientUnapply(Unit* unit, i32 state) {
   if (Has(state, STATE_FLAG_TRANSFORM)) StateClientRefreshTransform(unit);
   if (unit->hPath) UnitSetAnimData(unit, __FILE__, __LINE__);
 }
+
+namespace {
+constexpr u32 kPlayerSequenceMode = 18, kMonsterSequenceMode = 14;
+void DrawSkillImages(Unit* unit, BOOL side) {
+  if (!unit || !unit->pSkills) return;
+  const bool sequence = (unit->eType == UNIT_PLAYER && unit->dwMode == kPlayerSequenceMode) ||
+                        (unit->eType == UNIT_MONSTER && unit->dwMode == kMonsterSequenceMode);
+  Skill* used = UnitGetUsedSkill(unit);
+  const SkillsRecord* row = used ? DataTablesGetSkillsRecord(SkillsGetSkillId(used)) : nullptr;
+  if (!sequence || !row) return;
+  if (row->nSrvdofunc == 67 && (SkillsGetFlags(used) & 0x1))
+    ClientSkillDrawAfterimages(unit, used, side);
+  else if (row->nSrvdofunc == 76)
+    ClientSkillDrawTurnedImage(unit, side);
+}
+}  // namespace
+
+void StateClientDrawSkillImagesFront(Unit* unit, u32) { DrawSkillImages(unit, 1); }
+void StateClientDrawSkillImagesBack(Unit* unit, u32) { DrawSkillImages(unit, 0); }

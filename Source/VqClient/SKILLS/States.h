@@ -26,6 +26,12 @@ void StateClientRefreshColor(Unit* unit);
 void StateClientAddOverlays(Unit* unit, i32 state);
 void StateClientRefreshTransform(Unit* unit);
 
+// The extra images of a unit in its skill sequence mode, drawn by the draw
+// list before (front) and after (back) the unit itself: the charge's
+// afterimages and the whirl's turned image.
+void StateClientDrawSkillImagesFront(Unit* unit, u32 argument);
+void StateClientDrawSkillImagesBack(Unit* unit, u32 argument);
+
 // The palette shift a unit is drawn with (0: none).
 u32 ClientUnitGetColorShift(const Unit* unit);
 // The controlled player's light colour as the states last set it.

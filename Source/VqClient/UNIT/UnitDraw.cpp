@@ -3,6 +3,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/SKILLS/States.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Monster.h"
@@ -133,7 +134,10 @@ u32 DrawListDrawUnit(Unit* unit, u32 light, u32 secondPass) {
     y += row->nYOffset + row->nZOffset;
   }
   // The second pass draws a unit inside its owner's picture, as a ghost.
+  const bool mover = !secondPass && (unit->eType == UNIT_PLAYER || unit->eType == UNIT_MONSTER);
+  if (mover) StateClientDrawSkillImagesFront(unit, 1);
   const u32 drawn = GfxDrawUnit(unit, light, x, y, secondPass, 1);
+  if (mover) StateClientDrawSkillImagesBack(unit, 0);
   if (drawn) unit->dwFlags |= UNIT_FLAG_DRAWN;
   return drawn;
 }

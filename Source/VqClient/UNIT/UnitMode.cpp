@@ -15,6 +15,7 @@
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
+#include "VqClient/SKILLS/SkillsMonFx.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -247,8 +248,10 @@ void ClientUnitRefreshPathTarget(Unit* unit) {
 
 i32 ClientUnitStepPath(Unit* unit) {
   ClientUnitRefreshPathTarget(unit);
-  // The per-step hooks of the movement states come with the client effects.
-  return PathAdvanceStep(unit, kStepSpeed) ? 0 : 1;
+  const i32 ended = PathAdvanceStep(unit, kStepSpeed) ? 0 : 1;
+  // The movement states' step hooks run once the unit has moved.
+  ClientSkillStateTrailSkill(unit);
+  return ended;
 }
 
 void ClientUnitUpdate(Unit* unit) {

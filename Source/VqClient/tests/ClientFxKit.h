@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ClientTownRoom.h"
+#include "Corbel/Src/ExcelIndex.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -22,7 +23,10 @@
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/MissileData.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
 #include "WorldKit.h"
@@ -166,6 +170,34 @@ class ClientFxKit : public WorldKit {
   std::vector<MissilesRecord> m_grown;
   std::vector<SkillsRecord> m_skills;
   std::vector<StatesRecord> m_states;
+};
+
+// The kit's kit_fall row as the controlled player's skill in use, reshaped
+// by each test (the tables come back after it); its formulas are the kit's.
+class ClientSkillRowKit : public ClientFxKit {
+ protected:
+  void SetUp() override {
+    ClientFxKit::SetUp();
+    if (HasFatalFailure()) return;
+    m_skill = ExcelIndexGetIndexFromStr(sgtDataTables.pSkillsIndex, "kit_fall", 0);
+    ASSERT_GT(m_skill, 0);
+    m_row = DataTablesGetSkillsRecord(m_skill);
+    m_path = static_cast<UnitPath*>(m_player->hPath);
+    ASSERT_NE(m_path, nullptr);
+    if (!m_player->pSkills) m_player->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
+    m_used = SkillsAddSkill(m_player, m_skill);
+    ASSERT_NE(m_used, nullptr);
+    UnitSetUsedSkill(m_player, m_used);
+  }
+  void TearDown() override {
+    if (m_player) UnitSetUsedSkill(m_player, nullptr);
+    ClientFxKit::TearDown();
+  }
+
+  i32 m_skill = -1;
+  SkillsRecord* m_row = nullptr;
+  UnitPath* m_path = nullptr;
+  Skill* m_used = nullptr;
 };
 
 }  // namespace vqtest

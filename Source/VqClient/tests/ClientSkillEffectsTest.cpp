@@ -312,40 +312,49 @@ TEST_F(ClientSkillEffects, TheWatchdogFinishesAMovementSkillThatNeverLanded) {
   if (!m_player->pSkills) m_player->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
   Skill* skill = SkillsAddSkill(m_player, kSkill);
   ASSERT_NE(skill, nullptr);
+  UnitPath* path = static_cast<UnitPath*>(m_player->hPath);
+  ASSERT_NE(path, nullptr);
+  // Each movement is under way; a leap flies with its own footprint lifted.
   struct Case {
     const char* what;
     i16 doFunc;
     u32 skillFlags;
     bool landed;  // state 18
-    const char* finisher;
+    u32 flagsAfter;
+    i32 footprintAfter;
   } cases[] = {
-      {"a charge", 67, 0, false, "ClientSkillEndA"},
-      {"a whirl", 76, 0, false, "ClientSkillEndB"},
-      {"a leap", 77, 0, false, "ClientSkillEndC"},
-      {"the second leap", 78, 0, false, "ClientSkillEndC"},
-      {"a leap that landed (flag 0x2)", 77, 0x2, false, nullptr},
-      {"a unit holding state 18", 77, 0, true, nullptr},
-      {"another function", 12, 0, false, nullptr},
+      {"a charge", 67, 0x1001, false, 0x1003, 0},
+      {"a whirl", 76, 0x1, false, 0x3, 0},
+      {"a leap", 77, 0x1101, false, 0, 0x80},
+      {"the second leap", 78, 0x1101, false, 0, 0x80},
+      {"a leap that landed (flag 0x2)", 77, 0x2, false, 0x2, 0},
+      {"a unit holding state 18", 77, 0x1101, true, 0x1101, 0},
+      {"another function", 12, 0x1, false, 0x1, 0},
   };
   for (const Case& c : cases) {
     sgtDataTables.ptSkills[kSkill].nSrvdofunc = c.doFunc;
     SkillsSetFlags(skill, c.skillFlags);
     UnitSetUsedSkill(m_player, skill);
     UnitSetState(m_player, 18, c.landed ? 1 : 0);
-    HandOverClear();
+    PathChangeFootprintFlag(path, 0);
     const i32 now = static_cast<i32>(ClientGetGameFrame());
     ClientSkillArmWatchdog(m_player);
     StatsUpdateTimedLists(m_player, now + 49);
-    EXPECT_TRUE(HandOverLog().empty()) << c.what << ": not before 50 frames";
+    EXPECT_EQ(SkillsGetFlags(skill), c.skillFlags) << c.what << ": not before 50 frames";
     StatsUpdateTimedLists(m_player, now + 51);
-    std::string all;
-    for (const std::string& l : HandOverLog()) all += l + ";";
-    if (c.finisher) {
-      EXPECT_NE(all.find(c.finisher), std::string::npos) << c.what << ": " << all;
-    } else {
-      EXPECT_EQ(all.find("ClientSkillEnd"), std::string::npos) << c.what << ": " << all;
-    }
+    EXPECT_EQ(SkillsGetFlags(skill), c.flagsAfter) << c.what;
+    EXPECT_EQ(PathGetFootprintFlag(path), c.footprintAfter) << c.what;
   }
+  // A record freed before its watchdog runs out: the watchdog finds no skill.
+  sgtDataTables.ptSkills[kSkill].nSrvdofunc = 77;
+  SkillsSetFlags(skill, 0x1101);
+  UnitSetState(m_player, 18, 0);
+  const i32 now = static_cast<i32>(ClientGetGameFrame());
+  ClientSkillArmWatchdog(m_player);
+  UnitSetUsedSkill(m_player, nullptr);
+  StatsUpdateTimedLists(m_player, now + 51);
+  EXPECT_EQ(PathGetFootprintFlag(path), 0);
+  PathChangeFootprintFlag(path, 0x80);
   UnitSetState(m_player, 18, 0);
   UnitSetUsedSkill(m_player, nullptr);
 }

@@ -12,6 +12,7 @@
 #include "VqClient/UNIT/Monster.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/Stats/UnitState.h"
 
 namespace vqtest {
 namespace {
@@ -187,6 +188,46 @@ TEST_F(ClientSkillMonsterFx, TheTargetStartsNeedATarget) {
     EXPECT_EQ(SkillsGetSkillVar3(used), static_cast<i32>(UNIT_PLAYER));
   }
   UnitSetUsedSkill(m, nullptr);
+}
+
+TEST_F(ClientSkillMonsterFx, AWalkerHoldingTheTrailStateLeavesOneMissileOnlyWhenItMoved) {
+  const i32 trail = SkillRow("kit_trail");
+  ASSERT_GT(trail, 0);
+  SkillsRecord* r = DataTablesGetSkillsRecord(trail);
+  const i32 spark = r->nCltmissilea;
+  ASSERT_GE(spark, 0);
+  Still(Plain(spark));
+  r->nCltmissileb = r->nCltmissilec = -1;
+  StatList* list = StatsAllocList(nullptr, 0, 0, UNIT_PLAYER, m_player->dwUnitId, __FILE__, __LINE__);
+  ASSERT_NE(list, nullptr);
+  StatsListSetState(list, 13);
+  StatsListSetStat(list, 350, trail, 0);
+  StatsListSetStat(list, 351, -3, 0);
+  StatsListLinkToUnit(m_player, list, 1);
+  UnitSetState(m_player, 13, 1);
+  UnitPath* path = static_cast<UnitPath*>(m_player->hPath);
+  ASSERT_NE(path, nullptr);
+  struct Case {
+    const char* what;
+    bool moved;
+    i32 made;
+  } cases[] = {{"standing", false, 0}, {"moved", true, 1}, {"moved again", true, 2}};
+  for (const Case& c : cases) {
+    path->dwFlags = c.moved ? (path->dwFlags | PATH_FLAG_MOVED) : (path->dwFlags & ~PATH_FLAG_MOVED);
+    ClientSkillStateTrailSkill(m_player);
+    EXPECT_EQ(Count(spark), c.made) << c.what;
+  }
+  for (Unit* m : MissilesOf(spark)) {
+    i32 x, y;
+    ClientUnitGetSquare(m, &x, &y);
+    EXPECT_EQ(x, m_x);
+    EXPECT_EQ(y, m_y);
+    EXPECT_EQ(MissileGetLevel(m), 1) << "a level below 0 counts as 1";
+  }
+  UnitSetState(m_player, 13, 0);
+  path->dwFlags &= ~PATH_FLAG_MOVED;
+  ClientSkillStateTrailSkill(m_player);
+  EXPECT_EQ(Count(spark), 2) << "no state, no trail";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/UNITS/UnitMode.h"
 
@@ -200,31 +201,48 @@ TEST_F(ClientStatMsg, SkillMessagesSetLevelsQuantitiesAndHands) {
 
 }
 
-TEST_F(ClientStatMsg, AMovementSkillsEndNeedsItsUnitAndItsFunction) {
+TEST_F(ClientStatMsg, AMovementSkillsEndNeedsItsUnitItsSkillInUseAndItsFunction) {
   MakeUnit(UNIT_MONSTER, 40);
   SkillsRecord* row = DataTablesGetSkillsRecord(6);
   ASSERT_NE(row, nullptr);
+  if (!m_player->pSkills) m_player->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
+  Skill* six = SkillsAddSkill(m_player, 6);
+  Skill* other = SkillsAddSkill(m_player, 7);
+  ASSERT_NE(six, nullptr);
+  ASSERT_NE(other, nullptr);
+  UnitPath* path = static_cast<UnitPath*>(m_player->hPath);
+  ASSERT_NE(path, nullptr);
   const i16 srvdo = row->nSrvdofunc;
   const u8 flags = row->abFlags[0];
+  // The running movement: flag 0x1, and the leap's own footprint lifted.
   const struct Case {
     const char* what;
     Msg message;
     i16 srvdofunc;
-    u8 progressive;
-    const char* given;
+    Skill* inUse;
+    u32 flagsAfter;
+    i32 footprintAfter;
   } cases[] = {
-      {"0xA5 ending 67", Msg(0xA5).b(0).d(1).w(6), 67, 0, "ClientSkillEndA 0:1 6"},
-      {"0xA5 ending 76", Msg(0xA5).b(0).d(1).w(6), 76, 0, "ClientSkillEndB 0:1 6"},
-      {"0xA5 ending 78", Msg(0xA5).b(0).d(1).w(6), 78, 0, "ClientSkillEndC 0:1 6"},
-      {"0xA5 with another function", Msg(0xA5).b(0).d(1).w(6), 3, 0, ""},
+      {"0xA5 ending a charge", Msg(0xA5).b(0).d(1).w(6), 67, six, 0x3, 0},
+      {"0xA5 ending a whirl", Msg(0xA5).b(0).d(1).w(6), 76, six, 0x3, 0},
+      {"0xA5 ending a leap", Msg(0xA5).b(0).d(1).w(6), 78, six, 0, 0x80},
+      {"0xA5 with another function", Msg(0xA5).b(0).d(1).w(6), 3, six, 0x1, 0},
+      {"0xA5 for a skill not in use", Msg(0xA5).b(0).d(1).w(6), 67, other, 0x1, 0},
+      {"0xA5 for a unit using no skill", Msg(0xA5).b(0).d(1).w(6), 78, nullptr, 0x1, 0},
   };
   for (const Case& c : cases) {
     row->nSrvdofunc = c.srvdofunc;
-    row->abFlags[0] = static_cast<u8>((flags & ~4u) | c.progressive);
+    row->abFlags[0] = static_cast<u8>(flags & ~4u);
+    for (Skill* s : {six, other}) SkillsSetFlags(s, 0x1);
+    UnitSetUsedSkill(m_player, c.inUse);
+    PathChangeFootprintFlag(path, 0);
     Given();
     c.message.send();
-    EXPECT_EQ(Given(), c.given) << c.what;
+    EXPECT_EQ(SkillsGetFlags(c.inUse ? c.inUse : six), c.flagsAfter) << c.what;
+    EXPECT_EQ(PathGetFootprintFlag(path), c.footprintAfter) << c.what;
   }
+  PathChangeFootprintFlag(path, 0x80);
+  UnitSetUsedSkill(m_player, nullptr);
   row->nSrvdofunc = srvdo;
   row->abFlags[0] = flags;
 }
