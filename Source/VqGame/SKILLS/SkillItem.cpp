@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Corbel/Src/LogManager.h"
 #include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/ITEMS/ItemBase.h"
@@ -61,6 +63,10 @@ constexpr i32 kEventRegenerate = 3;
 constexpr i32 kItemCastSkill = 47;
 constexpr i32 kLifeSentStep = 5;
 constexpr u32 kTimedList = 2;
+constexpr i32 kStatQuantity = 70;
+constexpr u32 kFlagExItemCursor = 0x40;
+constexpr u16 kEventTransmogrified = 4;
+constexpr i32 kSkillFlagImmediate = 15;
 
 i32 StatCount() { return sgtDataTables.nNumItemStatCost; }
 bool ValidStat(i32 stat) { return stat >= 0 && stat < StatCount(); }
@@ -275,10 +281,7 @@ i32 ItemUseCastAtPoint(KGAMEDATA*, Unit* unit, Unit* item, Unit*, i32 x, i32 y, 
 }
 
 i32 SkillItemIsInInventory(Unit* player, Unit* item) {
-  if (!player || !player->pInventory || !item) return 0;
-  for (Unit* it = INVENTORYGetFirstItem(player->pInventory); it; it = INVENTORYGetNextItem(it))
-    if (it == item) return 1;
-  return 0;
+  return player && player->pInventory && item && INVENTORYIsItemInInventory(player->pInventory, item) ? 1 : 0;
 }
 
 void SkillItemCancelUse(Unit* player) { ItemModeCancelItemTargeting(player); }
@@ -371,4 +374,75 @@ i32 SkillItemRunUseRow(KGAMEDATA* game, Unit* unit, Unit* item, Unit* target, i3
 
 BOOL SkillItemUseItem(KGAMEDATA* game, Unit* unit, Unit* item, Unit* target, i32 x, i32 y) {
   return SkillItemRunUseRow(game, unit, item, target, x, y) ? 1 : 0;
+}
+
+i32 SrvDoUseBookOrScroll(KGAMEDATA* game, Unit* unit, i32 skillId, i32) {
+  if (!game || !unit || !unit->pInventory) return 0;
+  for (Unit* it = INVENTORYGetFirstItem(unit->pInventory); it; it = INVENTORYGetNextItem(it)) {
+    const i32 type = ITEMSGetType(it);
+    if (type != kTypeTome && type != kTypeScroll) continue;
+    const BooksRecord* book = DataTablesGetBooksRecord(ITEMSGetSuffix(it, 0) & 0xFFFF);
+    if (!book) continue;
+    const bool fits = type == kTypeTome ? book->nBookSkill == skillId && StatsGetUnitStat(it, kStatQuantity, 0) > 0
+                                        : book->nScrollSkill == skillId;
+    if (!fits) continue;
+    BOOL out = 0;
+    if (it->dwMode == ITEM_MODE_STORED)
+      ItemModeUseStoredItem(game, unit, it->dwUnitId, INVENTORYItemStaticX(it), INVENTORYItemStaticY(it), &out);
+    else if (it->dwMode == ITEM_MODE_BELT)
+      ItemModeUseBeltItem(game, unit, it->dwUnitId, INVENTORYItemStaticX(it), INVENTORYItemStaticY(it), &out, 0);
+    else
+      return 0;
+    return 1;
+  }
+  return 0;
+}
+
+void SkillsCancelItemCursor(KGAMEDATA* game, Unit* player, Unit* item) {
+  if (!game || !player) return;
+  // The request names any item id: only one of her own is changed.
+  if (item && !SkillItemIsInInventory(player, item)) {
+    LogPrintf("Player %u ended an item cursor on item %u she does not hold: refused", player->dwUnitId,
+              item->dwUnitId);
+    return;
+  }
+  player->dwFlagsEx &= ~kFlagExItemCursor;
+  if (item && item->eType == UNIT_ITEM) {
+    const u32 id = item->dwUnitId;
+    ItemModeTransmogrify(game, player, item);
+    if (!SUnitFindUnit(game, UNIT_ITEM, id)) SUnitSetEventId(player, kEventTransmogrified, 0);
+  }
+  if (ClientRecord* client = player->eType == UNIT_PLAYER ? SUnitGetClient(player) : nullptr)
+    SCmdSendItemEvent(client, nullptr, 0, 1, 0xFFFF);
+}
+
+namespace {
+
+const SkillsRecord* ItemAuraRow(i32 skillId) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!row || !((row->abFlags[SKILL_FLAG_AURA / 8] >> (SKILL_FLAG_AURA % 8)) & 1)) return nullptr;
+  return ValidState(row->nAurastate) ? row : nullptr;
+}
+
+}  // namespace
+
+void SkillsStartItemAura(KGAMEDATA* game, Unit* unit, u32 key, i32 skillId, i32 level) {
+  const SkillsRecord* row = ItemAuraRow(skillId);
+  if (!game || !unit || !row) return;
+  EventRemoveUnitEventsOfType(game, unit, SKILLS_EVENT_ITEM_AURA, key);
+  EventAddToUnit(game, unit, SKILLS_EVENT_ITEM_AURA, SkillsGetNextPulseFrame(game, unit, row, skillId, level), key,
+                 static_cast<u32>(skillId));
+  if ((row->abFlags[kSkillFlagImmediate / 8] >> (kSkillFlagImmediate % 8)) & 1)
+    SkillsDoSkill(game, unit, skillId, level, 1, 1, 0);
+}
+
+void SkillsStopItemAura(KGAMEDATA* game, Unit* unit, u32 key, i32 skillId) {
+  const SkillsRecord* row = ItemAuraRow(skillId);
+  if (!game || !unit || !row) return;
+  UnitSetState(unit, row->nAurastate, 0);
+  if (StatList* list = StatsGetListWithState(unit, row->nAurastate)) {
+    StatsRemoveListFromUnit(unit, list);
+    StatsFreeNonUnitList(list);
+  }
+  EventRemoveUnitEventsOfType(game, unit, SKILLS_EVENT_ITEM_AURA, key);
 }

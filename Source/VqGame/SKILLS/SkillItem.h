@@ -55,3 +55,16 @@ void SkillItemCancelUse(Unit* player);
 // without a row, for a row's start step (the use waits for a second request)
 // and for a refusal (in-use marks cleared, the client told the use ended).
 i32 SkillItemRunUseRow(KGAMEDATA* game, Unit* unit, Unit* item, Unit* target, i32 x, i32 y);
+
+// Do row 113: the first tome of the skill with a scroll left, or scroll of
+// it, in the unit's inventory used from its grid or belt; 1 when one was.
+i32 SrvDoUseBookOrScroll(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// The end of a cursor an item use put up (the client's 0x4C): an item of the
+// player's own is transmogrified (unit event 4 when it was); the client's
+// cursor reset. An item she does not hold is refused with a log line.
+void SkillsCancelItemCursor(KGAMEDATA* game, Unit* player, Unit* item);
+// An item's aura skill (stat 151; key the granting item's id, 0 without
+// one): its pulse scheduled, an "immediate" one cast at once; stopped, its
+// state and list gone with the pulse.
+void SkillsStartItemAura(KGAMEDATA* game, Unit* unit, u32 key, i32 skillId, i32 level);
+void SkillsStopItemAura(KGAMEDATA* game, Unit* unit, u32 key, i32 skillId);

@@ -22,6 +22,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/SKILLS/SkillItem.h"
 #include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnitDmg.h"
@@ -429,7 +430,7 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 110 SrvDoRangedOrSkillMissile
     nullptr,  // 111 SrvDoStateOnAlliedKin
     nullptr,  // 112 SrvDoRandomCurse
-    nullptr,  // 113 SrvDoUseBookOrScroll
+    SrvDoUseBookOrScroll,  // 113
     nullptr,  // 114 SrvDoSummonWithoutTargetList
     nullptr,  // 115 SrvDoSummonInMode8
     nullptr,  // 116 SrvDoShapeShift

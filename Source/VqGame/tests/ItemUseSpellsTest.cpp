@@ -1,14 +1,19 @@
 // What used potions and scrolls do through the item-use table: the rows
 // outside it, class-scaled and flat restores and their cap, the double
 // draught, timed rates a second potion lengthens, percent restores, cures
-// and the identify scroll's two requests.
+// and the identify scroll's two requests; a skill's use of a tome or scroll
+// and the end of an item cursor.
 #include <algorithm>
 #include <string>
 
 #include "ItemModeKit.h"
+#include "Tessel/KBytes.h"
+#include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqGame/SKILLS/SkillItem.h"
+#include "VqGame/GAME/Level.h"
+#include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/SKILLS/Skills.h"
 
 namespace srvtest {
@@ -17,6 +22,7 @@ namespace {
 class ItemUseSpells : public ItemModeKit {
  protected:
   static constexpr i32 kVitality = 3, kEnergy = 1, kStamina = 10, kMaxStamina = 11, kStrength = 0;
+  static constexpr i32 kFieldLevel = 21;
   static constexpr i32 kStateResistFire = 3, kStateResistCold = 4, kStatePoison = 2, kStateFreeze = 1;
 
   void SetUp() override {
@@ -247,6 +253,59 @@ TEST_F(ItemUseSpells, IdentifyAsksForItsTargetThenIdentifiesOnce) {
     EXPECT_NE(std::find(ids.begin(), ids.end(), 0x7C), ids.end());
   }
   EXPECT_FALSE(ITEMSDataTestFlags(ground, ITEMFLAG_IDENTIFIED));
+}
+
+// Do row 113 uses the first tome of the skill with a scroll left, or a
+// scroll of it; with neither it does nothing.
+TEST_F(ItemUseSpells, ASkillUsesATomeWithAScrollLeftOrAScrollOfIt) {
+  i32 x = 0, y = 0;
+  ASSERT_GT(m_world->BuildLevel(kFieldLevel, &x, &y), 0);
+  LevelWarpPlayer(m_game, m_player, kFieldLevel, 0);
+  const BooksRecord* book = DataTablesGetBooksRecord(0);
+  ASSERT_NE(book, nullptr);
+  const i32 skill = book->nBookSkill;
+  ASSERT_GE(skill, 0);
+  EXPECT_EQ(SrvDoUseBookOrScroll(m_game, m_player, skill, 1), 0);
+  Unit* empty = Stored("tbk", 0);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(SrvDoUseBookOrScroll(m_game, m_player, skill, 1), 0);
+  Unit* scroll = Stored("tsc");
+  ASSERT_NE(scroll, nullptr);
+  const u32 scrollId = scroll->dwUnitId;
+  EXPECT_EQ(SrvDoUseBookOrScroll(m_game, m_player, skill, 1), 1);
+  EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, scrollId), nullptr);
+  StatsSetUnitStat(empty, kStatQuantity, 2, 0);
+  EXPECT_EQ(SrvDoUseBookOrScroll(m_game, m_player, skill, 1), 1);
+  EXPECT_EQ(StatsGetUnitStat(empty, kStatQuantity, 0), 1);
+  EXPECT_EQ(SrvDoUseBookOrScroll(m_game, m_player, skill + 1, 1), 0) << "another skill";
+}
+
+// The end of an item cursor (0x4C) transmogrifies an item she holds and
+// resets her cursor; an item she does not hold is left alone.
+TEST_F(ItemUseSpells, TheEndOfAnItemCursorChangesOnlyAnItemSheHolds) {
+  const auto request = [&](Unit* item) {
+    u8 m[5] = {0x4C};
+    KStore32(m + 1, item ? item->dwUnitId : 0xFFFFFFFFu);
+    Sent();
+    EXPECT_EQ(PlrMsgDispatch(m_game, m_player, m, sizeof m), 0);
+    return Ids();
+  };
+  Unit* ground = OnGround("tmg");
+  ASSERT_NE(ground, nullptr);
+  const u32 groundId = ground->dwUnitId;
+  m_player->dwFlagsEx |= 0x40;
+  EXPECT_TRUE(request(ground).empty());
+  EXPECT_NE(SUnitFindUnit(m_game, UNIT_ITEM, groundId), nullptr);
+  EXPECT_NE(m_player->dwFlagsEx & 0x40, 0u);
+
+  Unit* own = Stored("tmg");
+  ASSERT_NE(own, nullptr);
+  const u32 ownId = own->dwUnitId;
+  const auto ids = request(own);
+  EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, ownId), nullptr);
+  EXPECT_EQ(m_player->dwFlagsEx & 0x40, 0u);
+  EXPECT_NE(std::find(ids.begin(), ids.end(), 0x3F), ids.end());
+  EXPECT_EQ(request(nullptr), std::vector<u8>{0x3F});
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/UNIT/SUnitTarget.h"
+#include "VqGame/SKILLS/SkillItem.h"
 #include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/SkillTables.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -388,6 +389,25 @@ TEST_F(SkillPulse, AnItemAuraStopsWhenItsLevelStatIsGone) {
   EXPECT_GT(second, first);
   StatsSetUnitStat(U("P"), 151, 0, kAura);
   ToFrame(second);
+  EXPECT_EQ(EventFrame(U("P"), SKILLS_EVENT_ITEM_AURA, 77), -1);
+}
+
+// An item's aura starts its pulse under the item's key and stops with its
+// state, its list and the pulse gone; a skill that is no aura does neither.
+TEST_F(SkillPulse, AnItemAuraStartsItsPulseAndStopsWithItsState) {
+  Lines({"new P player 1"});
+  const SkillsRecord* row = DataTablesGetSkillsRecord(kAura);
+  ASSERT_NE(row, nullptr);
+  const i32 state = row->nAurastate;
+  ASSERT_GT(state, 0);
+  SkillsStartItemAura(Game(), U("P"), 77, kAura, 3);
+  EXPECT_GT(EventFrame(U("P"), SKILLS_EVENT_ITEM_AURA, 77), 0);
+  EXPECT_EQ(EventFrame(U("P"), SKILLS_EVENT_ITEM_AURA, 78), -1);
+  UnitSetState(U("P"), state, 1);
+  SkillsStopItemAura(Game(), U("P"), 77, kAura);
+  EXPECT_EQ(EventFrame(U("P"), SKILLS_EVENT_ITEM_AURA, 77), -1);
+  EXPECT_FALSE(UnitHasState(U("P"), state));
+  SkillsStartItemAura(Game(), U("P"), 77, kPeriodic, 3);
   EXPECT_EQ(EventFrame(U("P"), SKILLS_EVENT_ITEM_AURA, 77), -1);
 }
 
