@@ -22,6 +22,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillItem.h"
 #include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -279,7 +280,7 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     nullptr,  // 53 SrvStMonsterChannel
     nullptr,  // 54 SrvStChargeTarget
     nullptr,  // 55 SrvStRollHitCount
-    nullptr,  // 56 SrvStHitAndRemember
+    SrvStHitAndRemember,  // 56
     nullptr,  // 57 SrvStFormStrike
     nullptr,  // 58 SrvStSkillHit
     nullptr,  // 59 SrvStChannelStart
@@ -433,11 +434,11 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoUseBookOrScroll,  // 113
     nullptr,  // 114 SrvDoSummonWithoutTargetList
     nullptr,  // 115 SrvDoSummonInMode8
-    nullptr,  // 116 SrvDoShapeShift
+    SrvDoShapeShift,  // 116
     nullptr,  // 117 SrvDoMissileVolley
     nullptr,  // 118 SrvDoWanderingVolley
     nullptr,  // 119 SrvDoSummonAtTargetPoint
-    nullptr,  // 120 SrvDoStackingHitBuff
+    SrvDoStackingHitBuff,  // 120
     nullptr,  // 121 SrvDoFormStrike
     nullptr,  // 122 SrvDoLeechHit
     nullptr,  // 123 SrvDoPlacedMissile
@@ -536,7 +537,7 @@ constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
     SrvEventAbsorbPhysical,  // 22
     SrvEventLifeSteal,  // 23
     nullptr,  // 24 SrvEventManaAbsorb
-    nullptr,  // 25 SrvEventAbsorbElemental
+    SrvEventAbsorbElemental,  // 25
     SrvEventOwnerPaysDamage,  // 26
     SrvEventSlowTarget,  // 27
     SrvEventRestoreLife,  // 28
