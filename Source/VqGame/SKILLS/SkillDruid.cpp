@@ -1,5 +1,6 @@
-// The druid's skill rows: forms of one state group worn one at a time, a
-// buff that stacks with each hit, and a pool that soaks elemental damage.
+// The druid's skill rows: summons, forms of one state group worn one at a
+// time, a buff that stacks with each hit, and a pool that soaks elemental
+// damage.
 #include "VqGame/SKILLS/SkillDruid.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Targets.h"
+#include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnitDmg.h"
@@ -26,6 +29,9 @@ constexpr i32 kStatStateSkill = 350, kStatStateLevel = 351, kStatStacks = 169, k
 constexpr i32 kFormSkillMode = 10;
 constexpr u32 kTimedList = 2;
 constexpr i32 kShownStep = 5;
+constexpr i32 kPetTargetList = 9, kSpawnMode8 = 8, kStateSummonedInMode8 = 150;
+constexpr i32 kStatLevel = 12, kStatLifeRegen = 74;
+constexpr u32 kPetUnitFlagCleared = 0x4;
 
 bool ValidState(i32 state) { return state > 0 && state < StatesGetNumStates(); }
 bool ValidStat(i32 stat) { return stat >= 0 && sgptDataTables && stat < sgptDataTables->nNumItemStatCost; }
@@ -58,7 +64,73 @@ void MarkSkill(StatList* list, i32 skillId, i32 level) {
   StatsListSetStatValue(list, kStatStateLevel, level, 0);
 }
 
+// A pet of the skill's summon row for the owner, at (x, y) with the point
+// flag; the mode given, or the row's own for -1. Null for a "pettype"
+// outside the table or a monster that cannot be placed.
+Unit* SummonPet(KGAMEDATA* game, Unit* owner, const SkillsRecord* row, i32 skillId, i32 level, u32 flags, i32 x,
+                i32 y, i32 mode) {
+  if (!sgptDataTables || row->nPettype >= sgptDataTables->nNumPetType) return nullptr;
+  i32 summonMode = 1;
+  const i32 monster = SkillsGetSummonMonster(owner, skillId, level, &summonMode);
+  if (monster < 0) return nullptr;
+  PetCreateParams p{};
+  p.dwFlags = flags;
+  p.hOwner = owner;
+  p.nMonster = monster;
+  p.nMode = mode >= 0 ? mode : summonMode;
+  p.nX = x;
+  p.nY = y;
+  p.nPetType = row->nPettype;
+  p.nPetMax = SkillsEvalCalc(owner, row->nPetmax, skillId, level);
+  return SkillsCreatePet(game, &p);
+}
+
+i32 AtLeastOne(Unit* unit, i32 calc, i32 skillId, i32 level) {
+  return std::max(SkillsEvalCalc(unit, calc, skillId, level), 1);
+}
+
 }  // namespace
+
+i32 SrvDoSummonWithoutTargetList(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  i32 x = 0, y = 0;
+  if (!game || !unit || !row) return 0;
+  SkillsGetTargetPoint(game, unit, &x, &y);
+  unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
+  Unit* pet = SummonPet(game, unit, row, skillId, level, 0, x, y, -1);
+  if (!pet) return 0;
+  pet->dwFlags &= ~kPetUnitFlagCleared;
+  StatsSetUnitStat(pet, kStatLifeRegen, 0, 0);
+  SkillsSetPetLevel(game, unit, pet, AtLeastOne(unit, row->nCalc2, skillId, level), level);
+  SkillsApplySummonColumns(game, unit, pet, skillId, level, 0);
+  return 1;
+}
+
+i32 SrvDoSummonInMode8(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!game || !unit || !row) return 0;
+  unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
+  Unit* pet = SummonPet(game, unit, row, skillId, level, 0, 0, 0, kSpawnMode8);
+  if (!pet) return 0;
+  TargetsAddUnit(game, pet, 0, kPetTargetList);
+  UnitSetState(pet, kStateSummonedInMode8, 1);
+  StatsSetUnitStat(pet, kStatLevel, AtLeastOne(unit, row->nCalc2, skillId, level), 0);
+  SkillsApplySummonColumns(game, unit, pet, skillId, level, 0);
+  return 1;
+}
+
+i32 SrvDoSummonAtTargetPoint(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  i32 x = 0, y = 0;
+  if (!game || !unit || !row || !SkillsGetTargetPoint(game, unit, &x, &y)) return 0;
+  unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
+  Unit* pet = SummonPet(game, unit, row, skillId, level, 0, x, y, -1);
+  if (!pet) return 0;
+  TargetsAddUnit(game, pet, 0, kPetTargetList);
+  SkillsSetPetLevel(game, unit, pet, AtLeastOne(unit, row->nCalc2, skillId, level), level);
+  SkillsApplySummonColumns(game, unit, pet, skillId, level, 0);
+  return 1;
+}
 
 i32 SrvStHitAndRemember(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);

@@ -1,5 +1,5 @@
-// The druid's skill rows: shape-shift forms, the stacking hit buff and the
-// elemental absorb pool.
+// The druid's skill rows: summons, shape-shift forms, the stacking hit buff
+// and the elemental absorb pool.
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -9,6 +9,15 @@ struct Unit;
 struct StatList;
 struct DamageRecord;
 
+// Summons of the skill's row ("pettype" in the table, "petmax"), the
+// caster marked as having acted; 0 when none is made. Do 114: at the target
+// point without the owner's target list, unit flag 0x4 cleared, stat 74 0,
+// level calc2. Do 115: in spawn mode 8 with the target list, state 150 and
+// monster level calc2. Do 119: at the target point (needed) with the list,
+// level calc2.
+i32 SrvDoSummonWithoutTargetList(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoSummonInMode8(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoSummonAtTargetPoint(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 // Start 56: a hit roll with the skill's to-hit prepares the hit (damage
 // percent calc1, calc4 of "EType"); the skill's first scratch word records
 // the hit (1) or the miss (0).

@@ -432,12 +432,12 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 111 SrvDoStateOnAlliedKin
     nullptr,  // 112 SrvDoRandomCurse
     SrvDoUseBookOrScroll,  // 113
-    nullptr,  // 114 SrvDoSummonWithoutTargetList
-    nullptr,  // 115 SrvDoSummonInMode8
+    SrvDoSummonWithoutTargetList,  // 114
+    SrvDoSummonInMode8,  // 115
     SrvDoShapeShift,  // 116
     nullptr,  // 117 SrvDoMissileVolley
     nullptr,  // 118 SrvDoWanderingVolley
-    nullptr,  // 119 SrvDoSummonAtTargetPoint
+    SrvDoSummonAtTargetPoint,  // 119
     SrvDoStackingHitBuff,  // 120
     nullptr,  // 121 SrvDoFormStrike
     nullptr,  // 122 SrvDoLeechHit

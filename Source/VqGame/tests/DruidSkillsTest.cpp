@@ -1,14 +1,16 @@
-// The druid's rows: forms of one state group worn one at a time, the buff
-// that stacks with each remembered hit, and the pool that soaks fire, cold
-// and lightning damage in that order.
+// The druid's rows: summons of each kind, forms of one state group worn one
+// at a time, the buff that stacks with each remembered hit, and the pool
+// that soaks fire, cold and lightning damage in that order.
 #include "MissileKit.h"
 
+#include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
+#include "VqGame/PLAYER/Pets.h"
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/Skills.h"
 
@@ -182,6 +184,63 @@ TEST_F(DruidSkills, AnElementalPoolSoaksFireThenColdThenLightning) {
     StatsRemoveListFromUnit(p, now);
     StatsListFree(now);
     UnitSetState(p, kPoolState, 0);
+  }
+}
+
+// Each summon row makes one pet of the skill's row, owned as its
+// "pettype" says, at the level calc2 gives; the row without a target list
+// clears the pet's regeneration; a "pettype" outside the table makes none.
+TEST_F(DruidSkills, TheSummonRowsMakeOnePetEachOfTheirKind) {
+  constexpr i32 kWolfClass = 1, kSingle = 1;
+  constexpr u8 kNeutralMode = 1;
+  SkillsRecord* row = DataTablesGetSkillsRecord(kFormA);
+  ASSERT_NE(row, nullptr);
+  srvtest::Keep<i16> summon(&row->nSummon);
+  srvtest::Keep<u8> petType(&row->nPettype), mode(&row->nSummode);
+  // Spawn collision 3 lets every square take the pet.
+  auto* look = const_cast<MonStats2Record*>(DataTablesGetMonStats2Record(kWolfClass));
+  ASSERT_NE(look, nullptr);
+  srvtest::Keep<u8> spawnCol(&look->nSpawnCol);
+  look->nSpawnCol = 3;
+  srvtest::Keep<i32> petMax(&row->nPetmax), calc2(&row->nCalc2), par1(&row->nParam1), par3(&row->nParam3);
+  const struct {
+    const char* name;
+    i32 (*function)(KGAMEDATA*, Unit*, i32, i32);
+    bool regenCleared, levelStat;
+  } rows[] = {{"without a target list", SrvDoSummonWithoutTargetList, true, false},
+              {"in mode 8", SrvDoSummonInMode8, false, true},
+              {"at the target point", SrvDoSummonAtTargetPoint, false, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Open({});
+    Lines({"new P player 0"});
+    Unit* p = U("P");
+    row->nSummon = kWolfClass;
+    row->nPettype = kSingle;
+    row->nSummode = kNeutralMode;
+    row->nPetmax = ParamReading(p, kFormA, &row->nParam1);
+    row->nCalc2 = ParamReading(p, kFormA, &row->nParam3);
+    row->nParam1 = 3;
+    row->nParam3 = 5;
+    // A free square a few steps off.
+    PathSetTargetUnit(static_cast<UnitPath*>(p->hPath), nullptr);
+    PathSetTargetCoords(static_cast<UnitPath*>(p->hPath), UnitGetX(p) + 3, UnitGetY(p));
+    const i32 before = PlayerPetsCountAll(p);
+    ASSERT_EQ(r.function(Game(), p, kFormA, 1), 1);
+    EXPECT_EQ(PlayerPetsCountAll(p), before + 1);
+    struct Found {
+      Unit* pet = nullptr;
+    } found;
+    PlayerPetsForEachPet(
+        Game(), p, [](KGAMEDATA*, Unit*, Unit* pet, void* a) { static_cast<Found*>(a)->pet = pet; }, &found);
+    ASSERT_NE(found.pet, nullptr);
+    EXPECT_EQ(found.pet->dwClassId, static_cast<u32>(kWolfClass));
+    EXPECT_EQ(PlayerPetsGetPetType(p, found.pet), kSingle);
+    if (r.regenCleared) EXPECT_EQ(StatsGetUnitStat(found.pet, 74, 0), 0);
+    if (r.levelStat) EXPECT_EQ(StatsGetUnitStat(found.pet, 12, 0), 5);
+    row->nPettype = 0xFF;
+    EXPECT_EQ(r.function(Game(), p, kFormA, 1), 0);
+    EXPECT_EQ(PlayerPetsCountAll(p), before + 1);
   }
 }
 
