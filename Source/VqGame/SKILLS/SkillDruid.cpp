@@ -1,6 +1,6 @@
 // The druid's skill rows: summons, forms of one state group worn one at a
-// time, a buff that stacks with each hit, and a pool that soaks elemental
-// damage.
+// time, a buff that stacks with each hit, a state that pulses damage around
+// its wearer, and a pool that soaks elemental damage.
 #include "VqGame/SKILLS/SkillDruid.h"
 
 #include <algorithm>
@@ -8,11 +8,15 @@
 
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
@@ -32,6 +36,8 @@ constexpr i32 kShownStep = 5;
 constexpr i32 kPetTargetList = 9, kSpawnMode8 = 8, kStateSummonedInMode8 = 150;
 constexpr i32 kStatLevel = 12, kStatLifeRegen = 74;
 constexpr u32 kPetUnitFlagCleared = 0x4;
+constexpr i32 kSkillFlagInTown = 8;
+constexpr i32 kMostRadius = 32;
 
 bool ValidState(i32 state) { return state > 0 && state < StatesGetNumStates(); }
 bool ValidStat(i32 stat) { return stat >= 0 && sgptDataTables && stat < sgptDataTables->nNumItemStatCost; }
@@ -83,6 +89,11 @@ Unit* SummonPet(KGAMEDATA* game, Unit* owner, const SkillsRecord* row, i32 skill
   p.nPetType = row->nPettype;
   p.nPetMax = SkillsEvalCalc(owner, row->nPetmax, skillId, level);
   return SkillsCreatePet(game, &p);
+}
+
+bool InTownOrNowhere(Unit* unit) {
+  GameRoom* room = UnitGetRoom(unit);
+  return !room || DungeonIsTownRoom(room);
 }
 
 i32 AtLeastOne(Unit* unit, i32 calc, i32 skillId, i32 level) {
@@ -204,6 +215,64 @@ i32 SrvDoStackingHitBuff(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   StatsListSetStatValue(list, kStatStacks, stacks, 0);
   MarkSkill(list, skillId, level);
   SkillsSetAuraStatsInList(list, unit, skillId, stacks);
+  return 1;
+}
+
+i32 SrvDoPeriodicState(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  Skill* used = UsedSkill(unit, skillId);
+  if (!game || !row || !used || !ValidState(row->nAurastate)) return 0;
+  unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
+  const i32 seed = static_cast<i32>(SeedRoll(&unit->tSeed, 65536));
+  const i32 state = row->nAurastate;
+  const i32 expiry = Later(game, SkillsEvalCalc(unit, row->nAuralencalc, skillId, level));
+  StatList* list = OwnStateList(unit, state, expiry, SkillsEndStateDefault);
+  if (!list) return 0;
+  StatsListSetExpireFrame(list, expiry);
+  EventAddToUnit(game, unit, SKILLS_EVENT_TIMED_STATS, expiry, 0, 0);
+  SkillsSetAuraStatsInList(list, unit, skillId, level);
+  MarkSkill(list, skillId, level);
+  EventRemoveUnitEventsOfType(game, unit, SKILLS_EVENT_STATE_ACTIVE, static_cast<u32>(skillId));
+  EventAddToUnit(game, unit, SKILLS_EVENT_STATE_ACTIVE, Later(game, row->nParam4), static_cast<u32>(skillId),
+                 static_cast<u32>(level));
+  SkillsSetSkillVar1(used, seed);
+  return 1;
+}
+
+namespace {
+
+// A pulse of a periodic state goes on only while the state lasts, and out
+// of town unless the skill works there; else its list, state and pulses go.
+bool PulseMayGoOn(KGAMEDATA* game, Unit* unit, const SkillsRecord* row, i32 skillId, i32 level) {
+  const bool valid = unit && row && level >= 1 && ValidState(row->nAurastate);
+  if (valid && UnitHasState(unit, row->nAurastate)) {
+    if (((row->abFlags[kSkillFlagInTown / 8] >> (kSkillFlagInTown % 8)) & 1) || !InTownOrNowhere(unit)) return true;
+    if (StatList* list = StatsGetListWithState(unit, row->nAurastate)) {
+      StatsRemoveListFromUnit(unit, list);
+      StatsFreeNonUnitList(list);
+    }
+    UnitSetState(unit, row->nAurastate, 0);
+  }
+  if (unit) EventRemoveUnitEventsOfType(game, unit, SKILLS_EVENT_STATE_ACTIVE, static_cast<u32>(skillId));
+  return false;
+}
+
+}  // namespace
+
+i32 SrvDoPeriodicBlast(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!game || !PulseMayGoOn(game, unit, row, skillId, level)) return 0;
+  const i32 radius = std::clamp(SkillsEvalCalc(unit, row->nAurarangecalc, skillId, level), 0, kMostRadius);
+  if (radius <= 0) return 0;
+  EventAddToUnit(game, unit, SKILLS_EVENT_STATE_ACTIVE, Later(game, row->nParam4), static_cast<u32>(skillId),
+                 static_cast<u32>(level));
+  DamageRecord record{};
+  SkillsFillPhysicalDamage(unit, &record, skillId, level);
+  SkillsFillElementalDamage(unit, &record, skillId, level);
+  record.wResultFlags |= static_cast<u16>(row->nResultFlags);
+  record.dwHitFlags |= static_cast<u32>(row->nHitFlags);
+  SkillsDamageUnitsInRadius(game, unit, UnitGetX(unit), UnitGetY(unit), radius, &record,
+                            static_cast<u32>(row->nAurafilter));
   return 1;
 }
 

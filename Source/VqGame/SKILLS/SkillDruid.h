@@ -1,5 +1,5 @@
-// The druid's skill rows: summons, shape-shift forms, the stacking hit buff
-// and the elemental absorb pool.
+// The druid's skill rows: summons, shape-shift forms, the stacking hit buff,
+// the pulsing state and the elemental absorb pool.
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -28,6 +28,13 @@ i32 SrvDoShapeShift(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 // Do 120: the remembered hit resolved; on a hit the buff state refreshed
 // with one more stack, at most calc2, its aura stats at the stack count.
 i32 SrvDoStackingHitBuff(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 124: the skill's state for "auralencalc" frames, its pulse (the
+// state's "srvactivefunc") every "Param4" frames, a seed in the scratch word.
+i32 SrvDoPeriodicState(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 145, the pulse: the skill's damage to every unit "aurafilter" passes
+// within "aurarangecalc" (0..32; 0 ends the pulses). The state gone, or in
+// town for a skill without "InTown", the pulses end (0).
+i32 SrvDoPeriodicBlast(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 // Event 25: the "aurastate" list's pool ("aurastat1", of "aurastat2") takes
 // fire, then cold, then lightning damage; an empty pool ends the state.
 i32 SrvEventAbsorbElemental(KGAMEDATA* game, i32 kind, Unit* unit, Unit* other, DamageRecord* record, i32 skillId,

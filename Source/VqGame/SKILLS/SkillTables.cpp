@@ -442,7 +442,7 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 121 SrvDoFormStrike
     nullptr,  // 122 SrvDoLeechHit
     nullptr,  // 123 SrvDoPlacedMissile
-    nullptr,  // 124 SrvDoPeriodicState
+    SrvDoPeriodicState,  // 124
     nullptr,  // 125 SrvDoPerpendicularMissile
     nullptr,  // 126 SrvDoChannelledVolley
     nullptr,  // 127 SrvDoHealOwnerFromHit
@@ -463,7 +463,7 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 142 SrvDoSkillAreaHit
     nullptr,  // 143 SrvDoMissileCircleWaveAlt
     nullptr,  // 144 SrvDoSummonTrio
-    nullptr,  // 145 SrvDoPeriodicBlast
+    SrvDoPeriodicBlast,  // 145
     nullptr,  // 146 SrvDoPeriodicMissile
     nullptr,  // 147 SrvDoFollowOwner
     nullptr,  // 148 SrvDoComponentMissileA

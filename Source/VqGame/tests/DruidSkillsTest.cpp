@@ -10,6 +10,7 @@
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
+#include "VqGame/GAME/Event.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -44,6 +45,13 @@ i32 ParamReading(Unit* caster, i32 skillId, i32* param) {
     }
   }
   ADD_FAILURE() << "no kit formula reads as a parameter";
+  return -1;
+}
+
+// The frame of the unit's first event of the type and first argument; -1.
+i32 EventFrame(Unit* u, i32 type, u32 arg1) {
+  for (TimedEventRecord* e = u->pTimedEvents; e; e = e->pUnitNext)
+    if (e->nType == type && e->dwArg1 == arg1) return e->nFrame;
   return -1;
 }
 
@@ -185,6 +193,52 @@ TEST_F(DruidSkills, AnElementalPoolSoaksFireThenColdThenLightning) {
     StatsListFree(now);
     UnitSetState(p, kPoolState, 0);
   }
+}
+
+// The periodic state lasts "auralencalc" frames and pulses every "Param4";
+// a pulse with a radius schedules the next, one with radius 0 ends them, and
+// once the state is gone the pulse removes its own events.
+TEST_F(DruidSkills, APeriodicStatePulsesWhileItLastsAndItsRadiusHolds) {
+  Lines({"new P player 0", "skill P 180 1"});
+  Unit* p = U("P");
+  SkillsRecord* row = DataTablesGetSkillsRecord(kFormA);
+  ASSERT_NE(row, nullptr);
+  srvtest::Keep<i16> state(&row->nAurastate), stat(&row->nAurastat1);
+  srvtest::Keep<i32> len(&row->nAuralencalc), range(&row->nAurarangecalc), par1(&row->nParam1), par3(&row->nParam3),
+      every(&row->nParam4);
+  srvtest::Keep<u8> flags(&row->abFlags[1]);
+  row->abFlags[1] |= 1;  // "InTown": wherever the session put the player
+  row->nAurastate = kBuffState;
+  row->nAurastat1 = -1;
+  row->nAuralencalc = ParamReading(p, kFormA, &row->nParam1);
+  row->nAurarangecalc = ParamReading(p, kFormA, &row->nParam3);
+  row->nParam1 = 100;
+  row->nParam3 = 5;
+  row->nParam4 = 25;
+  Skill* skill = SkillsGetSkillByIdAndOwner(p, kFormA, -1);
+  ASSERT_NE(skill, nullptr);
+  UnitSetUsedSkill(p, skill);
+  const i32 start = Game()->nFrame;
+  ASSERT_EQ(SrvDoPeriodicState(Game(), p, kFormA, 1), 1);
+  ASSERT_TRUE(UnitHasState(p, kBuffState));
+  StatList* list = StatsGetListWithState(p, kBuffState);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(StatsListGetExpireFrame(list), start + 100);
+  EXPECT_EQ(EventFrame(p, SKILLS_EVENT_STATE_ACTIVE, kFormA), start + 25);
+
+  EventRemoveUnitEventsOfType(Game(), p, SKILLS_EVENT_STATE_ACTIVE, kFormA);  // as the pulse's own event fires
+  EXPECT_EQ(SrvDoPeriodicBlast(Game(), p, kFormA, 1), 1);
+  EXPECT_EQ(EventFrame(p, SKILLS_EVENT_STATE_ACTIVE, kFormA), start + 25);
+  EventRemoveUnitEventsOfType(Game(), p, SKILLS_EVENT_STATE_ACTIVE, kFormA);
+  row->nParam3 = 0;
+  EXPECT_EQ(SrvDoPeriodicBlast(Game(), p, kFormA, 1), 0);
+  EXPECT_EQ(EventFrame(p, SKILLS_EVENT_STATE_ACTIVE, kFormA), -1) << "radius 0 ends the pulses";
+
+  row->nParam3 = 5;
+  ASSERT_EQ(SrvDoPeriodicState(Game(), p, kFormA, 1), 1);
+  UnitSetState(p, kBuffState, 0);
+  EXPECT_EQ(SrvDoPeriodicBlast(Game(), p, kFormA, 1), 0);
+  EXPECT_EQ(EventFrame(p, SKILLS_EVENT_STATE_ACTIVE, kFormA), -1) << "the state gone, its pulses go";
 }
 
 // Each summon row makes one pet of the skill's row, owned as its
