@@ -29,10 +29,9 @@
 
 namespace {
 
-constexpr i32 kStatStateSkill = 350, kStatStateLevel = 351, kStatStacks = 169, kStatAbsorbShown = 84;
+constexpr i32 kStatStateSkill = 350, kStatStateLevel = 351, kStatStacks = 169;
 constexpr i32 kFormSkillMode = 10;
 constexpr u32 kTimedList = 2;
-constexpr i32 kShownStep = 5;
 constexpr i32 kPetTargetList = 9, kSpawnMode8 = 8, kStateSummonedInMode8 = 150;
 constexpr i32 kStatLevel = 12, kStatLifeRegen = 74;
 constexpr u32 kPetUnitFlagCleared = 0x4;
@@ -62,6 +61,16 @@ StatList* OwnStateList(Unit* unit, i32 state, i32 expiry, void (*end)(Unit*, i32
   StatsListSetRemoveCallback(list, end);
   StatsListLinkToUnit(unit, list, 1);
   UnitSetState(unit, state, 1);
+  return list;
+}
+
+// The unit's list of the state (made with the default end when it has none)
+// ending at expiry, with its expiry event.
+StatList* RefreshedStateList(KGAMEDATA* game, Unit* unit, i32 state, i32 expiry) {
+  StatList* list = OwnStateList(unit, state, expiry, SkillsEndStateDefault);
+  if (!list) return nullptr;
+  StatsListSetExpireFrame(list, expiry);
+  EventAddToUnit(game, unit, SKILLS_EVENT_TIMED_STATS, expiry, 0, 0);
   return list;
 }
 
@@ -205,10 +214,8 @@ i32 SrvDoStackingHitBuff(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   if (!SkillsGetSkillVar1(used)) return 1;
   const i32 state = row->nAurastate;
   const i32 expiry = Later(game, SkillsEvalCalc(unit, row->nAuralencalc, skillId, level));
-  StatList* list = OwnStateList(unit, state, expiry, SkillsEndStateDefault);
+  StatList* list = RefreshedStateList(game, unit, state, expiry);
   if (!list) return 0;
-  StatsListSetExpireFrame(list, expiry);
-  EventAddToUnit(game, unit, SKILLS_EVENT_TIMED_STATS, expiry, 0, 0);
   UnitSetStateUpdateBit(unit, state, 1);
   const i32 most = SkillsEvalCalc(unit, row->nCalc2, skillId, level);
   const i32 stacks = std::max(std::min<i64>(most, i64{StatsListGetStat(list, kStatStacks, 0)} + 1), i64{0});
@@ -226,10 +233,8 @@ i32 SrvDoPeriodicState(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   const i32 seed = static_cast<i32>(SeedRoll(&unit->tSeed, 65536));
   const i32 state = row->nAurastate;
   const i32 expiry = Later(game, SkillsEvalCalc(unit, row->nAuralencalc, skillId, level));
-  StatList* list = OwnStateList(unit, state, expiry, SkillsEndStateDefault);
+  StatList* list = RefreshedStateList(game, unit, state, expiry);
   if (!list) return 0;
-  StatsListSetExpireFrame(list, expiry);
-  EventAddToUnit(game, unit, SKILLS_EVENT_TIMED_STATS, expiry, 0, 0);
   SkillsSetAuraStatsInList(list, unit, skillId, level);
   MarkSkill(list, skillId, level);
   EventRemoveUnitEventsOfType(game, unit, SKILLS_EVENT_STATE_ACTIVE, static_cast<u32>(skillId));
@@ -288,17 +293,6 @@ i32 SrvEventAbsorbElemental(KGAMEDATA*, i32, Unit* unit, Unit*, DamageRecord* re
     *field = static_cast<i32>(*field - taken);
     pool -= taken;
   }
-  if (pool <= 0) {
-    UnitSetState(unit, row->nAurastate, 0);
-    StatsRemoveListFromUnit(unit, list);
-    StatsListFree(list);
-    return 1;
-  }
-  StatsListSetStatValue(list, row->nAurastat1, static_cast<i32>(pool), 0);
-  const i64 shown = pool * 100 / size;
-  if (std::llabs(shown - StatsListGetStat(list, kStatAbsorbShown, 0)) >= kShownStep) {
-    StatsListSetStatValue(list, kStatAbsorbShown, static_cast<i32>(shown), 0);
-    UnitSetStateUpdateBit(unit, row->nAurastate, 1);
-  }
+  SkillsStoreAbsorbPool(unit, row, list, pool, size);
   return 1;
 }
