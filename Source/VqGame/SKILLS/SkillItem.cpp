@@ -149,8 +149,10 @@ i32 UsePotion(KGAMEDATA* game, Unit* unit, Unit* item, PotionKind kind) {
           if (i64{SeedRoll(&unit->tSeed, 100)} < h) amount *= 2;
         }
       }
+      // Table values: within i32 before the shift, so the shift stays in 64 bits.
       const ItemStatCostRecord* cost = DataTablesGetItemStatCostRecord(stat);
-      amount <<= cost ? std::min<i32>(cost->nValShift, 24) : 0;
+      const i32 shift = cost ? std::min<i32>(cost->nValShift, 24) : 0;
+      amount = std::clamp<i64>(amount, INT32_MIN, INT32_MAX) * (i64{1} << shift);
     }
     if (amount <= 0) continue;
     i32 value = Clamp32(amount);

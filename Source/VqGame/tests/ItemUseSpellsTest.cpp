@@ -111,6 +111,13 @@ TEST_F(ItemUseSpells, AHealingPotionIsScaledByClassAndARestoreIsFlat) {
   EXPECT_EQ(Get(STATS_HITPOINTS), 1000 << 8);
   EXPECT_EQ(Drink("hp3"), 1) << "a full player still drinks it";
   EXPECT_EQ(Get(STATS_HITPOINTS), 1000 << 8);
+  // A table amount at the top of 32 bits, doubled by class, still stops at
+  // the maximum.
+  Change(&Row("hp1")->nCalc1, Formula("2147483647"));
+  m_player->dwClassId = 4;
+  Set(STATS_HITPOINTS, 10 << 8);
+  EXPECT_EQ(Drink("hp1"), 1);
+  EXPECT_EQ(Get(STATS_HITPOINTS), 1000 << 8);
 }
 
 // Vitality is the chance of a double draught of life: never at 0, now and
