@@ -9,13 +9,13 @@
 #include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
-#include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemsData.h"
-#include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
@@ -142,8 +142,8 @@ i32 UsePotion(KGAMEDATA* game, Unit* unit, Unit* item, PotionKind kind) {
       if (stat == kStatLifeRegen || stat == kStatManaRegen) amount *= 256;
       if (kind == PotionKind::kHealing && (life || mana)) {
         amount = amount * RestoreHalves(unit, life) / 2;
-        // The unit's vitality (life) or energy (mana) is its chance in 200
-        // of a double draught.
+        // The more vitality (life) or energy (mana), the likelier a double
+        // draught; none never doubles.
         if (const i32 a = StatsGetUnitStat(unit, life ? kStatVitality : kStatEnergy, 0); a > 0) {
           const i64 h = SeedRoll(&unit->tSeed, a) / 2;
           if (i64{SeedRoll(&unit->tSeed, 100)} < h) amount *= 2;
