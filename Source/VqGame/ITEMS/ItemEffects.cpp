@@ -30,6 +30,7 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/ITEMS/ItemMode.h"
+#include "VqGame/SKILLS/SkillItem.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitTarget.h"
@@ -384,8 +385,8 @@ void ItemModeOnStatChanged(KGAMEDATA* game, Unit* unit, Unit* source, u32 key, i
       break;
     case 151:
       if (!source) break;
-      if (newValue != 0) ItemAuraStart(game, unit, source->dwUnitId, param, newValue);
-      else ItemAuraStop(game, unit, source->dwUnitId, param);
+      if (newValue != 0) SkillsStartItemAura(game, unit, source->dwUnitId, param, newValue);
+      else SkillsStopItemAura(game, unit, source->dwUnitId, param);
       break;
     case 204: {
       if (!source) break;

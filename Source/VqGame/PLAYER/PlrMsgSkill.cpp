@@ -27,6 +27,7 @@
 #include "VqGame/PLAYER/PlrMsgItems.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/SKILLS/SkillServices.h"
+#include "VqGame/SKILLS/SkillItem.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitTarget.h"
@@ -279,7 +280,7 @@ i32 PlrMsgOnItemTargetSkill(KGAMEDATA* game, Unit* player, const u8* message, i3
   const u32 id = KLoad32(message + 1);
   Unit* item = SUnitFindUnit(game, UNIT_ITEM, id);
   if (!item && id != kOwnSkill) return 1;
-  SkillsEndItemTarget(game, player, item);
+  SkillsCancelItemCursor(game, player, item);
   return 0;
 }
 

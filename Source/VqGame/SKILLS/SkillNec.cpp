@@ -356,20 +356,23 @@ i32 SrvEventAbsorbPhysical(KGAMEDATA*, i32, Unit* unit, Unit*, DamageRecord* rec
   const i64 size = ValidStat(skill->nAurastat2) ? std::max(StatsListGetStat(list, skill->nAurastat2, 0), 1) : 1;
   const i64 damage = record->nDam;
   record->nDam = static_cast<i32>(std::max<i64>(damage - pool, 0));
-  const i64 left = pool - damage;
+  SkillsStoreAbsorbPool(unit, skill, list, pool - damage, size);
+  return 1;
+}
+
+void SkillsStoreAbsorbPool(Unit* unit, const SkillsRecord* skill, StatList* list, i64 left, i64 size) {
   if (left <= 0) {
     UnitSetState(unit, skill->nAurastate, 0);
     StatsRemoveListFromUnit(unit, list);
     StatsListFree(list);
-    return 1;
+    return;
   }
-  StatsListSetStatValue(list, skill->nAurastat1, static_cast<i32>(left), 0);
-  const i64 shown = left * 100 / size;
+  StatsListSetStatValue(list, skill->nAurastat1, static_cast<i32>(std::min<i64>(left, INT32_MAX)), 0);
+  const i64 shown = left * 100 / std::max<i64>(size, 1);
   if (std::llabs(shown - StatsListGetStat(list, kStatAbsorbShown, 0)) >= 5) {
-    StatsListSetStatValue(list, kStatAbsorbShown, static_cast<i32>(shown), 0);
+    StatsListSetStatValue(list, kStatAbsorbShown, static_cast<i32>(std::min<i64>(shown, INT32_MAX)), 0);
     UnitSetStateUpdateBit(unit, skill->nAurastate, 1);
   }
-  return 1;
 }
 
 i32 SrvEventSlowTarget(KGAMEDATA*, i32, Unit* unit, Unit* other, DamageRecord*, i32, i32) {

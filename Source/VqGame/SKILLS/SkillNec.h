@@ -7,6 +7,8 @@
 
 struct KGAMEDATA;
 struct Unit;
+struct SkillsRecord;
+struct StatList;
 
 i32 SkillsApplySummonColumns(KGAMEDATA* game, Unit* owner, Unit* pet, i32 skill, i32 level, i32 itemLevel);
 BOOL SkillsSetPetLevel(KGAMEDATA* game, Unit* owner, Unit* pet, i32 level, i32 skillLevel);
@@ -35,6 +37,10 @@ i32 SrvEventHealOther(KGAMEDATA* game, i32 kind, Unit* unit, Unit* other, Damage
 i32 SrvEventAbsorbPhysical(KGAMEDATA* game, i32 kind, Unit* unit, Unit* other, DamageRecord* record, i32 skill,
                            i32 level);
 i32 SrvEventSlowTarget(KGAMEDATA* game, i32 kind, Unit* unit, Unit* other, DamageRecord* record, i32 skill, i32 level);
+// What is left of an absorb pool (the skill's "aurastat1" in its
+// "aurastate" list, of size size): none ends the state and frees the list;
+// else stored, its percent (stat 84) sent when it moved by 5 or more.
+void SkillsStoreAbsorbPool(Unit* unit, const SkillsRecord* skill, StatList* list, i64 left, i64 size);
 // The ring of squares a ring summon fills around its target point.
 struct SummonRingOffset {
   i8 nX, nY;

@@ -22,6 +22,8 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/SKILLS/SkillDruid.h"
+#include "VqGame/SKILLS/SkillItem.h"
 #include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnitDmg.h"
@@ -278,7 +280,7 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     nullptr,  // 53 SrvStMonsterChannel
     nullptr,  // 54 SrvStChargeTarget
     nullptr,  // 55 SrvStRollHitCount
-    nullptr,  // 56 SrvStHitAndRemember
+    SrvStHitAndRemember,  // 56
     nullptr,  // 57 SrvStFormStrike
     nullptr,  // 58 SrvStSkillHit
     nullptr,  // 59 SrvStChannelStart
@@ -429,18 +431,18 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 110 SrvDoRangedOrSkillMissile
     nullptr,  // 111 SrvDoStateOnAlliedKin
     nullptr,  // 112 SrvDoRandomCurse
-    nullptr,  // 113 SrvDoUseBookOrScroll
-    nullptr,  // 114 SrvDoSummonWithoutTargetList
-    nullptr,  // 115 SrvDoSummonInMode8
-    nullptr,  // 116 SrvDoShapeShift
+    SrvDoUseBookOrScroll,  // 113
+    SrvDoSummonWithoutTargetList,  // 114
+    SrvDoSummonInMode8,  // 115
+    SrvDoShapeShift,  // 116
     nullptr,  // 117 SrvDoMissileVolley
     nullptr,  // 118 SrvDoWanderingVolley
-    nullptr,  // 119 SrvDoSummonAtTargetPoint
-    nullptr,  // 120 SrvDoStackingHitBuff
+    SrvDoSummonAtTargetPoint,  // 119
+    SrvDoStackingHitBuff,  // 120
     nullptr,  // 121 SrvDoFormStrike
     nullptr,  // 122 SrvDoLeechHit
     nullptr,  // 123 SrvDoPlacedMissile
-    nullptr,  // 124 SrvDoPeriodicState
+    SrvDoPeriodicState,  // 124
     nullptr,  // 125 SrvDoPerpendicularMissile
     nullptr,  // 126 SrvDoChannelledVolley
     nullptr,  // 127 SrvDoHealOwnerFromHit
@@ -461,7 +463,7 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 142 SrvDoSkillAreaHit
     nullptr,  // 143 SrvDoMissileCircleWaveAlt
     nullptr,  // 144 SrvDoSummonTrio
-    nullptr,  // 145 SrvDoPeriodicBlast
+    SrvDoPeriodicBlast,  // 145
     nullptr,  // 146 SrvDoPeriodicMissile
     nullptr,  // 147 SrvDoFollowOwner
     nullptr,  // 148 SrvDoComponentMissileA
@@ -535,7 +537,7 @@ constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
     SrvEventAbsorbPhysical,  // 22
     SrvEventLifeSteal,  // 23
     nullptr,  // 24 SrvEventManaAbsorb
-    nullptr,  // 25 SrvEventAbsorbElemental
+    SrvEventAbsorbElemental,  // 25
     SrvEventOwnerPaysDamage,  // 26
     SrvEventSlowTarget,  // 27
     SrvEventRestoreLife,  // 28

@@ -49,9 +49,6 @@ constexpr i32 kFractionBits = 8;
 
 }  // namespace
 
-void SkillsEndItemTarget(KGAMEDATA*, Unit*, Unit*) {}
-void ItemAuraStart(KGAMEDATA*, Unit*, u32, i32, i32) {}
-void ItemAuraStop(KGAMEDATA*, Unit*, u32, i32) {}
 void SkillsStateHook(Unit*, i32, BOOL) {}
 void SkillsRefreshSkill(KGAMEDATA*, Unit*, i32) {}
 

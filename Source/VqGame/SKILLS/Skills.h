@@ -20,7 +20,6 @@ struct SkillsRecord;
 
 // ---- skills ----
 void SkillsSetActiveSkill(Unit* unit, i32 leftHand, i32 skillId, u32 owner);
-void SkillsEndItemTarget(KGAMEDATA* game, Unit* player, Unit* item);
 BOOL SkillItemUseItem(KGAMEDATA* game, Unit* user, Unit* item, Unit* targetItem, i32 x, i32 y);
 // ---- skill use (SKILLS/Skills.cpp) ----
 // Timed-event types of the skills.
@@ -94,8 +93,6 @@ struct SkillsWatcher {
   void* pContext;
 };
 void SkillsSetWatcher(const SkillsWatcher* watcher);
-void ItemAuraStart(KGAMEDATA* game, Unit* unit, u32 sourceItemId, i32 auraSkill, i32 level);
-void ItemAuraStop(KGAMEDATA* game, Unit* unit, u32 sourceItemId, i32 auraSkill);
 void SkillsStateHook(Unit* unit, i32 state, BOOL ending);
 void SkillsRefreshSkill(KGAMEDATA* game, Unit* unit, i32 skillId);
 

@@ -24,6 +24,12 @@ namespace {
 
 class ItemUse : public ItemModeKit {
  protected:
+  void SetUp() override {
+    ItemModeKit::SetUp();
+    // Some life and mana to restore, as every real player has.
+    StatsSetUnitStat(m_player, STATS_MAXHP, 50 << 8, 0);
+    StatsSetUnitStat(m_player, STATS_MAXMANA, 20 << 8, 0);
+  }
   static constexpr i32 kFieldLevel = 21;
   i32 Quantity(Unit* item) { return StatsGetUnitStat(item, kStatQuantity, 0); }
   i32 Charges(Unit* item) {
@@ -157,8 +163,11 @@ TEST_F(ItemUse, AScrollUsedOnAnItemIsUsedUp) {
   Unit* target = Stored("rin", 0);
   Unit* scroll = Stored("isc", 0);
   ASSERT_TRUE(target && scroll);
+  ITEMSDataSetFlags(target, ITEMFLAG_IDENTIFIED, 0);
   const u32 id = scroll->dwUnitId;
   BOOL out = 0;
+  // Read first, the scroll puts the cursor up; then it is used on the item.
+  ItemModeUseStoredItem(m_game, m_player, id, 0, 0, &out);
   ASSERT_EQ(ItemModeUseItemOnItem(m_game, m_player, target->dwUnitId, id, &out), 1);
   EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, id), nullptr);
   // An item used on itself, or on an item gone, is refused.

@@ -33,6 +33,8 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/UNIT/SUnitTarget.h"
+#include "VqGame/SKILLS/SkillDruid.h"
+#include "VqGame/SKILLS/SkillItem.h"
 #include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/SkillTables.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -128,7 +130,8 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
     i32 row;
   } starts[] = {{SrvStAttack, 1},       {SrvStFixedDamageHit, 2}, {SrvStPickOwnPet, 3},      {SrvStRequireAmmo, 65},
                 {SrvStCorpseTarget, 15}, {SrvStUsableCorpse, 17},  {SrvStAlways, 18},          {SrvStTargetNotInTown, 19},
-                {SrvStPrepareSkillHit, 16}, {SrvStRevivableCorpse, 21}, {SrvStItemOnGround, 20}};
+                {SrvStPrepareSkillHit, 16}, {SrvStRevivableCorpse, 21}, {SrvStItemOnGround, 20},
+                {SrvStHitAndRemember, 56}};
   const struct {
     SrvDoFunc fn;
     i32 row;
@@ -136,27 +139,31 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
              {SrvDoThrowOtherHand, 5}, {SrvDoCurse, 30}, {SrvDoSummonFromCorpse, 31}, {SrvDoCorpseExplosion, 55},
              {SrvDoSummon, 56}, {SrvDoCorpseMissiles, 63}, {SrvDoResolveHit, 32}, {SrvDoSummonRing, 62},
              {SrvDoReviveCorpse, 58}, {SrvDoAttractCurse, 59}, {SrvDoSummonWithFlankMissiles, 60},
-             {SrvDoConvertCurse, 61}, {SrvDoSummonFromItem, 57}};
+             {SrvDoConvertCurse, 61}, {SrvDoSummonFromItem, 57}, {SrvDoUseBookOrScroll, 113},
+             {SrvDoSummonWithoutTargetList, 114}, {SrvDoSummonInMode8, 115}, {SrvDoShapeShift, 116},
+             {SrvDoSummonAtTargetPoint, 119}, {SrvDoStackingHitBuff, 120}, {SrvDoPeriodicState, 124},
+             {SrvDoPeriodicBlast, 145}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
   for (SrvStFunc f : SrvStFuncTable) filled += f != nullptr;
   for (SrvDoFunc f : SrvDoFuncTable) filled += f != nullptr;
   for (SrvEventHookFunc f : SrvEventFuncTable) filled += f != nullptr;
-  // The item properties' event rows are filled, and the necromancer's
-  // reflection, heal, absorb, life steal, owner's payment and slow; the
-  // other class rows wait.
+  // The item properties' event rows are filled, the necromancer's
+  // reflection, heal, absorb, life steal, owner's payment and slow, and the
+  // druid's elemental absorb; the other class rows wait.
   for (i32 row = 1; row < 32; ++row)
     EXPECT_EQ(SrvEventFuncTable[row] != nullptr,
-              (row >= 4 && row <= 23) || row >= 26)
+              (row >= 4 && row <= 23) || row >= 25)
         << "event row " << row;
+  EXPECT_EQ(SrvEventFuncTable[25], &SrvEventAbsorbElemental);
   EXPECT_EQ(SrvEventFuncTable[5], &SrvEventHealOther);
   EXPECT_EQ(SrvEventFuncTable[22], &SrvEventAbsorbPhysical);
   EXPECT_EQ(SrvEventFuncTable[26], &SrvEventOwnerPaysDamage);
   EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
   EXPECT_EQ(SrvEventFuncTable[4], &SrvEventReflectDamage);
   EXPECT_EQ(SrvEventFuncTable[23], &SrvEventLifeSteal);
-  EXPECT_EQ(filled, 54) << "every other row waits for its class or item code";
+  EXPECT_EQ(filled, 64) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }
@@ -388,6 +395,25 @@ TEST_F(SkillPulse, AnItemAuraStopsWhenItsLevelStatIsGone) {
   EXPECT_GT(second, first);
   StatsSetUnitStat(U("P"), 151, 0, kAura);
   ToFrame(second);
+  EXPECT_EQ(EventFrame(U("P"), SKILLS_EVENT_ITEM_AURA, 77), -1);
+}
+
+// An item's aura starts its pulse under the item's key and stops with its
+// state, its list and the pulse gone; a skill that is no aura does neither.
+TEST_F(SkillPulse, AnItemAuraStartsItsPulseAndStopsWithItsState) {
+  Lines({"new P player 1"});
+  const SkillsRecord* row = DataTablesGetSkillsRecord(kAura);
+  ASSERT_NE(row, nullptr);
+  const i32 state = row->nAurastate;
+  ASSERT_GT(state, 0);
+  SkillsStartItemAura(Game(), U("P"), 77, kAura, 3);
+  EXPECT_GT(EventFrame(U("P"), SKILLS_EVENT_ITEM_AURA, 77), 0);
+  EXPECT_EQ(EventFrame(U("P"), SKILLS_EVENT_ITEM_AURA, 78), -1);
+  UnitSetState(U("P"), state, 1);
+  SkillsStopItemAura(Game(), U("P"), 77, kAura);
+  EXPECT_EQ(EventFrame(U("P"), SKILLS_EVENT_ITEM_AURA, 77), -1);
+  EXPECT_FALSE(UnitHasState(U("P"), state));
+  SkillsStartItemAura(Game(), U("P"), 77, kPeriodic, 3);
   EXPECT_EQ(EventFrame(U("P"), SKILLS_EVENT_ITEM_AURA, 77), -1);
 }
 
