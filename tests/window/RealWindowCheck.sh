@@ -43,8 +43,12 @@ middle() { echo $(( ($1 + $3) / 2 )) $(( ($2 + $4) / 2 )); }
 npc_class_box() { log; grep "Unit points: monster [0-9]* class $1 drawn" "$d/log" | tail -n 1 | awk '{ print $9, $10, $11, $12, $5 }'; }
 click_npc() {
   opened=""
+  class=$1
   for try in 1 2 3 4 5; do
-    set -- $(npc_class_box "$1")
+    # No box drawn yet: look again on the next try.
+    box=$(npc_class_box "$class")
+    [ -n "$box" ] || { sleep 0.5; continue; }
+    set -- $box
     left=$1; top=$2; right=$3; bottom=$4; id=$5
     hit=""
     for row in 2 3 4 5; do
