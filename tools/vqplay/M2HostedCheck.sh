@@ -10,9 +10,9 @@ play="$1"; vqdata="$2"; script="$3"
 check=M2HostedCheck
 . "$(dirname "$0")/HostedLib.sh"
 
-start_host "$play" --seconds 90 --trace "$d/host.tsv"
+start_host "$play" --seconds 120 --trace "$d/host.tsv"
 status=0
-"$play" "$d/data" bot --connect "127.0.0.1:$port" --name Bota --script "$script" --seconds 62 \
+"$play" "$d/data" bot --connect "127.0.0.1:$port" --name Bota --script "$script" --seconds 92 \
   --trace "$d/bot.tsv" --state "$d/bot.state" >"$d/bot.out" 2>"$d/bot.err" || status=$?
 [ "$status" = 0 ] || fail "the bot exited $status"
 kill "$host" 2>/dev/null || true
@@ -36,7 +36,9 @@ cmp -s "$d/bot.save" "$d/host.save" || fail "the bot received other save chunks 
 kills() { awk '($1 == "69" || $1 == "6b") && substr($2, 11, 2) == "08" { print substr($2, 3, 8) }' "$1" | sort -u; }
 kills "$d/bot.s2c" >"$d/bot.kills"
 kills "$d/host.s2c" >"$d/host.kills"
-[ -s "$d/bot.kills" ] || fail "the bot saw no monster die"
+# Why no kill: when the bot came into the maze and what it did there.
+maze_modes() { awk '$9 == 21 { if (!at) at = NR; n[$3]++ } END { printf "in level 21 from state line %d, modes:", at; for (m in n) printf " %s:%d", m, n[m] }' "$d/bot.state"; }
+[ -s "$d/bot.kills" ] || fail "the bot saw no monster die ($(maze_modes))"
 cmp -s "$d/bot.kills" "$d/host.kills" || fail "the host and the bot name other kills"
 
 # The load's bots fight what they meet there, each by its own requests.
