@@ -203,13 +203,6 @@ bool RunPopup(bool cancel) {
 
 const char* VideoSize() { return gCinematics.tall ? "640x292" : "640x146"; }
 
-bool ArchiveHas(const char* path) {
-  HKFILE file = nullptr;
-  if (!ArchiveOpenFile(nullptr, path, &file, 1)) return false;
-  ArchiveCloseFile(nullptr, file);
-  return true;
-}
-
 void VideoPath(const CinematicRow& row, u32 n, char* out, u32 size) {
   char file[64];
   if (row.sized) std::snprintf(file, sizeof(file), row.pattern, VideoSize());
@@ -263,11 +256,7 @@ BOOL ClientPopupOk() {
 BOOL ClientPopupOkCancel() { return RunPopup(true) ? 1 : 0; }
 
 void ClientLocalizedVideoPath(const char* file, char* out, u32 size) {
-  char language[8] = {};
-  StringTableGetLanguageCode(language, 0);
-  std::snprintf(out, size, "%s\\video\\%s\\%s", "DATA\\LOCAL", language, file);
-  if (ArchiveHas(out)) return;
-  std::snprintf(out, size, "%s\\video\\%s\\%s", "DATA\\LOCAL", StringTableGetLanguage() != 0 ? "ENG" : "CHI", file);
+  VqWinLocalizedVideoPath("%s\\video\\%s\\%s", file, out, size);
 }
 
 u32 ClientCinematicLevel(u32 n) {

@@ -79,13 +79,6 @@ void ReopenGameArchives() {
 
 }  // namespace
 
-bool VideoInArchives(const char* path) {
-  HKFILE file = nullptr;
-  if (!ArchiveOpenFile(nullptr, path, &file, 1)) return false;
-  ArchiveCloseFile(nullptr, file);
-  return true;
-}
-
 void VideoPlay(const char* path, u32 flag) {
   if (!gpGfxRenderer) {
     LogPrintf("Launcher: video %s not played (no display)", path);
@@ -96,14 +89,6 @@ void VideoPlay(const char* path, u32 flag) {
 
 const char* VideoSizeWord() { return SysUseLowResolution() ? "640x146" : "640x292"; }
 u32 VideoCutsceneFlag() { return SysUseLowResolution() ? 2 : 0; }
-
-void VideoPathLocalize(const char* format, const char* size, char* out, u32 outSize) {
-  char language[8] = {};
-  StringTableGetLanguageCode(language, 0);
-  std::snprintf(out, outSize, format, "DATA\\LOCAL", language, size);
-  if (VideoInArchives(out)) return;
-  std::snprintf(out, outSize, format, "DATA\\LOCAL", StringTableGetLanguage() != 0 ? "ENG" : "CHI", size);
-}
 
 void CinematicsOpen() {
   LaunchLogScreen("cinematics");
@@ -141,7 +126,7 @@ void CinematicPlay(const char* format) {
   InputFlushPending();
   if (VqWinCutsceneCreateWindow()) {
     char path[260];
-    VideoPathLocalize(format, VideoSizeWord(), path, sizeof(path));
+    VqWinLocalizedVideoPath(format, VideoSizeWord(), path, sizeof(path));
     VideoPlay(path, VideoCutsceneFlag());
     VqWinCutsceneCloseWindow(1);
   } else {

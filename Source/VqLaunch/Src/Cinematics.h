@@ -8,12 +8,6 @@
 struct ControlRecord;
 struct MSGPARAMS;
 
-// FORMAT with the local folder, the language code and SIZE; when that file
-// is not in the archives, the fallback language ("ENG", or "CHI" for
-// language 0), used whether or not it exists.
-void VideoPathLocalize(const char* format, const char* size, char* out, u32 outSize);
-// Whether the archives hold the file.
-bool VideoInArchives(const char* path);
 // Plays a video in the cutscene window with the flag (2: the half-height
 // videos of the low resolution, rows doubled); without a display nothing
 // plays and the caller goes on.

@@ -78,7 +78,7 @@ bool AuxValueExpansionIntroPending() {
 void IntroPlay() {
   InputFlushPending();
   char path[260];
-  VideoPathLocalize("%s\\video\\%s\\vqintro%s.bik", VideoSizeWord(), path, sizeof(path));
+  VqWinLocalizedVideoPath("%s\\video\\%s\\vqintro%s.bik", VideoSizeWord(), path, sizeof(path));
   VideoPlay(path, VideoCutsceneFlag());
   TitleScreenOpen();
 }
@@ -90,7 +90,7 @@ void ExpansionIntroPlay() {
   char path[260];
   std::snprintf(path, sizeof(path), "%s\\video\\%s\\Vqx_Intro_%s.bik", "DATA\\LOCAL", language, VideoSizeWord());
   // The English fallback's name has no underscore before the size.
-  if (!VideoInArchives(path))
+  if (!VqWinArchiveHasFile(path))
     std::snprintf(path, sizeof(path), "%s\\video\\%s\\Vqx_Intro%s.bik", "DATA\\LOCAL", "ENG", VideoSizeWord());
   VideoPlay(path, VideoCutsceneFlag());
   AuxValueSetFlags(AuxValueFlags() | AUX_EXPANSION_INTRO_SEEN);

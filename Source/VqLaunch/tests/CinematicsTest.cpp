@@ -64,10 +64,10 @@ TEST_F(Cinematics, APathMissingInTheLanguageFallsBack) {
   StartToolkit();
   ASSERT_EQ(VqWinArchivesOpenVideo(nullptr, 0), 1u);
   char path[260];
-  VideoPathLocalize("%s\\video\\%s\\vqintro%s.bik", "640x292", path, sizeof(path));
+  VqWinLocalizedVideoPath("%s\\video\\%s\\vqintro%s.bik", "640x292", path, sizeof(path));
   EXPECT_STREQ(path, "DATA\\LOCAL\\video\\ENG\\vqintro640x292.bik");
   // English is language 0: its fallback is the other language of the set.
-  VideoPathLocalize("%s\\video\\%s\\nothing%s.bik", "640x146", path, sizeof(path));
+  VqWinLocalizedVideoPath("%s\\video\\%s\\nothing%s.bik", "640x146", path, sizeof(path));
   EXPECT_STREQ(path, "DATA\\LOCAL\\video\\CHI\\nothing640x146.bik");
   VqWinArchivesClose();
 }

@@ -2,6 +2,7 @@
 // the disc prompts.
 #include "VqWin/Src/VqWinArchive.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -9,6 +10,8 @@
 #include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
+#include "Corbel/Src/StringTable.h"
+#include "Corbel/Src/Support.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatMsgBox.h"
 #include "Platform/PlatPath.h"
@@ -133,6 +136,21 @@ u32 VqWinArchivesOpenVideo(ArchivePromptCallback prompt, u32 expansion) {
   Close(slot);
   Open(slot, 1000, prompt);
   return gSlots[slot] ? 1 : 0;
+}
+
+bool VqWinArchiveHasFile(const char* path) {
+  HKFILE file = nullptr;
+  if (!ArchiveOpenFile(nullptr, path, &file, 1)) return false;
+  ArchiveCloseFile(nullptr, file);
+  return true;
+}
+
+void VqWinLocalizedVideoPath(const char* format, const char* arg, char* out, u32 outSize) {
+  char language[8] = {};
+  StringTableGetLanguageCode(language, 0);
+  std::snprintf(out, outSize, format, "DATA\\LOCAL", language, arg);
+  if (VqWinArchiveHasFile(out)) return;
+  std::snprintf(out, outSize, format, "DATA\\LOCAL", StringTableGetLanguage() != 0 ? "ENG" : "CHI", arg);
 }
 
 void VqWinArchivesClose() {

@@ -22,6 +22,12 @@ u32 VqWinArchivesOpen(ArchivePromptCallback classicPrompt, ArchivePromptCallback
                       StartOptions* options);
 // Opens the expansion video archive (selector nonzero) or the video archive.
 u32 VqWinArchivesOpenVideo(ArchivePromptCallback prompt, u32 expansion);
+// Whether the open archives hold the file.
+bool VqWinArchiveHasFile(const char* path);
+// FORMAT with the local folder, the language code and ARG; when that file is
+// not in the archives, the fallback language ("ENG", or "CHI" for language
+// 0), used whether or not it exists.
+void VqWinLocalizedVideoPath(const char* format, const char* arg, char* out, u32 outSize);
 // Closes music, char, video and the three expansion archives.
 void VqWinArchivesClose();
 // True when "vqchar.yaq" lies neither in the install folder nor in the
