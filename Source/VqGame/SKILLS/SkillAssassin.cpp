@@ -77,6 +77,9 @@ Charge ChargeState(Unit* unit, i32 state) {
   i32 level = StatsListGetStat(list, kStatStateLevel, 0);
   if (row && unit->pSkills)
     if (Skill* own = SkillsGetSkillByIdAndOwner(unit, skillId, -1)) level = std::max(level, SkillsGetLevel(unit, own, 1));
+  // The kit's aura states share the flag; only a progressive skill's list
+  // holds charges.
+  if (row && !Flag(row, kSkillFlagProgressive)) return c;
   if (!row || level < 1 || !ValidStat(row->nAurastat1)) {
     DropList(unit, state, list);
     return c;

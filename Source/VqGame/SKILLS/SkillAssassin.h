@@ -27,6 +27,7 @@ i32 SkillsGetChargedCalc(Unit* unit, i32 skillId, i32 level);
 // On a pending hit that landed on a target in range, every charge state the
 // unit carries is spent: its skill's progress rows run once per charge
 // ("prgstack") or once for the count, the clients are told, the list freed.
+// A list of a skill that is not "progressive" holds no charges and stays.
 void SkillsRunFinishingMoves(KGAMEDATA* game, Unit* unit, Unit* target, DamageRecord* record);
 // The charges' damage on a hit: "prgdam" 1 raises the damage percent by
 // charges x calc1; 2 adds life and mana steal; 3 and 4 elemental damage.

@@ -139,7 +139,8 @@ TEST_F(ChargeStates, TheMissileAndFormulaFollowTheCharges) {
 // The finishing move runs the progress rows by the charges: with
 // "prgstack" each earlier row runs first with the charge count it stands
 // for (seen in the charged missile it fires), without it only the row of
-// the count. The state is spent; a missed hit leaves it.
+// the count. The state is spent; a missed hit leaves it, as does the list
+// of a skill that is not progressive (an aura's).
 TEST_F(ChargeStates, AFinishingMoveRunsTheProgressRowsInOrder) {
   Row3(1, 1);
   Unit* p = U("P");
@@ -156,9 +157,10 @@ TEST_F(ChargeStates, AFinishingMoveRunsTheProgressRowsInOrder) {
     bool stack, hit;
     i32 charges;
     std::vector<i32> missiles;
+    bool progressive = true;
   } cases[] = {
       {true, true, 3, {a, b, z}}, {true, true, 2, {a, b}}, {false, true, 3, {z}},
-      {false, true, 1, {a}},      {true, false, 3, {}},
+      {false, true, 1, {a}},      {true, false, 3, {}},    {true, true, 3, {}, false},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::Message() << k.stack << " " << k.charges << " " << k.hit);
@@ -169,11 +171,13 @@ TEST_F(ChargeStates, AFinishingMoveRunsTheProgressRowsInOrder) {
     }
     Charge(Game(), p, k.charges);
     c.row->abFlags[0] = k.stack ? (c.row->abFlags[0] | kPrgStack) : (c.row->abFlags[0] & ~kPrgStack);
+    if (!k.progressive) c.row->abFlags[0] &= ~kProgressive;
     DamageRecord record{};
     record.wResultFlags = k.hit ? DMG_RESULT_HIT : 0;
     SkillsRunFinishingMoves(Game(), p, m, &record);
     EXPECT_EQ(MissileRows(Game()), k.missiles);
-    EXPECT_EQ(StatsGetListWithState(p, c.chargeState) != nullptr, !k.hit);
+    EXPECT_EQ(StatsGetListWithState(p, c.chargeState) != nullptr, !k.hit || !k.progressive);
+    c.row->abFlags[0] |= kProgressive;
   }
 }
 
