@@ -39,6 +39,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/QUESTS/Quests.h"
+#include "VqGame/SKILLS/SkillAssassin.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
@@ -894,7 +895,7 @@ void SkillsPerpendicularStep(i32* dx, i32* dy) {
 
 i32 SkillsPayAuraMana(Unit* unit, i32 cost) {
   if (!unit || unit->eType != UNIT_PLAYER) return 1;
-  if (UnitHasState(unit, SKILLS_STATE_BLOOD_MANA)) return SkillsPayManaWithLife(unit->pGame, unit, cost);
+  if (UnitHasState(unit, SKILLS_STATE_BLOOD_MANA)) return SkillsPayCostWithLife(unit, cost);
   const i32 mana = StatsGetUnitStat(unit, kStatManaNow, 0);
   if (mana < cost) return 0;
   StatsSetUnitStat(unit, kStatManaNow, mana - std::max(cost, 0), 0);

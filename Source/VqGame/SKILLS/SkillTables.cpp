@@ -22,6 +22,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/SKILLS/SkillAssassin.h"
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillItem.h"
 #include "VqGame/SKILLS/SkillNec.h"
@@ -217,9 +218,6 @@ i32 SrvDoThrowOtherHand(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   return Throw(game, unit, skillId, level, true);
 }
 
-void SkillsAddChargeDamagePercent(KGAMEDATA*, Unit*, Unit*, DamageRecord*) {}
-void SkillsAddChargeDamageEffects(KGAMEDATA*, Unit*, Unit*, DamageRecord*) {}
-void SkillsRunFinishingMoves(KGAMEDATA*, Unit*, Unit*, DamageRecord*) {}
 i32 SkillsStartFormAttack(KGAMEDATA*, Unit*, i32, i32) { return 0; }
 
 // One line per row: the entry, or the empty slot with the row's name.
@@ -246,13 +244,13 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     SrvStTargetNotInTown,  // 19
     SrvStItemOnGround,  // 20
     SrvStRevivableCorpse,  // 21
-    nullptr,  // 22 SrvStHostileTargetOutsideTown
-    nullptr,  // 23 SrvStTargetInRange
+    SrvStHostileTargetOutsideTown,  // 22
+    SrvStTargetInRange,  // 23
     nullptr,  // 24 SrvStKickSequence
-    nullptr,  // 25 SrvStTargetUnit
+    SrvStTargetUnit,  // 25
     nullptr,  // 26 SrvStChannelMissile
     nullptr,  // 27 SrvStFinishingStrike
-    nullptr,  // 28 SrvStStateBuff
+    SrvStStateBuff,  // 28
     nullptr,  // 29 SrvStWeaponHit
     nullptr,  // 30
     nullptr,  // 31 SrvStCharge
@@ -352,13 +350,13 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoSummonFromCorpse,  // 31
     SrvDoResolveHit,  // 32
     nullptr,  // 33 SrvDoKnockChanceHit
-    nullptr,  // 34 SrvDoChargeUpStrike
+    SrvDoChargeUpStrike,  // 34
     nullptr,  // 35 SrvDoDualWieldChargeUp
     nullptr,  // 36 SrvDoChargedNovaAtTarget
     nullptr,  // 37 SrvDoMissileCircleWave
     nullptr,  // 38 SrvDoRadiusBlast
     nullptr,  // 39 SrvDoMissileScatter
-    nullptr,  // 40 SrvDoMissileAtPoint
+    SrvDoMissileAtPoint,  // 40
     nullptr,  // 41 SrvDoMissileSpray
     nullptr,  // 42 SrvDoKickSequence
     nullptr,  // 43 SrvDoMissileRain

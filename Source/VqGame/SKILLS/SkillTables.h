@@ -37,10 +37,5 @@ i32 SrvDoThrow(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 i32 SrvDoUnsummonPet(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 i32 SrvDoThrowOtherHand(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 
-// stand-ins (assassin skills): the charge hooks around a melee hit and the
-// finishing moves on its pending hit do nothing.
-void SkillsAddChargeDamagePercent(KGAMEDATA* game, Unit* unit, Unit* target, DamageRecord* record);
-void SkillsAddChargeDamageEffects(KGAMEDATA* game, Unit* unit, Unit* target, DamageRecord* record);
-void SkillsRunFinishingMoves(KGAMEDATA* game, Unit* unit, Unit* target, DamageRecord* record);
 // stand-in (druid skills): the shape-form attack start refuses (0).
 i32 SkillsStartFormAttack(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);

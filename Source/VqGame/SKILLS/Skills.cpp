@@ -23,6 +23,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/SKILLS/SkillAssassin.h"
 #include "VqGame/SKILLS/SkillTables.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -169,7 +170,7 @@ i32 SkillsChargeMana(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   const SkillsRecord* row = Row(skillId);
   if (!row || (row->nMana == 0 && row->nLvlmana == 0)) return 0;
   const i32 cost = SkillsGetUseManaCost(row, level, 1);
-  if (UnitHasState(unit, SKILLS_STATE_BLOOD_MANA)) return SkillsPayManaWithLife(game, unit, cost);
+  if (UnitHasState(unit, SKILLS_STATE_BLOOD_MANA)) return SkillsPayCostWithLife(unit, cost);
   if (StatsGetUnitStat(unit, kStatMana, 0) < cost) return 0;
   StatsAddUnitStat(unit, kStatMana, -cost, 0);
   return 1;
@@ -564,9 +565,6 @@ i32 SkillsResolveHitNow(KGAMEDATA* game, Unit* unit, i32) {
   SUnitDmgResolvePendingHit(game, unit, target);
   return 1;
 }
-
-// stand-in (assassin skills): the blood payment takes nothing and refuses.
-i32 SkillsPayManaWithLife(KGAMEDATA*, Unit*, i32) { return 0; }
 
 // ---- the active skills ----
 

@@ -83,9 +83,6 @@ Unit* SkillsFireMissileToTarget(KGAMEDATA* game, i32 missile, Unit* unit, i32 sk
                                 i32 ax, i32 ay, i32 takeAmmo);
 Unit* SkillsFireLobMissile(KGAMEDATA* game, i32 missile, Unit* unit, i32 skillId, i32 level, i32 dx, i32 dy, i32 ax,
                            i32 ay, i32 takeAmmo);
-// stand-in (assassin skills): the cost paid from life while state 114 is on
-// takes nothing and answers 0.
-i32 SkillsPayManaWithLife(KGAMEDATA* game, Unit* unit, i32 cost);
 // A driver may watch each use's start result and each do step (per thread).
 struct SkillsWatcher {
   void (*pfnUse)(void* context, Unit* unit, i32 skillId, i32 result);

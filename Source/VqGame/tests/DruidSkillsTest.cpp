@@ -26,28 +26,6 @@ constexpr i32 kFormA = 180, kFormB = 181;
 constexpr i32 kStateA = 14, kStateB = 15, kBuffState = 38, kPoolState = 10;
 constexpr i32 kStatStacks = 169, kStatSkill = 350;
 
-// A kit formula offset that reads, for the skill at level 1, as the parameter the
-// field holds (its value is put back); the test then sets the parameter.
-i32 ParamReading(Unit* caster, i32 skillId, i32* param) {
-  srvtest::Keep<i32> keep(param);
-  for (i32 row = 0; row < sgptDataTables->nNumSkills; ++row) {
-    const SkillsRecord* r = DataTablesGetSkillsRecord(row);
-    for (i32 calc : {r->nCalc1, r->nCalc2, r->nCalc3, r->nCalc4, r->nAuralencalc, r->nAurarangecalc,
-                     r->nAurastatcalc1, r->nAurastatcalc2, r->nAurastatcalc3, r->nAurastatcalc4, r->nPassivecalc1,
-                     r->nPassivecalc2, r->nPassivecalc3, r->nPetmax, r->nPrgcalc1, r->nPrgcalc2, r->nPrgcalc3}) {
-      if (calc < 0) continue;
-      bool all = true;
-      for (const i32 v : {3, 7, 13, 40, 100}) {
-        *param = v;
-        all = all && SkillsEvalCalc(caster, calc, skillId, 1) == v;
-      }
-      if (all) return calc;
-    }
-  }
-  ADD_FAILURE() << "no kit formula reads as a parameter";
-  return -1;
-}
-
 // The frame of the unit's first event of the type and first argument; -1.
 i32 EventFrame(Unit* u, i32 type, u32 arg1) {
   for (TimedEventRecord* e = u->pTimedEvents; e; e = e->pUnitNext)

@@ -16,9 +16,11 @@
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/MissileData.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitPosition.h"
@@ -41,6 +43,28 @@ inline i32 Row(const char* name) {
     if (std::strcmp(DataTablesGetMissileRecord(i)->szCelFile, name) == 0) return i;
   ADD_FAILURE() << "no missiles row " << name;
   return 0;
+}
+
+// A kit formula offset that reads, for the skill at level 1, as the parameter the
+// field holds (its value is put back); the test then sets the parameter.
+inline i32 ParamReading(Unit* caster, i32 skillId, i32* param) {
+  srvtest::Keep<i32> keep(param);
+  for (i32 row = 0; row < sgptDataTables->nNumSkills; ++row) {
+    const SkillsRecord* r = DataTablesGetSkillsRecord(row);
+    for (i32 calc : {r->nCalc1, r->nCalc2, r->nCalc3, r->nCalc4, r->nAuralencalc, r->nAurarangecalc,
+                     r->nAurastatcalc1, r->nAurastatcalc2, r->nAurastatcalc3, r->nAurastatcalc4, r->nPassivecalc1,
+                     r->nPassivecalc2, r->nPassivecalc3, r->nPetmax, r->nPrgcalc1, r->nPrgcalc2, r->nPrgcalc3}) {
+      if (calc < 0) continue;
+      bool all = true;
+      for (const i32 v : {3, 7, 13, 40, 100}) {
+        *param = v;
+        all = all && SkillsEvalCalc(caster, calc, skillId, 1) == v;
+      }
+      if (all) return calc;
+    }
+  }
+  ADD_FAILURE() << "no kit formula reads as a parameter";
+  return -1;
 }
 
 // Lines of a frames answer that hold the word.
