@@ -61,22 +61,12 @@ i32 gPressed = -1;
 CelFile* gBackground = nullptr;
 CelFile* gTabs = nullptr;
 CelFile* gIcons = nullptr;
+WaypointTravelWatcher gWatcher = nullptr;
 
-void Screen(i32* w, i32* h) {
-  *w = 640;
-  *h = 480;
-  ClientGetScreenSize(w, h);
-}
+void Screen(i32* w, i32* h) { UIGetScreenSize(w, h); }
 i32 Px() { return UIGetPanelOffsetX(); }
-i32 Py() {
-  i32 w = 0, h = 0;
-  Screen(&w, &h);
-  return UIGetPanelOffsetY() + h - 480;
-}
-const char16_t* T(u16 id) {
-  const char16_t* text = StringTableGetString(id);
-  return text ? text : u"";
-}
+i32 Py() { return UIPanelTop(); }
+const char16_t* T(u16 id) { return UIString(id); }
 
 bool Expansion() { return SysIsExpansionInstalled() && ClientIsExpansionGame(); }
 bool QuestDone(i32 quest) {
@@ -332,6 +322,7 @@ void WaypointOnMouseUp(void* message) {
     ResetPressed();
     CtrlPanelConsume(message);
     SendCmdDD(WAYPOINT_MSG_TRAVEL, gObjectId, level);
+    if (gWatcher) gWatcher(level);
     gCancelSent = true;
     SetUIState(UIStateWaypoints, 1, 0);
     SoundPlayAtUnit(kSoundTravel, nullptr, 0, 0, 0);
@@ -356,3 +347,5 @@ i32 WaypointGetEntries(const WaypointEntry** entries, i32* usable) {
   return gCount;
 }
 u32 WaypointGetActTab() { return gTab; }
+u32 WaypointGetObjectId() { return gObjectId; }
+void WaypointSetTravelWatcher(WaypointTravelWatcher watcher) { gWatcher = watcher; }

@@ -38,3 +38,7 @@ u32 WaypointSetActTab(u32 act);
 // usable count and the current act tab.
 i32 WaypointGetEntries(const WaypointEntry** entries, i32* usable);
 u32 WaypointGetActTab();
+u32 WaypointGetObjectId();
+// Tools: called with the level of each travel the panel asks for (null: none).
+using WaypointTravelWatcher = void (*)(u32 level);
+void WaypointSetTravelWatcher(WaypointTravelWatcher watcher);

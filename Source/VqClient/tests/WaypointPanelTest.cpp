@@ -23,6 +23,8 @@ struct Drawn {
 };
 std::vector<Drawn> gTexts;
 void KeepText(const char16_t* text, i32 x, i32 y, u32 colour) { gTexts.push_back({text, x, y, colour}); }
+std::vector<u32> gWatched;
+void Watch(u32 level) { gWatched.push_back(level); }
 
 class WaypointPanel : public ItemPanelKit {
  protected:
@@ -32,8 +34,10 @@ class WaypointPanel : public ItemPanelKit {
     ASSERT_EQ(DungeonGetLevelId(m_room), kTown) << "the kit's town holds the first waypoint";
     ASSERT_TRUE(WaypointGetLevelFromIndex(1, &m_second) && m_second > 0) << "the kit's second act-1 waypoint";
     VqWinSetTextRecorder(KeepText);
+    WaypointSetTravelWatcher(Watch);
   }
   void TearDown() override {
+    WaypointSetTravelWatcher(nullptr);
     VqWinSetTextRecorder(nullptr);
     ItemPanelKit::TearDown();
   }
@@ -137,6 +141,7 @@ TEST_F(WaypointPanel, AReleaseOverThePressedEntryTravelsAndAnyOtherReleaseGoesNo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Open({0, 1});
+    gWatched.clear();
     const auto [px, py] = EntryPoint(c.pressed);
     const auto [rx, ry] = c.released >= 0 ? EntryPoint(c.released) : std::pair{Px() + 160, Py() + 45};
     Post(PLAT_WM_MOUSEMOVE, px, py);
@@ -145,11 +150,13 @@ TEST_F(WaypointPanel, AReleaseOverThePressedEntryTravelsAndAnyOtherReleaseGoesNo
     Post(PLAT_WM_LBUTTONUP, rx, ry);
     if (c.travels) {
       EXPECT_EQ(Travels(), (std::vector<u32>{static_cast<u32>(m_second)}));
+      EXPECT_EQ(gWatched, (std::vector<u32>{static_cast<u32>(m_second)})) << "the tools hear of it";
       EXPECT_FALSE(GetUIState(UIStateWaypoints));
     } else {
       EXPECT_TRUE(Travels().empty());
       EXPECT_TRUE(GetUIState(UIStateWaypoints));
       EXPECT_TRUE(SentWith(0x01).empty() && SentWith(0x03).empty()) << "no walk under the panel";
+      EXPECT_TRUE(gWatched.empty());
       Char('q');
     }
     Clear();
