@@ -10,6 +10,7 @@
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/invpopup.h"
+#include "VqClient/UI/waypoints.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Item.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -67,6 +68,7 @@ struct Seen {
   std::set<u32> onGround;
   i32 gold = -1;
   bool inventoryOpen = false;
+  bool waypointOpen = false;
   i32 points = -1;
   std::map<i32, i32> skillLevels;
 };
@@ -121,6 +123,25 @@ void WatchInventory(Unit* player) {
   gSeen.inventoryOpen = open;
 }
 
+void WatchWaypoints() {
+  const bool open = GetUIStateUnchecked(UIStateWaypoints) != 0;
+  if (open && !gSeen.waypointOpen) {
+    i32 usable = 0;
+    const i32 entries = WaypointGetEntries(nullptr, &usable);
+    char line[96];
+    std::snprintf(line, sizeof(line), "waypoint open %u act %u entries %d usable %d", WaypointGetObjectId(),
+                  WaypointGetActTab(), entries, usable);
+    Line(line);
+  }
+  gSeen.waypointOpen = open;
+}
+
+void OnTravel(u32 level) {
+  char line[32];
+  std::snprintf(line, sizeof(line), "waypoint travel %u", level);
+  Line(line);
+}
+
 void WatchSkills() {
   Unit* unit = GetControlUnit();
   if (!unit || !unit->pSkills) return;
@@ -148,6 +169,7 @@ void Install(LineOut out) {
   gSeen = Seen();
   SUnitDmgSetKillWatcher(out ? OnKill : nullptr);
   ItemPopupSetWatcher(out ? OnPopup : nullptr);
+  WaypointSetTravelWatcher(out ? OnTravel : nullptr);
 }
 
 void OnStep() {
@@ -166,6 +188,7 @@ void OnStep() {
   WatchItems(player);
   WatchInventory(player);
   WatchSkills();
+  WatchWaypoints();
 }
 
 }  // namespace playwatch

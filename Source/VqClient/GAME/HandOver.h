@@ -52,6 +52,5 @@ void ClientClearQuestStates();
 void QuestEventEffect(u32 kind, u32 flags, u32 value, i32 amount);
 void UseItemPanelMessage(u32 value, u32 action, u32 extra);
 void UISetPartyPanelRecord(const u8* message);
-void WaypointPanelOpen(u32 objectId, const u8* bits);
 // A data-table row the server sends at run time (288 bytes).
 void DataTablesSetRuntimeRow(u32 row, const u8* record);

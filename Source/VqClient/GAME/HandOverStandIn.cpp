@@ -104,9 +104,6 @@ void UseItemPanelMessage(u32 value, u32 action, u32 extra) {
   HandOverRecord("UseItemPanelMessage %u %u %u", value, action, extra);
 }
 void UISetPartyPanelRecord(const u8* m) { HandOverRecord("UISetPartyPanelRecord %s", Hex(m + 1, 8).c_str()); }
-void WaypointPanelOpen(u32 objectId, const u8* bits) {
-  HandOverRecord("WaypointPanelOpen %u %s", objectId, Hex(bits, 16).c_str());
-}
 void DataTablesSetRuntimeRow(u32 row, const u8* record) {
   HandOverRecord("DataTablesSetRuntimeRow %u %s", row, Hex(record, 4).c_str());
 }

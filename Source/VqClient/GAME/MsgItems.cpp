@@ -20,6 +20,7 @@
 #include "VqClient/UI/npcshop.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UI/trade.h"
+#include "VqClient/UI/waypoints.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Object.h"
 #include "VqClient/UNIT/Player.h"
@@ -222,7 +223,7 @@ void ClientMsgPortalInfo(const u8* m) {
 }
 
 void ClientMsgNpcEnd(const u8* m) { NpcMenuOnEndMessage(m); }
-void ClientMsgWaypoints(const u8* m) { WaypointPanelOpen(KLoad32(m + 1), m + 5); }
+void ClientMsgWaypoints(const u8* m) { WaypointOnServerOpen(m); }
 void ClientMsgArenaScore(const u8* m) { RosterSetScore(KLoad32(m + 1), static_cast<i16>(KLoad16(m + 5))); }
 
 void ClientMsgTakeCorpse(const u8* m) {

@@ -49,7 +49,6 @@ void KeyConfigSetActive(u32) {}
 void KeyConfigEndCapture() {}
 void QuestLogClose() {}
 void QuestNoticeClose() {}
-void WaypointsClose() {}
 void PartyPanelRebuild() {}
 void PartyPanelClose() {}
 void HelpScreenClose() {}

@@ -14,8 +14,7 @@
   X(KeyConfigOnLeft) X(KeyConfigOnRight) X(KeyConfigOnEnter) X(KeyConfigOnDelete) X(KeyConfigOnEscape)       \
   X(KeyConfigOnMouseWheel)       \
   X(QuestLogOnButtonDown) X(QuestLogOnButtonUp) X(QuestLogOnClearScreenKey)        \
-  X(QuestNoticeOnButtonDown) X(QuestNoticeOnButtonUp) X(HireListOnF11) X(WaypointsOnButtonDown)              \
-  X(WaypointsOnButtonUp) X(WaypointsOnChar) X(MiniPanelOnLeftButtonDown) X(MiniPanelOnLeftButtonUp)          \
+  X(QuestNoticeOnButtonDown) X(QuestNoticeOnButtonUp) X(HireListOnF11) X(MiniPanelOnLeftButtonDown) X(MiniPanelOnLeftButtonUp)          \
   X(PartyPanelOnLeftButtonDown) X(PartyPanelOnLeftButtonUp)   \
   X(HelpScreenOnLeftButtonDown) X(HelpScreenOnLeftButtonUp) X(HelpScreenOnEscape)    \
   X(HelpScreenOnChar) X(HelpOverlayOnLeftButtonDown) X(HelpOverlayOnLeftButtonUp)                            \
@@ -30,10 +29,10 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 // The panels' load, free and draw steps the panel pass runs.
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
   X(MiniPanelLoad) X(HirelingsLoad)            \
-  X(WaypointsLoad) X(ItemUseLoad)                                     \
+  X(ItemUseLoad)                                     \
   X(QuestLogLoad) X(MenusLoad) X(KeyConfigLoad)  \
   X(MiniPanelFree) X(HelpScreenFree)  \
-  X(HirelingsFree) X(WaypointsFree)        \
+  X(HirelingsFree)        \
   X(ItemUseFree) X(QuestLogFree) X(MenusFree)    \
   X(KeyConfigFree) X(PartyPanelLoadPictures)           \
   X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
@@ -42,7 +41,7 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
   X(MenuDraw) X(KeyConfigDraw)                      \
   X(HirelingPanelsUpdate) X(HireListDraw)                        \
   X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw)                \
-  X(PartyPanelDraw) X(WaypointsDraw)                \
+  X(PartyPanelDraw)                \
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
   X(HelpOverlayDraw) X(QuestNoticeDraw)                \
   X(MiniPanelDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(ItemUseDraw)              \
@@ -73,7 +72,6 @@ void KeyConfigSetActive(u32 active);
 void KeyConfigEndCapture();
 void QuestLogClose();
 void QuestNoticeClose();
-void WaypointsClose();
 void PartyPanelRebuild();
 void PartyPanelClose();
 void HelpScreenClose();

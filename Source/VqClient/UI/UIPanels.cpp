@@ -30,6 +30,7 @@
 #include "VqClient/UI/inv.h"
 #include "VqClient/UI/stashcube.h"
 #include "VqClient/UI/text.h"
+#include "VqClient/UI/waypoints.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqWin/Src/VqWinFont.h"
 #include "VqWin/Src/VqWinImage.h"
@@ -68,7 +69,7 @@ void LoadPanels() {
   HirelingsLoad();
   NpcMenuLoad();
   AutomapInit();
-  WaypointsLoad();
+  WaypointLoadAll();
   TradeReset();
   GoldDialogClearSlots();
   InvLoadImages();
@@ -100,7 +101,7 @@ void FreePanels() {
   HirelingsFree();
   NpcMenuFree();
   AutomapShutdown();
-  WaypointsFree();
+  WaypointFreeAll();
   TradeReset();
   GoldDialogClose();
   InvFreeImages();
@@ -209,7 +210,7 @@ void DrawUI(ClientView*) {
   if (Open(UIStateParty)) PartyPanelDraw();
   GoldDialogDraw();
   if (Open(UIStateTextWindow)) TextDrawScrollWindow();
-  if (Open(UIStateWaypoints)) WaypointsDraw();
+  if (Open(UIStateWaypoints)) WaypointDraw();
   if (Open(UIStateHelp)) {
     HelpScreenDrawBorder();
     HelpScreenDrawBackground();

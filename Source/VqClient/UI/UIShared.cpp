@@ -115,3 +115,18 @@ void ClientUnitSetFlag(Unit* unit, u32 bits, u32 on) {
   if (on) unit->dwFlags |= bits;
   else unit->dwFlags &= ~bits;
 }
+
+void UIGetScreenSize(i32* w, i32* h) {
+  *w = 640;
+  *h = 480;
+  ClientGetScreenSize(w, h);
+}
+i32 UIPanelTop() {
+  i32 w = 0, h = 0;
+  UIGetScreenSize(&w, &h);
+  return UIGetPanelOffsetY() + h - 480;
+}
+const char16_t* UIString(u16 id) {
+  const char16_t* text = StringTableGetString(id);
+  return text ? text : u"";
+}

@@ -14,6 +14,12 @@ struct Unit;
 CelFile* LoadUIImage(const char* name);
 // Loaded on the first call; freed by UISharedFree.
 CelFile* UIGetBuySellButtonCel();
+// The screen size (640 x 480 until the client knows one) and the screen row
+// of the left-half panels' 640 x 480 layout's top.
+void UIGetScreenSize(i32* w, i32* h);
+i32 UIPanelTop();
+// The string, or an empty one when the table lacks it.
+const char16_t* UIString(u16 id);
 void UISharedFree();
 
 // The frame picture's 22 pieces: 0-1 top corners, 2-7 top edge, 8-9 bottom

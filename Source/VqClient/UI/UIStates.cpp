@@ -25,6 +25,7 @@
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/SkillTree.h"
 #include "VqClient/UI/spellsel.h"
+#include "VqClient/UI/waypoints.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/ScrollText.h"
@@ -161,11 +162,11 @@ const Row kQuestNotice[] = {{M, PLAT_WM_RBUTTONDOWN, QuestNoticeOnButtonDown},
                             {M, PLAT_WM_LBUTTONDOWN, QuestNoticeOnButtonDown},
                             {M, PLAT_WM_LBUTTONUP, QuestNoticeOnButtonUp}};
 const Row kHireList[] = {{K, PLAT_VK_F11, HireListOnF11}};
-const Row kWaypoints[] = {{M, PLAT_WM_LBUTTONDOWN, WaypointsOnButtonDown},
-                          {M, PLAT_WM_LBUTTONUP, WaypointsOnButtonUp},
-                          {M, PLAT_WM_RBUTTONDOWN, WaypointsOnButtonDown},
-                          {M, PLAT_WM_RBUTTONUP, WaypointsOnButtonUp},
-                          {M, PLAT_WM_CHAR, WaypointsOnChar}};
+const Row kWaypoints[] = {{M, PLAT_WM_LBUTTONDOWN, WaypointOnMouseDown},
+                          {M, PLAT_WM_LBUTTONUP, WaypointOnMouseUp},
+                          {M, PLAT_WM_RBUTTONDOWN, WaypointOnMouseDown},
+                          {M, PLAT_WM_RBUTTONUP, WaypointOnMouseUp},
+                          {M, PLAT_WM_CHAR, WaypointOnChar}};
 const Row kMiniPanel[] = {{M, PLAT_WM_LBUTTONDOWN, MiniPanelOnLeftButtonDown},
                           {M, PLAT_WM_LBUTTONUP, MiniPanelOnLeftButtonUp}};
 const Row kParty[] = {{M, PLAT_WM_LBUTTONDOWN, PartyPanelOnLeftButtonDown},
@@ -655,7 +656,7 @@ void UIStateOnClose(u32 state) {
       break;
     case UIStateWaypoints:
       Remove(state);
-      WaypointsClose();
+      WaypointOnClose();
       UIReopenLockoutStamp();
       break;
     case UIStateParty:

@@ -84,22 +84,11 @@ u32 gButtonPressed[4] = {};
 bool gBadReferenceLogged = false;
 CharPanelValueRecorder gRecorder = nullptr;
 
-void Screen(i32* w, i32* h) {
-  *w = 640;
-  *h = 480;
-  ClientGetScreenSize(w, h);
-}
+void Screen(i32* w, i32* h) { UIGetScreenSize(w, h); }
 i32 Px() { return UIGetPanelOffsetX(); }
-i32 Py() {
-  i32 w = 0, h = 0;
-  Screen(&w, &h);
-  return UIGetPanelOffsetY() + h - 480;
-}
+i32 Py() { return UIPanelTop(); }
 
-const char16_t* T(u16 id) {
-  const char16_t* text = StringTableGetString(id);
-  return text ? text : u"";
-}
+const char16_t* T(u16 id) { return UIString(id); }
 
 i32 UnspentPoints(Unit* unit) { return unit ? StatsGetUnitBaseStat(unit, kStatPoints, 0) : 0; }
 

@@ -60,7 +60,6 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
       {"0x5B whose second text runs on", RosterAdd("Ann", "guild", "title", false), ""},
       {"0x5C", Msg(0x5C).d(7), ""},
       {"0x5D", Msg(0x5D).b(1).b(2).b(3).w(0xFFFE), "QuestEventEffect 1 2 3 -2"},
-      {"0x63", Msg(0x63).d(77).b(0xFF).fixed(), "WaypointPanelOpen 77 ff000000000000000000000000000000"},
       {"0x74 with flag 0", Msg(0x74).b(0).d(7).d(8).fixed(), ""},
       {"0x74 naming players the client lacks", Msg(0x74).b(1).d(7).d(8).fixed(), ""},
       {"0x89 with event 19", Msg(0x89).b(19), "RunClientEventFx 19"},
