@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
@@ -11,7 +12,13 @@
 #include "VqCommon/UNITS/UnitCombat.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiTatics.h"
+#include "VqGame/GAME/Targets.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/UnitSearch.h"
+#include "Corbel/Src/LogManager.h"
 
 namespace {
 
@@ -257,4 +264,115 @@ void AiThreatBossWeights(const AiThreatBossFacts& f, i32 w[kThreatBossActions]) 
   } else {
     Away(f, w);
   }
+}
+
+namespace {
+
+i32 PointDistance(Unit* from, Unit* to) {
+  i32 x = 0, y = 0;
+  UnitGetCoords(to, &x, &y);
+  return UnitGetDistanceToPoint(from, x, y);
+}
+
+bool SameAct(Unit* a, Unit* b) { return a->nAct == b->nAct; }
+
+// A trial walk toward the unit; the path's own type and target come back after.
+bool NoPathTo(Unit* monster, Unit* target) {
+  auto* path = static_cast<UnitPath*>(monster->hPath);
+  if (!path || !target) return true;
+  const i32 type = PathGetType(path), tx = PathGetTargetX(path), ty = PathGetTargetY(path);
+  Unit* tu = PathGetTargetUnit(path);
+  i32 x = 0, y = 0;
+  UnitGetCoords(target, &x, &y);
+  PathSetType(path, 2);
+  PathSetTargetUnit(path, nullptr);
+  PathSetTargetCoords(path, x, y);
+  const i32 steps = PathFindPath(path, monster, 0);
+  PathSetType(path, type);
+  PathSetTargetCoords(path, tx, ty);
+  PathSetTargetUnit(path, tu);
+  return steps <= 0;
+}
+
+struct BossChoice {
+  Unit* monster;
+  const AiCommand* home;
+  i32 (*score)(Unit*, Unit*, const AiCommand*);
+  Unit* best = nullptr;
+  i32 bestScore = -1;
+  i32 count = 0;
+
+  i32 Score(Unit* u) const {
+    // a dead player still counts but is worth nothing
+    if (u->eType == UNIT_PLAYER && (u->dwMode == 0 || u->dwMode == 17)) return 0;
+    return score(monster, u, home);
+  }
+  void Consider(Unit* u) {
+    if (!u || u == monster) return;
+    const i32 s = Score(u);
+    ++count;
+    if (s > bestScore) best = u, bestScore = s;
+  }
+};
+
+// Lists 0-7 by their players, list 8 in the act, then list 9's best in the
+// act when it stands close and the chosen one is out of reach and unreachable.
+// altOutOfRange: the range test is of list 9's unit rather than of the chosen.
+Unit* ChooseTarget(KGAMEDATA* game, Unit* monster, i32* score, i32* count, const AiCommand* home,
+                   AiBossFilter filter, i32 (*scoreFn)(Unit*, Unit*, const AiCommand*), bool altOutOfRange) {
+  if (score) *score = 0;
+  if (count) *count = 0;
+  if (!game || !monster || !filter) return nullptr;
+  BossChoice c{monster, home, scoreFn};
+  for (i32 list = 0; list < TARGET_PLAYER_LISTS; ++list) {
+    TargetListNode* head = TargetsGetList(game, list);
+    if (!head) continue;
+    Unit* player = head->pUnit;
+    if (!player || player->eType != UNIT_PLAYER) {
+      // the lists are ours; a list with no player at its head is skipped, not trusted
+      LogPrintf("[AiBossChooseTarget] target list %d is not headed by a player", list);
+      continue;
+    }
+    if (!filter(monster, player)) continue;
+    for (TargetListNode* n = head; n; n = n->pNext) c.Consider(n->pUnit);
+  }
+  for (TargetListNode* n = TargetsGetList(game, 8); n; n = n->pNext)
+    if (n->pUnit && SameAct(monster, n->pUnit)) c.Consider(n->pUnit);
+  BossChoice alt{monster, home, scoreFn};
+  for (TargetListNode* n = TargetsGetList(game, 9); n; n = n->pNext)
+    if (n->pUnit && SameAct(monster, n->pUnit)) alt.Consider(n->pUnit);
+  if (alt.best && alt.best != c.best && UnitGetDistance(monster, alt.best) < 5) {
+    Unit* ranged = altOutOfRange ? alt.best : c.best;
+    const bool outOfRange = !ranged || !UnitIsInAttackRange(monster, ranged, 0);
+    if (outOfRange && NoPathTo(monster, c.best)) c.best = alt.best, c.bestScore = alt.bestScore;
+  }
+  if (score) *score = c.best ? c.bestScore : 0;
+  if (count) *count = c.count;
+  return c.best;
+}
+
+}  // namespace
+
+BOOL AiThreatBossSameActFilter(Unit* monster, Unit* candidate) {
+  return monster && candidate && SameAct(monster, candidate) && PointDistance(monster, candidate) <= 1020;
+}
+
+BOOL AiSameLevelFilter(Unit* monster, Unit* candidate) {
+  GameRoom* a = monster ? UnitGetRoom(monster) : nullptr;
+  GameRoom* b = candidate ? UnitGetRoom(candidate) : nullptr;
+  return a && b && DungeonGetLevelId(a) == DungeonGetLevelId(b);
+}
+
+BOOL AiBossFilterCandidate(Unit* boss, Unit* candidate) {
+  return boss && candidate && SameAct(boss, candidate) && PointDistance(boss, candidate) < 1020;
+}
+
+Unit* AiThreatBossChooseTarget(KGAMEDATA* game, Unit* monster, i32* score, i32* count, const AiCommand* home,
+                               AiBossFilter filter) {
+  return ChooseTarget(game, monster, score, count, home, filter, &AiThreatBossScore, false);
+}
+
+Unit* AiBossChooseTarget(KGAMEDATA* game, Unit* boss, i32* score, i32* count, const AiCommand* home,
+                         AiBossFilter filter) {
+  return ChooseTarget(game, boss, score, count, home, filter, &AiBossScoreTarget, true);
 }

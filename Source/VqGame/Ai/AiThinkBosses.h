@@ -6,6 +6,7 @@
 #include "Platform/PlatTypes.h"
 #include "VqGame/Ai/AiGeneral.h"
 
+struct KGAMEDATA;
 struct Unit;
 
 // The threat boss's and the trio's score: at least 1, or 0 for a monster
@@ -13,6 +14,22 @@ struct Unit;
 i32 AiThreatBossScore(Unit* monster, Unit* candidate, const AiCommand* home);
 // The last boss's score of a candidate, with the same floor and zero.
 i32 AiBossScoreTarget(Unit* boss, Unit* candidate, const AiCommand* home);
+
+// Which candidates a boss may weigh: the player heading a list stands for
+// its whole list.
+using AiBossFilter = BOOL (*)(Unit* monster, Unit* candidate);
+// Same act and within 1020 squares of the monster.
+BOOL AiThreatBossSameActFilter(Unit* monster, Unit* candidate);
+// Both stand in one level.
+BOOL AiSameLevelFilter(Unit* monster, Unit* candidate);
+// Same act and nearer than 1020 squares.
+BOOL AiBossFilterCandidate(Unit* boss, Unit* candidate);
+// The best-scored unit of the game's target lists (the earlier wins a tie),
+// its score and how many units were scored; null when none was.
+Unit* AiThreatBossChooseTarget(KGAMEDATA* game, Unit* monster, i32* score, i32* count, const AiCommand* home,
+                               AiBossFilter filter);
+Unit* AiBossChooseTarget(KGAMEDATA* game, Unit* boss, i32* score, i32* count, const AiCommand* home,
+                         AiBossFilter filter);
 
 // What the last boss's weights depend on, gathered by its action choice.
 struct AiBossFacts {

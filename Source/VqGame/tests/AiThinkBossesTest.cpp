@@ -13,6 +13,8 @@
 #include "VqCommon/UNITS/UnitCombat.h"
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkBosses.h"
+#include "VqGame/GAME/Targets.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
 
 namespace {
 
@@ -290,6 +292,112 @@ TEST_F(AiThinkBosses, TheThreatBossWeighsEachSituationByItsTable) {
     W w{};
     AiThreatBossWeights(c.f, w.data());
     EXPECT_EQ(w, c.w);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Both bosses read the game's target lists: a player heads one with its pets
+// behind it, list 8 holds other foes, list 9 a close stand-by. Candidates:
+// the player 8 squares down the column, the husk beside the boss (in reach)
+// and the husk 8 squares along the row; hand-worked scores as above.
+class AiBossTargets : public AiThinkBosses {
+ protected:
+  void SetUp() override {
+    AiThinkBosses::SetUp();
+    if (HasFatalFailure()) return;
+    GameRoom* room = DungeonFindRoomInAct(m_game->apActs[0], x, y + 8);
+    ASSERT_NE(room, nullptr);
+    player = SUnitCreate(m_game, UNIT_PLAYER, 0, x, y + 8, room, SUNIT_CREATE_PLACE, 1, 0);
+    ASSERT_NE(player, nullptr);
+    if (player->dwTargetList >= TARGET_PLAYER_LISTS) TargetsStartPlayerList(m_game, player, 0);
+    ASSERT_LT(player->dwTargetList, static_cast<u32>(TARGET_PLAYER_LISTS));
+    StatsSetUnitStat(player, 7, 100 << 8, 0);
+    StatsSetUnitStat(player, 6, 100 << 8, 0);
+    for (Unit* u : {near, far}) LifePercent(u, 100);
+  }
+  void Place(Unit* u, i32 list) {
+    TargetsRemoveUnit(m_game, u);
+    if (list < 0) return;
+    if (list < TARGET_PLAYER_LISTS)
+      TargetsAddUnitToList(m_game, u, 0, static_cast<i32>(player->dwTargetList));
+    else
+      TargetsAddUnit(m_game, u, 0, list);
+  }
+  Unit* player = nullptr;
+};
+
+BOOL RejectAll(Unit*, Unit*) { return 0; }
+BOOL AcceptAll(Unit*, Unit*) { return 1; }
+
+TEST_F(AiBossTargets, TheMostThreateningCandidateOfTheListsIsChosen) {
+  ASSERT_FALSE(UnitsAreInMeleeRange(monster, player, 4));
+  // list: -1 none, 0 the player's, 8 or 9; who: 0 none, 1 player, 2 near, 3 far
+  struct Case {
+    const char* what;
+    bool playerArmed, playerDead, nearArmed;
+    i32 nearList, farList;
+    AiBossFilter filter;
+    i32 who, count, threat, boss;
+  } cases[] = {
+      {"the pet out-scores its player", false, false, true, 0, -1, &AcceptAll, 2, 2, 25, 25},
+      {"the armed player out-scores a bare pet", true, false, false, -1, 0, &AcceptAll, 1, 2, 2, 19},
+      {"a dead player counts but scores nothing", true, true, false, -1, 0, &AcceptAll, 3, 2, 1, 17},
+      {"a tie keeps the player, scored first", false, false, false, -1, 0, &AcceptAll, 1, 2, 1, 17},
+      {"list 8 competes with the players", false, false, true, 8, -1, &AcceptAll, 2, 2, 25, 25},
+      {"a rejected player takes its pets along", true, false, true, 0, 8, &RejectAll, 3, 1, 1, 17},
+      // the player can be walked to, so the close stand-by is neither taken nor counted
+      {"list 9 stands by while the chosen is reachable", false, false, true, 9, -1, &AcceptAll, 1, 1, 1, 17},
+      {"nothing to score", false, false, false, -1, -1, &RejectAll, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.playerArmed ? Armed(player) : Bare(player);
+    player->dwMode = c.playerDead ? 17 : 1;
+    c.nearArmed ? Armed(near) : Bare(near);
+    Bare(far);
+    Place(near, c.nearList);
+    Place(far, c.farList);
+    Unit* const who[] = {nullptr, player, near, far};
+    i32 score = -1, count = -1;
+    EXPECT_EQ(AiThreatBossChooseTarget(m_game, monster, &score, &count, nullptr, c.filter), who[c.who]);
+    EXPECT_EQ(score, c.threat);
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(AiBossChooseTarget(m_game, monster, &score, &count, nullptr, c.filter), who[c.who]);
+    EXPECT_EQ(score, c.boss);
+    EXPECT_EQ(count, c.count);
+  }
+  player->dwMode = 1;
+  EXPECT_EQ(AiBossChooseTarget(m_game, monster, nullptr, nullptr, nullptr, nullptr), nullptr)
+      << "no filter, no choice";
+}
+
+TEST_F(AiBossTargets, FiltersKeepToTheBossesGround) {
+  using Filter = BOOL (*)(Unit*, Unit*);
+  struct Case {
+    const char* what;
+    Filter filter;
+    bool otherAct, town;
+    BOOL passes;
+  } cases[] = {
+      {"threat boss: same act, near", &AiThreatBossSameActFilter, false, false, 1},
+      {"threat boss: another act", &AiThreatBossSameActFilter, true, false, 0},
+      {"last boss: same act, near", &AiBossFilterCandidate, false, false, 1},
+      {"last boss: another act", &AiBossFilterCandidate, true, false, 0},
+      {"trio: the same level", &AiSameLevelFilter, false, false, 1},
+      {"trio: the act's town is another level", &AiSameLevelFilter, false, true, 0},
+  };
+  Unit* inTown = New(UNIT_PLAYER, 0, SUNIT_CREATE_PLACE, 1, 0, true);
+  ASSERT_NE(inTown, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unit* u = c.town ? inTown : player;
+    const u8 act = u->nAct;
+    if (c.otherAct) u->nAct = static_cast<u8>(act + 1);
+    EXPECT_EQ(c.filter(monster, u), c.passes);
+    u->nAct = act;
   }
 }
 
