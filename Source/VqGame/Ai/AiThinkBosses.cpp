@@ -12,7 +12,14 @@
 #include "VqCommon/UNITS/UnitCombat.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiTatics.h"
+#include "VqCommon/COLLISN/Collision.h"
+#include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Targets.h"
+#include "VqGame/MONSTER/MonsterPopulate.h"
+#include "VqGame/MONSTER/MonsterSpawn.h"
+#include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/UNIT/SUnitTarget.h"
+#include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/UNITS/UnitPosition.h"
@@ -375,4 +382,220 @@ Unit* AiThreatBossChooseTarget(KGAMEDATA* game, Unit* monster, i32* score, i32* 
 Unit* AiBossChooseTarget(KGAMEDATA* game, Unit* boss, i32* score, i32* count, const AiCommand* home,
                          AiBossFilter filter) {
   return ChooseTarget(game, boss, score, count, home, filter, &AiBossScoreTarget, true);
+}
+
+namespace {
+
+constexpr u32 kCommandHome = 10;
+constexpr i32 kCloneClass = 570;
+constexpr i32 kStatMaxLife = 7, kStatMaxMana = 9;
+
+i32 Difficulty(KGAMEDATA* game) { return game->bDifficulty > 2 ? 2 : game->bDifficulty; }
+
+const MonStatsRecord* RowOf(Unit* m) {
+  auto* d = m && m->eType == UNIT_MONSTER ? static_cast<MonsterData*>(m->uTypeData) : nullptr;
+  return d ? d->pMonStatsTxt : nullptr;
+}
+
+// Skill n (1..8) of the class and its mode; -1 without one.
+i32 ClassSkill(Unit* m, i32 n, u32* mode = nullptr) {
+  const MonStatsRecord* row = RowOf(m);
+  if (!row || row->wSkill[n - 1] == 0xFFFF) return -1;
+  if (mode) *mode = row->nSkillMode[n - 1];
+  return row->wSkill[n - 1];
+}
+
+i32 UseClassSkill(KGAMEDATA* game, Unit* m, i32 n, Unit* on, i32 x = 0, i32 y = 0) {
+  u32 mode = 0;
+  const i32 skill = ClassSkill(m, n, &mode);
+  return skill < 0 ? 0 : AiTaticsUseSkill(game, m, mode, skill, on, x, y);
+}
+
+// The boss's home, pushed from its square the first time.
+const AiCommand* Home(KGAMEDATA* game, Unit* m) {
+  if (const AiCommand* h = AiGeneralFindCommand(m, kCommandHome, 0)) return h;
+  AiCommand rec{};
+  rec.dwId = kCommandHome;
+  rec.adwParams[0] = static_cast<u32>(UnitGetX(m));
+  rec.adwParams[1] = static_cast<u32>(UnitGetY(m));
+  AiGeneralPushCommand(game, m, &rec);
+  return AiGeneralFindCommand(m, kCommandHome, 0);
+}
+
+i32 FromHome(Unit* m, const AiCommand* home) {
+  return home ? AiTaticsGetDistanceToPoint(m, static_cast<i32>(home->adwParams[0]),
+                                           static_cast<i32>(home->adwParams[1]))
+              : 0;
+}
+
+i32 RollBelow(void* unit, i32 n) { return static_cast<i32>(SeedRoll(&static_cast<Unit*>(unit)->tSeed, n)); }
+
+void CountLiving(Unit* follower, void* arg, i32 self) {
+  if (follower && !SUnitIsDead(follower) && static_cast<i32>(follower->dwUnitId) != self) ++*static_cast<i32*>(arg);
+}
+
+WorldAct* ActOf(KGAMEDATA* game, Unit* m) { return m->nAct < 5 ? game->apActs[m->nAct] : nullptr; }
+
+bool IsClone(Unit* m) { return m && m->dwClassId == static_cast<u32>(kCloneClass); }
+
+}  // namespace
+
+i32 AiBossChooseAction(KGAMEDATA* game, Unit* boss, MonsterAiControl* control, Unit* target, i32 score, i32 count,
+                       const AiCommand* home) {
+  if (!game || !boss) return 0;
+  if (const i32 forced = AiGeneralGetValue(boss, 1)) return forced;
+  if (!target) {
+    if (CollisionTestPattern(UnitGetRoom(boss), UnitGetX(boss), UnitGetY(boss), PathGetUnitSize(boss), 64)) return 4;
+    return RollBelow(boss, 100) < 8 ? 9 : 1;
+  }
+  (void)control;
+  AiBossFacts f;
+  f.lifePercent = AiTaticsGetLifePercent(boss);
+  f.difficulty = Difficulty(game);
+  f.bonusDifficulty = f.difficulty;
+  f.targetBelow33 = AiTaticsGetLifePercent(target) < 33;
+  f.targetMarked = UnitHasState(target, kStateMarked);
+  f.approachOpen = AiTaticsNotInMeleeReach(boss, target) != 0;
+  f.distance = UnitGetDistance(boss, target);
+  f.count = count;
+  f.score = score;
+  f.threatSkill = AiBossTargetHasThreatSkill(target) != 0;
+  const i32 away = FromHome(boss, home);
+  f.far75 = home && away > 75;
+  f.far100 = home && away > 100;
+  f.clones = AiGeneralGetValue(boss, 2);
+  i32 w[kBossActions];
+  if (UnitIsInAttackRange(boss, target, 0))
+    AiBossWeightsInRange(f, w);
+  else if (f.approachOpen)
+    AiBossWeightsOpen(f, w);
+  else
+    AiBossWeightsBlocked(f, w);
+  return AiBossPickAction(w, &RollBelow, boss);
+}
+
+Unit* AiBossSpawnClone(KGAMEDATA* game, Unit* boss, Unit* target) {
+  if (!game || !boss) return nullptr;
+  i32 living = 0;
+  AiGeneralForEachFollower(boss, &living, static_cast<i32>(boss->dwUnitId), &CountLiving);
+  if (living > 0 || IsClone(boss)) return nullptr;
+  if (!DataTablesGetMonStatsRecord(kCloneClass)) {
+    LogPrintf("[AiBossSpawnClone] clone class %d is not in the monster table", kCloneClass);
+    return nullptr;
+  }
+  Unit* at = target ? target : boss;
+  i32 x = UnitGetX(at) + RollBelow(boss, 24) - 12, y = UnitGetY(at) + RollBelow(boss, 24) - 12;
+  GameRoom* room = DungeonFindRoomInAct(ActOf(game, boss), x, y);
+  if (!room) room = UnitGetRoom(at), x = UnitGetX(at), y = UnitGetY(at);
+  // the rolled square may be a wall: the nearest square the clone fits on
+  if (!room || !MonsterFindFreeSquare(game, room, nullptr, kCloneClass, &x, &y, 0)) return nullptr;
+  room = DungeonFindRoomInAct(ActOf(game, boss), x, y);
+  Unit* clone = room ? MonsterSpawnAt(game, room, x, y, kCloneClass, 1, -1, 0) : nullptr;
+  if (!clone) return nullptr;
+  clone->dwFlags |= 0x4020000;
+  AiTaticsThinkAfter(game, clone, 15);
+  // the boss leads its own group: its followers are found through its owner
+  AiGeneralSetOwner(game, boss, boss->dwUnitId, UNIT_MONSTER, 1, 0);
+  AiGeneralSetOwner(game, clone, boss->dwUnitId, UNIT_MONSTER, 1, 0);
+  AiGeneralAddFollower(game, boss, clone);
+  AiGeneralSetValue(boss, 2, AiGeneralGetValue(boss, 2) + 1);
+  return clone;
+}
+
+void AiBossExecute(KGAMEDATA* game, Unit* boss, Unit* target, i32 action, const AiCommand* home) {
+  if (!game || !boss) return;
+  const bool needsTarget = action == 2 || action == 3 || action == 6 || (action >= 8 && action <= 14);
+  if (!target && needsTarget) action = 0;
+  switch (action) {
+    case 1:
+      return AiTaticsIdle(game, boss, Difficulty(game) == 0 ? 35 : Difficulty(game) == 1 ? 15 : 5);
+    case 2:
+    case 6:
+      AiTaticsWalkToUnitSteps(game, boss, target, 12);
+      return;
+    case 3:
+      AiTaticsApproach(game, boss, target, 6, 1);
+      return;
+    case 4:
+      AiTaticsWander(game, boss, 16);
+      return;
+    case 5:
+      if (home)
+        AiTaticsWalkToPoint(game, boss, static_cast<i32>(home->adwParams[0]), static_cast<i32>(home->adwParams[1]));
+      return;
+    case 8: {
+      const bool manaRich = target->eType == UNIT_PLAYER &&
+                            StatsGetUnitStat(target, kStatMaxMana, 0) >= StatsGetUnitStat(target, kStatMaxLife, 0);
+      if (ClassSkill(boss, 6) >= 0 && !manaRich)
+        UseClassSkill(game, boss, 6, target);
+      else if (target->eType == UNIT_PLAYER)
+        UseClassSkill(game, boss, 7, target);
+      return;
+    }
+    case 9:
+      AiTaticsUseSkill(game, boss, 9, 315, target, 0, 0);
+      return;
+    case 10:
+      AiTaticsModeOnUnit(game, boss, 5, target);
+      return;
+    case 11:
+      if (!SkillsGetUnitSkill(boss, 316))
+        if (Skill* s = SkillsAddSkill(boss, 316)) s->nSkillLevel = 1;
+      AiTaticsUseSkill(game, boss, 10, 316, target, 0, 0);
+      return;
+    case 12:
+      AiTaticsUseSkill(game, boss, 8, 317, target, 0, 0);
+      return;
+    case 13:
+      AiTaticsUseSkill(game, boss, 4, 318, target, 0, 0);
+      return;
+    case 14: {
+      i32 x = UnitGetX(target), y = UnitGetY(target);
+      if (boss->dwClassId != 709) {
+        // 25 squares straight away from the target
+        const i32 dx = UnitGetX(boss) - x, dy = UnitGetY(boss) - y;
+        const i32 d = std::max(1, UnitGetDistance(boss, target));
+        x = UnitGetX(boss) + dx * 25 / d;
+        y = UnitGetY(boss) + dy * 25 / d;
+      }
+      i32 fx = x, fy = y;
+      GameRoom* room = DungeonFindRoomInAct(ActOf(game, boss), x, y);
+      if (!room || !MonsterFindFreeSquare(game, room, nullptr, static_cast<i32>(boss->dwClassId), &fx, &fy, 0))
+        return AiTaticsIdle(game, boss, 5);
+      if (boss->dwClassId == 709) fx = x, fy = y;
+      UseClassSkill(game, boss, 5, nullptr, fx, fy);
+      return;
+    }
+    case 15:
+      AiBossSpawnClone(game, boss, target);
+      return AiTaticsIdle(game, boss, 5);
+    default:
+      return AiTaticsIdle(game, boss, 5);
+  }
+}
+
+namespace {
+void FinalBossThink(KGAMEDATA* game, Unit* m, MonsterAiThinkContext* ctx, bool clone) {
+  if (!game || !m || !ctx || !ctx->pControl) return;
+  const AiCommand* home = Home(game, m);
+  i32 score = 0, count = 0;
+  Unit* target = AiBossChooseTarget(game, m, &score, &count, home, &AiBossFilterCandidate);
+  if (clone && !target) return AiTaticsIdle(game, m, 15);
+  i32 action = AiBossChooseAction(game, m, ctx->pControl, target, score, count, home);
+  // a clone keeps to plain blows and never copies itself
+  if (clone && (action == 7 || action == 9 || action == 14 || action == 15)) action = 2;
+  AiBossExecute(game, m, target, action, home);
+  AiTaticsThinkAfter(game, m, 25);
+}
+}  // namespace
+
+void AiThinkFinalBoss(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  FinalBossThink(game, monster, ctx, false);
+}
+
+void AiThinkFinalBossClone(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  if (!game || !monster) return;
+  Unit* owner = AiGeneralGetOwner(game, monster);
+  if (!owner || SUnitIsDead(owner)) return SUnitDmgKillUnit(game, monster, nullptr, 0);
+  FinalBossThink(game, monster, ctx, true);
 }

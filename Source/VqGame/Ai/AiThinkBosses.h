@@ -58,6 +58,16 @@ i32 AiBossPickAction(const i32 w[kBossActions], i32 (*rollBelow)(void* arg, i32 
 // 51 above level 3, 27 above level 7.
 BOOL AiBossTargetHasThreatSkill(Unit* target);
 
+// The last boss's action: AI value 1 when set, else a weighted draw by its
+// situation toward the target.
+i32 AiBossChooseAction(KGAMEDATA* game, Unit* boss, MonsterAiControl* control, Unit* target, i32 score, i32 count,
+                       const AiCommand* home);
+void AiBossExecute(KGAMEDATA* game, Unit* boss, Unit* target, i32 action, const AiCommand* home);
+// One clone of the boss near its target, led by the boss; none while one lives.
+Unit* AiBossSpawnClone(KGAMEDATA* game, Unit* boss, Unit* target);
+void AiThinkFinalBoss(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+void AiThinkFinalBossClone(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+
 // What the threat boss's weights depend on.
 struct AiThreatBossFacts {
   bool inRange = false, inMelee = false;

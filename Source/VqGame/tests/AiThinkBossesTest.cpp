@@ -14,6 +14,8 @@
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkBosses.h"
 #include "VqGame/GAME/Targets.h"
+#include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 
 namespace {
@@ -399,6 +401,65 @@ TEST_F(AiBossTargets, FiltersKeepToTheBossesGround) {
     EXPECT_EQ(c.filter(monster, u), c.passes);
     u->nAct = act;
   }
+}
+
+TEST_F(AiBossTargets, TheLastBossRepeatsAForcedActionAndWaitsWithoutATarget) {
+  struct Case {
+    i32 forced;
+    bool withTarget;
+    i32 action;  // -1: 1 or 9
+  } cases[] = {{9, true, 9}, {9, false, 9}, {15, true, 15}, {0, false, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "forced " << c.forced << (c.withTarget ? " with" : " without") << " a target");
+    AiGeneralSetValue(monster, 1, c.forced);
+    for (i32 think = 0; think < 3; ++think) {
+      const i32 a = AiBossChooseAction(m_game, monster, control, c.withTarget ? player : nullptr, 1, 1, nullptr);
+      if (c.action < 0)
+        EXPECT_TRUE(a == 1 || a == 9) << a;
+      else
+        EXPECT_EQ(a, c.action);
+    }
+  }
+  AiGeneralSetValue(monster, 1, 0);
+}
+
+TEST_F(AiBossTargets, TheFirstThinkMakesHomeWhereTheBossStands) {
+  ASSERT_EQ(AiGeneralFindCommand(monster, 10, 0), nullptr);
+  MonsterAiThinkContext c = Context(nullptr, 0, false);
+  AiThinkFinalBoss(m_game, monster, &c);
+  const AiCommand* home = AiGeneralFindCommand(monster, 10, 0);
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(static_cast<i32>(home->adwParams[0]), x);
+  EXPECT_EQ(static_cast<i32>(home->adwParams[1]), y);
+  EXPECT_EQ(NextThink(monster), 25);
+}
+
+TEST_F(AiBossTargets, OneCloneFollowsTheBossAndDiesWithIt) {
+  // the kit's clone class is a bare filler row: it borrows the husk's for
+  // its figure, keeping its own id
+  MonStatsRecord* cloneRow = DataTablesGetMonStatsRecord(570);
+  ASSERT_NE(cloneRow, nullptr);
+  srvtest::Keep<MonStatsRecord> keepClone(cloneRow);
+  const u16 id = cloneRow->wId, base = cloneRow->wBaseId;
+  *cloneRow = *row;
+  cloneRow->wId = id;
+  cloneRow->wBaseId = base;
+  Unit* clone = AiBossSpawnClone(m_game, monster, player);
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->dwClassId, 570u);
+  EXPECT_EQ(AiGeneralGetOwner(m_game, clone), monster);
+  EXPECT_EQ(AiGeneralGetValue(monster, 2), 1);
+  EXPECT_EQ(NextThink(clone), 15);
+  EXPECT_EQ(AiBossSpawnClone(m_game, monster, player), nullptr) << "one clone at a time";
+  EXPECT_EQ(AiBossSpawnClone(m_game, clone, player), nullptr) << "a clone makes none";
+  MonsterAiThinkContext c = Context(player, 8, false);
+  c.pControl = AiGeneralGetControl(clone);
+  ASSERT_NE(c.pControl, nullptr);
+  AiThinkFinalBossClone(m_game, clone, &c);
+  EXPECT_FALSE(SUnitIsDead(clone)) << "its boss lives";
+  SUnitDmgKillUnit(m_game, monster, nullptr, 0);
+  AiThinkFinalBossClone(m_game, clone, &c);
+  EXPECT_TRUE(SUnitIsDead(clone)) << "its boss is gone";
 }
 
 }  // namespace
