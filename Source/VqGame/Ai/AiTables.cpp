@@ -74,7 +74,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkQuestFearRunner, nullptr, "AiThinkQuestFearRunner", nullptr},  // 48
     {1, nullptr, &AiThinkPackHealerLeaper, nullptr, "AiThinkPackHealerLeaper", nullptr},  // 49
     {1, nullptr, &AiThinkMultiSkillCaster, nullptr, "AiThinkMultiSkillCaster", nullptr},  // 50
-    {1, nullptr, &AiThinkDefault, &AiHandOverKeepHome, "AiThinkThreatBoss", "bosses"},  // 51
+    {1, nullptr, &AiThinkThreatBoss, &AiHandOverKeepHome, "AiThinkThreatBoss", nullptr},  // 51
     {5, nullptr, &AiThinkSubmergedAmbusher, &AiHandOverSubmerge, "AiThinkSubmergedAmbusher", nullptr},  // 52
     {1, nullptr, &AiThinkElementalCaster, nullptr, "AiThinkElementalCaster", nullptr},  // 53
     {0, nullptr, &AiThinkNpcGreeter, nullptr, "AiThinkNpcGreeter", nullptr},  // 54
@@ -225,7 +225,7 @@ struct Named {
 const Named kNamed[] = {
     AI_NAMED(AiThinkNone),          AI_NAMED(AiThinkDefault),         AI_NAMED(AiHandOverReassign),
     AI_NAMED(AiHandOverKeepHome),   AI_NAMED(AiThinkFinalBossIdle),   AI_NAMED(AiThinkMeleeOrIdle),
-    AI_NAMED(AiThinkFinalBoss), AI_NAMED(AiThinkFinalBossClone),
+    AI_NAMED(AiThinkFinalBoss), AI_NAMED(AiThinkFinalBossClone), AI_NAMED(AiThinkThreatBoss),
     AI_NAMED(AiThinkHoldBack), AI_NAMED(AiThinkSkillInduced), AI_NAMED(AiThinkFlee), AI_NAMED(AiThinkCommandedStriker), AI_NAMED(AiThinkFormation), AI_NAMED(AiThinkLeaveGroup), AI_NAMED(AiAssignFormationOffset), AI_NAMED(AiThinkSecondAttack), AI_NAMED(AiThinkDelayedSuicide),
     AI_NAMED(AiThinkRunAtTarget),   AI_NAMED(AiThinkWoundedApproach), AI_NAMED(AiThinkStepInMelee),
     AI_NAMED(AiThinkPackRunner),    AI_NAMED(AiThinkBasicMelee),      AI_NAMED(AiThinkCommandedMelee),

@@ -20,6 +20,8 @@
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 #include "VqGame/Ai/AiThinkMelee.h"
+#include "VqGame/Ai/AiThinkSkills.h"
+#include "VqGame/GAME/Event.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/UNITS/UnitPosition.h"
@@ -598,4 +600,127 @@ void AiThinkFinalBossClone(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext
   Unit* owner = AiGeneralGetOwner(game, monster);
   if (!owner || SUnitIsDead(owner)) return SUnitDmgKillUnit(game, monster, nullptr, 0);
   FinalBossThink(game, monster, ctx, true);
+}
+
+namespace {
+constexpr i32 kStateSkillHeld = 12;
+constexpr i32 kEventAi = 2;
+
+i32 HomeX(const AiCommand* h) { return static_cast<i32>(h->adwParams[0]); }
+i32 HomeY(const AiCommand* h) { return static_cast<i32>(h->adwParams[1]); }
+
+// Idle 12, 8 or 4 frames by difficulty.
+void Rest(KGAMEDATA* game, Unit* m) { AiTaticsIdle(game, m, 12 - 4 * Difficulty(game)); }
+
+// Class skill n on the target; idle 2 without the skill or when it does not start.
+void SkillOrWait(KGAMEDATA* game, Unit* m, i32 n, Unit* target) {
+  if (!UseClassSkill(game, m, n, target)) AiTaticsIdle(game, m, 2);
+}
+
+// The aura of Skill8, when the boss does not carry its state yet.
+bool RaiseAura(KGAMEDATA* game, Unit* m, Unit* target) {
+  u32 mode = 0;
+  const i32 skill = ClassSkill(m, 8, &mode);
+  const SkillsRecord* r = skill >= 0 ? DataTablesGetSkillsRecord(skill) : nullptr;
+  if (!r || r->nAurastate < 0 || UnitHasState(m, r->nAurastate)) return false;
+  return AiTaticsUseSkill(game, m, mode, skill, target, 0, 0) != 0;
+}
+
+void ReturnHome(KGAMEDATA* game, Unit* m, const AiCommand* home) {
+  AiTaticsSetMoveParams(m, 0, 50, 100);
+  if (AiTaticsWalkToPointHold(game, m, HomeX(home), HomeY(home))) return;
+  EventRemoveUnitEventsOfType(game, m, kEventAi, 0);
+  // halfway, rounded toward home
+  const i32 mx = UnitGetX(m), my = UnitGetY(m);
+  const i32 hx = HomeX(home) - (HomeX(home) - mx) / 2, hy = HomeY(home) - (HomeY(home) - my) / 2;
+  if (AiTaticsWalkToPointHold(game, m, hx, hy)) return;
+  EventRemoveUnitEventsOfType(game, m, kEventAi, 0);
+  AiTaticsIdle(game, m, 2);
+}
+}  // namespace
+
+i32 AiThreatBossChooseAction(KGAMEDATA* game, Unit* monster, Unit* target, i32 score, i32 count,
+                             const AiCommand* home) {
+  if (!game || !monster) return 11;
+  if (const i32 forced = AiGeneralGetValue(monster, 1)) return forced;
+  if (!target) {
+    if (CollisionTestPattern(UnitGetRoom(monster), UnitGetX(monster), UnitGetY(monster), 2, 64)) return 16;
+    return RollBelow(monster, 1000) < 1 ? 4 : 11;
+  }
+  AiThreatBossFacts f;
+  f.inRange = UnitIsInAttackRange(monster, target, 0) != 0;
+  f.inMelee = !AiTaticsNotInMeleeReach(monster, target);
+  f.targetLow = AiTaticsGetLifePercent(target) < 20;
+  f.targetMarked = UnitHasState(target, kStateMarked);
+  f.fire = Stat(target, kStatFireResist);
+  f.lightning = Stat(target, kStatLightResist);
+  f.areaUser = AiBossTargetHasThreatSkill(target) != 0;
+  const i32 fromHome = home ? AiTaticsGetDistanceToPoint(target, HomeX(home), HomeY(home)) : 0;
+  f.far = fromHome > 85;
+  f.veryFar = fromHome > 105;
+  f.distance = UnitGetDistance(monster, target);
+  f.count = count;
+  f.score = score;
+  f.difficulty = Difficulty(game);
+  i32 w[kThreatBossActions];
+  AiThreatBossWeights(f, w);
+  if (AiCanUseSkillAt(game, monster, 199, target, UnitGetX(target), UnitGetY(target))) w[9] = 0;
+  // weights below 0 count as 0, so the sum stays small and positive
+  i32 sum = 0;
+  for (i32& v : w) sum += (v = std::clamp(v, 0, 0xFFFF));
+  if (sum <= 0) return 11;
+  const i32 r = RollBelow(monster, sum);
+  for (i32 i = 0, run = 0; i < kThreatBossActions; ++i)
+    if (r < (run += w[i])) return i;
+  return 11;
+}
+
+void AiThinkThreatBoss(KGAMEDATA* game, Unit* m, MonsterAiThinkContext* ctx) {
+  if (!game || !m || !ctx || !ctx->pControl) return;
+  const AiCommand* home = Home(game, m);
+  i32 score = 0, count = 0;
+  Unit* target = AiThreatBossChooseTarget(game, m, &score, &count, home, &AiThreatBossSameActFilter);
+  const i32 action = AiThreatBossChooseAction(game, m, target, score, count, home);
+  if (action != 5 && RaiseAura(game, m, target)) return AiGeneralSetValue(m, 1, 0);
+  AiGeneralSetValue(m, 1, 0);
+  const bool needsTarget = action >= 1 && action <= 13 && action != 11;
+  if (needsTarget && !target) return Rest(game, m);
+  switch (action) {
+    case 1:
+      AiTaticsSetMoveParams(m, 0, 20, 0);
+      if (!AiTaticsWalkToPoint(game, m, UnitGetX(target), UnitGetY(target))) Rest(game, m);
+      return;
+    case 2:
+    case 3:
+    case 4:
+      if (!AiTaticsModeOnUnit(game, m, action == 2 ? 4 : action == 3 ? 5 : 11, target)) Rest(game, m);
+      return;
+    case 5:
+      if (UnitHasState(m, kStateSkillHeld)) {
+        UnitSetState(m, kStateSkillHeld, 0);
+        return AiTaticsIdle(game, m, 2);
+      }
+      AiGeneralSetValue(m, 1, 5);
+      return SkillOrWait(game, m, 1, target);
+    case 6: return SkillOrWait(game, m, 3, target);
+    case 7: return SkillOrWait(game, m, 2, target);
+    case 8: return SkillOrWait(game, m, 4, target);
+    case 9: return SkillOrWait(game, m, 7, target);
+    case 10: return SkillOrWait(game, m, 5, target);
+    case 12:
+      if (!AiTaticsApproach(game, m, target, 4, 0)) Rest(game, m);
+      return;
+    case 13: return SkillOrWait(game, m, 6, target);
+    case 14:
+      return ReturnHome(game, m, home);
+    case 15:
+      // the operated object is not tracked for players yet
+      return AiTaticsIdle(game, m, 3);
+    case 16:
+      AiTaticsSetMoveParams(m, 0, 20, 0);
+      if (!AiTaticsWander(game, m, 5)) Rest(game, m);
+      return;
+    default:
+      return Rest(game, m);
+  }
 }

@@ -79,3 +79,7 @@ struct AiThreatBossFacts {
 };
 inline constexpr i32 kThreatBossActions = 17;
 void AiThreatBossWeights(const AiThreatBossFacts& f, i32 w[kThreatBossActions]);
+// The threat boss's action 0-16: AI value 1 when set, else a weighted draw.
+i32 AiThreatBossChooseAction(KGAMEDATA* game, Unit* monster, Unit* target, i32 score, i32 count,
+                             const AiCommand* home);
+void AiThinkThreatBoss(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);

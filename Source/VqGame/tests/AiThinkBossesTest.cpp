@@ -462,4 +462,36 @@ TEST_F(AiBossTargets, OneCloneFollowsTheBossAndDiesWithIt) {
   EXPECT_TRUE(SUnitIsDead(clone)) << "its boss is gone";
 }
 
+// The first skill repeats at every think until the boss carries the held
+// state, which ends the series.
+TEST_F(AiBossTargets, TheThreatBossRepeatsItsFirstSkillUntilHeld) {
+  struct Case {
+    const char* what;
+    bool held;
+    i32 valueAfter;
+    bool stillHeld;
+  } cases[] = {{"not held: the series goes on", false, 5, false}, {"held: the series ends", true, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AiGeneralSetValue(monster, 1, 5);
+    UnitSetState(monster, 12, c.held ? 1 : 0);
+    ClearThinks(monster);
+    MonsterAiThinkContext ctx = Context(player, 8, false);
+    AiThinkThreatBoss(m_game, monster, &ctx);
+    EXPECT_EQ(AiGeneralGetValue(monster, 1), c.valueAfter);
+    EXPECT_EQ(UnitHasState(monster, 12) != 0, c.stillHeld);
+    // the class has no first skill here: the boss waits 2 frames either way
+    EXPECT_EQ(NextThink(monster), 2);
+  }
+  const AiCommand* home = AiGeneralFindCommand(monster, 10, 0);
+  ASSERT_NE(home, nullptr) << "home made at the first think";
+  EXPECT_EQ(static_cast<i32>(home->adwParams[0]), x);
+  EXPECT_EQ(static_cast<i32>(home->adwParams[1]), y);
+  AiGeneralSetValue(monster, 1, 0);
+  for (i32 think = 0; think < 5; ++think) {
+    const i32 a = AiThreatBossChooseAction(m_game, monster, nullptr, 0, 0, nullptr);
+    EXPECT_TRUE(a == 11 || a == 4 || a == 16) << "without a target: " << a;
+  }
+}
+
 }  // namespace
