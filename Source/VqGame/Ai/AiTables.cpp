@@ -156,7 +156,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillOrMelee", "quest thinks"},  // 130
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkCaptive", "quest thinks"},  // 131
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkQuestRoomCaster", "quest thinks"},  // 132
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkGuardTrio", "bosses"},  // 133
+    {2, nullptr, &AiThinkGuardTrio, nullptr, "AiThinkGuardTrio", nullptr},  // 133
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSuperUniqueSummoner", "quest thinks"},  // 134
     {0, nullptr, &AiThinkFinalBoss, &AiHandOverKeepHome, "AiThinkFinalBoss", nullptr},  // 135
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCompanion", "quest thinks"},  // 136
@@ -225,7 +225,7 @@ struct Named {
 const Named kNamed[] = {
     AI_NAMED(AiThinkNone),          AI_NAMED(AiThinkDefault),         AI_NAMED(AiHandOverReassign),
     AI_NAMED(AiHandOverKeepHome),   AI_NAMED(AiThinkFinalBossIdle),   AI_NAMED(AiThinkMeleeOrIdle),
-    AI_NAMED(AiThinkFinalBoss), AI_NAMED(AiThinkFinalBossClone), AI_NAMED(AiThinkThreatBoss),
+    AI_NAMED(AiThinkFinalBoss), AI_NAMED(AiThinkFinalBossClone), AI_NAMED(AiThinkThreatBoss), AI_NAMED(AiThinkGuardTrio),
     AI_NAMED(AiThinkHoldBack), AI_NAMED(AiThinkSkillInduced), AI_NAMED(AiThinkFlee), AI_NAMED(AiThinkCommandedStriker), AI_NAMED(AiThinkFormation), AI_NAMED(AiThinkLeaveGroup), AI_NAMED(AiAssignFormationOffset), AI_NAMED(AiThinkSecondAttack), AI_NAMED(AiThinkDelayedSuicide),
     AI_NAMED(AiThinkRunAtTarget),   AI_NAMED(AiThinkWoundedApproach), AI_NAMED(AiThinkStepInMelee),
     AI_NAMED(AiThinkPackRunner),    AI_NAMED(AiThinkBasicMelee),      AI_NAMED(AiThinkCommandedMelee),

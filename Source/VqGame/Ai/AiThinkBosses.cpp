@@ -22,6 +22,8 @@
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/Ai/AiThinkSkills.h"
 #include "VqGame/GAME/Event.h"
+#include "VqGame/QUESTS/QuestScripts.h"
+#include "VqGame/Ai/AiThinkKit.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/UNITS/UnitPosition.h"
@@ -722,5 +724,94 @@ void AiThinkThreatBoss(KGAMEDATA* game, Unit* m, MonsterAiThinkContext* ctx) {
       return;
     default:
       return Rest(game, m);
+  }
+}
+
+namespace {
+using aithink::Think;
+
+// The trio's common start: nothing before the fight, then the worst threat
+// of the level (the leaper keeps the target it has).
+bool TrioTarget(KGAMEDATA* game, Unit* m, MonsterAiThinkContext* ctx, bool keepContext, Think* t) {
+  if (!game || !m || !ctx || !ctx->pControl) return false;
+  if (!QuestsGuardTrioFightBegun(game, m)) return AiTaticsIdle(game, m, 25), false;
+  Unit* target = keepContext ? ctx->pTarget : nullptr;
+  if (!target) {
+    i32 score = 0, count = 0;
+    target = AiThreatBossChooseTarget(game, m, &score, &count, nullptr, &AiSameLevelFilter);
+  }
+  if (!target) return AiTaticsIdle(game, m, 25), false;
+  *t = Think{game, m, ctx, target};
+  return true;
+}
+
+bool InAttackRange(const Think& t) { return UnitIsInAttackRange(t.m, t.target, 0) != 0; }
+
+void StrikeOrIdle(const Think& t) {
+  if (t.Roll(t.Aip(3)))
+    t.Strike(t.Roll(50) ? aithink::kModeA2 : aithink::kModeA1);
+  else
+    t.Idle(25);
+}
+}  // namespace
+
+void AiThinkTrioLeaper(KGAMEDATA* game, Unit* m, MonsterAiThinkContext* ctx) {
+  Think t{};
+  if (!TrioTarget(game, m, ctx, true, &t)) return;
+  const i32 d = UnitGetDistance(m, t.target);
+  const i32 skill = t.Skill1();
+  if (!UnitHasState(m, 54) && skill >= 1 && AiTaticsClassHasSkill(m, skill) && d < t.Aip(1) && t.Roll(t.Aip(2))) {
+    // land beyond the target, aip4 squares along the line from the leaper
+    const i32 dd = std::max(1, d);
+    const i32 lx = UnitGetX(t.target) + (UnitGetX(t.target) - UnitGetX(m)) * t.Aip(4) / dd;
+    const i32 ly = UnitGetY(t.target) + (UnitGetY(t.target) - UnitGetY(m)) * t.Aip(4) / dd;
+    if (AiTaticsUseSkill(game, m, ctx->pMonStats->nSkillMode[0], skill, nullptr, lx, ly)) return;
+  }
+  if (!InAttackRange(t)) {
+    AiTaticsWalkStep(game, m, t.target);
+    return AiTaticsThinkAfter(game, m, 10);
+  }
+  StrikeOrIdle(t);
+}
+
+void AiThinkTrioCaster(KGAMEDATA* game, Unit* m, MonsterAiThinkContext* ctx) {
+  Think t{};
+  if (!TrioTarget(game, m, ctx, false, &t)) return;
+  const i32 d = UnitGetDistance(m, t.target);
+  if (InAttackRange(t) && t.Roll(t.Aip(4)) && AiTaticsWalkAway(game, m, t.target, t.Aip(5) & 0xFF, 1))
+    return AiTaticsThinkAfter(game, m, 25);
+  const i32 skill = t.Skill1();
+  const SkillsRecord* r = skill > 0 ? DataTablesGetSkillsRecord(skill) : nullptr;
+  const bool auraOn = r && ((r->nAurastate >= 0 && UnitHasState(m, r->nAurastate)) ||
+                            (r->nAuratargetstate >= 0 && UnitHasState(t.target, r->nAuratargetstate)));
+  if (r && !auraOn && t.Roll(t.Aip(3)) &&
+      AiTaticsUseSkill(game, m, ctx->pMonStats->nSkillMode[0], skill, nullptr, UnitGetX(m), UnitGetY(m)))
+    return;
+  if (d < t.Aip(1) && t.Roll(t.Aip(2)) && t.Strike(aithink::kModeA1)) return;
+  if (d >= t.Aip(1) && AiTaticsWalkToUnitSteps(game, m, t.target, (d - t.Aip(1)) & 0xFF)) return;
+  t.Idle(10);
+}
+
+void AiThinkTrioThrower(KGAMEDATA* game, Unit* m, MonsterAiThinkContext* ctx) {
+  Think t{};
+  if (!TrioTarget(game, m, ctx, false, &t)) return;
+  const i32 skill = t.Skill1();
+  if (skill > 0 && UnitGetDistance(m, t.target) < t.Aip(1) && t.Roll(t.Aip(2)) && AiTaticsClassHasSkill(m, skill) &&
+      AiTaticsSequenceSkill(game, m, skill, t.target, 0, 0))
+    return;
+  if (!InAttackRange(t)) {
+    AiTaticsWalkStep(game, m, t.target);
+    return AiTaticsThinkAfter(game, m, 10);
+  }
+  StrikeOrIdle(t);
+}
+
+void AiThinkGuardTrio(KGAMEDATA* game, Unit* m, MonsterAiThinkContext* ctx) {
+  if (!m) return;
+  switch (m->dwClassId) {
+    case 540: return AiThinkTrioLeaper(game, m, ctx);
+    case 541: return AiThinkTrioCaster(game, m, ctx);
+    case 542: return AiThinkTrioThrower(game, m, ctx);
+    default: return;
   }
 }

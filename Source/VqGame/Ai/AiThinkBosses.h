@@ -83,3 +83,8 @@ void AiThreatBossWeights(const AiThreatBossFacts& f, i32 w[kThreatBossActions]);
 i32 AiThreatBossChooseAction(KGAMEDATA* game, Unit* monster, Unit* target, i32 score, i32 count,
                              const AiCommand* home);
 void AiThinkThreatBoss(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+// The guard trio: one think dispatching to its three members by class.
+void AiThinkGuardTrio(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+void AiThinkTrioLeaper(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+void AiThinkTrioCaster(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+void AiThinkTrioThrower(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);

@@ -58,6 +58,7 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {false, 135, 0, &AiThinkFinalBoss, &AiHandOverKeepHome, false},
       {false, 140, 0, &AiThinkFinalBossClone, &AiHandOverKeepHome, false},
       {false, 51, 1, &AiThinkThreatBoss, &AiHandOverKeepHome, false},
+      {false, 133, 2, &AiThinkGuardTrio, nullptr, false},
       {false, 145, 1, &AiThinkFinalBossIdle, &AiHandOverKeepHome, false},
       {false, 147, 1, &AiThinkNone, &AiHandOverKeepHome, false},
       {true, 1, 0, &AiThinkDefault, nullptr, false},

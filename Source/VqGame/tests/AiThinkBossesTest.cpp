@@ -494,4 +494,38 @@ TEST_F(AiBossTargets, TheThreatBossRepeatsItsFirstSkillUntilHeld) {
   }
 }
 
+// The trio takes the worst threat of its level: the player 8 squares off,
+// out of reach, or the leader's own target beside it.
+TEST_F(AiBossTargets, TheTrioMembersCloseInOrStrike) {
+  struct Case {
+    const char* what;
+    u32 classId;
+    bool besideTarget;  // the context's target is the husk beside it
+    i32 aip1, aip3;
+    i32 next;           // frames to the next think, -1 none
+    bool strikes;
+  } cases[] = {
+      {"another class does nothing", 0, false, 0, 0, -1, false},
+      {"the leaper steps toward a target out of reach", 540, false, 0, 0, 10, false},
+      {"the leaper strikes the target it has beside it", 540, true, 0, 100, -1, true},
+      {"the thrower steps toward a target out of reach", 542, false, 0, 0, 10, false},
+      {"the caster waits 10 when nothing starts", 541, false, 100, 0, 10, false},
+  };
+  const u32 own = monster->dwClassId;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Neutral(monster);
+    monster->dwClassId = c.classId ? c.classId : own;
+    Aip(1, c.aip1);
+    Aip(3, c.aip3);
+    MonsterAiThinkContext ctx = Context(c.besideTarget ? near : nullptr, 2, c.besideTarget);
+    AiThinkGuardTrio(m_game, monster, &ctx);
+    monster->dwClassId = own;
+    if (c.next >= 0) EXPECT_EQ(NextThink(monster), c.next);
+    const bool struck = monster->dwMode == 4 || monster->dwMode == 5;
+    EXPECT_EQ(struck, c.strikes) << "mode " << monster->dwMode;
+    if (!c.strikes && c.next < 0) EXPECT_EQ(NextThink(monster), -1);
+  }
+}
+
 }  // namespace
