@@ -305,7 +305,7 @@ namespace {
 // behind it, list 8 holds other foes, list 9 a close stand-by. Candidates:
 // the player 8 squares down the column, the husk beside the boss (in reach)
 // and the husk 8 squares along the row; hand-worked scores as above.
-class AiBossTargets : public AiThinkBosses {
+class AiThinkBossesLists : public AiThinkBosses {
  protected:
   void SetUp() override {
     AiThinkBosses::SetUp();
@@ -334,7 +334,7 @@ class AiBossTargets : public AiThinkBosses {
 BOOL RejectAll(Unit*, Unit*) { return 0; }
 BOOL AcceptAll(Unit*, Unit*) { return 1; }
 
-TEST_F(AiBossTargets, TheMostThreateningCandidateOfTheListsIsChosen) {
+TEST_F(AiThinkBossesLists, TheMostThreateningCandidateOfTheListsIsChosen) {
   ASSERT_FALSE(UnitsAreInMeleeRange(monster, player, 4));
   // list: -1 none, 0 the player's, 8 or 9; who: 0 none, 1 player, 2 near, 3 far
   struct Case {
@@ -376,7 +376,7 @@ TEST_F(AiBossTargets, TheMostThreateningCandidateOfTheListsIsChosen) {
       << "no filter, no choice";
 }
 
-TEST_F(AiBossTargets, FiltersKeepToTheBossesGround) {
+TEST_F(AiThinkBossesLists, FiltersKeepToTheBossesGround) {
   using Filter = BOOL (*)(Unit*, Unit*);
   struct Case {
     const char* what;
@@ -403,7 +403,7 @@ TEST_F(AiBossTargets, FiltersKeepToTheBossesGround) {
   }
 }
 
-TEST_F(AiBossTargets, TheLastBossRepeatsAForcedActionAndWaitsWithoutATarget) {
+TEST_F(AiThinkBossesLists, TheLastBossRepeatsAForcedActionAndWaitsWithoutATarget) {
   struct Case {
     i32 forced;
     bool withTarget;
@@ -423,7 +423,7 @@ TEST_F(AiBossTargets, TheLastBossRepeatsAForcedActionAndWaitsWithoutATarget) {
   AiGeneralSetValue(monster, 1, 0);
 }
 
-TEST_F(AiBossTargets, TheFirstThinkMakesHomeWhereTheBossStands) {
+TEST_F(AiThinkBossesLists, TheFirstThinkMakesHomeWhereTheBossStands) {
   ASSERT_EQ(AiGeneralFindCommand(monster, 10, 0), nullptr);
   MonsterAiThinkContext c = Context(nullptr, 0, false);
   AiThinkFinalBoss(m_game, monster, &c);
@@ -434,7 +434,7 @@ TEST_F(AiBossTargets, TheFirstThinkMakesHomeWhereTheBossStands) {
   EXPECT_EQ(NextThink(monster), 25);
 }
 
-TEST_F(AiBossTargets, OneCloneFollowsTheBossAndDiesWithIt) {
+TEST_F(AiThinkBossesLists, OneCloneFollowsTheBossAndDiesWithIt) {
   // the kit's clone class is a bare filler row: it borrows the husk's for
   // its figure, keeping its own id
   MonStatsRecord* cloneRow = DataTablesGetMonStatsRecord(570);
@@ -464,7 +464,7 @@ TEST_F(AiBossTargets, OneCloneFollowsTheBossAndDiesWithIt) {
 
 // The first skill repeats at every think until the boss carries the held
 // state, which ends the series.
-TEST_F(AiBossTargets, TheThreatBossRepeatsItsFirstSkillUntilHeld) {
+TEST_F(AiThinkBossesLists, TheThreatBossRepeatsItsFirstSkillUntilHeld) {
   struct Case {
     const char* what;
     bool held;
@@ -496,7 +496,7 @@ TEST_F(AiBossTargets, TheThreatBossRepeatsItsFirstSkillUntilHeld) {
 
 // The trio takes the worst threat of its level: the player 8 squares off,
 // out of reach, or the leader's own target beside it.
-TEST_F(AiBossTargets, TheTrioMembersCloseInOrStrike) {
+TEST_F(AiThinkBossesLists, TheTrioMembersCloseInOrStrike) {
   struct Case {
     const char* what;
     u32 classId;
