@@ -4,6 +4,7 @@
 
 #include "VqCommon/Stats/UnitState.h"
 #include "VqGame/Ai/AiNpc.h"
+#include "VqGame/Ai/AiThinkBosses.h"
 #include "VqGame/Ai/AiThinkBurrow.h"
 #include "VqGame/Ai/AiThinkDance.h"
 #include "VqGame/Ai/AiThinkFighters.h"
@@ -73,7 +74,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkQuestFearRunner, nullptr, "AiThinkQuestFearRunner", nullptr},  // 48
     {1, nullptr, &AiThinkPackHealerLeaper, nullptr, "AiThinkPackHealerLeaper", nullptr},  // 49
     {1, nullptr, &AiThinkMultiSkillCaster, nullptr, "AiThinkMultiSkillCaster", nullptr},  // 50
-    {1, nullptr, &AiThinkDefault, &AiHandOverKeepHome, "AiThinkThreatBoss", "bosses"},  // 51
+    {1, nullptr, &AiThinkThreatBoss, &AiHandOverKeepHome, "AiThinkThreatBoss", nullptr},  // 51
     {5, nullptr, &AiThinkSubmergedAmbusher, &AiHandOverSubmerge, "AiThinkSubmergedAmbusher", nullptr},  // 52
     {1, nullptr, &AiThinkElementalCaster, nullptr, "AiThinkElementalCaster", nullptr},  // 53
     {0, nullptr, &AiThinkNpcGreeter, nullptr, "AiThinkNpcGreeter", nullptr},  // 54
@@ -155,14 +156,14 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillOrMelee", "quest thinks"},  // 130
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkCaptive", "quest thinks"},  // 131
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkQuestRoomCaster", "quest thinks"},  // 132
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkGuardTrio", "bosses"},  // 133
+    {2, nullptr, &AiThinkGuardTrio, nullptr, "AiThinkGuardTrio", nullptr},  // 133
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSuperUniqueSummoner", "quest thinks"},  // 134
-    {0, nullptr, &AiThinkDefault, &AiHandOverKeepHome, "AiThinkFinalBoss", "bosses"},  // 135
+    {0, nullptr, &AiThinkFinalBoss, &AiHandOverKeepHome, "AiThinkFinalBoss", nullptr},  // 135
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCompanion", "quest thinks"},  // 136
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillGuard", "quest thinks"},  // 137
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkExitSeeker", "quest thinks"},  // 138
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkShortLivedMinion", "sentries"},  // 139
-    {0, nullptr, &AiThinkDefault, &AiHandOverKeepHome, "AiThinkFinalBossClone", "bosses"},  // 140
+    {0, nullptr, &AiThinkFinalBossClone, &AiHandOverKeepHome, "AiThinkFinalBossClone", nullptr},  // 140
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPacedMelee", "sentries"},  // 141
     {1, nullptr, &AiThinkMeleeStateSkillCooldown, nullptr, "AiThinkMeleeStateSkillCooldown", nullptr},  // 142
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillfulDouble", "doubles"},  // 143
@@ -224,6 +225,7 @@ struct Named {
 const Named kNamed[] = {
     AI_NAMED(AiThinkNone),          AI_NAMED(AiThinkDefault),         AI_NAMED(AiHandOverReassign),
     AI_NAMED(AiHandOverKeepHome),   AI_NAMED(AiThinkFinalBossIdle),   AI_NAMED(AiThinkMeleeOrIdle),
+    AI_NAMED(AiThinkFinalBoss), AI_NAMED(AiThinkFinalBossClone), AI_NAMED(AiThinkThreatBoss), AI_NAMED(AiThinkGuardTrio),
     AI_NAMED(AiThinkHoldBack), AI_NAMED(AiThinkSkillInduced), AI_NAMED(AiThinkFlee), AI_NAMED(AiThinkCommandedStriker), AI_NAMED(AiThinkFormation), AI_NAMED(AiThinkLeaveGroup), AI_NAMED(AiAssignFormationOffset), AI_NAMED(AiThinkSecondAttack), AI_NAMED(AiThinkDelayedSuicide),
     AI_NAMED(AiThinkRunAtTarget),   AI_NAMED(AiThinkWoundedApproach), AI_NAMED(AiThinkStepInMelee),
     AI_NAMED(AiThinkPackRunner),    AI_NAMED(AiThinkBasicMelee),      AI_NAMED(AiThinkCommandedMelee),

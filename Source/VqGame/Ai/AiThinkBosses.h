@@ -6,6 +6,7 @@
 #include "Platform/PlatTypes.h"
 #include "VqGame/Ai/AiGeneral.h"
 
+struct KGAMEDATA;
 struct Unit;
 
 // The threat boss's and the trio's score: at least 1, or 0 for a monster
@@ -13,6 +14,22 @@ struct Unit;
 i32 AiThreatBossScore(Unit* monster, Unit* candidate, const AiCommand* home);
 // The last boss's score of a candidate, with the same floor and zero.
 i32 AiBossScoreTarget(Unit* boss, Unit* candidate, const AiCommand* home);
+
+// Which candidates a boss may weigh: the player heading a list stands for
+// its whole list.
+using AiBossFilter = BOOL (*)(Unit* monster, Unit* candidate);
+// Same act and within 1020 squares of the monster.
+BOOL AiThreatBossSameActFilter(Unit* monster, Unit* candidate);
+// Both stand in one level.
+BOOL AiSameLevelFilter(Unit* monster, Unit* candidate);
+// Same act and nearer than 1020 squares.
+BOOL AiBossFilterCandidate(Unit* boss, Unit* candidate);
+// The best-scored unit of the game's target lists (the earlier wins a tie),
+// its score and how many units were scored; null when none was.
+Unit* AiThreatBossChooseTarget(KGAMEDATA* game, Unit* monster, i32* score, i32* count, const AiCommand* home,
+                               AiBossFilter filter);
+Unit* AiBossChooseTarget(KGAMEDATA* game, Unit* boss, i32* score, i32* count, const AiCommand* home,
+                         AiBossFilter filter);
 
 // What the last boss's weights depend on, gathered by its action choice.
 struct AiBossFacts {
@@ -41,6 +58,16 @@ i32 AiBossPickAction(const i32 w[kBossActions], i32 (*rollBelow)(void* arg, i32 
 // 51 above level 3, 27 above level 7.
 BOOL AiBossTargetHasThreatSkill(Unit* target);
 
+// The last boss's action: AI value 1 when set, else a weighted draw by its
+// situation toward the target.
+i32 AiBossChooseAction(KGAMEDATA* game, Unit* boss, MonsterAiControl* control, Unit* target, i32 score, i32 count,
+                       const AiCommand* home);
+void AiBossExecute(KGAMEDATA* game, Unit* boss, Unit* target, i32 action, const AiCommand* home);
+// One clone of the boss near its target, led by the boss; none while one lives.
+Unit* AiBossSpawnClone(KGAMEDATA* game, Unit* boss, Unit* target);
+void AiThinkFinalBoss(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+void AiThinkFinalBossClone(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+
 // What the threat boss's weights depend on.
 struct AiThreatBossFacts {
   bool inRange = false, inMelee = false;
@@ -52,3 +79,12 @@ struct AiThreatBossFacts {
 };
 inline constexpr i32 kThreatBossActions = 17;
 void AiThreatBossWeights(const AiThreatBossFacts& f, i32 w[kThreatBossActions]);
+// The threat boss's action 0-16: AI value 1 when set, else a weighted draw.
+i32 AiThreatBossChooseAction(KGAMEDATA* game, Unit* monster, Unit* target, i32 score, i32 count,
+                             const AiCommand* home);
+void AiThinkThreatBoss(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+// The guard trio: one think dispatching to its three members by class.
+void AiThinkGuardTrio(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+void AiThinkTrioLeaper(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+void AiThinkTrioCaster(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+void AiThinkTrioThrower(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);

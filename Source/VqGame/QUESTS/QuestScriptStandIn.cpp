@@ -75,3 +75,9 @@ u16 A5Q2GetRemaining(QuestControl*) { return 0; }
 
 void QuestsOnCubeMadeQuestItem9(KGAMEDATA*, Unit*) { Heard("QuestsOnCubeMadeQuestItem9"); }
 void QuestsOnCubeMadeQuestItem16(KGAMEDATA*, Unit*) { Heard("QuestsOnCubeMadeQuestItem16"); }
+
+// Begun until the trio's quest says otherwise.
+BOOL QuestsGuardTrioFightBegun(KGAMEDATA*, Unit*) {
+  Heard("QuestsGuardTrioFightBegun");
+  return 1;
+}

@@ -79,3 +79,5 @@ u16 A5Q2GetRemaining(QuestControl* quest);
 // The cube: the hooks of the quest items it makes ("hst", "qf2").
 void QuestsOnCubeMadeQuestItem9(KGAMEDATA* game, Unit* player);
 void QuestsOnCubeMadeQuestItem16(KGAMEDATA* game, Unit* player);
+// The fight with the guard trio has begun (its quest answers it).
+BOOL QuestsGuardTrioFightBegun(KGAMEDATA* game, Unit* monster);

@@ -17,6 +17,7 @@
 #include "VqGame/Ai/AiThinkRanged.h"
 #include "VqGame/Ai/AiThinkSkills.h"
 #include "VqGame/Ai/AiThinkSpawners.h"
+#include "VqGame/Ai/AiThinkBosses.h"
 #include "VqGame/Ai/AiThinkSupport.h"
 
 namespace {
@@ -54,7 +55,10 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {false, 61, 0, &AiThinkDefault, &AiHandOverReassign, true},
       {false, 100, 0, &AiThinkDefault, nullptr, false},
       {false, 128, 2, &AiThinkDefault, &AiHandOverReassign, true},
-      {false, 135, 0, &AiThinkDefault, &AiHandOverKeepHome, true},
+      {false, 135, 0, &AiThinkFinalBoss, &AiHandOverKeepHome, false},
+      {false, 140, 0, &AiThinkFinalBossClone, &AiHandOverKeepHome, false},
+      {false, 51, 1, &AiThinkThreatBoss, &AiHandOverKeepHome, false},
+      {false, 133, 2, &AiThinkGuardTrio, nullptr, false},
       {false, 145, 1, &AiThinkFinalBossIdle, &AiHandOverKeepHome, false},
       {false, 147, 1, &AiThinkNone, &AiHandOverKeepHome, false},
       {true, 1, 0, &AiThinkDefault, nullptr, false},

@@ -13,6 +13,10 @@
 #include "VqCommon/UNITS/UnitCombat.h"
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkBosses.h"
+#include "VqGame/GAME/Targets.h"
+#include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/UNIT/SUnitTarget.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
 
 namespace {
 
@@ -290,6 +294,237 @@ TEST_F(AiThinkBosses, TheThreatBossWeighsEachSituationByItsTable) {
     W w{};
     AiThreatBossWeights(c.f, w.data());
     EXPECT_EQ(w, c.w);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Both bosses read the game's target lists: a player heads one with its pets
+// behind it, list 8 holds other foes, list 9 a close stand-by. Candidates:
+// the player 8 squares down the column, the husk beside the boss (in reach)
+// and the husk 8 squares along the row; hand-worked scores as above.
+class AiThinkBossesLists : public AiThinkBosses {
+ protected:
+  void SetUp() override {
+    AiThinkBosses::SetUp();
+    if (HasFatalFailure()) return;
+    GameRoom* room = DungeonFindRoomInAct(m_game->apActs[0], x, y + 8);
+    ASSERT_NE(room, nullptr);
+    player = SUnitCreate(m_game, UNIT_PLAYER, 0, x, y + 8, room, SUNIT_CREATE_PLACE, 1, 0);
+    ASSERT_NE(player, nullptr);
+    if (player->dwTargetList >= TARGET_PLAYER_LISTS) TargetsStartPlayerList(m_game, player, 0);
+    ASSERT_LT(player->dwTargetList, static_cast<u32>(TARGET_PLAYER_LISTS));
+    StatsSetUnitStat(player, 7, 100 << 8, 0);
+    StatsSetUnitStat(player, 6, 100 << 8, 0);
+    for (Unit* u : {near, far}) LifePercent(u, 100);
+  }
+  void Place(Unit* u, i32 list) {
+    TargetsRemoveUnit(m_game, u);
+    if (list < 0) return;
+    if (list < TARGET_PLAYER_LISTS)
+      TargetsAddUnitToList(m_game, u, 0, static_cast<i32>(player->dwTargetList));
+    else
+      TargetsAddUnit(m_game, u, 0, list);
+  }
+  Unit* player = nullptr;
+};
+
+BOOL RejectAll(Unit*, Unit*) { return 0; }
+BOOL AcceptAll(Unit*, Unit*) { return 1; }
+
+TEST_F(AiThinkBossesLists, TheMostThreateningCandidateOfTheListsIsChosen) {
+  ASSERT_FALSE(UnitsAreInMeleeRange(monster, player, 4));
+  // list: -1 none, 0 the player's, 8 or 9; who: 0 none, 1 player, 2 near, 3 far
+  struct Case {
+    const char* what;
+    bool playerArmed, playerDead, nearArmed;
+    i32 nearList, farList;
+    AiBossFilter filter;
+    i32 who, count, threat, boss;
+  } cases[] = {
+      {"the pet out-scores its player", false, false, true, 0, -1, &AcceptAll, 2, 2, 25, 25},
+      {"the armed player out-scores a bare pet", true, false, false, -1, 0, &AcceptAll, 1, 2, 2, 19},
+      {"a dead player counts but scores nothing", true, true, false, -1, 0, &AcceptAll, 3, 2, 1, 17},
+      {"a tie keeps the player, scored first", false, false, false, -1, 0, &AcceptAll, 1, 2, 1, 17},
+      {"list 8 competes with the players", false, false, true, 8, -1, &AcceptAll, 2, 2, 25, 25},
+      {"a rejected player takes its pets along", true, false, true, 0, 8, &RejectAll, 3, 1, 1, 17},
+      // the player can be walked to, so the close stand-by is neither taken nor counted
+      {"list 9 stands by while the chosen is reachable", false, false, true, 9, -1, &AcceptAll, 1, 1, 1, 17},
+      {"nothing to score", false, false, false, -1, -1, &RejectAll, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.playerArmed ? Armed(player) : Bare(player);
+    player->dwMode = c.playerDead ? 17 : 1;
+    c.nearArmed ? Armed(near) : Bare(near);
+    Bare(far);
+    Place(near, c.nearList);
+    Place(far, c.farList);
+    Unit* const who[] = {nullptr, player, near, far};
+    i32 score = -1, count = -1;
+    EXPECT_EQ(AiThreatBossChooseTarget(m_game, monster, &score, &count, nullptr, c.filter), who[c.who]);
+    EXPECT_EQ(score, c.threat);
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(AiBossChooseTarget(m_game, monster, &score, &count, nullptr, c.filter), who[c.who]);
+    EXPECT_EQ(score, c.boss);
+    EXPECT_EQ(count, c.count);
+  }
+  player->dwMode = 1;
+  EXPECT_EQ(AiBossChooseTarget(m_game, monster, nullptr, nullptr, nullptr, nullptr), nullptr)
+      << "no filter, no choice";
+}
+
+TEST_F(AiThinkBossesLists, FiltersKeepToTheBossesGround) {
+  using Filter = BOOL (*)(Unit*, Unit*);
+  struct Case {
+    const char* what;
+    Filter filter;
+    bool otherAct, town;
+    BOOL passes;
+  } cases[] = {
+      {"threat boss: same act, near", &AiThreatBossSameActFilter, false, false, 1},
+      {"threat boss: another act", &AiThreatBossSameActFilter, true, false, 0},
+      {"last boss: same act, near", &AiBossFilterCandidate, false, false, 1},
+      {"last boss: another act", &AiBossFilterCandidate, true, false, 0},
+      {"trio: the same level", &AiSameLevelFilter, false, false, 1},
+      {"trio: the act's town is another level", &AiSameLevelFilter, false, true, 0},
+  };
+  Unit* inTown = New(UNIT_PLAYER, 0, SUNIT_CREATE_PLACE, 1, 0, true);
+  ASSERT_NE(inTown, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unit* u = c.town ? inTown : player;
+    const u8 act = u->nAct;
+    if (c.otherAct) u->nAct = static_cast<u8>(act + 1);
+    EXPECT_EQ(c.filter(monster, u), c.passes);
+    u->nAct = act;
+  }
+}
+
+TEST_F(AiThinkBossesLists, TheLastBossRepeatsAForcedActionAndWaitsWithoutATarget) {
+  struct Case {
+    i32 forced;
+    bool withTarget;
+    i32 action;  // -1: 1 or 9
+  } cases[] = {{9, true, 9}, {9, false, 9}, {15, true, 15}, {0, false, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "forced " << c.forced << (c.withTarget ? " with" : " without") << " a target");
+    AiGeneralSetValue(monster, 1, c.forced);
+    for (i32 think = 0; think < 3; ++think) {
+      const i32 a = AiBossChooseAction(m_game, monster, control, c.withTarget ? player : nullptr, 1, 1, nullptr);
+      if (c.action < 0)
+        EXPECT_TRUE(a == 1 || a == 9) << a;
+      else
+        EXPECT_EQ(a, c.action);
+    }
+  }
+  AiGeneralSetValue(monster, 1, 0);
+}
+
+TEST_F(AiThinkBossesLists, TheFirstThinkMakesHomeWhereTheBossStands) {
+  ASSERT_EQ(AiGeneralFindCommand(monster, 10, 0), nullptr);
+  MonsterAiThinkContext c = Context(nullptr, 0, false);
+  AiThinkFinalBoss(m_game, monster, &c);
+  const AiCommand* home = AiGeneralFindCommand(monster, 10, 0);
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(static_cast<i32>(home->adwParams[0]), x);
+  EXPECT_EQ(static_cast<i32>(home->adwParams[1]), y);
+  EXPECT_EQ(NextThink(monster), 25);
+}
+
+TEST_F(AiThinkBossesLists, OneCloneFollowsTheBossAndDiesWithIt) {
+  // the kit's clone class is a bare filler row: it borrows the husk's for
+  // its figure, keeping its own id
+  MonStatsRecord* cloneRow = DataTablesGetMonStatsRecord(570);
+  ASSERT_NE(cloneRow, nullptr);
+  srvtest::Keep<MonStatsRecord> keepClone(cloneRow);
+  const u16 id = cloneRow->wId, base = cloneRow->wBaseId;
+  *cloneRow = *row;
+  cloneRow->wId = id;
+  cloneRow->wBaseId = base;
+  Unit* clone = AiBossSpawnClone(m_game, monster, player);
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->dwClassId, 570u);
+  EXPECT_EQ(AiGeneralGetOwner(m_game, clone), monster);
+  EXPECT_EQ(AiGeneralGetValue(monster, 2), 1);
+  EXPECT_EQ(NextThink(clone), 15);
+  EXPECT_EQ(AiBossSpawnClone(m_game, monster, player), nullptr) << "one clone at a time";
+  EXPECT_EQ(AiBossSpawnClone(m_game, clone, player), nullptr) << "a clone makes none";
+  MonsterAiThinkContext c = Context(player, 8, false);
+  c.pControl = AiGeneralGetControl(clone);
+  ASSERT_NE(c.pControl, nullptr);
+  AiThinkFinalBossClone(m_game, clone, &c);
+  EXPECT_FALSE(SUnitIsDead(clone)) << "its boss lives";
+  SUnitDmgKillUnit(m_game, monster, nullptr, 0);
+  AiThinkFinalBossClone(m_game, clone, &c);
+  EXPECT_TRUE(SUnitIsDead(clone)) << "its boss is gone";
+}
+
+// The first skill repeats at every think until the boss carries the held
+// state, which ends the series.
+TEST_F(AiThinkBossesLists, TheThreatBossRepeatsItsFirstSkillUntilHeld) {
+  struct Case {
+    const char* what;
+    bool held;
+    i32 valueAfter;
+    bool stillHeld;
+  } cases[] = {{"not held: the series goes on", false, 5, false}, {"held: the series ends", true, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AiGeneralSetValue(monster, 1, 5);
+    UnitSetState(monster, 12, c.held ? 1 : 0);
+    ClearThinks(monster);
+    MonsterAiThinkContext ctx = Context(player, 8, false);
+    AiThinkThreatBoss(m_game, monster, &ctx);
+    EXPECT_EQ(AiGeneralGetValue(monster, 1), c.valueAfter);
+    EXPECT_EQ(UnitHasState(monster, 12) != 0, c.stillHeld);
+    // the class has no first skill here: the boss waits 2 frames either way
+    EXPECT_EQ(NextThink(monster), 2);
+  }
+  const AiCommand* home = AiGeneralFindCommand(monster, 10, 0);
+  ASSERT_NE(home, nullptr) << "home made at the first think";
+  EXPECT_EQ(static_cast<i32>(home->adwParams[0]), x);
+  EXPECT_EQ(static_cast<i32>(home->adwParams[1]), y);
+  AiGeneralSetValue(monster, 1, 0);
+  for (i32 think = 0; think < 5; ++think) {
+    const i32 a = AiThreatBossChooseAction(m_game, monster, nullptr, 0, 0, nullptr);
+    EXPECT_TRUE(a == 11 || a == 4 || a == 16) << "without a target: " << a;
+  }
+}
+
+// The trio takes the worst threat of its level: the player 8 squares off,
+// out of reach, or the leader's own target beside it.
+TEST_F(AiThinkBossesLists, TheTrioMembersCloseInOrStrike) {
+  struct Case {
+    const char* what;
+    u32 classId;
+    bool besideTarget;  // the context's target is the husk beside it
+    i32 aip1, aip3;
+    i32 next;           // frames to the next think, -1 none
+    bool strikes;
+  } cases[] = {
+      {"another class does nothing", 0, false, 0, 0, -1, false},
+      {"the leaper steps toward a target out of reach", 540, false, 0, 0, 10, false},
+      {"the leaper strikes the target it has beside it", 540, true, 0, 100, -1, true},
+      {"the thrower steps toward a target out of reach", 542, false, 0, 0, 10, false},
+      {"the caster waits 10 when nothing starts", 541, false, 100, 0, 10, false},
+  };
+  const u32 own = monster->dwClassId;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Neutral(monster);
+    monster->dwClassId = c.classId ? c.classId : own;
+    Aip(1, c.aip1);
+    Aip(3, c.aip3);
+    MonsterAiThinkContext ctx = Context(c.besideTarget ? near : nullptr, 2, c.besideTarget);
+    AiThinkGuardTrio(m_game, monster, &ctx);
+    monster->dwClassId = own;
+    if (c.next >= 0) EXPECT_EQ(NextThink(monster), c.next);
+    const bool struck = monster->dwMode == 4 || monster->dwMode == 5;
+    EXPECT_EQ(struck, c.strikes) << "mode " << monster->dwMode;
+    if (!c.strikes && c.next < 0) EXPECT_EQ(NextThink(monster), -1);
   }
 }
 
