@@ -301,8 +301,9 @@ const SkillCltFunc SkillCltDoFuncTable[SKILL_CLT_DO_FUNCS] = {
     // 20 volley shots, 21 melee strikes, 22 a bounce to the next unit
     SkillCltDo20, SkillCltDo21, SkillCltDo22, nullptr, nullptr,  // 20-24
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 25-29
-    // 31 a missile at the remembered point, 34 a variant missile behind the unit
-    nullptr, SkillCltDo31, nullptr, nullptr, SkillCltDo34,  // 30-34
+    // 30 a red-lit missile carrying the first, 31 a missile at the remembered point,
+    // 32/33 a corpse burst/nova at the remembered corpse, 34 a variant missile behind the unit
+    SkillCltDo30, SkillCltDo31, SkillCltDo32, SkillCltDo33, SkillCltDo34,  // 30-34
     // 35 charge missile on a path, 36 on the target, 37 charge run, 38 blood, 39 turning strikes
     SkillCltDo35, SkillCltDo36, SkillCltDo37, SkillCltDo38, SkillCltDo39,  // 35-39
     // 40 blood on a soft monster, 41 items out of a corpse, 42 off-hand throw, 43 leap, 44 leap attack
@@ -315,7 +316,8 @@ const SkillCltFunc SkillCltDoFuncTable[SKILL_CLT_DO_FUNCS] = {
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 65-69
     nullptr, nullptr, nullptr, SkillCltDo73, nullptr,  // 70-74
     SkillCltDo75, SkillCltDo76, nullptr, SkillCltDo78, SkillCltDo79,  // 75-79
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 80-84
+    // 83 a ring on zigzag paths
+    nullptr, nullptr, nullptr, SkillCltDo83, nullptr,  // 80-84
     // 85 the unit bleeds, 86 a random field around the unit
     SkillCltDo85, SkillCltDo86, nullptr, SkillCltDo88, nullptr,  // 85-89
     nullptr, nullptr, SkillCltDo92,  // 90-92
