@@ -271,8 +271,9 @@ void Restore(Unit* unit, const SavedTarget& s) {
 // Slots no effect fills stay empty (the start succeeds, the do ends the mode).
 const SkillCltFunc SkillCltStartFuncTable[SKILL_CLT_START_FUNCS] = {
     nullptr, SkillCltStart1, SkillCltStart2, SkillCltStart3, SkillCltStart4,  // 0-4
-    // 5 a targetable foe outside town, 6 calc1 with a target, 7 not while the aura state holds, 9 attack rate
-    SkillCltStart5, SkillCltStart6, SkillCltStart7, nullptr, SkillCltStart9,  // 5-9
+    // 5 a targetable foe outside town, 6 calc1 with a target, 7 not while the aura state holds, 8 the channel,
+    // 9 attack rate
+    SkillCltStart5, SkillCltStart6, SkillCltStart7, SkillCltStart8, SkillCltStart9,  // 5-9
     // 10 a player or monster target, 11 ammunition, 12 variable 1 cleared, 13 counted volley, 14 counted strikes
     SkillCltStart10, SkillCltStart11, SkillCltStart12, SkillCltStart13, SkillCltStart14,  // 10-14
     // 18 a missile to the target, 19 the lunge
@@ -292,8 +293,8 @@ const SkillCltFunc SkillCltStartFuncTable[SKILL_CLT_START_FUNCS] = {
 const SkillCltFunc SkillCltDoFuncTable[SKILL_CLT_DO_FUNCS] = {
     // 3 the foe checked again, 4 a repeated strike
     nullptr, SkillCltDo1, SkillCltDo2, SkillCltDo3, SkillCltDo4,  // 0-4
-    // 5 lobbed scatter, 7 a missile in reach, 8 a missile with its sub-missile and radius, 9 a disc of missiles
-    SkillCltDo5, nullptr, SkillCltDo7, SkillCltDo8, SkillCltDo9,  // 5-9
+    // 5 lobbed scatter, 6 channel missiles, 7 a missile in reach, 8 a missile with its sub-missile and radius, 9 a disc of missiles
+    SkillCltDo5, SkillCltDo6, SkillCltDo7, SkillCltDo8, SkillCltDo9,  // 5-9
     // 10 a nova from the target, 11 a ring on random walks, 12/13 the charge's overlay on the target/unit, 14 in reach
     SkillCltDo10, SkillCltDo11, SkillCltDo12, SkillCltDo13, SkillCltDo14,  // 10-14
     // 15 a seeded spread, 16 the do sound on event 3, 17 a wall across the target, 18 a follower

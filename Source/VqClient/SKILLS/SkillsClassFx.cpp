@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "VqClient/ENGINE/Particle.h"
+#include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/SKILLS/SkillEffects.h"
 #include "VqClient/SKILLS/Skills.h"
@@ -45,6 +47,11 @@ constexpr i32 kItemModeOnFloor = 3;
 constexpr u32 kItemFlagOnGround = 16;
 constexpr u32 kMonsterFlagConvertible = 8;
 constexpr i32 kRedLitMissile = 191;
+constexpr i32 kStateChannel = 12;
+// Frames the channel lasts when it starts and when it is held again; the
+// length of its repeated stretch of animation.
+constexpr i32 kChannelFirstFrames = 20, kChannelHeldFrames = 7, kChannelLoopFrames = 8;
+constexpr i32 kChannelHeight = 15;
 
 const SkillsRecord* Row(i32 skill) { return skill >= 0 ? DataTablesGetSkillsRecord(skill) : nullptr; }
 bool ValidMissile(i32 row) { return row >= 0 && row < sgtDataTables.nNumMissiles; }
@@ -383,6 +390,66 @@ i32 SkillCltStart24(Unit* unit, i32 skill, i32 level) {
   ClientMissileParams p = Record(unit, missile, skill, level, CLT_MISSILE_RANDOM_FACING);
   p.source = corpse;
   return ClientCreateMissile(&p) ? 1 : 0;
+}
+
+namespace {
+void ChannelLoop(Unit* unit, const SkillsRecord* row) {
+  unit->nSeqFrame = std::max(static_cast<i32>(row->nSeqinput) - 1, 0) << 8;
+  unit->nFrameCount = kChannelLoopFrames << 8;
+}
+void ChannelEnded(Unit* unit, i32 state, StatList*) {
+  if (unit && state >= 0) UnitSetState(unit, state, 0);
+}
+}  // namespace
+
+i32 ClientSkillChannelStart(Unit* unit, i32 skill, i32) {
+  const SkillsRecord* row = Row(skill);
+  Skill* used = Used(unit);
+  if (!row || !used) return 0;
+  if (!UnitHasState(unit, kStateChannel)) {
+    if (row->nPrgoverlay >= 0 && row->nPrgoverlay < sgtDataTables.nNumOverlay)
+      ClientUnitAddOverlay(unit, row->nPrgoverlay, 2);
+    if (row->nPrgsound > 0) SoundPlayAtUnit(row->nPrgsound, nullptr, 0, 0, 0);
+  }
+  const i32 now = static_cast<i32>(ClientGetGameFrame());
+  if (StatList* held = StatsGetListWithState(unit, kStateChannel)) {
+    ChannelLoop(unit, row);
+    StatsListSetExpireFrame(held, now + kChannelHeldFrames);
+    return 1;
+  }
+  StatList* list =
+      StatsAllocList(nullptr, STATLIST_TIMED, now + kChannelFirstFrames, unit->eType, unit->dwUnitId, __FILE__, __LINE__);
+  if (!list) return 0;
+  SkillsSetSkillVar1(used, 0);
+  StatsListLinkToUnit(unit, list, 1);
+  StatsListSetRemoveCallback(list, ChannelEnded);
+  StatsListSetState(list, kStateChannel);
+  UnitSetState(unit, kStateChannel, 1);
+  return 1;
+}
+
+i32 SkillCltStart8(Unit* unit, i32 skill, i32 level) { return ClientSkillChannelStart(unit, skill, level); }
+
+i32 SkillCltDo6(Unit* unit, i32 skill, i32 level) {
+  const SkillsRecord* row = Row(skill);
+  Skill* used = Used(unit);
+  const i32 missile = ClientSkillGetChargeMissile(unit, skill);
+  if (!row || !used || !ValidMissile(missile)) return 0;
+  const i32 count = ClientSkillGetChargeCalc(unit, skill, level);
+  if (count < 1) return 0;
+  // Every action frame runs the do phase while the channel lasts.
+  unit->dwFlags &= ~kDoneThisMode;
+  if (SkillsGetSkillVar1(used) > 0) {
+    ClientMissileParams p = Record(unit, missile, skill, level, CLT_MISSILE_TARGET_POINT);
+    p.source = unit;
+    UnitGetTargetPoint(unit, &p.targetX, &p.targetY);
+    if (Unit* m = ClientCreateMissile(&p)) ParticleSetPosition(m, 0, 0, kChannelHeight);
+    SkillsSetSkillVar1(used, SkillsGetSkillVar1(used) - 1);
+  } else {
+    SkillsSetSkillVar1(used, count);
+  }
+  if (UnitHasState(unit, kStateChannel)) ChannelLoop(unit, row);
+  return 1;
 }
 
 // ---- do phases ----

@@ -12,6 +12,7 @@ struct Unit;
 i32 SkillCltStart5(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart6(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart7(Unit* unit, i32 skill, i32 level);
+i32 SkillCltStart8(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart9(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart10(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart11(Unit* unit, i32 skill, i32 level);
@@ -29,6 +30,7 @@ i32 SkillCltStart53(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo3(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo4(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo5(Unit* unit, i32 skill, i32 level);
+i32 SkillCltDo6(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo7(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo8(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo9(Unit* unit, i32 skill, i32 level);
@@ -50,6 +52,9 @@ i32 SkillCltDo32(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo33(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo83(Unit* unit, i32 skill, i32 level);
 
+// The channel: its overlay and sound when it begins, then a timed hold of
+// state 12 that each repeat renews for a few frames.
+i32 ClientSkillChannelStart(Unit* unit, i32 skill, i32 level);
 // A corpse burst at (x, y): the burst missile scattered by the corpse class's
 // size, its sub-missile, and the row's second and third missiles; 0 without
 // the rows.

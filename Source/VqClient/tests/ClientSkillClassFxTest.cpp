@@ -14,6 +14,7 @@
 #include "VqClient/SKILLS/Skills.h"
 #include "VqClient/SKILLS/SkillsClassFx.h"
 #include "VqClient/DRAW/dLightMap.h"
+#include "VqClient/GAME/Game.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Missile.h"
 #include "VqClient/UNIT/MissilePatterns.h"
@@ -23,6 +24,8 @@
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Stats/UnitState.h"
 
 namespace vqtest {
 namespace {
@@ -326,6 +329,56 @@ TEST_F(ClientSkillClassFx, TheRedLitMissileCarriesTheFirstRowWithItsRadius) {
   m_row->nCltmissilea = -1;
   EXPECT_EQ(SkillCltDo30(m_player, m_skill, 1), 0) << "no row to carry";
   EXPECT_TRUE(MissileList().empty());
+}
+
+TEST_F(ClientSkillClassFx, TheChannelHoldsItsStateWhileRepeatedAndFiresOneMissileAFrame) {
+  constexpr i32 kChannel = 12;
+  m_row->nSeqinput = 6;
+  m_row->nPrgoverlay = -1;
+  m_row->nPrgsound = 0;
+  m_row->nPrgcalc1 = Formula(2);
+  const i32 now = static_cast<i32>(ClientGetGameFrame());
+  SkillsSetSkillVar1(m_used, 9);
+  ASSERT_EQ(SkillCltStart8(m_player, m_skill, 1), 1);
+  EXPECT_TRUE(UnitHasState(m_player, kChannel));
+  EXPECT_EQ(SkillsGetSkillVar1(m_used), 0) << "a new channel starts with nothing loaded";
+  StatList* held = StatsGetListWithState(m_player, kChannel);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(StatsListGetExpireFrame(held), now + 20);
+
+  // The do phase loads the count, then fires one missile a call, every frame.
+  const i32 count = 2;
+  PathSetTargetCoords(m_path, m_x + 6, m_y);
+  const struct {
+    i32 loaded, missiles;
+  } calls[] = {{count, 0}, {count - 1, 1}};
+  for (const auto& c : calls) {
+    m_player->dwFlags |= 0x40;
+    ASSERT_EQ(SkillCltDo6(m_player, m_skill, 1), 1);
+    EXPECT_EQ(m_player->dwFlags & 0x40u, 0u) << "the do phase stays open";
+    EXPECT_EQ(SkillsGetSkillVar1(m_used), c.loaded);
+    EXPECT_EQ(Count(m_spark), c.missiles);
+    EXPECT_EQ(m_player->nSeqFrame >> 8, 5) << "the channel's stretch repeats";
+  }
+
+  // Held again: the same list, renewed for a few frames only.
+  m_player->nSeqFrame = 0;
+  ASSERT_EQ(SkillCltStart8(m_player, m_skill, 1), 1);
+  EXPECT_EQ(StatsGetListWithState(m_player, kChannel), held);
+  EXPECT_EQ(StatsListGetExpireFrame(held), now + 7);
+  EXPECT_EQ(m_player->nSeqFrame >> 8, 5);
+  EXPECT_EQ(m_player->nFrameCount >> 8, 8);
+
+  // Let go, it runs out and takes its state with it.
+  StatsUpdateTimedLists(m_player, now + 8);
+  EXPECT_FALSE(UnitHasState(m_player, kChannel));
+  EXPECT_EQ(StatsGetListWithState(m_player, kChannel), nullptr);
+  ASSERT_EQ(SkillCltStart8(m_player, m_skill, 1), 1) << "a new channel after it ended";
+  EXPECT_TRUE(UnitHasState(m_player, kChannel));
+
+  // No count, no missile.
+  m_row->nPrgcalc1 = -1;
+  EXPECT_EQ(SkillCltDo6(m_player, m_skill, 1), 0);
 }
 
 }  // namespace vqtest
