@@ -297,8 +297,9 @@ const SkillCltFunc SkillCltDoFuncTable[SKILL_CLT_DO_FUNCS] = {
     SkillCltDo5, SkillCltDo6, SkillCltDo7, SkillCltDo8, SkillCltDo9,  // 5-9
     // 10 a nova from the target, 11 a ring on random walks, 12/13 the charge's overlay on the target/unit, 14 in reach
     SkillCltDo10, SkillCltDo11, SkillCltDo12, SkillCltDo13, SkillCltDo14,  // 10-14
-    // 15 a seeded spread, 16 the do sound on event 3, 17 a wall across the target, 18 a follower
-    SkillCltDo15, SkillCltDo16, SkillCltDo17, SkillCltDo18, nullptr,  // 15-19
+    // 15 a seeded spread, 16 the do sound on event 3, 17 a wall across the target, 18 a follower,
+    // 19 missiles beyond the target on random walks
+    SkillCltDo15, SkillCltDo16, SkillCltDo17, SkillCltDo18, SkillCltDo19,  // 15-19
     // 20 volley shots, 21 melee strikes, 22 a bounce to the next unit
     SkillCltDo20, SkillCltDo21, SkillCltDo22, nullptr, nullptr,  // 20-24
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 25-29

@@ -150,6 +150,14 @@ void ClientSkillRandomWalkPath(Unit* missile, u32 argument) {
   PathFindPath(path, missile, 0);
 }
 
+void ClientSkillRandomWalkFromTarget(Unit* missile, u32 argument) {
+  UnitPath* path = missile ? static_cast<UnitPath*>(missile->hPath) : nullptr;
+  if (!path) return;
+  // Seeded by where it aims and its place in the pattern, so each missile
+  // of one cast walks its own way and both sides walk the same.
+  ClientSkillRandomWalkPath(missile, static_cast<u32>(PathGetTargetX(path)) + argument);
+}
+
 namespace {
 // The square step of each eighth of the 64 directions.
 constexpr i32 kZigzagX[8] = {0, 2, 2, 2, 0, -2, -2, -2};
@@ -845,4 +853,27 @@ i32 SkillCltDo83(Unit* unit, i32 skill, i32 level) {
                                       step) > 0
              ? 1
              : 0;
+}
+
+i32 SkillCltDo19(Unit* unit, i32 skill, i32 level) {
+  const SkillsRecord* row = Row(skill);
+  Unit* target = ClientUnitGetPathTarget(unit);
+  const i32 missile = row ? row->nCltmissilea : -1;
+  if (!row || !unit || !target || !ValidMissile(missile)) return 0;
+  const i32 n = ClientSkillCapCount(skill, Calc(unit, row->nCalc1, skill, level));
+  i32 ux, uy, tx, ty;
+  Square(unit, &ux, &uy);
+  Square(target, &tx, &ty);
+  ClientMissileParams p = Record(unit, missile, skill, level, CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT);
+  p.x = tx;
+  p.y = ty;
+  p.targetX = 2 * tx - ux;
+  p.targetY = 2 * ty - uy;
+  p.callback = ClientSkillRandomWalkFromTarget;
+  i32 made = 0;
+  for (i32 i = 0; i < n; ++i) {
+    p.callbackArgument = static_cast<u32>(i);
+    if (ClientCreateMissile(&p)) ++made;
+  }
+  return made > 0 ? 1 : 0;
 }

@@ -43,6 +43,7 @@ i32 SkillCltDo15(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo16(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo17(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo18(Unit* unit, i32 skill, i32 level);
+i32 SkillCltDo19(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo20(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo21(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo22(Unit* unit, i32 skill, i32 level);
@@ -76,6 +77,9 @@ i32 ClientSkillMissileRingRandomWalk(u32 seed, Unit* owner, i32 missile, i32 x, 
 // A creation callback: the missile's frames capped at 77 and a random-walk
 // path of that length from the argument's seed.
 void ClientSkillRandomWalkPath(Unit* missile, u32 argument);
+// A creation callback: a random walk as above, seeded by the missile's aim
+// and the argument (its index in the pattern).
+void ClientSkillRandomWalkFromTarget(Unit* missile, u32 argument);
 // As the ring above, each missile on a seeded zigzag path.
 i32 ClientSkillMissileRingZigzag(u32 seed, Unit* owner, i32 missile, i32 x, i32 y, i32 skill, i32 level,
                                  i32 step);

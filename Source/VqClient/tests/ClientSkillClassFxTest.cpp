@@ -381,4 +381,36 @@ TEST_F(ClientSkillClassFx, TheChannelHoldsItsStateWhileRepeatedAndFiresOneMissil
   EXPECT_EQ(SkillCltDo6(m_player, m_skill, 1), 0);
 }
 
+TEST_F(ClientSkillClassFx, MissilesBeyondTheTargetStartOnItAndAimAsFarAgain) {
+  Unit* foe = Monster(400, 3, 2);
+  ASSERT_NE(foe, nullptr);
+  i32 fx, fy;
+  ClientUnitGetSquare(foe, &fx, &fy);
+  struct Case {
+    i32 calc1, made;
+  } cases[] = {{5, 5}, {2, 2}};
+  for (const Case& c : cases) {
+    Clear();
+    m_row->nCalc1 = Formula(c.calc1);
+    PathSetTargetUnit(m_path, foe);
+    EXPECT_EQ(SkillCltDo19(m_player, m_skill, 1), 1) << c.calc1;
+    const std::vector<Unit*> made = MissilesOf(m_spark);
+    EXPECT_EQ(static_cast<i32>(made.size()), c.made) << c.calc1;
+    for (Unit* m : made) {
+      i32 x, y;
+      ClientUnitGetSquare(m, &x, &y);
+      EXPECT_EQ(x, fx);
+      EXPECT_EQ(y, fy);
+      auto* path = static_cast<UnitPath*>(m->hPath);
+      EXPECT_EQ(PathGetTargetX(path), 2 * fx - m_x);
+      EXPECT_EQ(PathGetTargetY(path), 2 * fy - m_y);
+      EXPECT_LE(MissileGetTotalFrames(m), 77);
+    }
+  }
+  Clear();
+  PathSetTargetUnit(m_path, nullptr);
+  EXPECT_EQ(SkillCltDo19(m_player, m_skill, 1), 0) << "no target";
+  EXPECT_TRUE(MissileList().empty());
+}
+
 }  // namespace vqtest
