@@ -532,7 +532,11 @@ i32 SkillCltDo10(Unit* unit, i32 skill, i32 level) {
   return 1;
 }
 
-i32 SkillCltDo11(Unit* unit, i32 skill, i32 level) {
+namespace {
+using RingFunc = i32 (*)(u32, Unit*, i32, i32, i32, i32, i32, i32);
+// A ring at the target's square, every charge-calc'th offset (the range
+// when the charge gives none), seeded by the skill's parameter.
+i32 RingAtTarget(Unit* unit, i32 skill, i32 level, RingFunc ring) {
   const SkillsRecord* row = Row(skill);
   Unit* target = ClientUnitGetPathTarget(unit);
   Skill* used = Used(unit);
@@ -542,10 +546,12 @@ i32 SkillCltDo11(Unit* unit, i32 skill, i32 level) {
   i32 x, y;
   Square(target, &x, &y);
   const u32 seed = used ? static_cast<u32>(SkillsGetSkillParamX(used)) : 0;
-  return ClientSkillMissileRingRandomWalk(seed, unit, ClientSkillGetChargeMissile(unit, skill), x, y, skill, level,
-                                          step) > 0
-             ? 1
-             : 0;
+  return ring(seed, unit, ClientSkillGetChargeMissile(unit, skill), x, y, skill, level, step) > 0 ? 1 : 0;
+}
+}  // namespace
+
+i32 SkillCltDo11(Unit* unit, i32 skill, i32 level) {
+  return RingAtTarget(unit, skill, level, ClientSkillMissileRingRandomWalk);
 }
 
 namespace {
@@ -840,19 +846,7 @@ i32 SkillCltDo33(Unit* unit, i32 skill, i32 level) {
 }
 
 i32 SkillCltDo83(Unit* unit, i32 skill, i32 level) {
-  const SkillsRecord* row = Row(skill);
-  Unit* target = ClientUnitGetPathTarget(unit);
-  Skill* used = Used(unit);
-  if (!row || !target) return 0;
-  i32 step = ClientSkillGetChargeCalc(unit, skill, level);
-  if (step < 1) step = Calc(unit, row->nAurarangecalc, skill, level);
-  i32 x, y;
-  Square(target, &x, &y);
-  const u32 seed = used ? static_cast<u32>(SkillsGetSkillParamX(used)) : 0;
-  return ClientSkillMissileRingZigzag(seed, unit, ClientSkillGetChargeMissile(unit, skill), x, y, skill, level,
-                                      step) > 0
-             ? 1
-             : 0;
+  return RingAtTarget(unit, skill, level, ClientSkillMissileRingZigzag);
 }
 
 i32 SkillCltDo19(Unit* unit, i32 skill, i32 level) {
