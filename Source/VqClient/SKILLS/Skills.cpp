@@ -271,8 +271,9 @@ void Restore(Unit* unit, const SavedTarget& s) {
 // Slots no effect fills stay empty (the start succeeds, the do ends the mode).
 const SkillCltFunc SkillCltStartFuncTable[SKILL_CLT_START_FUNCS] = {
     nullptr, SkillCltStart1, SkillCltStart2, SkillCltStart3, SkillCltStart4,  // 0-4
-    // 5 a targetable foe outside town, 6 calc1 with a target, 7 not while the aura state holds, 9 attack rate
-    SkillCltStart5, SkillCltStart6, SkillCltStart7, nullptr, SkillCltStart9,  // 5-9
+    // 5 a targetable foe outside town, 6 calc1 with a target, 7 not while the aura state holds, 8 the channel,
+    // 9 attack rate
+    SkillCltStart5, SkillCltStart6, SkillCltStart7, SkillCltStart8, SkillCltStart9,  // 5-9
     // 10 a player or monster target, 11 ammunition, 12 variable 1 cleared, 13 counted volley, 14 counted strikes
     SkillCltStart10, SkillCltStart11, SkillCltStart12, SkillCltStart13, SkillCltStart14,  // 10-14
     // 18 a missile to the target, 19 the lunge
@@ -292,17 +293,19 @@ const SkillCltFunc SkillCltStartFuncTable[SKILL_CLT_START_FUNCS] = {
 const SkillCltFunc SkillCltDoFuncTable[SKILL_CLT_DO_FUNCS] = {
     // 3 the foe checked again, 4 a repeated strike
     nullptr, SkillCltDo1, SkillCltDo2, SkillCltDo3, SkillCltDo4,  // 0-4
-    // 5 lobbed scatter, 7 a missile in reach, 8 a missile with its sub-missile and radius, 9 a disc of missiles
-    SkillCltDo5, nullptr, SkillCltDo7, SkillCltDo8, SkillCltDo9,  // 5-9
+    // 5 lobbed scatter, 6 channel missiles, 7 a missile in reach, 8 a missile with its sub-missile and radius, 9 a disc of missiles
+    SkillCltDo5, SkillCltDo6, SkillCltDo7, SkillCltDo8, SkillCltDo9,  // 5-9
     // 10 a nova from the target, 11 a ring on random walks, 12/13 the charge's overlay on the target/unit, 14 in reach
     SkillCltDo10, SkillCltDo11, SkillCltDo12, SkillCltDo13, SkillCltDo14,  // 10-14
-    // 15 a seeded spread, 16 the do sound on event 3, 17 a wall across the target, 18 a follower
-    SkillCltDo15, SkillCltDo16, SkillCltDo17, SkillCltDo18, nullptr,  // 15-19
+    // 15 a seeded spread, 16 the do sound on event 3, 17 a wall across the target, 18 a follower,
+    // 19 missiles beyond the target on random walks
+    SkillCltDo15, SkillCltDo16, SkillCltDo17, SkillCltDo18, SkillCltDo19,  // 15-19
     // 20 volley shots, 21 melee strikes, 22 a bounce to the next unit
     SkillCltDo20, SkillCltDo21, SkillCltDo22, nullptr, nullptr,  // 20-24
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 25-29
-    // 31 a missile at the remembered point, 34 a variant missile behind the unit
-    nullptr, SkillCltDo31, nullptr, nullptr, SkillCltDo34,  // 30-34
+    // 30 a red-lit missile carrying the first, 31 a missile at the remembered point,
+    // 32/33 a corpse burst/nova at the remembered corpse, 34 a variant missile behind the unit
+    SkillCltDo30, SkillCltDo31, SkillCltDo32, SkillCltDo33, SkillCltDo34,  // 30-34
     // 35 charge missile on a path, 36 on the target, 37 charge run, 38 blood, 39 turning strikes
     SkillCltDo35, SkillCltDo36, SkillCltDo37, SkillCltDo38, SkillCltDo39,  // 35-39
     // 40 blood on a soft monster, 41 items out of a corpse, 42 off-hand throw, 43 leap, 44 leap attack
@@ -315,7 +318,8 @@ const SkillCltFunc SkillCltDoFuncTable[SKILL_CLT_DO_FUNCS] = {
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 65-69
     nullptr, nullptr, nullptr, SkillCltDo73, nullptr,  // 70-74
     SkillCltDo75, SkillCltDo76, nullptr, SkillCltDo78, SkillCltDo79,  // 75-79
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 80-84
+    // 83 a ring on zigzag paths
+    nullptr, nullptr, nullptr, SkillCltDo83, nullptr,  // 80-84
     // 85 the unit bleeds, 86 a random field around the unit
     SkillCltDo85, SkillCltDo86, nullptr, SkillCltDo88, nullptr,  // 85-89
     nullptr, nullptr, SkillCltDo92,  // 90-92

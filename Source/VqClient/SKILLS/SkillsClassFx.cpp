@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "VqClient/ENGINE/Particle.h"
+#include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/SKILLS/SkillEffects.h"
 #include "VqClient/SKILLS/Skills.h"
@@ -44,6 +46,12 @@ constexpr i32 kRandomWalkPathType = 10, kMaxPathFrames = 77;
 constexpr i32 kItemModeOnFloor = 3;
 constexpr u32 kItemFlagOnGround = 16;
 constexpr u32 kMonsterFlagConvertible = 8;
+constexpr i32 kRedLitMissile = 191;
+constexpr i32 kStateChannel = 12;
+// Frames the channel lasts when it starts and when it is held again; the
+// length of its repeated stretch of animation.
+constexpr i32 kChannelFirstFrames = 20, kChannelHeldFrames = 7, kChannelLoopFrames = 8;
+constexpr i32 kChannelHeight = 15;
 
 const SkillsRecord* Row(i32 skill) { return skill >= 0 ? DataTablesGetSkillsRecord(skill) : nullptr; }
 bool ValidMissile(i32 row) { return row >= 0 && row < sgtDataTables.nNumMissiles; }
@@ -142,8 +150,22 @@ void ClientSkillRandomWalkPath(Unit* missile, u32 argument) {
   PathFindPath(path, missile, 0);
 }
 
-i32 ClientSkillMissileRingRandomWalk(u32 seed, Unit* owner, i32 missile, i32 x, i32 y, i32 skill, i32 level,
-                                     i32 step) {
+void ClientSkillRandomWalkFromTarget(Unit* missile, u32 argument) {
+  UnitPath* path = missile ? static_cast<UnitPath*>(missile->hPath) : nullptr;
+  if (!path) return;
+  // Seeded by where it aims and its place in the pattern, so each missile
+  // of one cast walks its own way and both sides walk the same.
+  ClientSkillRandomWalkPath(missile, static_cast<u32>(PathGetTargetX(path)) + argument);
+}
+
+namespace {
+// The square step of each eighth of the 64 directions.
+constexpr i32 kZigzagX[8] = {0, 2, 2, 2, 0, -2, -2, -2};
+constexpr i32 kZigzagY[8] = {2, 2, 0, -2, -2, -2, 0, 2};
+constexpr i32 kZigzagTurnEvery = 15, kZigzagSmallestTurn = 2;
+
+i32 MissileRing(u32 seed, Unit* owner, i32 missile, i32 x, i32 y, i32 skill, i32 level, i32 step,
+                void (*path)(Unit*, u32)) {
   const SkillsRecord* row = Row(skill);
   if (!owner || !row || step < 1 || !ValidMissile(missile)) return 0;
   SeedRecord local{};
@@ -151,7 +173,7 @@ i32 ClientSkillMissileRingRandomWalk(u32 seed, Unit* owner, i32 missile, i32 x, 
   ClientMissileParams p = Record(owner, missile, skill, level, CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_OFFSET);
   p.x = x;
   p.y = y;
-  p.callback = ClientSkillRandomWalkPath;
+  p.callback = path;
   i32 made = 0;
   for (i32 i = 0; i < 64; i += step) {
     ClientSkillRingOffset(i, &p.targetX, &p.targetY);
@@ -163,6 +185,45 @@ i32 ClientSkillMissileRingRandomWalk(u32 seed, Unit* owner, i32 missile, i32 x, 
     MissileSetScratchA(m, row->nParam2 + 1);
   }
   return made;
+}
+}  // namespace
+
+i32 ClientSkillMissileRingRandomWalk(u32 seed, Unit* owner, i32 missile, i32 x, i32 y, i32 skill, i32 level,
+                                     i32 step) {
+  return MissileRing(seed, owner, missile, x, y, skill, level, step, ClientSkillRandomWalkPath);
+}
+
+i32 ClientSkillMissileRingZigzag(u32 seed, Unit* owner, i32 missile, i32 x, i32 y, i32 skill, i32 level,
+                                 i32 step) {
+  return MissileRing(seed, owner, missile, x, y, skill, level, step, ClientSkillZigzagPath);
+}
+
+void ClientSkillZigzagPath(Unit* missile, u32 argument) {
+  UnitPath* path = missile ? static_cast<UnitPath*>(missile->hPath) : nullptr;
+  if (!path) return;
+  const i32 frames = std::clamp(MissileGetTotalFrames(missile), 0, std::min(kMaxPathFrames, MAXPATHLEN));
+  MissileSetTotalFrames(missile, frames);
+  MissileSetCurrentFrame(missile, std::min(MissileGetCurrentFrame(missile), frames));
+  SeedInit(&missile->tSeed, argument);
+  PathSetType(path, kRandomWalkPathType);
+  PathSetMaxDistance(path, frames);
+  i32 x, y;
+  Square(missile, &x, &y);
+  i32 direction = PathDirectionBetweenSquares(x, y, PathGetTargetX(path), PathGetTargetY(path));
+  i32 sign = (SeedRoll(&missile->tSeed, 0x7FFFFFFF) & 1) ? 1 : -1;
+  i32 turn = 0;
+  for (i32 i = 0; i < frames; ++i) {
+    if (i % kZigzagTurnEvery == 0) {
+      turn = static_cast<i32>(SeedRoll(&missile->tSeed, 3)) + kZigzagSmallestTurn;
+      sign = -sign;
+    }
+    direction = (direction + turn * sign) & 63;
+    x += kZigzagX[direction / 8];
+    y += kZigzagY[direction / 8];
+    path->atPoints[i].wX = static_cast<u16>(x);
+    path->atPoints[i].wY = static_cast<u16>(y);
+  }
+  PathSetStepCount(path, frames);
 }
 
 // ---- starts ----
@@ -339,6 +400,66 @@ i32 SkillCltStart24(Unit* unit, i32 skill, i32 level) {
   return ClientCreateMissile(&p) ? 1 : 0;
 }
 
+namespace {
+void ChannelLoop(Unit* unit, const SkillsRecord* row) {
+  unit->nSeqFrame = std::max(static_cast<i32>(row->nSeqinput) - 1, 0) << 8;
+  unit->nFrameCount = kChannelLoopFrames << 8;
+}
+void ChannelEnded(Unit* unit, i32 state, StatList*) {
+  if (unit && state >= 0) UnitSetState(unit, state, 0);
+}
+}  // namespace
+
+i32 ClientSkillChannelStart(Unit* unit, i32 skill, i32) {
+  const SkillsRecord* row = Row(skill);
+  Skill* used = Used(unit);
+  if (!row || !used) return 0;
+  if (!UnitHasState(unit, kStateChannel)) {
+    if (row->nPrgoverlay >= 0 && row->nPrgoverlay < sgtDataTables.nNumOverlay)
+      ClientUnitAddOverlay(unit, row->nPrgoverlay, 2);
+    if (row->nPrgsound > 0) SoundPlayAtUnit(row->nPrgsound, nullptr, 0, 0, 0);
+  }
+  const i32 now = static_cast<i32>(ClientGetGameFrame());
+  if (StatList* held = StatsGetListWithState(unit, kStateChannel)) {
+    ChannelLoop(unit, row);
+    StatsListSetExpireFrame(held, now + kChannelHeldFrames);
+    return 1;
+  }
+  StatList* list =
+      StatsAllocList(nullptr, STATLIST_TIMED, now + kChannelFirstFrames, unit->eType, unit->dwUnitId, __FILE__, __LINE__);
+  if (!list) return 0;
+  SkillsSetSkillVar1(used, 0);
+  StatsListLinkToUnit(unit, list, 1);
+  StatsListSetRemoveCallback(list, ChannelEnded);
+  StatsListSetState(list, kStateChannel);
+  UnitSetState(unit, kStateChannel, 1);
+  return 1;
+}
+
+i32 SkillCltStart8(Unit* unit, i32 skill, i32 level) { return ClientSkillChannelStart(unit, skill, level); }
+
+i32 SkillCltDo6(Unit* unit, i32 skill, i32 level) {
+  const SkillsRecord* row = Row(skill);
+  Skill* used = Used(unit);
+  const i32 missile = ClientSkillGetChargeMissile(unit, skill);
+  if (!row || !used || !ValidMissile(missile)) return 0;
+  const i32 count = ClientSkillGetChargeCalc(unit, skill, level);
+  if (count < 1) return 0;
+  // Every action frame runs the do phase while the channel lasts.
+  unit->dwFlags &= ~kDoneThisMode;
+  if (SkillsGetSkillVar1(used) > 0) {
+    ClientMissileParams p = Record(unit, missile, skill, level, CLT_MISSILE_TARGET_POINT);
+    p.source = unit;
+    UnitGetTargetPoint(unit, &p.targetX, &p.targetY);
+    if (Unit* m = ClientCreateMissile(&p)) ParticleSetPosition(m, 0, 0, kChannelHeight);
+    SkillsSetSkillVar1(used, SkillsGetSkillVar1(used) - 1);
+  } else {
+    SkillsSetSkillVar1(used, count);
+  }
+  if (UnitHasState(unit, kStateChannel)) ChannelLoop(unit, row);
+  return 1;
+}
+
 // ---- do phases ----
 
 i32 SkillCltDo3(Unit* unit, i32, i32) {
@@ -411,7 +532,11 @@ i32 SkillCltDo10(Unit* unit, i32 skill, i32 level) {
   return 1;
 }
 
-i32 SkillCltDo11(Unit* unit, i32 skill, i32 level) {
+namespace {
+using RingFunc = i32 (*)(u32, Unit*, i32, i32, i32, i32, i32, i32);
+// A ring at the target's square, every charge-calc'th offset (the range
+// when the charge gives none), seeded by the skill's parameter.
+i32 RingAtTarget(Unit* unit, i32 skill, i32 level, RingFunc ring) {
   const SkillsRecord* row = Row(skill);
   Unit* target = ClientUnitGetPathTarget(unit);
   Skill* used = Used(unit);
@@ -421,10 +546,12 @@ i32 SkillCltDo11(Unit* unit, i32 skill, i32 level) {
   i32 x, y;
   Square(target, &x, &y);
   const u32 seed = used ? static_cast<u32>(SkillsGetSkillParamX(used)) : 0;
-  return ClientSkillMissileRingRandomWalk(seed, unit, ClientSkillGetChargeMissile(unit, skill), x, y, skill, level,
-                                          step) > 0
-             ? 1
-             : 0;
+  return ring(seed, unit, ClientSkillGetChargeMissile(unit, skill), x, y, skill, level, step) > 0 ? 1 : 0;
+}
+}  // namespace
+
+i32 SkillCltDo11(Unit* unit, i32 skill, i32 level) {
+  return RingAtTarget(unit, skill, level, ClientSkillMissileRingRandomWalk);
 }
 
 namespace {
@@ -605,4 +732,142 @@ i32 SkillCltDo31(Unit* unit, i32 skill, i32 level) {
   SkillsSetSkillVar2(used, 0);
   if (p.x == 0 || p.y == 0) return 0;
   return ClientCreateMissile(&p) ? 1 : 0;
+}
+
+i32 SkillCltDo30(Unit* unit, i32 skill, i32 level) {
+  const SkillsRecord* row = Row(skill);
+  i32 x, y;
+  if (!row || !unit || !ValidMissile(row->nCltmissilea) || !ValidMissile(kRedLitMissile)) return 0;
+  MarkDone(unit);
+  if (!HasTargetPoint(unit, &x, &y)) return 0;
+  const i32 r = std::max(2, Calc(unit, row->nAurarangecalc, skill, level) - 3);
+  ClientMissileParams p = Record(unit, kRedLitMissile, skill, level, CLT_MISSILE_AT_POINT);
+  p.x = x;
+  p.y = y;
+  Unit* m = ClientCreateMissile(&p);
+  if (!m) return 0;
+  MissileCltReplaceLight(m, r, 255, 255, 0, 0);
+  MissileSetSubMissile(m, row->nCltmissilea);
+  MissileSetRadius(m, r);
+  return 1;
+}
+
+namespace {
+bool CorpseSpot(Unit* unit, i32* x, i32* y, i32* kind) {
+  Skill* used = Used(unit);
+  if (!used) return false;
+  *x = SkillsGetSkillVar1(used);
+  *y = SkillsGetSkillVar2(used);
+  *kind = SkillsGetSkillVar3(used);
+  return true;
+}
+void TargetSoundAt(Unit* unit, const SkillsRecord* row, Unit* missile) {
+  if (missile && !ClientUnitGetPathTarget(unit)) Play(row->nTgtsound, missile);
+}
+}  // namespace
+
+i32 ClientSkillCorpseBurst(Unit* unit, i32 skill, i32 level, i32 x, i32 y, i32 corpseClass) {
+  const SkillsRecord* row = Row(skill);
+  const MonStats2Record* m2 = corpseClass >= 0 ? DataTablesGetMonStats2Record(corpseClass) : nullptr;
+  if (!unit || !row || !m2 || !ValidMissile(row->nCltmissilea)) return 0;
+  MarkDone(unit);
+  ClientMissileParams p =
+      Record(unit, row->nCltmissilea, skill, level,
+             CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT | CLT_MISSILE_RANDOM_FACING);
+  p.x = x;
+  p.y = y;
+  p.targetX = x - 1 + static_cast<i32>(SeedRollAlt(&unit->tSeed, 3));
+  p.targetY = y - 1 + static_cast<i32>(SeedRollAlt(&unit->tSeed, 3));
+  const ClientMissileParams base = p;
+  // The corpse's size in the second flag byte: small, large, or the rest.
+  const u8 kind = static_cast<u8>(m2->dwFlags >> 8);
+  const MissilesRecord* burst = DataTablesGetMissileRecord(row->nCltmissilea);
+  auto scatter = [&](i32 missile, i32 range, i32 count) {
+    ClientMissileParams q = base;
+    q.missile = missile;
+    ClientSkillMissileScatter(unit, &q, range, count);
+  };
+  if (kind & 0x4) {
+    scatter(row->nCltmissilea, 0, 1);
+  } else if (kind & 0x8) {
+    scatter(row->nCltmissilea, 3, 3);
+    if (burst && ValidMissile(burst->wSubMissile1)) scatter(burst->wSubMissile1, 2, 4);
+  } else {
+    scatter(row->nCltmissilea, 2, 2);
+    if (burst && ValidMissile(burst->wSubMissile2)) scatter(burst->wSubMissile2, 1, 3);
+  }
+  Unit* second = nullptr;
+  if (row->nCltmissileb > 0 && ValidMissile(row->nCltmissileb)) {
+    p = base;
+    p.missile = row->nCltmissileb;
+    second = ClientCreateMissile(&p);
+  }
+  if (row->nCltmissilec > 0 && ValidMissile(row->nCltmissilec)) {
+    p = base;
+    p.missile = row->nCltmissilec;
+    p.level = 2;
+    ClientCreateMissile(&p);
+  }
+  TargetSoundAt(unit, row, second);
+  return 1;
+}
+
+i32 ClientSkillCorpseNova(Unit* unit, i32 skill, i32 level, i32 x, i32 y, i32 corpseClass) {
+  const SkillsRecord* row = Row(skill);
+  const MonStats2Record* m2 = corpseClass >= 0 ? DataTablesGetMonStats2Record(corpseClass) : nullptr;
+  if (!unit || !row || !m2 || !ValidMissile(row->nCltmissilea) || x == 0 || y == 0) return 0;
+  MarkDone(unit);
+  ClientMissileParams p = Record(unit, row->nCltmissilea, skill, level, CLT_MISSILE_AT_POINT | CLT_MISSILE_RANDOM_FACING);
+  p.x = x;
+  p.y = y;
+  Unit* first = ClientCreateMissile(&p);
+  if (row->nCltmissilec > 0 && ValidMissile(row->nCltmissilec)) {
+    ClientMissileParams q = p;
+    q.missile = row->nCltmissilec;
+    q.level = 2;
+    ClientCreateMissile(&q);
+  }
+  if (first && row->nCltmissileb > 0 && ValidMissile(row->nCltmissileb))
+    ClientMissileNova16(first, row->nCltmissileb, 0, 1, 0);
+  TargetSoundAt(unit, row, first);
+  return 1;
+}
+
+i32 SkillCltDo32(Unit* unit, i32 skill, i32 level) {
+  i32 x, y, kind;
+  if (!CorpseSpot(unit, &x, &y, &kind)) return 0;
+  return ClientSkillCorpseBurst(unit, skill, level, x, y, kind);
+}
+
+i32 SkillCltDo33(Unit* unit, i32 skill, i32 level) {
+  i32 x, y, kind;
+  if (!CorpseSpot(unit, &x, &y, &kind)) return 0;
+  return ClientSkillCorpseNova(unit, skill, level, x, y, kind);
+}
+
+i32 SkillCltDo83(Unit* unit, i32 skill, i32 level) {
+  return RingAtTarget(unit, skill, level, ClientSkillMissileRingZigzag);
+}
+
+i32 SkillCltDo19(Unit* unit, i32 skill, i32 level) {
+  const SkillsRecord* row = Row(skill);
+  Unit* target = ClientUnitGetPathTarget(unit);
+  const i32 missile = row ? row->nCltmissilea : -1;
+  if (!row || !unit || !target || !ValidMissile(missile)) return 0;
+  const i32 n = ClientSkillCapCount(skill, Calc(unit, row->nCalc1, skill, level));
+  i32 ux, uy, tx, ty;
+  Square(unit, &ux, &uy);
+  Square(target, &tx, &ty);
+  ClientMissileParams p = Record(unit, missile, skill, level, CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT);
+  p.x = tx;
+  p.y = ty;
+  p.targetX = 2 * tx - ux;
+  p.targetY = 2 * ty - uy;
+  p.callback = ClientSkillRandomWalkFromTarget;
+  i32 made = 0;
+  for (i32 i = 0; i < n; ++i) {
+    p.callbackArgument = static_cast<u32>(i);
+    if (ClientCreateMissile(&p)) ++made;
+  }
+  return made > 0 ? 1 : 0;
 }

@@ -12,6 +12,7 @@ struct Unit;
 i32 SkillCltStart5(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart6(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart7(Unit* unit, i32 skill, i32 level);
+i32 SkillCltStart8(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart9(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart10(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart11(Unit* unit, i32 skill, i32 level);
@@ -29,6 +30,7 @@ i32 SkillCltStart53(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo3(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo4(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo5(Unit* unit, i32 skill, i32 level);
+i32 SkillCltDo6(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo7(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo8(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo9(Unit* unit, i32 skill, i32 level);
@@ -41,10 +43,25 @@ i32 SkillCltDo15(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo16(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo17(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo18(Unit* unit, i32 skill, i32 level);
+i32 SkillCltDo19(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo20(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo21(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo22(Unit* unit, i32 skill, i32 level);
+i32 SkillCltDo30(Unit* unit, i32 skill, i32 level);
 i32 SkillCltDo31(Unit* unit, i32 skill, i32 level);
+i32 SkillCltDo32(Unit* unit, i32 skill, i32 level);
+i32 SkillCltDo33(Unit* unit, i32 skill, i32 level);
+i32 SkillCltDo83(Unit* unit, i32 skill, i32 level);
+
+// The channel: its overlay and sound when it begins, then a timed hold of
+// state 12 that each repeat renews for a few frames.
+i32 ClientSkillChannelStart(Unit* unit, i32 skill, i32 level);
+// A corpse burst at (x, y): the burst missile scattered by the corpse class's
+// size, its sub-missile, and the row's second and third missiles; 0 without
+// the rows.
+i32 ClientSkillCorpseBurst(Unit* unit, i32 skill, i32 level, i32 x, i32 y, i32 corpseClass);
+// A missile at (x, y) with a ring of the second missile around it.
+i32 ClientSkillCorpseNova(Unit* unit, i32 skill, i32 level, i32 x, i32 y, i32 corpseClass);
 
 // Missiles in a disc of radius r around (cx, cy), r × r seeded tries, each
 // kept only inside the circle and in a room; the number made.
@@ -60,3 +77,12 @@ i32 ClientSkillMissileRingRandomWalk(u32 seed, Unit* owner, i32 missile, i32 x, 
 // A creation callback: the missile's frames capped at 77 and a random-walk
 // path of that length from the argument's seed.
 void ClientSkillRandomWalkPath(Unit* missile, u32 argument);
+// A creation callback: a random walk as above, seeded by the missile's aim
+// and the argument (its index in the pattern).
+void ClientSkillRandomWalkFromTarget(Unit* missile, u32 argument);
+// As the ring above, each missile on a seeded zigzag path.
+i32 ClientSkillMissileRingZigzag(u32 seed, Unit* owner, i32 missile, i32 x, i32 y, i32 skill, i32 level,
+                                 i32 step);
+// A creation callback: frames capped at 77 and the path's steps written as a
+// zigzag toward the target, the turn re-rolled and flipped every 15 steps.
+void ClientSkillZigzagPath(Unit* missile, u32 argument);

@@ -265,6 +265,14 @@ LightRecord* MissileCltGetLight(Unit* missile) {
   return it == gMissileLights.end() ? nullptr : it->second;
 }
 void MissileCltRemoveLight(Unit* missile) { RemoveLight(missile, false); }
+LightRecord* MissileCltReplaceLight(Unit* missile, i32 radius, u8 intensity, u8 red, u8 green, u8 blue) {
+  if (!missile) return nullptr;
+  RemoveLight(missile, false);
+  if (!gLights) return nullptr;
+  LightRecord* light = LightCreate(missile, 1, radius, intensity, red, green, blue);
+  if (light) gMissileLights[missile] = light;
+  return light;
+}
 
 i32 MissileCltCount() { return gMissiles; }
 

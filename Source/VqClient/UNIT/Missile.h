@@ -87,6 +87,9 @@ void MissileSetActivateFrame(Unit* missile, i32 frame);
 // The missile's own light, or null; removing it frees it at once.
 LightRecord* MissileCltGetLight(Unit* missile);
 void MissileCltRemoveLight(Unit* missile);
+// A new light of the missile's own in place of the one it had (none while
+// lights are off); it goes with the missile.
+LightRecord* MissileCltReplaceLight(Unit* missile, i32 radius, u8 intensity, u8 red, u8 green, u8 blue);
 BOOL MissileLightsEnabled();
 void MissileLightsSetEnabled(BOOL on);
 // The owner monster's hook (a stand-in until unique monsters).
