@@ -34,6 +34,8 @@
 #include "VqClient/UI/UIOverlays.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/SkillDescPanel.h"
+#include "VqClient/UI/charpanel.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/inv.h"
 #include "VqClient/UI/npcmenu.h"
@@ -858,6 +860,71 @@ void ShopDraw(benchmark::State& state) {
   }
   h.Leave();
 }
+
+// A dual wielder: an axe in each hand, the panel's figures worked out each
+// frame as the character panel draws them.
+Unit* StartDualWielder(vqtest::ClientHarness* h, benchmark::State& state, MadeItems* items) {
+  if (!StartTown(h, state)) return nullptr;
+  Unit* player = GetPlayerUnit();
+  if (!player || !player->pInventory) {
+    state.SkipWithError("no inventory");
+    return nullptr;
+  }
+  for (i32 location : {4, 5}) {
+    if (INVENTORYGetItemFromBodyLoc(player->pInventory, location)) continue;
+    Unit* axe = items->Make("axe ", 1);
+    if (!axe || !INVENTORYPlaceItemAtBodyLoc(player->pInventory, axe, location)) {
+      state.SkipWithError("an axe did not go into a hand");
+      return nullptr;
+    }
+  }
+  return player;
+}
+
+// Both skills' damage and attack ratings with their chances to hit, drawn
+// into the frame as the character panel does each frame.
+void CharPanelNumbers(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  {
+    MadeItems items;
+    Unit* player = StartDualWielder(&h, state, &items);
+    if (!player) return;
+    i64 sum = 0;
+    TimeSteps(state, [&] {
+      BeginScene(0, 0, 0, 0);
+      SkillDescDrawPanelSkills(player);
+      sum += CharPanelCalcChanceToHit(SkillDescGetPanelAttackRating(player, 1));
+      sum += CharPanelCalcChanceToHit(SkillDescGetPanelAttackRating(player, 0));
+      gpGfxRenderer->EndScene();
+      return true;
+    });
+    benchmark::DoNotOptimize(sum);
+  }
+  h.Leave();
+}
+
+// The panel's value rows' stats read alone, for the same character.
+void CharPanelStatTotals(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  {
+    MadeItems items;
+    Unit* player = StartDualWielder(&h, state, &items);
+    if (!player) return;
+    std::vector<i32> stats;
+    for (i32 row = 0; row < CHARPANEL_VALUE_ROWS; ++row) {
+      CharPanelValue v{};
+      if (CharPanelGetValue(player, row, &v) && v.stat >= 0) stats.push_back(v.stat);
+    }
+    i64 sum = 0;
+    TimeSteps(state, [&] {
+      for (i32 stat : stats) sum += StatsGetUnitStat(player, stat, 0);
+      return true;
+    });
+    benchmark::DoNotOptimize(sum);
+    state.counters["rows"] = static_cast<double>(stats.size());
+  }
+  h.Leave();
+}
 }  // namespace
 
 BENCHMARK(EnvFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -872,3 +939,5 @@ BENCHMARK(EffectsFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BenchSkillTreeDraw)->Name("SkillTreeDraw")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(InventoryDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ShopDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(CharPanelNumbers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(CharPanelStatTotals)->Unit(benchmark::kMicrosecond)->UseRealTime();
