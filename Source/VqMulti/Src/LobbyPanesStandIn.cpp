@@ -1,4 +1,4 @@
-// Stand-ins until the ladder and help panes come: their buttons show "not
+// Stand-ins until the ladder, help and gem panes come: their buttons show "not
 // built yet" in the right-hand message area.
 #include "Corbel/Src/LogManager.h"
 #include "VqMulti/Src/MultiChat.h"
@@ -12,3 +12,8 @@ void MultiHelpOpen() {
   LogPrintf("Lobby: help not built yet");
   MultiPaneMessage(u"not built yet", MultiPaneReturn);
 }
+void MultiGemToggle() {
+  LogPrintf("Lobby: gem not built yet");
+  MultiPaneMessage(u"not built yet", MultiPaneReturn);
+}
+bool MultiGemOn() { return false; }

@@ -1,20 +1,20 @@
-// Stand-ins until the lobby's chat, channel users, game creation and game
-// list come: status messages are logged, a kind-0 event's text goes raw to
-// the chat pane (and the log), and the panes those
-// parts open show "not built yet" in the right-hand message area.
-#include <cstring>
+// Stand-ins until the lobby's chat events, channel users, channel pane, game
+// creation and game list come: status messages are logged, a kind-0 event's
+// text goes raw to the chat pane, the player's own talk is echoed plainly,
+// and the panes those parts open show "not built yet" in the right-hand
+// message area.
+#include <cstdio>
+#include <string>
 
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/StartOptions.h"
-#include "Corbel/Src/StringTable.h"
+#include "Corbel/Src/Unicode.h"
 #include "VqMulti/Src/Multi.h"
 #include "VqMulti/Src/MultiChat.h"
 #include "VqMulti/Src/MultiScreens.h"
 #include "net/Gh/GhClient.h"
 
 namespace {
-
-constexpr u16 kServiceLost = 5351;
 
 const GhClientInterface* Client() {
   StartOptions* o = MultiGetOptions();
@@ -24,6 +24,12 @@ const GhClientInterface* Client() {
 void NotBuilt(const char* what) {
   LogPrintf("Lobby: %s not built yet", what);
   MultiPaneMessage(u"not built yet", MultiPaneReturn);
+}
+
+void PrintUtf8(const char* text, i32 colour) {
+  char16_t wide[600];
+  Unicode::utf8ToUnicode(wide, text, 600);
+  MultiChatPrint(wide, colour);
 }
 
 }  // namespace
@@ -37,30 +43,20 @@ bool ChatStatusPoll() {
   LogPrintf("Lobby: status message kind %u", kind);
   if (kind == 0) {
     buffer[sizeof(buffer) - 1] = 0;
-    MultiChatPrint(reinterpret_cast<const char*>(buffer));
+    PrintUtf8(reinterpret_cast<const char*>(buffer), 0);
   }
   return true;
 }
-void MultiChatPrint(const char* text) {
-  LogPrintf("Lobby: chat %s", text ? text : "");
-  MultiChatPaneAdd(text, 0);
-}
-void MultiChatQueueDrain() {}
-void MultiChatHistoryClear() {}
-void MultiNewsItem(u32, const char*) {}
-void MultiNewsClear() {}
-void ChatUserListReset() {}
 
-void MultiEnterChatPressed() {
-  const GhClientInterface* client = Client();
-  if (!client || !client->isConnected || !client->isConnected()) {
-    MultiPopupMessage(StringTableGetString(kServiceLost), MultiLeaveToLauncher);
-    return;
-  }
-  if (client->endNews) client->endNews();
-  MultiEnterChat();
-  if (client->joinChannel) client->joinChannel("", 0, 0);
-  LogPrintf("Lobby: enter chat channel %s", "");
+static std::string gSelected;
+void ChatUserListReset() { gSelected.clear(); }
+void ChatSelectUser(const char* name) { gSelected = name ? name : ""; }
+const char* ChatSelectedUserName() { return gSelected.empty() ? nullptr : gSelected.c_str(); }
+void ChatUserButtonsUpdate() {}
+void ChatEchoOwnTalk(const char* line) {
+  StartOptions* o = MultiGetOptions();
+  std::string text = std::string("<") + (o ? o->name : "") + "> " + (line ? line : "");
+  PrintUtf8(text.c_str(), 0);
 }
 
 void GameCreateOpen() { NotBuilt("game creation"); }

@@ -21,6 +21,7 @@
 #include "VqMulti/Src/MultiChat.h"
 #include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinButton.h"
+#include "VqWin/Src/VqWinEditBox.h"
 #include "VqWin/Src/VqWinImage.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinTextBox.h"
@@ -32,6 +33,7 @@ constexpr u32 kMaxPopupControls = 32;
 constexpr u32 kInfoBytes = 512;
 constexpr u32 kRows = 42;
 constexpr u32 kEnterKey = 13, kEscapeKey = 27;
+constexpr i32 kChatInputChars = 200;
 
 // The images, each path formatted with the data folder.
 enum Image : u32 {
@@ -131,16 +133,47 @@ u32 Help(ControlRecord*, MSGPARAMS*) {
   return 1;
 }
 u32 ChatButton(ControlRecord*, MSGPARAMS*) { return 1; }
+u32 Send(ControlRecord*, MSGPARAMS*) {
+  MultiChatSendPressed();
+  return 1;
+}
+u32 Whisper(ControlRecord*, MSGPARAMS*) {
+  MultiChatWhisperPressed();
+  return 1;
+}
+u32 Emote(ControlRecord*, MSGPARAMS*) {
+  MultiChatEmotePressed();
+  return 1;
+}
+u32 Gem(ControlRecord*, MSGPARAMS*) {
+  MultiGemToggle();
+  return 1;
+}
+// The large popup's Cancel: the input emptied, the popup gone.
+u32 LargeCancel(ControlRecord*, MSGPARAMS*) {
+  if (g.main[22]) VqWinEditBoxSetText(g.main[22], u"");
+  MultiPopupClose();
+  return 1;
+}
+// The large popup's OK: the held line (emptied by the guard) submitted.
+u32 LargeOk(ControlRecord*, MSGPARAMS*) {
+  MultiChatSubmit();
+  MultiPopupClose();
+  return 1;
+}
+void ChatEntered(const char16_t* text) {
+  if (text) MultiChatEnter(text);
+}
 
 // The table's rows (0-41) as the window library takes them.
 ControlCreateInfo MultiControlRow(u32 row) {
   switch (row) {
-    case 0: return ButtonRow(27, 470, 80, 20, 0, 5305, kChatLeft, ChatButton);
-    case 1: return ButtonRow(107, 470, 80, 20, 0, 5306, kChatLeft, ChatButton);
+    case 0: return ButtonRow(27, 470, 80, 20, 0, 5305, kChatLeft, Send);
+    case 1: return ButtonRow(107, 470, 80, 20, 0, 5306, kChatLeft, Whisper);
     case 2: return ButtonRow(187, 470, 80, 20, 0, 5308, kChatLeft, Help);
     case 3: return ButtonRow(27, 490, 72, 20, 0, 5307, kChatLeft1, ChatButton);
     case 4: return ButtonRow(99, 490, 96, 20, 0, 5310, kChatLeft2, ChatButton);
-    case 5: return ButtonRow(195, 490, 72, 20, 0, 5309, kChatLeft1, ChatButton);
+    case 5: return ButtonRow(195, 490, 72, 20, 0, 5309, kChatLeft1, Emote);
     case 6: return ButtonRow(533, 469, 120, 20, 0, 5312, kChatRightTop, Create);
     case 7: return ButtonRow(535, 490, 80, 20, 0, 5314, kChatRight, Channel);
     case 8: return ButtonRow(652, 469, 120, 20, 0, 5313, kChatRightTop, Join);
@@ -155,16 +188,32 @@ ControlCreateInfo MultiControlRow(u32 row) {
     case 18: return ButtonRow(146, 480, 120, 20, 0, 5308, kChatRightTop, Help);
     case 19: return TextRow(143, 588, 230, 87, kChatFont, 0);
     case 21: return TextRow(28, 410, 354, 298, kChatFont, 0);
+    case 22: {
+      ControlCreateInfo r = Row(VqWIN_EDITBOX, 28, 450, 335, 32);
+      MenuSetField(&r, 6, 4);
+      MenuSetField(&r, 7, 2);
+      MenuSetField(&r, 10, Word(reinterpret_cast<void*>(ChatEntered)));
+      // Tab recalls a command and Ctrl+N inserts a name: both reach the filter.
+      MenuSetField(&r, 11, Word(kChatFont));
+      MenuSetField(&r, 12, VqWIN_EDIT_TABTOFILTER | VqWIN_EDIT_ACCEPT0E);
+      return r;
+    }
     case 23: return TextRow(28, 138, 354, 60, kChatFont, VqWIN_TEXTBOX_CENTRE);
     case 24: return ImageRow(84, 52, 147, 68, kLogoBlack);
     case 25: return ImageRow(415, 447, 373, 373, kBlankBackground);
     case 26: return TextRow(447, 398, 290, 269, kChatFont, VqWIN_TEXTBOX_CENTRE);
     case 27: return ImageRow(726, 52, 147, 68, kLogo);
+    case 28: return ButtonRow(398, 474, 12, 13, 0, 0, kGemButton, Gem);
     case 29: return TextRow(438, 300, 326, 150, kTitleFont, VqWIN_TEXTBOX_CENTRE);
     case 33: return ImageRow(268, 350, 264, 176, kPopUpOk);
     case 34: return ButtonRow(351, 337, 96, 32, kEnterKey, 5102, kPopUpCancel, Continue);
     case 35: return ButtonRow(351, 337, 96, 32, kEscapeKey, 5103, kPopUpCancel, Continue);
     case 36: return TextRow(268, 320, 264, 120, kPopupFont, VqWIN_TEXTBOX_CENTRE);
+    case 37: return ImageRow(158, 460, 485, 290, kPopUpLargest);
+    case 38: return ButtonRow(205, 440, 128, 35, kEscapeKey, 5103, kMediumButton, LargeCancel);
+    case 39: return ButtonRow(336, 454, 128, 35, kEnterKey, 5102, kMediumButton, LargeOk);
+    case 40: return TextRow(158, 240, 485, 40, kTitleFont, VqWIN_TEXTBOX_CENTRE);
+    case 41: return TextRow(172, 420, 457, 180, kPopupFont, 0);
     default: return ControlCreateInfo{};
   }
 }
@@ -241,6 +290,22 @@ void Popup(const char16_t* text, MultiAction next, u32 buttonRow) {
   g.popupNext = next ? next : MultiPopupClose;
 }
 
+// The chat layout's buttons, its input and the gem, made alike whether the
+// lobby opens on chat or the player leaves the waiting room.
+void ChatItems() {
+  for (u32 row = 0; row <= 5; ++row) Make(row);
+  for (u32 row = 11; row <= 14; ++row) Make(row);
+  VqWinSetControlEnabled(g.main[7], 1);
+  if (ControlRecord* input = Make(22)) {
+    VqWinEditBoxSetFilter(input, MultiChatKeyFilter);
+    VqWinEditBoxSetChangeCallback(input, [](void*) { ChatUserButtonsUpdate(); });
+    VqWinEditBoxSetCapacity(input, kChatInputChars + 1);
+    VqWinSetFocus(input);
+  }
+  ChatUserButtonsUpdate();
+  if (ControlRecord* gem = Make(28)) VqWinButtonSetDown(gem, MultiGemOn() ? 2 : 0);
+}
+
 }  // namespace
 
 ControlRecord* MultiPopupAddControl(u32 row) {
@@ -277,6 +342,7 @@ void MultiScreenOpen(bool chat) {
     for (u32 row = 0; row <= 15; ++row) Make(row);
     Make(23);
     MultiSetWaitingRoom(0);
+    ChatItems();
     LogPrintf("Lobby: screen chat");
   } else {
     Background(kWaitingRoom);
@@ -301,11 +367,12 @@ void MultiEnterChat() {
   MultiSetWaitingRoom(0);
   for (u32 row : {17u, 18u, 19u}) Drop(row);
   Background(kGatherhall);
-  for (u32 row = 0; row <= 5; ++row) Make(row);
-  for (u32 row = 11; row <= 14; ++row) Make(row);
-  VqWinSetControlEnabled(g.main[7], 1);
+  ChatItems();
   LogPrintf("Lobby: screen chat");
 }
+
+ControlRecord* MultiChatInput() { return g.main[22]; }
+ControlRecord* MultiChatPane() { return g.main[21]; }
 
 void MultiChannelTitle(const char16_t* title) {
   if (!g.main[23]) return;
@@ -348,6 +415,11 @@ void MultiPaneMessage(const char16_t* text, MultiAction next) {
   LogPrintf("Lobby: message %s", Narrow(text).c_str());
 }
 void MultiPaneReturn() { MultiInfoShow(); }
+void MultiPaneCloseAll() {
+  MultiPaneClose();
+  MultiButtonsRelease();
+  MultiSetRequestState(MULTI_REQUEST_IDLE);
+}
 void MultiPaneClose() {
   if (g.paneArea) VqWinDestroyControl(&g.paneArea);
   g.pane.clear();
@@ -364,6 +436,18 @@ void MultiPopupMessage(const char16_t* text, MultiAction ok) {
 void MultiPopupWait(const char16_t* text, MultiAction cancel) {
   Popup(text, cancel, 35);
   MultiSetJoinStartTime(PlatGetTickCount());
+}
+void MultiPopupWarning(const char16_t* title, const char16_t* text) {
+  MultiPopupClose();
+  g.popupText = text ? text : u"";
+  PopupAdd(37);
+  PopupAdd(39);
+  PopupAdd(40);
+  if (g.popupCount) AddText(g.popup[g.popupCount - 1], title, 0);
+  PopupAdd(41);
+  if (g.popupCount) AddText(g.popup[g.popupCount - 1], text, 0);
+  g.popupNext = MultiPopupClose;
+  LogPrintf("Lobby: warning %s", Narrow(text).c_str());
 }
 void MultiPopupClose() {
   for (u32 i = g.popupCount; i-- > 0;) VqWinDestroyControl(&g.popup[i]);

@@ -18,6 +18,10 @@ void MultiEnterChat();
 void MultiChannelTitle(const char16_t* title);
 // A line at the end of the chat pane (UTF-8).
 void MultiChatPaneAdd(const char* text, i32 colour);
+struct ControlRecord;
+// The chat pane and the chat input (null outside the chat layout).
+ControlRecord* MultiChatPane();
+ControlRecord* MultiChatInput();
 // Every control of both layouts gone.
 void MultiScreensDestroy();
 
@@ -35,6 +39,8 @@ void MultiPaneMessage(const char16_t* text, MultiAction next);
 // The message's button: the area free again.
 void MultiPaneReturn();
 void MultiPaneClose();
+// The pane closed, the right-hand buttons unpressed and no request waited for.
+void MultiPaneCloseAll();
 bool MultiPaneInUse();
 // What the message area shows (empty when free).
 const char16_t* MultiPaneText();
@@ -43,10 +49,11 @@ const char16_t* MultiPaneText();
 void MultiPopupMessage(const char16_t* text, MultiAction ok);
 // A modal wait whose Cancel runs `cancel`; it stamps the join's start time.
 void MultiPopupWait(const char16_t* text, MultiAction cancel);
+// The large popup with a title; its OK submits the (emptied) outgoing line.
+void MultiPopupWarning(const char16_t* title, const char16_t* text);
 void MultiPopupClose();
 // A popup control of the table's row; a popup holds 32 at most, a further
 // one is refused (null).
-struct ControlRecord;
 ControlRecord* MultiPopupAddControl(u32 row);
 // What the open popup shows (empty when none).
 const char16_t* MultiPopupText();

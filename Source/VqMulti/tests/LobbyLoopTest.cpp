@@ -538,7 +538,7 @@ TEST_F(LobbyLoop, StatusMessagesAreTakenEachFrameAndEventsPrinted) {
   MultiFrameStep();
   const std::string log = Log();
   EXPECT_NE(log.find("Lobby: status message kind 0"), std::string::npos) << log;
-  EXPECT_NE(log.find("Lobby: chat ana joins"), std::string::npos);
+  EXPECT_NE(log.find("Lobby: chat 0 \"ana joins\""), std::string::npos);
   EXPECT_NE(log.find("Lobby: status message kind 5"), std::string::npos);
   EXPECT_EQ(log.find("ignored text"), std::string::npos);
   EXPECT_TRUE(Client::queued.empty());

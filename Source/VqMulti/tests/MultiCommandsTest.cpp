@@ -1,0 +1,158 @@
+// The lobby's chat commands as the player types them: the table's order and
+// prefix matching, the reply and notification toggles, the ignore and filter
+// lists, the home channel, and Enter Chat joining the stored channel.
+#include <gtest/gtest.h>
+
+#include "LobbyChatFixture.h"
+#include "Tessel/KReg.h"
+
+namespace {
+
+using namespace chattest;
+
+class MultiCommands : public LobbyChat {
+ protected:
+  void SetUp() override {
+    LobbyChat::SetUp();
+    KRegDeleteValue("Vharune II", "Default Channel", 0);
+    ChatSetLastWhisperer("");
+  }
+  // The lines typed in turn, each with Enter, then the frames they need.
+  void TypeLines(const std::vector<std::string>& lines) {
+    std::string script;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const u32 at = 300 + static_cast<u32>(i) * 200;
+      script += Type(at, lines[i]) + Enter(at + 100);
+    }
+    Open(script);
+    RunFor(400 + static_cast<u32>(lines.size()) * 200);
+  }
+  // What the lobby printed in colour c, in order.
+  std::vector<std::string> Printed(int colour) {
+    std::vector<std::string> out;
+    const std::string log = Log(), mark = "Lobby: chat " + std::to_string(colour) + " \"";
+    for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+      const std::size_t start = at + mark.size();
+      out.push_back(log.substr(start, log.find("\"\n", start) - start));
+    }
+    return out;
+  }
+};
+
+TEST_F(MultiCommands, TheTableActsInItsOrder) {
+  struct Case {
+    const char* what;
+    const char* whisperer;
+    std::vector<std::string> typed;
+    std::vector<std::string> sent;
+    std::vector<std::string> red;     // colour 1
+    std::vector<std::string> notice;  // colour 3
+  } cases[] = {
+      {"/r with nobody to reply to", "", {"/r hi"}, {}, {"Nobody to reply to!"}, {}},
+      {"/r glued to a letter goes to the service", "ana", {"/rx hi"}, {"/rx hi"}, {}, {}},
+      {"/r replies to the last whisperer", "ana", {"/r fine"}, {"/w *ana fine"}, {}, {}},
+      {"/REPLY in capitals", "ana", {"/REPLY fine thanks"}, {"/w *ana fine thanks"}, {}, {}},
+      {"/reply alone shows its usage", "ana", {"/reply"}, {}, {"Correct usage is: /reply (message)"}, {}},
+      {"/vqnotify toggles", "", {"/vqnotify", "/vqnotify"}, {},
+       {}, {"Player entering/leaving notifications are enabled.", "Player entering/leaving notifications are disabled."}},
+      {"/vqnotifyx goes to the service", "", {"/vqnotifyx"}, {"/vqnotifyx"}, {}, {}},
+      {"whispers and emotes go unchanged", "", {"/whisper bob hi", "/me waves"}, {"/whisper bob hi", "/me waves"}, {}, {}},
+      {"/home without a stored channel", "", {"/home"}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChatSetLastWhisperer(c.whisperer);
+    TypeLines(c.typed);
+    EXPECT_EQ(Sent::lines, c.sent);
+    EXPECT_EQ(Printed(1), c.red);
+    EXPECT_EQ(Printed(3), c.notice);
+    EXPECT_STREQ(MultiChatHistoryLine(0), c.typed.back().c_str()) << "every command enters the history";
+    EXPECT_TRUE(Sent::channels.empty());
+    Close();
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(MultiCommands, TheHomeChannelIsStoredAndJoined) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> typed;
+    std::vector<std::string> joined;
+  } cases[] = {
+      {"/homechannel stores, /home joins", {"/homechannel Trade", "/home"}, {"Trade"}},
+      {"/defaultchannel and /homeward", {"/defaultchannel Duels", "/homeward"}, {"Duels"}},
+      {"/home with a name stores it", {"/home Elsewhere", "/home"}, {"Elsewhere"}},
+      {"/homechannel alone is /home", {"/home Trade", "/homechannel"}, {"Trade"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TypeLines(c.typed);
+    EXPECT_EQ(Sent::channels, c.joined);
+    EXPECT_TRUE(Sent::lines.empty());
+    Close();
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(MultiCommands, TheIgnoreAndFilterListsAnswerInTheChatPane) {
+  ASSERT_TRUE(StringTableLoad(nullptr, 0));
+  auto with = [](u16 id, const char* name) {
+    char16_t text[520];
+    char16_t wide[64];
+    Unicode::win2Unicode(wide, name, 64);
+    Unicode::sprintf(520, text, StringTableGetString(id), wide);
+    return Narrow(text);
+  };
+  // Each /ignorepersist line (and any line it begins) flips the switch.
+  ChatIgnoreList* list = ChatGetIgnoreList();
+  ASSERT_NE(list, nullptr);
+  const bool persistent = list->IsPersistent() != 0;
+  const std::vector<std::string> want = {
+      with(11171, "bob"), with(11173, "bob"), with(11174, "zed"), StringOf(11175),
+      StringOf(11177),    StringOf(11178),    StringOf(persistent ? 11170 : 11169),
+      StringOf(persistent ? 11169 : 11170),
+  };
+  StringTableUnload();
+  TypeLines({"/squelch *ana", "/squelch bob", "/unsquelch bob", "/unignore zed", "/filtermsg spam",
+             "/unfiltermsg spam", "/unfiltermsg spam", "/ignorepersist", "/ignorepersistent"});
+  EXPECT_EQ(Printed(3), want) << "the player's own account is never ignored";
+  EXPECT_TRUE(Sent::lines.empty());
+  EXPECT_EQ(list->IsPersistent() != 0, persistent);
+  EXPECT_EQ(list->IsIgnored("*ana"), 0u);
+  EXPECT_EQ(list->IsIgnored("bob"), 0u);
+}
+
+TEST_F(MultiCommands, ACommandWithoutTheServiceShowsTheLostPopup) {
+  Open(Type(300, "/who") + Enter(400));
+  Sent::loggedOn = 0;
+  RunFor(600);
+  EXPECT_TRUE(Sent::lines.empty());
+  EXPECT_EQ(Narrow(MultiPopupText()), StringOf(5351));
+}
+
+TEST_F(MultiCommands, EnterChatJoinsTheStoredChannelOrTheProductsOwn) {
+  struct Case {
+    const char* stored;
+    const char* joined;
+  } cases[] = {{nullptr, ""}, {"Trade", "Trade"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.joined);
+    if (c.stored) {
+      ASSERT_TRUE(KRegSaveString("Vharune II", "Default Channel", 0, c.stored));
+    }
+    // The waiting room's Enter Chat (27-147 across, 460-480 down).
+    Open("at 300 move 87 470\nat 320 ldown\nat 340 lup\n", false);
+    MultiSetWaitingRoom(1);
+    RunFor(600);
+    EXPECT_EQ(Sent::channels, std::vector<std::string>{c.joined});
+    EXPECT_EQ(Sent::newsStops, 1u);
+    EXPECT_NE(MultiChatInput(), nullptr) << "the chat layout is up";
+    Close();
+    TearDown();
+    SetUp();
+  }
+}
+
+}  // namespace
