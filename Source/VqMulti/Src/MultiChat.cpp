@@ -80,8 +80,12 @@ void MultiChatPrint(const char16_t* text, i32 colour) {
   ControlRecord* pane = MultiChatPane();
   if (!pane || !text) return;
   VqWinTextBoxAddLine(pane, text, colour, 0, 0);
+  // The log shows the line as read, without its colour escapes.
+  std::u16string plain(text);
+  plain.push_back(0);
+  MultiChatStripColour(plain.data());
   char utf8[1800];
-  Unicode::toUtf(utf8, text, sizeof(utf8));
+  Unicode::toUtf(utf8, plain.c_str(), sizeof(utf8));
   LogPrintf("Lobby: chat %d \"%s\"", colour, utf8);
 }
 

@@ -82,7 +82,6 @@ void MultiEnterChatPressed();
 void ChatUserListReset();
 // The selected channel user's whole name (null when none).
 const char* ChatSelectedUserName();
-void ChatSelectUser(const char* name);
 // The chat buttons after the input or the selection changed.
 void ChatUserButtonsUpdate();
 // The player's own line printed as talk.
@@ -96,6 +95,7 @@ void MultiChannelPaneOpen();
 void MultiLadderOpen();
 void MultiHelpOpen();
 void MultiGemToggle();
+void MultiProfileOpen(const char* account);
 bool MultiGemOn();
 
 // The game list and game information panes.

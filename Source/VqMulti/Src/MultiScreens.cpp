@@ -17,6 +17,7 @@
 #include "Platform/PlatTime.h"
 #include "VqLaunch/Src/LaunchStartFields.h"
 #include "VqLaunch/Src/MenuToolkit.h"
+#include "VqMulti/Chat/ChatUsers.h"
 #include "VqMulti/Src/Multi.h"
 #include "VqMulti/Src/MultiChat.h"
 #include "VqWin/Src/VqWinArchive.h"
@@ -75,6 +76,7 @@ struct Screens {
   u32 popupCount = 0;
   MultiAction popupNext = nullptr;
   ControlRecord* paneArea = nullptr;
+  ControlRecord* strip[CHAT_STRIP_SLOTS] = {};
   std::u16string pane, popupText;
   std::map<u32, std::string> info;
   std::string infoText;
@@ -132,7 +134,26 @@ u32 Help(ControlRecord*, MSGPARAMS*) {
   MultiHelpOpen();
   return 1;
 }
-u32 ChatButton(ControlRecord*, MSGPARAMS*) { return 1; }
+u32 Squelch(ControlRecord*, MSGPARAMS*) {
+  ChatSquelchSelected();
+  return 1;
+}
+u32 Unsquelch(ControlRecord*, MSGPARAMS*) {
+  ChatUnsquelchSelected();
+  return 1;
+}
+// The arrows: the upper pair a figure at a time, the lower a strip's width.
+u32 Arrow(ControlRecord* c, MSGPARAMS*) {
+  static const i32 kDelta[4] = {-1, 1, -static_cast<i32>(CHAT_STRIP_SLOTS), static_cast<i32>(CHAT_STRIP_SLOTS)};
+  for (u32 row = 11; row <= 14; ++row)
+    if (g.main[row] == c) ChatUserListScroll(kDelta[row - 11]);
+  return 1;
+}
+u32 StripClick(ControlRecord* c, MSGPARAMS*) {
+  for (u32 i = 0; i < CHAT_STRIP_SLOTS; ++i)
+    if (g.strip[i] == c) ChatUserClick(i, false);
+  return 1;
+}
 u32 Send(ControlRecord*, MSGPARAMS*) {
   MultiChatSendPressed();
   return 1;
@@ -171,8 +192,8 @@ ControlCreateInfo MultiControlRow(u32 row) {
     case 0: return ButtonRow(27, 470, 80, 20, 0, 5305, kChatLeft, Send);
     case 1: return ButtonRow(107, 470, 80, 20, 0, 5306, kChatLeft, Whisper);
     case 2: return ButtonRow(187, 470, 80, 20, 0, 5308, kChatLeft, Help);
-    case 3: return ButtonRow(27, 490, 72, 20, 0, 5307, kChatLeft1, ChatButton);
-    case 4: return ButtonRow(99, 490, 96, 20, 0, 5310, kChatLeft2, ChatButton);
+    case 3: return ButtonRow(27, 490, 72, 20, 0, 5307, kChatLeft1, Squelch);
+    case 4: return ButtonRow(99, 490, 96, 20, 0, 5310, kChatLeft2, Unsquelch);
     case 5: return ButtonRow(195, 490, 72, 20, 0, 5309, kChatLeft1, Emote);
     case 6: return ButtonRow(533, 469, 120, 20, 0, 5312, kChatRightTop, Create);
     case 7: return ButtonRow(535, 490, 80, 20, 0, 5314, kChatRight, Channel);
@@ -181,7 +202,7 @@ ControlCreateInfo MultiControlRow(u32 row) {
     case 10: return ButtonRow(693, 490, 80, 20, kEscapeKey, 5316, kChatRight, Quit);
     case 11: case 12: case 13: case 14: {
       const i32 x = row % 2 ? 725 : 751, y = row < 13 ? 583 : 528;
-      return ButtonRow(x, y, 25, 30, 0, 0, kChatArrows, ChatButton);
+      return ButtonRow(x, y, 25, 30, 0, 0, kChatArrows, Arrow);
     }
     case 15: return Row(VqWIN_IMAGE, 145, 69, 510, 60);
     case 17: return ButtonRow(27, 480, 120, 20, kEnterKey, 11126, kChatRightTop, EnterChat);
@@ -303,6 +324,11 @@ void ChatItems() {
     VqWinSetFocus(input);
   }
   ChatUserButtonsUpdate();
+  for (u32 i = 0; i < CHAT_STRIP_SLOTS; ++i) {
+    if (g.strip[i]) continue;
+    const ControlCreateInfo button = MenuButtonRow(40 + 60 * static_cast<i32>(i), 591, 60, 100, 0, 0, nullptr, StripClick);
+    g.strip[i] = VqWinCreateControl(&button);
+  }
   if (ControlRecord* gem = Make(28)) VqWinButtonSetDown(gem, MultiGemOn() ? 2 : 0);
 }
 
@@ -373,6 +399,10 @@ void MultiEnterChat() {
 
 ControlRecord* MultiChatInput() { return g.main[22]; }
 ControlRecord* MultiChatPane() { return g.main[21]; }
+void MultiControlEnable(u32 row, bool on) {
+  if (row < kRows && g.main[row]) VqWinSetControlEnabled(g.main[row], on);
+}
+bool MultiControlEnabled(u32 row) { return row < kRows && g.main[row] && VqWinIsControlEnabled(g.main[row]); }
 
 void MultiChannelTitle(const char16_t* title) {
   if (!g.main[23]) return;
@@ -384,9 +414,16 @@ void MultiChatPaneAdd(const char* text, i32 colour) {
   if (g.main[21] && text) VqWinTextBoxAddLineUtf8(g.main[21], text, colour);
 }
 
+void MultiStripButtonsEnable(bool on) {
+  for (ControlRecord* c : g.strip)
+    if (c) VqWinSetControlEnabled(c, on);
+}
+
 void MultiScreensDestroy() {
   MultiPopupClose();
   MultiPaneClose();
+  for (ControlRecord*& c : g.strip)
+    if (c) VqWinDestroyControl(&c);
   for (u32 row = 0; row < kRows; ++row) Drop(row);
 }
 

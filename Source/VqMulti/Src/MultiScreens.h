@@ -22,6 +22,11 @@ struct ControlRecord;
 // The chat pane and the chat input (null outside the chat layout).
 ControlRecord* MultiChatPane();
 ControlRecord* MultiChatInput();
+// A row's control enabled or not (nothing when it is not made).
+void MultiControlEnable(u32 row, bool on);
+bool MultiControlEnabled(u32 row);
+// The eleven buttons over the channel users' figures.
+void MultiStripButtonsEnable(bool on);
 // Every control of both layouts gone.
 void MultiScreensDestroy();
 

@@ -3,17 +3,24 @@
 // goes the player's way (the layer's script).
 #pragma once
 
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Corbel/Src/StartOptions.h"
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Unicode.h"
+#include <cstring>
+
 #include "LaunchFixture.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatFolders.h"
 #include "VqLaunch/Src/LaunchStartFields.h"
+#include "VqLaunch/Src/SaveLoad.h"
+#include "VqMulti/Chat/ChatEvents.h"
 #include "VqMulti/Chat/ChatIgnoreList.h"
+#include "VqMulti/Chat/ChatUsers.h"
 #include "VqMulti/Src/Multi.h"
 #include "VqMulti/Src/MultiChat.h"
 #include "VqMulti/Src/MultiScreens.h"
@@ -27,10 +34,14 @@ namespace chattest {
 // What the lobby asked of the online client.
 struct Sent {
   static inline std::vector<std::string> lines, channels;
+  static inline std::vector<u32> forced;
+  static inline std::deque<std::pair<u32, std::string>> status;  // {kind, bytes}
   static inline u32 loggedOn = 1, newsStops = 0;
   static void Reset() {
     lines.clear();
     channels.clear();
+    forced.clear();
+    status.clear();
     loggedOn = 1;
     newsStops = 0;
   }
@@ -41,11 +52,21 @@ struct Sent {
       lines.push_back(line);
       return 1;
     };
-    t.joinChannel = [](const char* channel, u32, u32) -> u32 {
+    t.joinChannel = [](const char* channel, u32 force, u32) -> u32 {
       channels.push_back(channel);
+      forced.push_back(force);
       return 1;
     };
     t.endNews = []() -> u32 { return ++newsStops; };
+    t.popMessage = [](u32* kind, u8* buffer) -> u32 {
+      if (status.empty()) return 0;
+      const auto [k, bytes] = status.front();
+      status.pop_front();
+      *kind = k;
+      const std::size_t n = bytes.size() < 288 ? bytes.size() : 288;
+      std::memcpy(buffer, bytes.data(), n);
+      return static_cast<u32>(n);
+    };
     return t;
   }
 };
@@ -54,6 +75,30 @@ inline std::string Narrow(const char16_t* text) {
   char buffer[1200];
   Unicode::toUtf(buffer, text ? text : u"", sizeof(buffer));
   return buffer;
+}
+
+// A chat event's bytes as the online client hands them over.
+inline std::string Event(u32 id, const std::string& name, const std::string& text, u32 userFlags = 0) {
+  std::string bytes(24, '\0');
+  for (u32 i = 0; i < 4; ++i) {
+    bytes[i] = static_cast<char>(id >> (8 * i));
+    bytes[4 + i] = static_cast<char>(userFlags >> (8 * i));
+  }
+  return bytes + name + '\0' + text + '\0';
+}
+
+// A user's portrait text: tag, realm, character name and the portrait's bytes.
+inline std::string Portrait(const char* tag, u8 charClass, u16 flags, u8 firstComponent = 1,
+                            const char* character = "Ana") {
+  u8 p[33];
+  std::memset(p, 255, sizeof(p));
+  PortraitPutPair(p, 0x8080);
+  p[2] = firstComponent;
+  p[13] = static_cast<u8>(charClass + 1);
+  p[25] = 30;
+  PortraitPutPair(p + 26, flags);
+  PortraitPutPair(p + 28, 0x8080);
+  return std::string(tag) + "Europa," + character + "," + std::string(reinterpret_cast<const char*>(p), sizeof(p));
 }
 
 // Places on the 800 x 600 screen: the middle of a row's rectangle (rows
@@ -97,6 +142,7 @@ class LobbyChat : public launchtest::FrontEnd {
   }
   void Close() {
     if (!m_open) return;
+    ChatUserListReset();
     MultiPopupClose();
     MultiScreensDestroy();
     MultiFreeArt();
@@ -112,6 +158,12 @@ class LobbyChat : public launchtest::FrontEnd {
       MultiChatQueueDrain();
       if (static_cast<i32>(PlatGetTickCount() - s_until) >= 0) VqWinStopMessageLoop();
     });
+  }
+  // The status messages taken as the lobby's frames take them.
+  static void Deliver(const std::vector<std::string>& events) {
+    for (const std::string& e : events) Sent::status.push_back({0, e});
+    while (ChatStatusPoll()) {
+    }
   }
   // A script line that clicks a place.
   static std::string Click(u32 at, Place p) {
@@ -132,6 +184,10 @@ class LobbyChat : public launchtest::FrontEnd {
     return lines;
   }
   static std::string StringOf(u16 id) { return Narrow(StringTableGetString(id)); }
+  // The colour escape of a colour as the pane's lines hold it.
+  static std::string Stripless(int colour) { return StringOf(3994) + static_cast<char>('0' + colour); }
+  // The middle of a strip slot's figure button (60 x 100 from x 40, bottom 591).
+  static Place Slot(u32 slot) { return {70 + 60 * static_cast<i32>(slot), 541}; }
 
   GhClientInterface m_client{};
   StartOptions m_options{};

@@ -29,7 +29,7 @@ TEST_F(MultiChat, TypedLinesAreScreenedThenSentOrWhispered) {
       {"a line with Enter", "hello", {0, 0}, nullptr, 1, {"hello"}, ""},
       {"spaces with Enter are dropped", "   ", {0, 0}, nullptr, 1, {}, ""},
       {"spaces with Send go out", "   ", kSend, nullptr, 1, {"   "}, ""},
-      {"a whisper without a selected user", "hi", kWhisper, nullptr, 1, {"hi"}, ""},
+      {"Whisper is off without a selected user", "hi", kWhisper, nullptr, 1, {}, "hi"},
       {"a whispered command goes unchanged", "/w bob x", kWhisper, "Bob*bob", 1, {"/w bob x"}, ""},
       {"a whisper to a character", "how are you", kWhisper, "Ana*ana", 1, {"/whisper *ana how are you"}, ""},
       {"a whisper to a bare account", "yo", kWhisper, "*ana", 1, {"/whisper *ana yo"}, ""},
@@ -38,10 +38,10 @@ TEST_F(MultiChat, TypedLinesAreScreenedThenSentOrWhispered) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string script =
-        Type(300, c.typed) + (c.button.x ? Click(400, c.button) : Enter(400));
+    const std::string script = (c.selected ? Click(200, Slot(0)) : "") + Type(300, c.typed) +
+                               (c.button.x ? Click(400, c.button) : Enter(400));
     Open(script);
-    if (c.selected) ChatSelectUser(c.selected);
+    if (c.selected) ChatUserAdd(c.selected, "", 0);
     Sent::loggedOn = c.loggedOn;
     RunFor(700);
     EXPECT_EQ(Sent::lines, c.sent);
@@ -50,13 +50,18 @@ TEST_F(MultiChat, TypedLinesAreScreenedThenSentOrWhispered) {
     Close();
     Sent::Reset();
   }
-  // The player's own talk is echoed into the pane under the player's name.
+  // A whisper or a command sent without a selected user goes unchanged.
+  Open();
+  EXPECT_TRUE(MultiChatSend("psst", true));
+  EXPECT_EQ(Sent::lines, std::vector<std::string>{"psst"});
+  Close();
+  // The player's own talk is echoed into the pane under the player's
+  // character name, in the talk colours.
   Open(Type(300, "hello") + Enter(400));
   RunFor(600);
   const std::vector<std::string> pane = Pane();
   ASSERT_FALSE(pane.empty());
-  EXPECT_EQ(pane.back(), "<Hero> hello");
-  EXPECT_NE(Log().find("Lobby: chat 0 \"<Hero> hello\""), std::string::npos);
+  EXPECT_EQ(pane.back(), Stripless(4) + "<Hero> " + Stripless(0) + "hello");
 }
 
 TEST_F(MultiChat, ASecondEmoteWithinASecondIsIgnored) {
@@ -109,8 +114,8 @@ TEST_F(MultiChat, CtrlNInsertsTheSelectedNameAndTabRecallsTheCommands) {
   } cases[] = {{"Ana*ana", "hi Ana"}, {"*ana", "hi *ana"}, {"guest", "hi guest"}, {nullptr, "hi "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selected ? c.selected : "none");
-    Open(Type(300, "hi ") + ctrlN);
-    if (c.selected) ChatSelectUser(c.selected);
+    Open((c.selected ? Click(200, Slot(0)) : "") + Type(300, "hi ") + ctrlN);
+    if (c.selected) ChatUserAdd(c.selected, "", 0);
     RunFor(700);
     EXPECT_EQ(Input(), c.want);
     Close();
