@@ -1,5 +1,4 @@
-// Stand-ins until the lobby's ad banner, channel pane, game creation and game
-// list come: a banner is logged, and the panes those parts open show "not
+// Stand-ins until the lobby's ad banner, game creation and game list come: a banner is logged, and the panes those parts open show "not
 // built yet" in the right-hand message area.
 #include "Corbel/Src/LogManager.h"
 #include "VqMulti/Src/Multi.h"
@@ -20,7 +19,6 @@ void AdBannerReceive(const u8*, u32 size) { LogPrintf("Lobby: ad banner of %u by
 
 void GameCreateOpen() { NotBuilt("game creation"); }
 void GameListOpen() { NotBuilt("game list"); }
-void MultiChannelPaneOpen() { NotBuilt("channel pane"); }
 void GameListShow() { NotBuilt("game list"); }
 void GameListAdd(const void*) { NotBuilt("game list"); }
 void GameListRefresh() { NotBuilt("game list"); }

@@ -69,6 +69,14 @@ void MultiChatCommand(const char* line);
 // True when the line begins with the command, letter case ignored.
 bool MultiChatMatchCommand(const char* command, const char* line);
 void MultiJoinChannel(const char* name);
+// The channel pane's OK (or Enter in its name field) and its list's clicks.
+void MultiChannelJoinPressed();
+struct MSGPARAMS;
+u32 MultiChannelListClick(ControlRecord* list, MSGPARAMS* message);
+// The open channel pane's list (null when closed).
+ControlRecord* MultiChannelList();
+// Channel, Create, Join and Ladder back as the character allows them.
+void MultiRightButtonsRestore();
 // 1 while the entering and leaving lines are printed.
 u32 MultiChatNotifications();
 // The account whose whisper came last (kept from one lobby run to the next).

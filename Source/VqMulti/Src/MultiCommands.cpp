@@ -1,6 +1,7 @@
 // The lobby's own chat commands (reply, notifications, the ignore and filter
 // lists, the home channel); every other command goes to the online service
-// as typed. Also the channel join and the waiting room's Enter Chat.
+// as typed. Also the channel join, the channel pane and the waiting room's
+// Enter Chat.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,10 +13,16 @@
 #include "Corbel/Src/Unicode.h"
 #include "Tessel/KReg.h"
 #include "VqLaunch/Src/LaunchStartFields.h"
+#include "Platform/PlatInput.h"
+#include "Platform/PlatTime.h"
+#include "VqMulti/Chat/ChatEvents.h"
 #include "VqMulti/Chat/ChatIgnoreList.h"
 #include "VqMulti/Src/Multi.h"
 #include "VqMulti/Src/MultiChat.h"
 #include "VqMulti/Src/MultiScreens.h"
+#include "VqWin/Src/VqWinEditBox.h"
+#include "VqWin/Src/VqWinMain.h"
+#include "VqWin/Src/VqWinTextBox.h"
 #include "net/Gh/GhClient.h"
 
 namespace {
@@ -25,9 +32,44 @@ constexpr const char* kDefaultChannel = "Default Channel";
 constexpr u16 kServiceLost = 5351;
 constexpr u32 kChannelBytes = 32, kNameArgument = 16, kFilterArgument = 259, kHomeArgument = 31, kResultChars = 520;
 
+constexpr u32 kChannelNameChars = 32, kDoublePressMs = 501;
+constexpr u16 kPaneTitle = 5261, kNameLabel = 5262, kListLabel = 5263;
+
 // Kept for the whole run of the program.
 u32 gNotify = 0;
 std::string gLastWhisperer;
+
+// The channel pane's name field and list while it is open.
+struct ChannelPane {
+  ControlRecord* name = nullptr;
+  ControlRecord* list = nullptr;
+  ControlRecord* ok = nullptr;
+  bool pressed = false;
+  u32 pressTime = 0;
+  i32 pressLine = -1;
+};
+ChannelPane gPane;
+
+// The pane's controls go when any pane closes: forget them then.
+void PaneCheck() {
+  if (!MultiPaneHolds(gPane.ok)) gPane = ChannelPane{};
+}
+
+std::string NameField() {
+  std::string out;
+  const char16_t* text = gPane.name ? VqWinEditBoxGetText(gPane.name) : nullptr;
+  for (u32 i = 0; text && text[i] && out.size() < 255; ++i) out += static_cast<char>(text[i] & 0xFF);
+  return out;
+}
+void OkRule() {
+  if (!MultiPaneHolds(gPane.ok)) return;
+  const std::string name = NameField();
+  VqWinSetControlEnabled(gPane.ok, name.substr(0, 31).empty() ? 0 : 1);
+}
+u32 NameFilter(ControlRecord*, i32, u8*) {
+  if (MultiPaneHolds(gPane.list)) VqWinTextBoxSetSelection(gPane.list, -1);
+  return 1;
+}
 
 const GhClientInterface* Client() {
   StartOptions* o = MultiGetOptions();
@@ -178,4 +220,89 @@ void MultiEnterChatPressed() {
   const std::string channel = StoredDefaultChannel(&found);
   MultiJoinChannel(found ? channel.c_str() : "");
   LogPrintf("Lobby: enter chat channel %s", found ? channel.c_str() : "");
+}
+
+void MultiRightButtonsRestore() {
+  MultiButtonsRelease();
+  const bool dead = MultiIsHardcoreDead();
+  MultiButtonEnable(MULTI_BUTTON_CREATE, !dead);
+  MultiButtonEnable(MULTI_BUTTON_JOIN, !dead);
+  StartOptions* o = MultiGetOptions();
+  MultiButtonEnable(MULTI_BUTTON_CHANNEL, (o && launchfields::CurrentChannel(o)[0]) || !MultiInWaitingRoom());
+  MultiButtonEnable(MULTI_BUTTON_LADDER, MultiIsOpenCharacter() == 0);
+}
+
+void MultiChannelPaneOpen() {
+  MultiButtonsRelease();
+  MultiPaneClose();
+  gPane = ChannelPane{};
+  MultiPaneAddControl(56);
+  VqWinTextBoxAddLine(MultiPaneAddControl(57), StringTableGetString(kPaneTitle), 0, 0, 0);
+  VqWinTextBoxAddLine(MultiPaneAddControl(58), StringTableGetString(kNameLabel), 0, 0, 0);
+  VqWinTextBoxAddLine(MultiPaneAddControl(59), StringTableGetString(kListLabel), 0, 0, 0);
+  gPane.ok = MultiPaneAddControl(63);
+  if (ControlRecord* cancel = MultiPaneAddControl(100)) VqWinSetEscapeButton(cancel);
+  gPane.name = MultiPaneAddControl(60);
+  gPane.list = MultiPaneAddControl(62);
+  if (gPane.name) {
+    VqWinEditBoxSetCapacity(gPane.name, kChannelNameChars + 1);
+    VqWinEditBoxSetFilter(gPane.name, NameFilter);
+    VqWinEditBoxSetChangeCallback(gPane.name, [](void*) { OkRule(); });
+  }
+  StartOptions* o = MultiGetOptions();
+  const GhClientInterface* c = Client();
+  const char* current = o ? launchfields::CurrentChannel(o) : "";
+  const char* back = o ? launchfields::ReturnChannel(o) : "";
+  auto add = [](const char* name) {
+    char16_t wide[kChannelNameChars + 1];
+    Unicode::win2Unicode(wide, name, kChannelNameChars + 1);
+    if (gPane.list) VqWinTextBoxAddLine(gPane.list, wide, 4, 0, 0);
+  };
+  if (back[0]) add(back);
+  if (current[0] && std::strcmp(current, back) != 0) add(current);
+  const u32 expansion = o && (o->charFlags & (1u << 5)) ? 1 : 0;
+  const char* names = c && c->getChannelList ? c->getChannelList(expansion) : nullptr;
+  for (const char* n = names; n && *n; n += std::strlen(n) + 1) {
+    if (!current[0] || std::strcmp(n, current) != 0) add(n);
+  }
+  if (gPane.list) VqWinTextBoxScrollTo(gPane.list, 0);
+  if (gPane.name) {
+    VqWinEditBoxSetTextA(gPane.name, ChatCurrentChannel());
+    VqWinEditBoxSelectAll(gPane.name);
+    VqWinSetFocus(gPane.name);
+  }
+  OkRule();
+  LogPrintf("Lobby: channel pane");
+}
+
+void MultiChannelJoinPressed() {
+  PaneCheck();
+  if (!gPane.ok || !VqWinIsControlEnabled(gPane.ok)) return;
+  const std::string name = NameField();
+  gPane = ChannelPane{};
+  MultiJoinChannel(name.c_str());
+}
+
+u32 MultiChannelListClick(ControlRecord* list, MSGPARAMS* message) {
+  PaneCheck();
+  const i32 line = list ? VqWinTextBoxGetSelection(list) : -1;
+  if (line < 0) return 1;
+  const u32 now = PlatGetTickCount();
+  const bool left = message && message->message == PLAT_WM_LBUTTONDOWN;
+  if (left && gPane.pressed && gPane.pressLine == line && now - gPane.pressTime < kDoublePressMs) {
+    MultiChannelJoinPressed();
+    return 1;
+  }
+  gPane.pressed = true;
+  gPane.pressTime = now;
+  gPane.pressLine = line;
+  const char16_t* text = VqWinTextBoxGetCellText(list, line, 0);
+  if (gPane.name && text) VqWinEditBoxSetText(gPane.name, text);
+  VqWinSetFocus(nullptr);
+  return 1;
+}
+
+ControlRecord* MultiChannelList() {
+  PaneCheck();
+  return gPane.list;
 }

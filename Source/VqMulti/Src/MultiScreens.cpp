@@ -3,10 +3,12 @@
 // information pane with the realm's messages.
 #include "VqMulti/Src/MultiScreens.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/LogManager.h"
@@ -32,7 +34,7 @@ namespace {
 
 constexpr u32 kMaxPopupControls = 32;
 constexpr u32 kInfoBytes = 512;
-constexpr u32 kRows = 42;
+constexpr u32 kRows = 42;  // the main screen and popups; pane rows are made apart
 constexpr u32 kEnterKey = 13, kEscapeKey = 27;
 constexpr i32 kChatInputChars = 200;
 
@@ -67,6 +69,7 @@ const char* const kImagePaths[kImageCount] = {
 const i32 kChatFont[2] = {4, 0};
 const i32 kTitleFont[2] = {2, 0};
 const i32 kPopupFont[2] = {7, 0};
+const i32 kLabelFont[2] = {1, 0};
 
 struct Screens {
   CelFile* images[kImageCount] = {};
@@ -77,7 +80,8 @@ struct Screens {
   MultiAction popupNext = nullptr;
   ControlRecord* paneArea = nullptr;
   ControlRecord* strip[CHAT_STRIP_SLOTS] = {};
-  std::u16string pane, popupText;
+  std::vector<ControlRecord*> pane;  // the open right-hand pane's controls
+  std::u16string paneText, popupText;
   std::map<u32, std::string> info;
   std::string infoText;
   bool infoShown = false;
@@ -133,6 +137,18 @@ u32 Ladder(ControlRecord*, MSGPARAMS*) {
 u32 Help(ControlRecord*, MSGPARAMS*) {
   MultiHelpOpen();
   return 1;
+}
+u32 ChannelOk(ControlRecord*, MSGPARAMS*) {
+  MultiChannelJoinPressed();
+  return 1;
+}
+u32 ChannelCancel(ControlRecord*, MSGPARAMS*) {
+  MultiRightButtonsRestore();
+  MultiPaneClose();
+  return 1;
+}
+void ChannelEntered(const char16_t* text) {
+  if (text) MultiChannelJoinPressed();
 }
 u32 Squelch(ControlRecord*, MSGPARAMS*) {
   ChatSquelchSelected();
@@ -235,6 +251,27 @@ ControlCreateInfo MultiControlRow(u32 row) {
     case 39: return ButtonRow(336, 454, 128, 35, kEnterKey, 5102, kMediumButton, LargeOk);
     case 40: return TextRow(158, 240, 485, 40, kTitleFont, VqWIN_TEXTBOX_CENTRE);
     case 41: return TextRow(172, 420, 457, 180, kPopupFont, 0);
+    // The channel pane.
+    case 56: return ImageRow(415, 447, 373, 373, kCreateJoinBackground);
+    case 57: return TextRow(496, 114, 200, 22, kTitleFont, VqWIN_TEXTBOX_CENTRE);
+    case 58: return TextRow(427, 135, 150, 12, kLabelFont, 0);
+    case 59: return TextRow(427, 187, 150, 12, kLabelFont, 0);
+    case 60: {
+      ControlCreateInfo r = Row(VqWIN_EDITBOX, 432, 162, 155, 20);
+      MenuSetField(&r, 6, 4);
+      MenuSetField(&r, 7, 2);
+      MenuSetField(&r, 10, Word(reinterpret_cast<void*>(ChannelEntered)));
+      MenuSetField(&r, 11, Word(kChatFont));
+      return r;
+    }
+    case 62: {
+      ControlCreateInfo r = TextRow(432, 397, 321, 200, kChatFont, VqWIN_TEXTBOX_SELECTABLE);
+      MenuSetField(&r, 8, Word(&g.images[kListScrollbar]));
+      MenuSetField(&r, 9, Word(reinterpret_cast<void*>(VqWinClickSlot(MultiChannelListClick))));
+      return r;
+    }
+    case 63: return ButtonRow(671, 433, 96, 32, kEnterKey, 5102, kCancelButton, ChannelOk);
+    case 100: return ButtonRow(433, 433, 96, 32, kEscapeKey, 5103, kCancelButton, ChannelCancel);
     default: return ControlCreateInfo{};
   }
 }
@@ -444,7 +481,7 @@ void MultiPaneMessage(const char16_t* text, MultiAction next) {
   MultiPaneClose();
   MultiInfoHide();
   MultiButtonsRelease();
-  g.pane = text ? text : u"";
+  g.paneText = text ? text : u"";
   const ControlCreateInfo info = MultiControlRow(29);
   g.paneArea = VqWinCreateControl(&info);
   AddText(g.paneArea, text, 4);
@@ -459,12 +496,27 @@ void MultiPaneCloseAll() {
 }
 void MultiPaneClose() {
   if (g.paneArea) VqWinDestroyControl(&g.paneArea);
+  g.paneText.clear();
+  for (auto it = g.pane.rbegin(); it != g.pane.rend(); ++it) VqWinDestroyControl(&*it);
+  if (!g.pane.empty() && g.main[10]) VqWinSetEscapeButton(g.main[10]);
   g.pane.clear();
   if (MultiGetRequestState() == MULTI_REQUEST_LIST) MultiSetRequestState(MULTI_REQUEST_IDLE);
   MultiInfoShow();
 }
 bool MultiPaneInUse() { return g.paneArea != nullptr; }
-const char16_t* MultiPaneText() { return g.pane.c_str(); }
+const char16_t* MultiPaneText() { return g.paneText.c_str(); }
+
+bool MultiPaneHolds(const ControlRecord* control) {
+  return control && std::find(g.pane.begin(), g.pane.end(), control) != g.pane.end();
+}
+
+ControlRecord* MultiPaneAddControl(u32 row) {
+  const ControlCreateInfo info = MultiControlRow(row);
+  if (info.word[0] == 0) ERROR_HALT(row);
+  ControlRecord* c = VqWinCreateControl(&info);
+  if (c) g.pane.push_back(c);
+  return c;
+}
 
 void MultiPopupMessage(const char16_t* text, MultiAction ok) {
   Popup(text, ok, 34);

@@ -47,6 +47,10 @@ void MultiPaneClose();
 // The pane closed, the right-hand buttons unpressed and no request waited for.
 void MultiPaneCloseAll();
 bool MultiPaneInUse();
+// A pane control of the table's row, destroyed when the pane closes.
+ControlRecord* MultiPaneAddControl(u32 row);
+// True while the control belongs to the open pane.
+bool MultiPaneHolds(const ControlRecord* control);
 // What the message area shows (empty when free).
 const char16_t* MultiPaneText();
 

@@ -58,6 +58,7 @@ struct Sent {
       return 1;
     };
     t.endNews = []() -> u32 { return ++newsStops; };
+    t.getChannelList = [](u32) -> const char* { return "Trade\0Chat\0Lobby\0"; };
     t.popMessage = [](u32* kind, u8* buffer) -> u32 {
       if (status.empty()) return 0;
       const auto [k, bytes] = status.front();

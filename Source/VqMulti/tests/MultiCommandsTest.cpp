@@ -27,6 +27,14 @@ class MultiCommands : public LobbyChat {
     Open(script);
     RunFor(400 + static_cast<u32>(lines.size()) * 200);
   }
+  // The channel pane's list, read from the open pane's list control.
+  static std::vector<std::string> ChannelLines() {
+    std::vector<std::string> out;
+    ControlRecord* list = MultiChannelList();
+    for (i32 i = 0; list && i < VqWinTextBoxGetLineCount(list); ++i)
+      out.push_back(Narrow(VqWinTextBoxGetCellText(list, i, 0)));
+    return out;
+  }
   // What the lobby printed in colour c, in order.
   std::vector<std::string> Printed(int colour) {
     std::vector<std::string> out;
@@ -149,6 +157,49 @@ TEST_F(MultiCommands, EnterChatJoinsTheStoredChannelOrTheProductsOwn) {
     EXPECT_EQ(Sent::channels, std::vector<std::string>{c.joined});
     EXPECT_EQ(Sent::newsStops, 1u);
     EXPECT_NE(MultiChatInput(), nullptr) << "the chat layout is up";
+    Close();
+    TearDown();
+    SetUp();
+  }
+}
+
+// The Channel button's pane: the return channel, the current one and the
+// service's list each once; a name typed, or a line pressed twice within
+// half a second, joins; an empty name leaves OK off.
+TEST_F(MultiCommands, TheChannelPaneListsEachChannelOnceAndJoins) {
+  constexpr Place kChannel{575, 480}, kOk{719, 417}, kFirstLine{480, 206};
+  struct Case {
+    const char* what;
+    const char* back;
+    const char* current;
+    std::string script;
+    std::vector<std::string> listed;
+    std::vector<std::string> joined;
+  } cases[] = {
+      {"a name typed and OK", "Home", "Trade", Click(200, kChannel) + Type(400, "Duels") + Click(500, kOk),
+       {"Home", "Trade", "Chat", "Lobby"}, {"Duels"}},
+      {"the return channel is the current one", "Trade", "Trade", Click(200, kChannel) + Enter(400),
+       {"Trade", "Chat", "Lobby"}, {"Trade"}},
+      {"no channel yet; an empty name", "", "",
+       Click(200, kChannel) + "at 400 key 8\nat 410 keyup 8\n" + Click(500, kOk) + Enter(600),
+       {"Trade", "Chat", "Lobby"}, {}},
+      {"a line pressed twice", "", "", Click(200, kChannel) + Click(400, kFirstLine) + Click(700, kFirstLine),
+       {"Trade", "Chat", "Lobby"}, {"Trade"}},
+      {"a line pressed twice too slowly", "", "",
+       Click(200, kChannel) + Click(400, kFirstLine) + Click(1000, kFirstLine), {"Trade", "Chat", "Lobby"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::snprintf(launchfields::ReturnChannel(&m_options), launchfields::kTextSize, "%s", c.back);
+    std::snprintf(launchfields::CurrentChannel(&m_options), launchfields::kTextSize, "%s", c.current);
+    Open(c.script);
+    if (c.current[0]) Deliver({Event(7, "", c.current)});
+    RunFor(300);
+    ASSERT_NE(Log().find("Lobby: channel pane"), std::string::npos);
+    EXPECT_EQ(ChannelLines(), c.listed);
+    RunFor(1000);
+    EXPECT_EQ(Sent::channels, c.joined);
+    EXPECT_EQ(!ChannelLines().empty(), c.joined.empty()) << "a join closes the pane";
     Close();
     TearDown();
     SetUp();
