@@ -23,7 +23,9 @@
 #include "VqMulti/Src/Multi.h"
 #include "VqMulti/Src/MultiChat.h"
 #include "VqWin/Src/VqWinArchive.h"
+#include "Corbel/Src/FileSystem.h"
 #include "VqWin/Src/VqWinButton.h"
+#include "VqWin/Src/VqWinComposite.h"
 #include "VqWin/Src/VqWinEditBox.h"
 #include "VqWin/Src/VqWinImage.h"
 #include "VqWin/Src/VqWinMain.h"
@@ -81,6 +83,7 @@ struct Screens {
   ControlRecord* paneArea = nullptr;
   ControlRecord* strip[CHAT_STRIP_SLOTS] = {};
   std::vector<ControlRecord*> pane;  // the open right-hand pane's controls
+  VqWinComposite* preview = nullptr;  // the waiting room's figure
   std::u16string paneText, popupText;
   std::map<u32, std::string> info;
   std::string infoText;
@@ -325,6 +328,27 @@ void CharacterLines(StartOptions* o) {
 
 void Background(Image image) { VqWinSetBackground(g.images[image]); }
 
+// The waiting room's figure of the character: the hardcore stance for a
+// living hardcore character whose class the install has, else the plain one.
+void CharacterPreview(StartOptions* o) {
+  const u16 look = launchfields::LookFlags(o);
+  const bool hardcoreAlive = (look & (1u << 2)) && !(look & (1u << 3));
+  const u32 mode = hardcoreAlive && (SysIsExpansionInstalled() || o->charClass < 5) ? 1 : 5;
+  g.preview = VqWinCompositeCreate(o->charClass, mode, launchfields::LookComponents(o), launchfields::LookColours(o));
+  if (!g.preview) {
+    LogPrintf("Lobby: no figure for the waiting room");
+    return;
+  }
+  VqWinCompositeSetX(g.preview, 66);
+  VqWinCompositeSetY(g.preview, 571);
+  VqWinCompositeSetDirection(g.preview, 0);
+  VqWinCompositeSetFrame(g.preview, 0);
+}
+void PreviewFree() {
+  if (g.preview) VqWinCompositeFree(g.preview);
+  g.preview = nullptr;
+}
+
 void PopupAdd(u32 row) {
   if (g.popupCount >= kMaxPopupControls) {
     LogPrintf("Lobby: a popup holds %u controls at most; row %u refused", kMaxPopupControls, row);
@@ -415,6 +439,7 @@ void MultiScreenOpen(bool chat) {
     Make(18);
     CharacterLines(o);
     AddText(Make(23), StringTableGetString(11123), 3);
+    CharacterPreview(o);
     LogPrintf("Lobby: screen waiting-room");
   }
   Make(21);
@@ -429,6 +454,7 @@ void MultiEnterChat() {
   if (!MultiInWaitingRoom()) return;
   MultiSetWaitingRoom(0);
   for (u32 row : {17u, 18u, 19u}) Drop(row);
+  PreviewFree();
   Background(kGatherhall);
   ChatItems();
   LogPrintf("Lobby: screen chat");
@@ -456,7 +482,10 @@ void MultiStripButtonsEnable(bool on) {
     if (c) VqWinSetControlEnabled(c, on);
 }
 
+VqWinComposite* MultiWaitingRoomFigure() { return g.preview; }
+
 void MultiScreensDestroy() {
+  PreviewFree();
   MultiPopupClose();
   MultiPaneClose();
   for (ControlRecord*& c : g.strip)

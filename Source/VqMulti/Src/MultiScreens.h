@@ -15,6 +15,9 @@ void MultiScreenOpen(bool chat);
 void MultiCursorSet(bool overBanner);
 // Enter Chat: the waiting room becomes the chat layout (once).
 void MultiEnterChat();
+// The character's figure in the waiting room (null elsewhere).
+struct VqWinComposite;
+VqWinComposite* MultiWaitingRoomFigure();
 void MultiChannelTitle(const char16_t* title);
 // A line at the end of the chat pane (UTF-8).
 void MultiChatPaneAdd(const char* text, i32 colour);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "LobbyChatFixture.h"
+#include "Corbel/Src/FileSystem.h"
 #include "Tessel/KReg.h"
+#include "VqWin/Src/VqWinComposite.h"
 
 namespace {
 
@@ -157,6 +159,48 @@ TEST_F(MultiCommands, EnterChatJoinsTheStoredChannelOrTheProductsOwn) {
     EXPECT_EQ(Sent::channels, std::vector<std::string>{c.joined});
     EXPECT_EQ(Sent::newsStops, 1u);
     EXPECT_NE(MultiChatInput(), nullptr) << "the chat layout is up";
+    Close();
+    TearDown();
+    SetUp();
+  }
+}
+
+// The waiting room shows the character's figure at its place, in the
+// hardcore stance only for a living hardcore character; Enter Chat takes
+// it away.
+TEST_F(MultiCommands, TheWaitingRoomShowsTheCharactersFigureUntilChat) {
+  constexpr u16 kHardcore = 1u << 2, kDead = 1u << 3;
+  struct Case {
+    const char* what;
+    u8 charClass;
+    u16 look;
+    bool expansionNeeded;
+    u32 set;
+  } cases[] = {
+      {"a softcore amazon", 0, 0, false, 5},
+      {"a living hardcore paladin", 3, kHardcore, false, 1},
+      {"a dead hardcore paladin", 3, kHardcore | kDead, false, 5},
+      {"a living hardcore druid", 5, kHardcore, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_options.charClass = c.charClass;
+    launchfields::SetLook(&m_options, 10, 0, c.look);
+    launchfields::LookComponents(&m_options)[0] = 7;
+    Open("at 300 move 87 470\nat 320 ldown\nat 340 lup\n", false);
+    MultiSetWaitingRoom(1);
+    const VqWinComposite* figure = MultiWaitingRoomFigure();
+    ASSERT_NE(figure, nullptr);
+    const VqWinCompositeState* s = VqWinCompositeGetState(figure);
+    EXPECT_EQ(s->token, c.charClass);
+    EXPECT_EQ(s->set, c.expansionNeeded && !SysIsExpansionInstalled() ? 5u : c.set);
+    EXPECT_EQ(s->x, 66);
+    EXPECT_EQ(s->y, 571);
+    EXPECT_EQ(s->components[0], 7);
+    const u32 before = VqWinCompositeCount();
+    RunFor(600);
+    EXPECT_EQ(MultiWaitingRoomFigure(), nullptr);
+    EXPECT_EQ(VqWinCompositeCount(), before - 1);
     Close();
     TearDown();
     SetUp();
