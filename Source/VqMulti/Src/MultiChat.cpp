@@ -97,12 +97,20 @@ void MultiChatStripColour(char16_t* text) {
   const char16_t* escape = StringTableGetString(kColourEscape);
   const int n = escape ? Unicode::strlen(escape) : 0;
   if (n == 0) return;
-  for (;;) {
-    char16_t* at = const_cast<char16_t*>(Unicode::strstr(text, escape));
-    if (!at) return;
-    const char16_t* rest = at + n;
-    if (*rest) ++rest;  // the escape's colour digit
-    std::memmove(at, rest, (Unicode::strlen(rest) + 1) * sizeof(char16_t));
+  // Pass after pass, since a removal may join a new escape from the pieces.
+  for (bool removed = true; removed;) {
+    removed = false;
+    u32 w = 0;
+    for (u32 i = 0; text[i];) {
+      if (text[i] == escape[0] && Unicode::strncmp(text + i, escape, static_cast<u32>(n)) == 0) {
+        i += static_cast<u32>(n);
+        if (text[i]) ++i;  // the escape's colour digit
+        removed = true;
+        continue;
+      }
+      text[w++] = text[i++];
+    }
+    text[w] = 0;
   }
 }
 
