@@ -28,10 +28,6 @@ constexpr u32 kMessageBytes = 288, kUniqueChars = 50;
 
 std::string gUniqueName, gChannel;
 
-const GhClientInterface* Client() {
-  StartOptions* o = MultiGetOptions();
-  return o ? o->comInt : nullptr;
-}
 
 std::u16string Escape(i32 colour) {
   return std::u16string(StringTableGetString(kColourEscape)) + static_cast<char16_t>(u'0' + colour);
@@ -152,7 +148,7 @@ bool Handle(const ChatEvent& e) {
                   "the Help button.", e.text), 1);
       return true;
     case 14: {
-      const GhClientInterface* c = Client();
+      const GhClientInterface* c = MultiClient();
       if (c && c->joinChannel) c->joinChannel(e.text, 1, 0);
       MultiPaneCloseAll();
       return true;
@@ -241,7 +237,7 @@ void ChatEventDispatch(const ChatEvent& event) {
 }
 
 bool ChatStatusPoll() {
-  const GhClientInterface* c = Client();
+  const GhClientInterface* c = MultiClient();
   if (!c || !c->popMessage) return false;
   u32 kind = 0;
   u8 buffer[kMessageBytes + 1] = {};

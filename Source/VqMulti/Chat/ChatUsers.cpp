@@ -239,8 +239,8 @@ void Squelch(bool on) {
   std::snprintf(line, sizeof(line), on ? "/squelch *%s" : "/unsquelch *%s", target.c_str());
   ChatUserDeselect();
   StartOptions* o = MultiGetOptions();
-  const GhClientInterface* c = o ? o->comInt : nullptr;
-  if (!c || !c->isConnected || !c->isConnected()) {
+  const GhClientInterface* c = MultiClient();
+  if (!MultiLoggedOn()) {
     MultiPopupMessage(StringTableGetString(kServiceLost), MultiLeaveToLauncher);
     return;
   }

@@ -47,14 +47,6 @@ struct Chat {
 };
 Chat g;
 
-const GhClientInterface* Client() {
-  StartOptions* o = MultiGetOptions();
-  return o ? o->comInt : nullptr;
-}
-bool LoggedOn() {
-  const GhClientInterface* c = Client();
-  return c && c->isConnected && c->isConnected();
-}
 
 // The input as single-byte text: the low byte of each character.
 std::string InputBytes(u32 most) {
@@ -171,7 +163,7 @@ void MultiNewsClear() { MultiChatQueuePush(nullptr, 0, true); }
 void MultiChatEnter(const char16_t* text) {
   g.recall = -1;
   if (!text || !text[0]) return;
-  if (!Client()) {
+  if (!MultiClient()) {
     LogPrintf("Lobby: no online client; the line is not sent");
     return;
   }
@@ -225,11 +217,11 @@ void MultiChatSubmit() {
   if (g.outgoing[0] == '/') {
     MultiChatCommand(g.outgoing);
   } else if (g.outgoing[0]) {
-    if (!LoggedOn()) {
+    if (!MultiLoggedOn()) {
       MultiPopupMessage(StringTableGetString(kServiceLost), MultiLeaveToLauncher);
       return;
     }
-    const GhClientInterface* c = Client();
+    const GhClientInterface* c = MultiClient();
     if (c->sendChatCommand) c->sendChatCommand(g.outgoing);
     ChatEchoOwnTalk(g.outgoing);
   }

@@ -71,20 +71,12 @@ u32 NameFilter(ControlRecord*, i32, u8*) {
   return 1;
 }
 
-const GhClientInterface* Client() {
-  StartOptions* o = MultiGetOptions();
-  return o ? o->comInt : nullptr;
-}
-bool LoggedOn() {
-  const GhClientInterface* c = Client();
-  return c && c->isConnected && c->isConnected();
-}
 void Send(const char* line) {
-  if (!LoggedOn()) {
+  if (!MultiLoggedOn()) {
     MultiPopupMessage(StringTableGetString(kServiceLost), MultiLeaveToLauncher);
     return;
   }
-  if (Client()->sendChatCommand) Client()->sendChatCommand(line);
+  if (MultiClient()->sendChatCommand) MultiClient()->sendChatCommand(line);
 }
 
 void Print(const char* text, i32 colour) {
@@ -198,7 +190,7 @@ void MultiChatCommand(const char* line) {
 }
 
 void MultiJoinChannel(const char* name) {
-  const GhClientInterface* c = Client();
+  const GhClientInterface* c = MultiClient();
   if (c && c->joinChannel) c->joinChannel(name ? name : "", 0, 0);
   MultiPaneCloseAll();
 }
@@ -208,8 +200,8 @@ const char* ChatLastWhisperer() { return gLastWhisperer.c_str(); }
 void ChatSetLastWhisperer(const char* account) { gLastWhisperer = account ? account : ""; }
 
 void MultiEnterChatPressed() {
-  const GhClientInterface* c = Client();
-  if (!LoggedOn()) {
+  const GhClientInterface* c = MultiClient();
+  if (!MultiLoggedOn()) {
     MultiPopupMessage(StringTableGetString(kServiceLost), MultiLeaveToLauncher);
     return;
   }
@@ -250,7 +242,7 @@ void MultiChannelPaneOpen() {
     VqWinEditBoxSetChangeCallback(gPane.name, [](void*) { OkRule(); });
   }
   StartOptions* o = MultiGetOptions();
-  const GhClientInterface* c = Client();
+  const GhClientInterface* c = MultiClient();
   const char* current = o ? launchfields::CurrentChannel(o) : "";
   const char* back = o ? launchfields::ReturnChannel(o) : "";
   auto add = [](const char* name) {
