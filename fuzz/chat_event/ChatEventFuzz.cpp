@@ -1,6 +1,8 @@
 // The fuzzer's bytes as the online client's status messages through the
 // lobby's poll: each message a kind byte, a length byte and that many bytes
-// (chat events, unique names, banners, portraits inside user events).
+// (chat events, unique names, unknown kinds, portraits inside user events).
+// Banners (kind 3) carry the client's own record of pointers, never bytes
+// from the network, so they are left out.
 // Whatever they hold, the poll takes every message, the user list stays
 // consistent with its count, and a selected user is one of the list.
 #include <cstdint>
@@ -52,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gMessages.clear();
   std::size_t at = 0, count = 0;
   while (at + 2 <= size) {
-    const u32 kind = data[at] % 4;
+    const u32 kind = data[at] % 3;
     const std::size_t n = data[at + 1];
     at += 2;
     const std::size_t take = n < size - at ? n : size - at;

@@ -30,5 +30,3 @@ const char* ChatUniqueName();
 void ChatPrintUtf8(const char* text, i32 colour);
 // UTF-8 to 16-bit text; bad sequences become U+FFFD.
 std::u16string ChatUtf8ToWide(const char* text, u32 most);
-// A banner message of the service (kind 3).
-void AdBannerReceive(const u8* message, u32 size);

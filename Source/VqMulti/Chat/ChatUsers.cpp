@@ -9,7 +9,10 @@
 #include <deque>
 #include <memory>
 #include <random>
+#include <fcntl.h>
+#include <filesystem>
 #include <strings.h>
+#include <unistd.h>
 #include <vector>
 
 #include "Corbel/Src/LogManager.h"
@@ -27,7 +30,10 @@
 #include "VqMulti/Src/MultiScreens.h"
 #include "VqWin/Src/VqWinComposite.h"
 #include "VqWin/Src/VqWinEditBox.h"
+#include "Platform/PlatFile.h"
+#include "VqWin/Src/VqWinVideoControl.h"
 #include "net/Gh/GhClient.h"
+#include "net/Gh/GhMessQueue.h"
 
 namespace {
 
@@ -51,6 +57,8 @@ struct Users {
   bool seeded = false;
   bool squelched = false;
   u32 squelchTime = 0;
+  std::string bannerPath;
+  u32 adId = 0;
 };
 Users g;
 
@@ -430,3 +438,54 @@ const char* ChatNameMapLookup(const char* name) {
   return nullptr;
 }
 u32 ChatNameMapSize() { return static_cast<u32>(g.names.size()); }
+
+void AdBannerReceive(const u8* message, u32 size) {
+  // Kind 3 carries the online client's own record of copies it handed over.
+  if (!message || size != sizeof(GhAdRecord)) {
+    LogPrintf("Lobby: a banner message of %u bytes is dropped", size);
+    return;
+  }
+  GhAdRecord record;
+  std::memcpy(&record, message, sizeof(record));
+  ControlRecord* banner = MultiBannerControl();
+  if (banner) VqWinSmackClose(banner);
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  if (ec) folder = ".";
+  std::string path = (folder / "GatherhallAdXXXXXX").string();
+  const int fd = mkstemp(path.data());
+  if (fd >= 0) {
+    if (!g.bannerPath.empty()) PlatDeleteFile(g.bannerPath.c_str());
+    bool written = true;
+    for (u32 at = 0; record.data && at < record.size;) {
+      const ssize_t n = write(fd, record.data + at, record.size - at);
+      if (n <= 0) {
+        written = false;
+        break;
+      }
+      at += static_cast<u32>(n);
+    }
+    close(fd);
+    // Only the last extension letter of the service's name is used: the
+    // file's own name is ours.
+    const char* name = record.fileName ? record.fileName : "";
+    const char* dot = std::strrchr(name, '.');
+    const u8 kind = dot && dot[1] ? static_cast<u8>(std::tolower(static_cast<unsigned char>(dot[1]))) : 0;
+    g.bannerPath = path;
+    if (written && banner) VqWinSmackOpen(banner, path.c_str(), kind);
+    LogPrintf("Lobby: banner %u kind %c", record.adId, kind ? kind : '?');
+  } else {
+    LogPrintf("Lobby: no temporary file for the banner");
+  }
+  g.adId = record.adId;
+  GhFreeAdRecord(&record);
+}
+
+u32 AdBannerId() { return g.adId; }
+const char* AdBannerPath() { return g.bannerPath.c_str(); }
+
+void AdBannerFree() {
+  if (ControlRecord* banner = MultiBannerControl()) VqWinSmackClose(banner);
+  if (!g.bannerPath.empty()) PlatDeleteFile(g.bannerPath.c_str());
+  g.bannerPath.clear();
+}

@@ -74,3 +74,11 @@ i32 ChatSelectedIndex();
 // The character name remembered for the name's account part (null: none).
 const char* ChatNameMapLookup(const char* name);
 u32 ChatNameMapSize();
+
+// The service's banner (a status message of kind 3): written to a fresh
+// temporary file and shown in the banner control.
+void AdBannerReceive(const u8* message, u32 size);
+u32 AdBannerId();
+const char* AdBannerPath();
+// The banner's file deleted (the lobby's end).
+void AdBannerFree();

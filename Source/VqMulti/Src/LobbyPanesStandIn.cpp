@@ -1,4 +1,4 @@
-// Stand-ins until the ladder, profile, help and gem panes come: their buttons show "not
+// Stand-ins until the ladder, profile, help, gem and ad-link panes come: their buttons show "not
 // built yet" in the right-hand message area.
 #include "Corbel/Src/LogManager.h"
 #include "VqMulti/Src/MultiChat.h"
@@ -19,5 +19,9 @@ void MultiGemToggle() {
 bool MultiGemOn() { return false; }
 void MultiProfileOpen(const char* account) {
   LogPrintf("Lobby: profile of %s not built yet", account ? account : "");
+  MultiPaneMessage(u"not built yet", MultiPaneReturn);
+}
+void MultiAdLinkOpen() {
+  LogPrintf("Lobby: ad link not built yet");
   MultiPaneMessage(u"not built yet", MultiPaneReturn);
 }

@@ -1,9 +1,8 @@
-// Stand-ins until the lobby's ad banner, game creation and game list come: a banner is logged, and the panes those parts open show "not
+// Stand-ins until the lobby's game creation and game list come: a banner is logged, and the panes those parts open show "not
 // built yet" in the right-hand message area.
 #include "Corbel/Src/LogManager.h"
 #include "VqMulti/Src/Multi.h"
 #include "VqMulti/Src/MultiChat.h"
-#include "VqMulti/Chat/ChatEvents.h"
 #include "VqMulti/Src/MultiScreens.h"
 
 namespace {
@@ -14,8 +13,6 @@ void NotBuilt(const char* what) {
 }
 
 }  // namespace
-
-void AdBannerReceive(const u8*, u32 size) { LogPrintf("Lobby: ad banner of %u bytes; banners not built yet", size); }
 
 void GameCreateOpen() { NotBuilt("game creation"); }
 void GameListOpen() { NotBuilt("game list"); }

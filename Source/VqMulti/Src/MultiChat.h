@@ -104,6 +104,7 @@ void MultiLadderOpen();
 void MultiHelpOpen();
 void MultiGemToggle();
 void MultiProfileOpen(const char* account);
+void MultiAdLinkOpen();
 bool MultiGemOn();
 
 // The game list and game information panes.

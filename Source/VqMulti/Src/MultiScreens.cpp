@@ -31,6 +31,7 @@
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinTextBox.h"
 #include "VqWin/Src/VqWinTitle.h"
+#include "VqWin/Src/VqWinVideoControl.h"
 
 namespace {
 
@@ -153,6 +154,10 @@ u32 ChannelCancel(ControlRecord*, MSGPARAMS*) {
 void ChannelEntered(const char16_t* text) {
   if (text) MultiChannelJoinPressed();
 }
+u32 AdClick(ControlRecord*, MSGPARAMS*) {
+  MultiAdLinkOpen();
+  return 1;
+}
 u32 Squelch(ControlRecord*, MSGPARAMS*) {
   ChatSquelchSelected();
   return 1;
@@ -224,6 +229,11 @@ ControlCreateInfo MultiControlRow(u32 row) {
       return ButtonRow(x, y, 25, 30, 0, 0, kChatArrows, Arrow);
     }
     case 15: return Row(VqWIN_IMAGE, 145, 69, 510, 60);
+    case 16: {
+      ControlCreateInfo r = Row(VqWIN_SMACK, 145, 69, 510, 60);
+      MenuSetField(&r, 9, Word(reinterpret_cast<void*>(VqWinClickSlot(AdClick))));
+      return r;
+    }
     case 17: return ButtonRow(27, 480, 120, 20, kEnterKey, 11126, kChatRightTop, EnterChat);
     case 18: return ButtonRow(146, 480, 120, 20, 0, 5308, kChatRightTop, Help);
     case 19: return TextRow(143, 588, 230, 87, kChatFont, 0);
@@ -426,14 +436,14 @@ void MultiScreenOpen(bool chat) {
   StartOptions* o = MultiGetOptions();
   if (chat) {
     Background(kGatherhall);
-    for (u32 row = 0; row <= 15; ++row) Make(row);
+    for (u32 row = 0; row <= 16; ++row) Make(row);
     Make(23);
     MultiSetWaitingRoom(0);
     ChatItems();
     LogPrintf("Lobby: screen chat");
   } else {
     Background(kWaitingRoom);
-    for (u32 row : {6u, 7u, 8u, 9u, 10u, 15u}) Make(row);
+    for (u32 row : {6u, 7u, 8u, 9u, 10u, 15u, 16u}) Make(row);
     VqWinSetControlEnabled(g.main[7], 0);
     Make(17);
     Make(18);
@@ -484,8 +494,11 @@ void MultiStripButtonsEnable(bool on) {
 
 VqWinComposite* MultiWaitingRoomFigure() { return g.preview; }
 
+ControlRecord* MultiBannerControl() { return g.main[16]; }
+
 void MultiScreensDestroy() {
   PreviewFree();
+  AdBannerFree();
   MultiPopupClose();
   MultiPaneClose();
   for (ControlRecord*& c : g.strip)

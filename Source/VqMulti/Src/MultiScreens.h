@@ -28,6 +28,8 @@ ControlRecord* MultiChatInput();
 // A row's control enabled or not (nothing when it is not made).
 void MultiControlEnable(u32 row, bool on);
 bool MultiControlEnabled(u32 row);
+// The ad banner's video control (null when not made).
+ControlRecord* MultiBannerControl();
 // The eleven buttons over the channel users' figures.
 void MultiStripButtonsEnable(bool on);
 // Every control of both layouts gone.

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "LobbyChatFixture.h"
+#include <filesystem>
+
+#include "Corbel/Src/MemPool.h"
+#include "VqTest.h"
 #include "VqWin/Src/VqWinComposite.h"
+#include "net/Gh/GhMessQueue.h"
 
 namespace {
 
@@ -138,6 +143,53 @@ TEST_F(ChatUsers, TheNameMapKeepsTheLatest1024Names) {
   ASSERT_NE(ChatNameMapLookup("*a1"), nullptr);
   EXPECT_STREQ(ChatNameMapLookup("Other*a1"), "Ana") << "matched by the account part";
   EXPECT_EQ(ChatUserCount(), 0u);
+}
+
+// The service's banner goes to a fresh temporary file, shown in the banner
+// control with the kind of its name's extension; the next one replaces it
+// and the lobby's end deletes it.
+TEST_F(ChatUsers, ABannerIsKeptInOneTemporaryFileAtATime) {
+  vqtest::TempDir temp;
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  setenv("TMPDIR", temp.Path().c_str(), 1);
+  auto banner = [](u32 id, const char* name, const std::string& bytes) {
+    auto copy = [](const void* from, std::size_t n) {
+      auto* p = static_cast<char*>(MEM_ALLOC(static_cast<u32>(n)));
+      std::memcpy(p, from, n);
+      return p;
+    };
+    GhAdRecord r{id, 0, copy(name, std::strlen(name) + 1), copy("http://x", 9),
+                 reinterpret_cast<u8*>(copy(bytes.data(), bytes.size())), static_cast<u32>(bytes.size())};
+    return std::string(reinterpret_cast<const char*>(&r), sizeof(r));
+  };
+  Open();
+  ASSERT_NE(MultiBannerControl(), nullptr);
+  Sent::status.push_back({3, banner(7, "ads/AD.PCX", "first picture")});
+  while (ChatStatusPoll()) {
+  }
+  const std::string first = AdBannerPath();
+  EXPECT_EQ(first.rfind(temp.Path(), 0), 0u) << first;
+  EXPECT_NE(first.find("GatherhallAd"), std::string::npos);
+  EXPECT_EQ(vqtest::ReadText(first), "first picture");
+  EXPECT_NE(Log().find("Lobby: banner 7 kind p"), std::string::npos);
+  Sent::status.push_back({3, banner(8, "next.jpg", "second")});
+  Sent::status.push_back({3, "short"});
+  while (ChatStatusPoll()) {
+  }
+  EXPECT_EQ(AdBannerId(), 8u);
+  const std::string second = AdBannerPath();
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(std::filesystem::exists(first)) << "the old banner is deleted";
+  EXPECT_EQ(vqtest::ReadText(second), "second");
+  EXPECT_NE(Log().find("Lobby: a banner message of 5 bytes is dropped"), std::string::npos);
+  Close();
+  EXPECT_FALSE(std::filesystem::exists(second)) << "the lobby's end deletes it";
+  if (old) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
 }
 
 }  // namespace
