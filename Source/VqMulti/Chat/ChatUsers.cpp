@@ -38,7 +38,7 @@
 namespace {
 
 constexpr u16 kServiceLost = 5351;
-constexpr u32 kPortraitFixed = 33, kCodes = 11;
+constexpr u32 kPortraitFixed = PORTRAIT_FIXED;
 constexpr i32 kStripY = 571;
 const char* const kOwnTags[] = {"VqCL", "VqEX", "VqXP"};
 constexpr const char* kChatClientTag = "CHAT";
@@ -127,17 +127,17 @@ void PortraitParse(ChatUser* u, const char* text) {
     Copy(u->characterName, sizeof(u->characterName), realmEnd + 1, static_cast<std::size_t>(nameEnd - realmEnd - 1));
     if (!usePortrait) return MakeIcon(u, icon);
     if (p[2] == 0 || p[2] == 255) return Unknown(u);  // no first component: no known figure
-    std::memset(u->components, 255, sizeof(u->components));
-    std::memset(u->colours, 255, sizeof(u->colours));
-    std::memcpy(u->components, p + 2, kCodes);
-    u->charClass = static_cast<u8>(p[13] - 1);
-    std::memcpy(u->colours, p + 14, kCodes);
-    u->level = p[25];
-    u->portraitFlags = static_cast<u16>(PortraitGetPair(p + 26));
-    u->portraitWord2 = static_cast<u16>(PortraitGetPair(p + 28));
-    u->ladder = p[30] == 255 ? 0 : p[30];
-    u->byte2 = p[31] == 255 ? 0 : p[31];
-    u->byte3 = p[32] == 255 ? 0 : p[32];
+    PortraitFields f;
+    PortraitReadFields(p, &f);
+    std::memcpy(u->components, f.components, sizeof(u->components));
+    std::memcpy(u->colours, f.colours, sizeof(u->colours));
+    u->charClass = f.charClass;
+    u->level = f.level;
+    u->portraitFlags = f.flags;
+    u->portraitWord2 = f.word2;
+    u->ladder = f.ladder;
+    u->byte2 = f.byte2;
+    u->byte3 = f.byte3;
     u->hardcore = (u->portraitFlags >> 2) & 1;
     u->dead = (u->portraitFlags >> 3) & 1;
     u->expansion = (u->portraitFlags >> 5) & 1;
