@@ -21,6 +21,11 @@ u16 MultiNextRequest();
 // The mode the last run returned.
 u32 MultiGetNextMode();
 StartOptions* MultiGetOptions();
+// The online client of the run (null without one), and whether it is still
+// logged on.
+struct GhClientInterface;
+const GhClientInterface* MultiClient();
+bool MultiLoggedOn();
 
 // Next mode 4 and the message loop stopped.
 void MultiLeaveToLauncher();
