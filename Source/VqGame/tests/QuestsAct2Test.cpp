@@ -62,14 +62,6 @@ class QuestsAct2 : public HookKit {
     QuestsPlayerLoaded(Game(), p, fresh ? 1 : 0);
     return p;
   }
-  std::vector<u16> Talk(Unit* player, Unit* npc) {
-    TextList* list = TextAllocList(Game()->pMemPool);
-    QuestsTriggerEvent0(Game(), player, npc, list);
-    std::vector<u16> out;
-    for (TextListNode* n = list->pFirst; n; n = n->pNext) out.push_back(n->wMessageId);
-    TextFreeList(list);
-    return out;
-  }
   // The texts offered of one quest's range.
   std::vector<u16> TalkOf(Unit* player, Unit* npc, u16 first, u16 last) {
     std::vector<u16> t = Talk(player, npc);
@@ -79,13 +71,6 @@ class QuestsAct2 : public HookKit {
   bool Offers(Unit* player, Unit* npc, u16 text) {
     const std::vector<u16> t = Talk(player, npc);
     return std::find(t.begin(), t.end(), text) != t.end();
-  }
-  void SpeechEnded(Unit* player, Unit* npc, u16 text) {
-    u8 m[9] = {0x31};
-    const u32 id = npc ? npc->dwUnitId : 0xFFFFFFFFu;
-    std::memcpy(m + 1, &id, 4);
-    std::memcpy(m + 5, &text, 2);
-    ASSERT_EQ(QuestsOnNpcMessage(Game(), player, m, 9), 0);
   }
   Unit* Npc(i32 cls) { return Monster("npc" + std::to_string(cls) + "_" + std::to_string(++m_made), cls); }
   bool Bit(Unit* p, i32 index, i32 bit) { return QUESTRECORDGetQuestState(Flags(p), index, bit) != 0; }
