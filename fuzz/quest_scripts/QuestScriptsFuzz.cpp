@@ -5,7 +5,8 @@
 // operated by players of any strength, the stones, the scroll source and the
 // captive's object operated and their timed events run, the scrolls given and
 // used, the all-states request and quest updates; in the second act its
-// townspeople, bosses, quest chests, parts carried off and the joined staff.
+// townspeople, bosses, quest chests and darkness object, parts carried off
+// and the joined staff.
 // Nothing may halt or leak.
 #include <cstdint>
 #include <cstring>
@@ -179,10 +180,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           Unit* o = objects[c.Next(static_cast<u32>(objects.size()))];
           if (c.Next(3) == 0) UnitSetMode(o, c.Next(3));
           ObjOperateParams params{game, o, p, QuestsGetSeed(game), kPlainObject};
-          switch (c.Next(3)) {
+          switch (c.Next(5)) {
             case 0: ObjOperateQuestBoxChest(&params); break;
             case 1: ObjOperateQuestScrollChest(&params); break;
-            default: ObjOperateQuestStaffChest(&params); break;
+            case 2: ObjOperateQuestStaffChest(&params); break;
+            case 3: ObjOperateAmuletQuestObject(&params); break;
+            default: QuestsTownEntered(game, p, 1); break;
           }
         } else if (!objects.empty()) {
           Unit* o = objects[c.Next(static_cast<u32>(objects.size()))];

@@ -185,7 +185,7 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     ObjOperateA1Q3Object,              // 21
     ObjOperateWell,                    // 22
     ObjOperateWaypoint,                // 23
-    nullptr,                           // 24 ObjOperateAmuletQuestObject
+    ObjOperateAmuletQuestObject,       // 24
     nullptr,                           // 25 ObjOperateStaffReceptacle
     ObjOperateScrollDrop,              // 26
     ObjOperateTeleportToTwin,          // 27

@@ -15,6 +15,7 @@ void A2SeqInit(KGAMEDATA* game, QuestControl* quest);
 void A2Q0Init(KGAMEDATA* game, QuestControl* quest);
 void A2Q1Init(KGAMEDATA* game, QuestControl* quest);
 void A2Q2Init(KGAMEDATA* game, QuestControl* quest);
+void A2Q3Init(KGAMEDATA* game, QuestControl* quest);
 void A2Q5Init(KGAMEDATA* game, QuestControl* quest);
 
 // The lair boss's think (AI 22) reports where it stands.
@@ -31,6 +32,14 @@ i32 ObjOperateQuestBoxChest(ObjOperateParams* params);
 i32 ObjOperateQuestScrollChest(ObjOperateParams* params);
 i32 ObjOperateQuestStaffChest(ObjOperateParams* params);
 
+// The darkness quest's object: operate row 24 (0). An act record made, or
+// a player entering the act's town, starts a darkness that was waiting for
+// it; whether the act is dark now.
+i32 ObjOperateAmuletQuestObject(ObjOperateParams* params);
+void A2Q3OnActCreated(KGAMEDATA* game, i32 act);
+void A2Q3OnTownEntered(KGAMEDATA* game, i32 act);
+BOOL A2Q3IsDark(KGAMEDATA* game);
+
 // The player made the joined staff.
 void A2Q2OnStaffJoined(KGAMEDATA* game, Unit* player);
 // The staff quest's counts of the items in the game (all 0 without its
@@ -42,3 +51,5 @@ struct A2Q2Counts {
   i32 nAmulet;
 };
 A2Q2Counts A2Q2GetCounts(KGAMEDATA* game);
+// Amulets the darkness quest's object made join the count.
+void A2Q2AddAmulets(KGAMEDATA* game, i32 count);

@@ -21,7 +21,6 @@ void QuestsTimerHook(KGAMEDATA*, Unit*) { Heard("QuestsTimerHook"); }
 
 void A2Q4OnGuideMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnGuideMarker"); }
 void A2Q4OnSecondMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnSecondMarker"); }
-void A2Q3OnQuestObjectInit(QuestControl*, ObjInitParams*) { Heard("A2Q3OnQuestObjectInit"); }
 void A3Q1InitTomeContainer(QuestControl*, ObjInitParams*) { Heard("A3Q1InitTomeContainer"); }
 
 void A2Q4OnMarkerObject(QuestControl*, Unit*) { Heard("A2Q4OnMarkerObject"); }
@@ -80,7 +79,6 @@ BOOL QuestsGuardTrioFightBegun(KGAMEDATA*, Unit*) {
 }
 
 // What the staff quest asks of the act's later quests.
-BOOL A2Q3AmuletGiven(KGAMEDATA*) { return 0; }
 BOOL A2Q6StaffJoinedMark(KGAMEDATA*) { return 0; }
 BOOL A2Q6Completed(KGAMEDATA*) { return 0; }
 void A2Q6SetItemsGone(KGAMEDATA*, BOOL, i32) { Heard("A2Q6SetItemsGone"); }

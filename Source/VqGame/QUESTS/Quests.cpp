@@ -103,7 +103,7 @@ constexpr QuestTableRow QuestTable[QUESTS_TABLE_ROWS] = {
     {A1Q4Init, 0, 0, 4, 4},                  {A1Q5Init, 0, 0, 5, 5},
     {A1Q6Init, 0, 0, 6, 6},                  {QuestPlaceholderInit, 0, 0, 30, 41},
     {A2Q0Init, 1, 1, 7, 8},                  {A2Q1Init, 1, 0, 8, 9},
-    {A2Q2Init, 1, 1, 9, 10},                 {QuestsScriptStandInInit, 1, 0, 10, 11},
+    {A2Q2Init, 1, 1, 9, 10},                 {A2Q3Init, 1, 0, 10, 11},
     {QuestsScriptStandInInit, 1, 0, 11, 12}, {A2Q5Init, 1, 0, 12, 13},
     {QuestsScriptStandInInit, 1, 0, 13, 14}, {QuestsScriptStandInInit, 1, 1, 26, 30},
     {QuestsScriptStandInInit, 1, 1, 27, 31}, {QuestsScriptStandInInit, 2, 1, 14, 16},
@@ -761,8 +761,8 @@ BOOL QuestsIsTradeLocked(KGAMEDATA* game) {
 
 // stand-in (quest services): town and act entry, tokens and effects wait for
 // their Parts.
-void QuestsTownEntered(KGAMEDATA*, Unit*, i32) {}
-void QuestsActCreated(KGAMEDATA*, i32) {}
+void QuestsTownEntered(KGAMEDATA* game, Unit*, i32 act) { A2Q3OnTownEntered(game, act); }
+void QuestsActCreated(KGAMEDATA* game, i32 act) { A2Q3OnActCreated(game, act); }
 void QuestsOnTokenUsed(KGAMEDATA*, Unit*) {}
 void QuestsSendSpecialEffect(Unit*, i32) {}
 u32 QuestsGetQuestWord(KGAMEDATA*) { return 0; }

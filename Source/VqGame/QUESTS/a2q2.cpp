@@ -355,6 +355,10 @@ void A2Q2OnStaffJoined(KGAMEDATA* game, Unit* player) {
 
 void QuestsOnCubeMadeQuestItem9(KGAMEDATA* game, Unit* player) { A2Q2OnStaffJoined(game, player); }
 
+void A2Q2AddAmulets(KGAMEDATA* game, i32 count) {
+  if (QuestControl* quest = Record(game); quest && count > 0) DataOf(quest)->nAmulet += count;
+}
+
 A2Q2Counts A2Q2GetCounts(KGAMEDATA* game) {
   QuestControl* quest = Record(game);
   if (!quest) return {};

@@ -48,7 +48,7 @@ TEST_F(QuestHooks, ObjectInitRowsReachTheirScriptOrActAsTheTableSaysWithoutAReco
   };
   const std::vector<Case> cases = {
       {7, "", 2},                        {15, "", 2},                       {18, "A2Q4OnGuideMarker", 0},
-      {19, "A2Q4OnSecondMarker", 0},     {20, "A2Q3OnQuestObjectInit", 2}, {23, "A3Q1InitTomeContainer", 0},
+      {19, "A2Q4OnSecondMarker", 0},     {20, "", 2}                       , {23, "A3Q1InitTomeContainer", 0},
   };
   for (const Case& c : cases) {
     Unit* o = Object(c.row);

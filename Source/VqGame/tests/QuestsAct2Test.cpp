@@ -17,6 +17,8 @@
 #include "VqCommon/Text/Text.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
+#include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/Level.h"
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/OBJECTS/ObjMode.h"
 #include "VqGame/OBJECTS/Objects.h"
@@ -549,6 +551,117 @@ TEST_F(QuestsAct2, TheSanctuaryBossSeenBeforeRestoresItsQuest) {
     QuestsPlayerLoaded(Game(), p, 0);
     EXPECT_EQ(Q(12)->nState, c.state) << c.bits.size();
     EXPECT_EQ(Q(12)->nShownState, c.shown) << c.bits.size();
+  }
+}
+
+// The darkness: the clients stand in the second act and, where the case
+// needs it, the act's record exists.
+class QuestsAct2Darkness : public QuestsAct2 {
+ protected:
+  Unit* InAct(const std::string& name) {
+    Unit* p = Joined(name);
+    ClientSetAct(SUnitGetClient(p), 1);
+    return p;
+  }
+  static i32 Count(const std::vector<std::vector<u8>>& sent, const std::vector<u8>& m) {
+    return static_cast<i32>(std::count(sent.begin(), sent.end(), m));
+  }
+  Unit* QuestObject(Unit* near) {
+    Keep<ObjectsRecord> keep(DataTablesGetObjectsRecord(kPlainObject));
+    DataTablesGetObjectsRecord(kPlainObject)->nInitFn = 20;
+    return SUnitCreate(Game(), UNIT_OBJECT, kPlainObject, UnitGetX(near) + 2, UnitGetY(near) + 2, UnitGetRoom(near),
+                       SUNIT_CREATE_PLACE, 0, 0);
+  }
+  i32 Use(Unit* player, Unit* object) {
+    ObjOperateParams p{Game(), object, player, QuestsGetSeed(Game()), kPlainObject};
+    return ObjOperateAmuletQuestObject(&p);
+  }
+  const std::vector<u8> kDark{0x53, 5, 0, 0, 0, 0, 0, 0, 0, 1};
+  const std::vector<u8> kLight{0x53, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+};
+
+TEST_F(QuestsAct2Darkness, TheDarknessWaitsForTheActsRecordAndFallsOnceWhenItComes) {
+  ASSERT_EQ(Game()->apActs[1], nullptr) << "the fixture's game has only the first act";
+  Unit* p = InAct("P");
+  QuestControl* q = Q(10);
+  QuestsTriggerEvent3(Game(), 41, 45, p);
+  Updates(15);
+  EXPECT_EQ(q->nState, 0) << "the darkness waits 15 or 16 updates";
+  Updates(2);
+  EXPECT_EQ(q->nState, 1);
+  EXPECT_EQ(q->nShownState, 1);
+  EXPECT_FALSE(A2Q3IsDark(Game())) << "no record of the act to darken";
+  Sent(p);
+  // The act's record is made and a player enters the town in the same frame.
+  LevelCreateAct(Game(), 1);
+  QuestsTownEntered(Game(), p, 1);
+  QuestsTriggerEvent3(Game(), 41, 40, p);
+  EXPECT_TRUE(A2Q3IsDark(Game()));
+  const auto sent = Sent(p);
+  EXPECT_EQ(Count(sent, kDark), 1) << "the darkness falls once";
+  EXPECT_EQ(Count(sent, {0x5D, 10, 16, 0, 0, 0}), 1);
+}
+
+TEST_F(QuestsAct2Darkness, TheObjectEndsTheDarknessAndPaysAnAmuletToThoseWithout) {
+  LevelEnsureAct(Game(), 1);
+  Unit* a = InAct("A");
+  Unit* b = InAct("B");
+  Give(b, "vip ");
+  QuestControl* q = Q(10);
+  Unit* object = QuestObject(a);
+  ASSERT_NE(object, nullptr);
+  EXPECT_TRUE(A2Q3IsDark(Game())) << "reaching the object darkens the act";
+  EXPECT_EQ(q->nState, 3);
+  EXPECT_EQ(object->dwMode, 0u);
+  Sent(a);
+  EXPECT_EQ(Use(a, object), 0);
+  EXPECT_FALSE(A2Q3IsDark(Game()));
+  EXPECT_EQ(Count(Sent(a), kLight), 1);
+  EXPECT_EQ(q->nState, 4);
+  EXPECT_TRUE(A2Q3AmuletGiven(Game()));
+  for (Unit* p : {a, b}) {
+    EXPECT_TRUE(Bit(p, 11, QUEST_FLAG_REWARD_PENDING));
+    EXPECT_TRUE(Bit(p, 11, QUEST_FLAG_CHANGED));
+  }
+  EXPECT_EQ(Lying(a, "vip "), 1) << "the holder of an amulet is not counted";
+  EXPECT_EQ(A2Q2GetCounts(Game()).nAmulet, 1);
+  EXPECT_EQ(Use(b, object), 0);
+  EXPECT_EQ(Lying(a, "vip "), 1) << "a used object gives nothing more";
+  Updates(11);
+  EXPECT_EQ(q->nShownState, 3);
+  Unit* npc = Npc(176);
+  EXPECT_TRUE(Offers(a, npc, 368));
+  SpeechEnded(a, npc, 368);
+  EXPECT_EQ(q->nState, 5);
+  EXPECT_EQ(q->nShownState, 13);
+  EXPECT_TRUE(Bit(a, 11, QUEST_FLAG_COMPLETED));
+  EXPECT_TRUE(QuestsHasPlayer(q, a->dwUnitId));
+}
+
+TEST_F(QuestsAct2Darkness, ADoneCarrierIsRefusedAndTheFirstPlayersMarksRestoreTheDark) {
+  LevelEnsureAct(Game(), 1);
+  Unit* done = InAct("Done");
+  SetBit(done, 11, QUEST_FLAG_COMPLETED);
+  Give(done, "hst ");
+  Unit* object = QuestObject(done);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(Use(done, object), 0);
+  EXPECT_EQ(object->dwMode, 0u) << "refused";
+  EXPECT_EQ(Lying(done, "vip "), 0);
+  const struct {
+    std::vector<i32> bits;
+    u8 state, shown;
+    bool dark;
+  } cases[] = {{{2, 4}, 3, 2, true}, {{2, 3}, 2, 2, true}, {{2}, 1, 1, true}, {{}, 0, 0, false}, {{0, 2}, 0, 0, false}};
+  for (const auto& c : cases) {
+    Fresh();
+    LevelEnsureAct(Game(), 1);
+    Unit* p = Player("P");
+    for (i32 bit : c.bits) SetBit(p, 11, bit);
+    QuestsPlayerLoaded(Game(), p, 0);
+    EXPECT_EQ(Q(10)->nState, c.state) << c.bits.size();
+    EXPECT_EQ(Q(10)->nShownState, c.shown) << c.bits.size();
+    EXPECT_EQ(A2Q3IsDark(Game()) != 0, c.dark) << c.bits.size();
   }
 }
 
