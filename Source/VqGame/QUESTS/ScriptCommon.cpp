@@ -60,6 +60,29 @@ void QuestScriptSetGreeted(KGAMEDATA* game, Unit* player, i32 npcClass) {
   if (NpcIntroRecord* r = Greetings(game, player)) PlrIntroRecordSet(r, npcClass);
 }
 
+namespace {
+
+const QuestGreeter* GreeterOf(const QuestGreeter* greeters, i32 count, i32 npcClass) {
+  for (i32 i = 0; i < count; ++i)
+    if (greeters[i].npcClass == npcClass) return &greeters[i];
+  return nullptr;
+}
+
+}  // namespace
+
+void QuestScriptIntroduce(QuestControl* quest, QuestEvent* event, const QuestGreeter* greeters, i32 count) {
+  const QuestGreeter* g = GreeterOf(greeters, count, QuestScriptNpcClass(event->pUnit));
+  if (!g || !event->pPlayer || QuestScriptGreeted(quest->pGame, event->pPlayer, g->npcClass)) return;
+  QuestsAddNpcTexts(quest, static_cast<TextList*>(event->pTextList), g->npcClass,
+                    static_cast<i32>(event->pPlayer->dwClassId) == g->characterClass ? 1 : 0);
+}
+
+void QuestScriptIntroduced(QuestControl* quest, QuestEvent* event, const QuestGreeter* greeters, i32 count) {
+  const QuestGreeter* g = GreeterOf(greeters, count, event->nExtra1);
+  if (!g || (event->nExtra2 != g->greeting && event->nExtra2 != g->classGreeting)) return;
+  QuestScriptSetGreeted(quest->pGame, event->pPlayer, g->npcClass);
+}
+
 i32 QuestScriptNpcClass(Unit* npc) { return npc ? static_cast<i32>(npc->dwClassId) : -1; }
 
 i32 QuestScriptSendStatus(KGAMEDATA* game, Unit* player, void* context) {
