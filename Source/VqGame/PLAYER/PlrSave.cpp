@@ -46,6 +46,7 @@
 #include "VqGame/UNIT/SUnitTarget.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 #include "VqGame/PLAYER/PlrTrade.h"
+#include "VqGame/PLAYER/PlrIntroFlags.h"
 
 namespace {
 
@@ -378,8 +379,8 @@ Unit* MakePlayer(KGAMEDATA* game, ClientRecord* client, u8 nClass, u32 mode) {
   data->dwInteractionNeighbour = 0;
   data->dwInteractPending = 0;
   data->dwInteractKind = 0;
-  for (NpcIntroRecord*& r : data->apNpcIntro)
-    if (!r) r = NpcIntroAlloc();
+  for (PlrIntroRecord*& r : data->apNpcIntro)
+    if (!r) r = PlrIntroCreate(game);
   if (!p->pInventory) INVENTORYAlloc(game->pMemPool, p);
   return p;
 }

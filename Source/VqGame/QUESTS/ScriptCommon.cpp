@@ -14,6 +14,7 @@
 #include "VqGame/UNIT/Party.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
+#include "VqGame/PLAYER/PlrIntroFlags.h"
 
 BitBuffer* QuestScriptRecord(KGAMEDATA* game, Unit* player) {
   return player && player->eType == UNIT_PLAYER ? PlayerGetQuestFlags(game, player) : nullptr;
@@ -42,23 +43,11 @@ i32 QuestScriptActOf(Unit* unit) {
   return row ? row->nAct : -1;
 }
 
-namespace {
-
-NpcIntroRecord* Greetings(KGAMEDATA* game, Unit* player) {
-  if (!game || !player || player->eType != UNIT_PLAYER) return nullptr;
-  return UnitGetPlayerData(player)->apNpcIntro[game->bDifficulty % NUM_DIFFICULTIES];
-}
-
-}  // namespace
-
 BOOL QuestScriptGreeted(KGAMEDATA* game, Unit* player, i32 npcClass) {
-  NpcIntroRecord* r = Greetings(game, player);
-  return !r || PlrIntroRecordTest(r, npcClass) ? 1 : 0;
+  return !PlrIntroOfGame(game, player) || PlrIntroIsIntroduced(player, game, npcClass) ? 1 : 0;
 }
 
-void QuestScriptSetGreeted(KGAMEDATA* game, Unit* player, i32 npcClass) {
-  if (NpcIntroRecord* r = Greetings(game, player)) PlrIntroRecordSet(r, npcClass);
-}
+void QuestScriptSetGreeted(KGAMEDATA* game, Unit* player, i32 npcClass) { PlrIntroSetIntroduced(player, game, npcClass); }
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/QUESTS/ScriptCommon.h"
 #include "VqGame/UNIT/Party.h"
+#include "VqGame/PLAYER/PlrIntroFlags.h"
 
 namespace {
 
@@ -81,8 +82,7 @@ TEST_F(QuestsAct1, FourTownspeopleGreetOncePerDifficultyOneClassHearingItsOwn) {
     got = Talk(p, npc);
     std::erase_if(got, [](u16 t) { return t >= 59; });
     EXPECT_TRUE(got.empty()) << "NPC " << c.npc << " greets once";
-    const NpcIntroRecord* record = UnitGetPlayerData(p)->apNpcIntro[Game()->bDifficulty % NUM_DIFFICULTIES];
-    EXPECT_TRUE(PlrIntroRecordTest(record, c.npc)) << "kept in the record the save carries";
+    EXPECT_TRUE(PlrIntroIsIntroduced(p, Game(), c.npc)) << "kept in the record the save carries";
   }
 }
 
