@@ -26,6 +26,7 @@
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillItem.h"
 #include "VqGame/SKILLS/SkillNec.h"
+#include "VqGame/SKILLS/SkillSor.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -233,10 +234,10 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     nullptr,  // 8 SrvStCountRangedTargets
     nullptr,  // 9 SrvStCountMeleeTargets
     nullptr,  // 10 SrvStElementStrike
-    nullptr,  // 11 SrvStChannelledMissile
-    nullptr,  // 12 SrvStTargetInAuraRange
-    nullptr,  // 13 SrvStResetTargetCycle
-    nullptr,  // 14 SrvStTargetPointOutsideTown
+    SrvStChannelledMissile,  // 11
+    SrvStTargetInAuraRange,  // 12
+    SrvStResetTargetCycle,  // 13
+    SrvStTargetPointOutsideTown,  // 14
     SrvStCorpseTarget,  // 15
     SrvStPrepareSkillHit,  // 16
     SrvStUsableCorpse,  // 17
@@ -333,19 +334,19 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 14 SrvDoMissileFromTargetToNext
     nullptr,  // 15 SrvDoSummonDecoy
     nullptr,  // 16 SrvDoSummonFighter
-    nullptr,  // 17 SrvDoWanderingMissiles
-    nullptr,  // 18 SrvDoSelfStateWithHooks
-    nullptr,  // 19 SrvDoChannelPulse
-    nullptr,  // 20 SrvDoLifePercentDamage
-    nullptr,  // 21 SrvDoRemoteInteract
-    nullptr,  // 22 SrvDoNova
-    nullptr,  // 23 SrvDoPassiveStateWithHooks
-    nullptr,  // 24 SrvDoMissileWall
-    nullptr,  // 25 SrvDoAllyStateStats
-    nullptr,  // 26 SrvDoMissileWithField1
-    nullptr,  // 27 SrvDoTeleport
-    nullptr,  // 28 SrvDoPlaceMissile
-    nullptr,  // 29 SrvDoStrikeNextTarget
+    SrvDoWanderingMissiles,  // 17
+    SrvDoSelfStateWithHooks,  // 18
+    SrvDoChannelPulse,  // 19
+    SrvDoLifePercentDamage,  // 20
+    SrvDoRemoteInteract,  // 21
+    SrvDoNova,  // 22
+    SrvDoPassiveStateWithHooks,  // 23
+    SrvDoMissileWall,  // 24
+    SrvDoAllyStateStats,  // 25
+    SrvDoMissileWithField1,  // 26
+    SrvDoTeleport,  // 27
+    SrvDoPlaceMissile,  // 28
+    SrvDoStrikeNextTarget,  // 29
     SrvDoCurse,  // 30
     SrvDoSummonFromCorpse,  // 31
     SrvDoResolveHit,  // 32
@@ -460,14 +461,14 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 141 SrvDoExplodeCorpsesAround
     nullptr,  // 142 SrvDoSkillAreaHit
     nullptr,  // 143 SrvDoMissileCircleWaveAlt
-    nullptr,  // 144 SrvDoSummonTrio
+    SrvDoSummonTrio,  // 144
     SrvDoPeriodicBlast,  // 145
     nullptr,  // 146 SrvDoPeriodicMissile
     nullptr,  // 147 SrvDoFollowOwner
     nullptr,  // 148 SrvDoComponentMissileA
     nullptr,  // 149 SrvDoComponentMissileB
     nullptr,  // 150 SrvDoShieldStrike
-    nullptr,  // 151 SrvDoMissileFromTarget
+    SrvDoMissileFromTarget,  // 151
     nullptr,  // 152 SrvDoMonsterChannelMissile2
     nullptr,  // 153
     nullptr,  // 154
@@ -511,9 +512,9 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
 
 constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
     nullptr,  // 0
-    nullptr,  // 1 SrvEventReturnFire
-    nullptr,  // 2 SrvEventFreezeAttacker
-    nullptr,  // 3 SrvEventElementalRetort
+    SrvEventReturnFire,  // 1
+    SrvEventFreezeAttacker,  // 2
+    SrvEventElementalRetort,  // 3
     SrvEventReflectDamage,  // 4
     SrvEventHealOther,  // 5
     SrvEventReturnDamage,  // 6
@@ -534,7 +535,7 @@ constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
     SrvEventCastSkillWhenStruck,  // 21
     SrvEventAbsorbPhysical,  // 22
     SrvEventLifeSteal,  // 23
-    nullptr,  // 24 SrvEventManaAbsorb
+    SrvEventManaAbsorb,  // 24
     SrvEventAbsorbElemental,  // 25
     SrvEventOwnerPaysDamage,  // 26
     SrvEventSlowTarget,  // 27
