@@ -505,7 +505,7 @@ i32 SrvDoSummonTrio(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   if (!game || !unit || !row) return 0;
   i32 mode = 1;
   const i32 monster = SkillsGetSummonMonster(unit, skillId, level, &mode);
-  if (monster < 0 || !sgptDataTables || row->nPettype < 0 || row->nPettype >= sgptDataTables->nNumPetType) return 0;
+  if (monster < 0 || !sgptDataTables || row->nPettype >= sgptDataTables->nNumPetType) return 0;
   i32 x = 0, y = 0;
   if (!UnitGetRoom(unit) || !SkillsGetTargetPoint(game, unit, &x, &y) || !PointOutsideTown(unit, x, y)) return 0;
   Unit* owner = unit;

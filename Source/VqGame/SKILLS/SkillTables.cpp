@@ -22,6 +22,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/SKILLS/SkillAma.h"
 #include "VqGame/SKILLS/SkillAssassin.h"
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillItem.h"
@@ -227,13 +228,13 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     SrvStAttack,  // 1
     SrvStFixedDamageHit,  // 2
     SrvStPickOwnPet,  // 3
-    nullptr,  // 4 SrvStAmaRequireAmmo
-    nullptr,  // 5 SrvStRequireTargetUnit
-    nullptr,  // 6 SrvStStrikeNoToHit
-    nullptr,  // 7 SrvStWeaponStrikeWear
-    nullptr,  // 8 SrvStCountRangedTargets
-    nullptr,  // 9 SrvStCountMeleeTargets
-    nullptr,  // 10 SrvStElementStrike
+    SrvStAmaRequireAmmo,  // 4
+    SrvStRequireTargetUnit,  // 5
+    SrvStStrikeNoToHit,  // 6
+    SrvStWeaponStrikeWear,  // 7
+    SrvStCountRangedTargets,  // 8
+    SrvStCountMeleeTargets,  // 9
+    SrvStElementStrike,  // 10
     SrvStChannelledMissile,  // 11
     SrvStTargetInAuraRange,  // 12
     SrvStResetTargetCycle,  // 13
@@ -260,7 +261,7 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     nullptr,  // 34 SrvStRequireUsableCorpse
     nullptr,  // 35 SrvStElementalStrike
     nullptr,  // 36 SrvStHasShield
-    nullptr,  // 37 SrvStPickMeleeTarget
+    SrvStPickMeleeTarget,  // 37
     nullptr,  // 38 SrvStSpinStart
     nullptr,  // 39 SrvStStrikeWithTimedSelfState
     nullptr,  // 40 SrvStLeapStart
@@ -323,17 +324,17 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoThrow,  // 3
     SrvDoUnsummonPet,  // 4
     SrvDoThrowOtherHand,  // 5
-    nullptr,  // 6 SrvDoStateInRadius
-    nullptr,  // 7 SrvDoStrike
-    nullptr,  // 8 SrvDoMissileFan
+    SrvDoStateInRadius,  // 6
+    SrvDoStrike,  // 7
+    SrvDoMissileFan,  // 8
     nullptr,  // 9 SrvDoAlternateStrikes
-    nullptr,  // 10 SrvDoWeaponMissile
-    nullptr,  // 11 SrvDoMissileBurstPastTarget
-    nullptr,  // 12 SrvDoChainMissileStrikes
-    nullptr,  // 13 SrvDoChainMeleeStrikes
-    nullptr,  // 14 SrvDoMissileFromTargetToNext
-    nullptr,  // 15 SrvDoSummonDecoy
-    nullptr,  // 16 SrvDoSummonFighter
+    SrvDoWeaponMissile,  // 10
+    SrvDoMissileBurstPastTarget,  // 11
+    SrvDoChainMissileStrikes,  // 12
+    SrvDoChainMeleeStrikes,  // 13
+    SrvDoMissileFromTargetToNext,  // 14
+    SrvDoSummonDecoy,  // 15
+    SrvDoSummonFighter,  // 16
     SrvDoWanderingMissiles,  // 17
     SrvDoSelfStateWithHooks,  // 18
     SrvDoChannelPulse,  // 19

@@ -36,6 +36,7 @@
 #include "VqGame/SKILLS/SkillAssassin.h"
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillItem.h"
+#include "VqGame/SKILLS/SkillAma.h"
 #include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/SkillSor.h"
 #include "VqGame/SKILLS/SkillTables.h"
@@ -135,7 +136,10 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
                 {SrvStPrepareSkillHit, 16}, {SrvStRevivableCorpse, 21}, {SrvStItemOnGround, 20},
                 {SrvStHitAndRemember, 56}, {SrvStHostileTargetOutsideTown, 22}, {SrvStTargetInRange, 23},
                 {SrvStTargetUnit, 25}, {SrvStStateBuff, 28}, {SrvStChannelledMissile, 11},
-                {SrvStTargetInAuraRange, 12}, {SrvStResetTargetCycle, 13}, {SrvStTargetPointOutsideTown, 14}};
+                {SrvStTargetInAuraRange, 12}, {SrvStResetTargetCycle, 13}, {SrvStTargetPointOutsideTown, 14},
+                {SrvStAmaRequireAmmo, 4}, {SrvStRequireTargetUnit, 5}, {SrvStStrikeNoToHit, 6},
+                {SrvStWeaponStrikeWear, 7}, {SrvStCountRangedTargets, 8}, {SrvStCountMeleeTargets, 9},
+                {SrvStElementStrike, 10}, {SrvStPickMeleeTarget, 37}};
   const struct {
     SrvDoFunc fn;
     i32 row;
@@ -151,7 +155,10 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
              {SrvDoLifePercentDamage, 20}, {SrvDoRemoteInteract, 21}, {SrvDoNova, 22},
              {SrvDoPassiveStateWithHooks, 23}, {SrvDoMissileWall, 24}, {SrvDoAllyStateStats, 25},
              {SrvDoMissileWithField1, 26}, {SrvDoTeleport, 27}, {SrvDoPlaceMissile, 28},
-             {SrvDoStrikeNextTarget, 29}, {SrvDoSummonTrio, 144}, {SrvDoMissileFromTarget, 151}};
+             {SrvDoStrikeNextTarget, 29}, {SrvDoSummonTrio, 144}, {SrvDoMissileFromTarget, 151},
+             {SrvDoStateInRadius, 6}, {SrvDoStrike, 7}, {SrvDoMissileFan, 8}, {SrvDoWeaponMissile, 10},
+             {SrvDoMissileBurstPastTarget, 11}, {SrvDoChainMissileStrikes, 12}, {SrvDoChainMeleeStrikes, 13},
+             {SrvDoMissileFromTargetToNext, 14}, {SrvDoSummonDecoy, 15}, {SrvDoSummonFighter, 16}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
@@ -172,7 +179,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
   EXPECT_EQ(SrvEventFuncTable[4], &SrvEventReflectDamage);
   EXPECT_EQ(SrvEventFuncTable[23], &SrvEventLifeSteal);
-  EXPECT_EQ(filled, 93) << "every other row waits for its class or item code";
+  EXPECT_EQ(filled, 111) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }
