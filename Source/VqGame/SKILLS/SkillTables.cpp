@@ -22,6 +22,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/SKILLS/SkilPal.h"
 #include "VqGame/SKILLS/SkillAma.h"
 #include "VqGame/SKILLS/SkillAssassin.h"
 #include "VqGame/SKILLS/SkillDruid.h"
@@ -253,14 +254,14 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     nullptr,  // 26 SrvStChannelMissile
     nullptr,  // 27 SrvStFinishingStrike
     SrvStStateBuff,  // 28
-    nullptr,  // 29 SrvStWeaponHit
+    SrvStWeaponHit,  // 29
     nullptr,  // 30
     nullptr,  // 31 SrvStCharge
     nullptr,  // 32 SrvStStrikeWithSelfState
     nullptr,  // 33 SrvStRequireValuedCorpse
     nullptr,  // 34 SrvStRequireUsableCorpse
-    nullptr,  // 35 SrvStElementalStrike
-    nullptr,  // 36 SrvStHasShield
+    SrvStElementalStrike,  // 35
+    SrvStHasShield,  // 36
     SrvStPickMeleeTarget,  // 37
     nullptr,  // 38 SrvStSpinStart
     nullptr,  // 39 SrvStStrikeWithTimedSelfState
@@ -382,25 +383,25 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoConvertCurse,  // 61
     SrvDoSummonRing,  // 62
     SrvDoCorpseMissiles,  // 63
-    nullptr,  // 64 SrvDoSacrificeHit
-    nullptr,  // 65 SrvDoAura
-    nullptr,  // 66 SrvDoDamageAura
+    SrvDoSacrificeHit,  // 64
+    SrvDoAura,  // 65
+    SrvDoDamageAura,  // 66
     nullptr,  // 67 SrvDoCharge
     nullptr,  // 68 SrvDoNovaWithState
     nullptr,  // 69 SrvDoFindPotion
     nullptr,  // 70 SrvDoStrikeNextTarget
     nullptr,  // 71 SrvDoTaunt
     nullptr,  // 72 SrvDoFindItem
-    nullptr,  // 73 SrvDoSkillMissile
+    SrvDoSkillMissile,  // 73
     nullptr,  // 74 SrvDoThrowWeaponMissile
     nullptr,  // 75 SrvDoCorpseMissile
     nullptr,  // 76 SrvDoSpinStep
     nullptr,  // 77 SrvDoLeap
     nullptr,  // 78 SrvDoLeapAttack
-    nullptr,  // 79 SrvDoConvert
-    nullptr,  // 80 SrvDoMissileAtTarget
-    nullptr,  // 81 SrvDoColdAura
-    nullptr,  // 82 SrvDoCorpseHealAura
+    SrvDoConvert,  // 79
+    SrvDoMissileAtTarget,  // 80
+    SrvDoColdAura,  // 81
+    SrvDoCorpseHealAura,  // 82
     nullptr,  // 83 SrvDoStrikeAndRearm
     nullptr,  // 84 SrvDoSpawnBroodAndDie
     nullptr,  // 85 SrvDoFamilyMissile

@@ -36,6 +36,7 @@
 #include "VqGame/SKILLS/SkillAssassin.h"
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillItem.h"
+#include "VqGame/SKILLS/SkilPal.h"
 #include "VqGame/SKILLS/SkillAma.h"
 #include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/SkillSor.h"
@@ -139,7 +140,8 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
                 {SrvStTargetInAuraRange, 12}, {SrvStResetTargetCycle, 13}, {SrvStTargetPointOutsideTown, 14},
                 {SrvStAmaRequireAmmo, 4}, {SrvStRequireTargetUnit, 5}, {SrvStStrikeNoToHit, 6},
                 {SrvStWeaponStrikeWear, 7}, {SrvStCountRangedTargets, 8}, {SrvStCountMeleeTargets, 9},
-                {SrvStElementStrike, 10}, {SrvStPickMeleeTarget, 37}};
+                {SrvStElementStrike, 10}, {SrvStPickMeleeTarget, 37}, {SrvStWeaponHit, 29},
+                {SrvStElementalStrike, 35}, {SrvStHasShield, 36}};
   const struct {
     SrvDoFunc fn;
     i32 row;
@@ -158,7 +160,9 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
              {SrvDoStrikeNextTarget, 29}, {SrvDoSummonTrio, 144}, {SrvDoMissileFromTarget, 151},
              {SrvDoStateInRadius, 6}, {SrvDoStrike, 7}, {SrvDoMissileFan, 8}, {SrvDoWeaponMissile, 10},
              {SrvDoMissileBurstPastTarget, 11}, {SrvDoChainMissileStrikes, 12}, {SrvDoChainMeleeStrikes, 13},
-             {SrvDoMissileFromTargetToNext, 14}, {SrvDoSummonDecoy, 15}, {SrvDoSummonFighter, 16}};
+             {SrvDoMissileFromTargetToNext, 14}, {SrvDoSummonDecoy, 15}, {SrvDoSummonFighter, 16},
+             {SrvDoSacrificeHit, 64}, {SrvDoAura, 65}, {SrvDoDamageAura, 66}, {SrvDoSkillMissile, 73},
+             {SrvDoConvert, 79}, {SrvDoMissileAtTarget, 80}, {SrvDoColdAura, 81}, {SrvDoCorpseHealAura, 82}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
@@ -179,7 +183,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
   EXPECT_EQ(SrvEventFuncTable[4], &SrvEventReflectDamage);
   EXPECT_EQ(SrvEventFuncTable[23], &SrvEventLifeSteal);
-  EXPECT_EQ(filled, 111) << "every other row waits for its class or item code";
+  EXPECT_EQ(filled, 122) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }
