@@ -180,4 +180,50 @@ TEST_F(PaladinSkills, AConvertedMonsterIsScaledDownAndGivenBack) {
   EXPECT_EQ(StatsGetUnitStat(m, kStatLife, 0), 300 * 256);
 }
 
+using AuraPulses = PaladinSkills;
+
+// Held in the right hand, the aura's pulse event lays its state on the
+// caster and the monster beside her, each pulse renewing it to one frame
+// past the next; put away, both states end one frame after the pulse that
+// did not come.
+TEST_F(AuraPulses, ARightHandAuraIsRenewedEachPulseAndFadesAfterASwitch) {
+  constexpr i32 kAura = 184;  // perdelay 25, aurastatcalc1 lvl*2
+  SkillsRecord* aura = DataTablesGetSkillsRecord(kAura);
+  ASSERT_NE(aura, nullptr);
+  srvtest::Keep<SkillsRecord> keep(aura);
+  Lines({"new P player 1", "skill P 184 2", "hand P right 184", "new M monster 0"});
+  Unit* p = U("P");
+  Unit* m = U("M");
+  ASSERT_TRUE(m_session->World().MoveTo(m, UnitGetX(p) + 2, UnitGetY(p)));
+  aura->nSrvdofunc = 65;
+  aura->nAurastat1 = 2;  // dexterity: stat 0 is never an aura's
+  aura->nAuratargetstate = kTargetState;
+  aura->nAurafilter = 0;
+  aura->nMana = 0;
+  aura->nAurarangecalc = ParamReading(p, kAura, &aura->nParam3);
+  aura->nParam3 = 10;
+  const i32 own = aura->nAurastate;
+  Lines({"frames " + std::to_string(100 - Game()->nFrame), "aura P 184", "frames 2"});
+  const struct {
+    i32 frames;
+    bool on;
+    i32 expiry;
+  } steps[] = {{0, true, 127}, {25, true, 152}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.expiry);
+    Lines({"frames " + std::to_string(s.frames)});
+    for (Unit* u : {p, m}) {
+      StatList* list = StatsGetListWithState(u, u == p ? own : kTargetState);
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(StatsListGetExpireFrame(list), s.expiry);
+      EXPECT_EQ(StatsListGetStat(list, 2, 0), 4) << "level 2 doubled";
+    }
+  }
+  Lines({"hand P right 0", "frames 24"});
+  EXPECT_TRUE(UnitHasState(m, kTargetState)) << "until one frame past the missed pulse";
+  Lines({"frames 3"});
+  EXPECT_FALSE(UnitHasState(p, own));
+  EXPECT_FALSE(UnitHasState(m, kTargetState));
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/SkillSor.h"
 #include "VqGame/SKILLS/Skills.h"
+#include "VqGame/UNIT/SUnitEvent.h"
 
 namespace {
 
@@ -348,6 +349,54 @@ TEST_F(SorceressSkills, AWalkingStateDropsATrail) {
     EXPECT_EQ(made.size(), moved ? 1u : 0u);
     for (Unit* m : made) SUnitRemove(Game(), m);
   }
+}
+
+i32 HooksKeyed(Unit* u, i32 state) {
+  i32 n = 0;
+  for (EventHook* h = u->ptEventHooks; h; h = h->pNext) n += h->nKey1 == 1 && h->nKey2 == state;
+  return n;
+}
+
+// The self state registers its hooks keyed by the state, once however often
+// it is cast, and they go with the state; the retort hook then burns the
+// attacker with the skill's fire.
+TEST_F(SorceressSkills, ASelfStatesHooksLiveAndDieWithIt) {
+  Lines({"new P player 0", "new M monster 0", "stat M 7 1000000", "stat M 6 1000000"});
+  Unit* p = U("P");
+  Unit* m = U("M");
+  ASSERT_TRUE(m_session->World().MoveTo(m, UnitGetX(p) + 1, UnitGetY(p)));
+  SkillsRecord* row = Skill180();
+  ASSERT_NE(row, nullptr);
+  constexpr i32 kState = 10, kStruck = 2, kRetortRow = 3;
+  srvtest::Keep<i16> state(&row->nAurastate), stat1(&row->nAurastat1), ev1(&row->nAuraevent1),
+      ev2(&row->nAuraevent2), f1(&row->nAuraeventfunc1), pass1(&row->nPassivestat1);
+  srvtest::Keep<i32> len(&row->nAuralencalc), p3(&row->nParam3), emin(&row->nEMin), emax(&row->nEMax);
+  srvtest::Keep<u8> etype(&row->nEType);
+  row->nAurastate = kState;
+  row->nAurastat1 = -1;
+  row->nPassivestat1 = -1;
+  row->nAuraevent1 = kStruck;
+  row->nAuraevent2 = -1;
+  row->nAuraeventfunc1 = kRetortRow;
+  row->nAuralencalc = ParamReading(p, kSkill, &row->nParam3);
+  row->nParam3 = 5;
+  row->nEType = 1;
+  row->nEMin = row->nEMax = 40;
+  for (i32 cast = 0; cast < 2; ++cast) {
+    ASSERT_EQ(SrvDoSelfStateWithHooks(Game(), p, kSkill, 1), 1);
+    EXPECT_EQ(HooksKeyed(p, kState), 1) << "cast " << cast;
+  }
+  StatList* list = StatsGetListWithState(p, kState);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(StatsListGetStat(list, 350, 0), kSkill);
+  const i32 before = StatsGetUnitStat(m, 6, 0);
+  DamageRecord hit{};
+  hit.nDam = 256;
+  SUnitEventTrigger(Game(), kStruck, p, m, &hit);
+  EXPECT_LT(StatsGetUnitStat(m, 6, 0), before) << "the attacker took the retort";
+  Run("frames 7");
+  EXPECT_FALSE(UnitHasState(p, kState));
+  EXPECT_EQ(HooksKeyed(p, kState), 0);
 }
 
 }  // namespace
