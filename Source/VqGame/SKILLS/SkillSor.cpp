@@ -102,11 +102,12 @@ void MarkSkill(StatList* list, i32 skillId, i32 level) {
   StatsListSetStatValue(list, kStatStateLevel, level, 0);
 }
 
-StatList* SelfState(const SkillsRecord* row, Unit* unit, i32 skillId, i32 level,
-                    void (*end)(Unit*, i32, StatList*)) {
+// The row's "aurastate" for "auralencalc" frames on the target.
+StatList* StateOn(const SkillsRecord* row, Unit* unit, Unit* target, i32 skillId, i32 level,
+                  void (*end)(Unit*, i32, StatList*)) {
   TimedStateParams p{};
   p.pSource = unit;
-  p.pTarget = unit;
+  p.pTarget = target;
   p.nSkill = skillId;
   p.nLevel = level;
   p.nDuration = SkillsEvalCalc(unit, row->nAuralencalc, skillId, level);
@@ -114,6 +115,11 @@ StatList* SelfState(const SkillsRecord* row, Unit* unit, i32 skillId, i32 level,
   p.nState = row->nAurastate;
   p.pfnEnd = end;
   return SkillsSetUnitStateStats(&p);
+}
+
+StatList* SelfState(const SkillsRecord* row, Unit* unit, i32 skillId, i32 level,
+                    void (*end)(Unit*, i32, StatList*)) {
+  return StateOn(row, unit, unit, skillId, level, end);
 }
 
 // The skill's three hooks keyed (1, state), the old ones of the state
@@ -403,15 +409,7 @@ i32 SrvDoAllyStateStats(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   if (row->nAurastat1 != -1 && !ValidStat(row->nAurastat1)) return 0;
   Unit* target = SUnitGetTargetUnit(game, unit);
   if (!target || !SUnitsAreAllies(unit, target)) target = unit;
-  TimedStateParams p{};
-  p.pSource = unit;
-  p.pTarget = target;
-  p.nSkill = skillId;
-  p.nLevel = level;
-  p.nDuration = SkillsEvalCalc(unit, row->nAuralencalc, skillId, level);
-  p.nStat = -1;
-  p.nState = row->nAurastate;
-  StatList* list = SkillsSetUnitStateStats(&p);
+  StatList* list = StateOn(row, unit, target, skillId, level, nullptr);
   if (!list) return 0;
   const i16 stats[] = {row->nAurastat1, row->nAurastat2, row->nAurastat3, row->nAurastat4, row->nAurastat5, row->nAurastat6};
   const i32 calcs[] = {row->nAurastatcalc1, row->nAurastatcalc2, row->nAurastatcalc3,

@@ -24,12 +24,6 @@ class AmazonSkills : public MissileKit {
     EXPECT_NE(row, nullptr);
     return row;
   }
-  Skill* UseSkill(Unit* u) {
-    Skill* s = SkillsGetSkillByIdAndOwner(u, kSkill, -1);
-    EXPECT_NE(s, nullptr);
-    UnitSetUsedSkill(u, s);
-    return s;
-  }
   // Monsters N1..Nn (at most 8) on the squares next to the caster.
   void Around(Unit* caster, i32 n) {
     static constexpr i32 kRing[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
@@ -39,21 +33,6 @@ class AmazonSkills : public MissileKit {
       ASSERT_TRUE(m_session->World().MoveTo(U(name), UnitGetX(caster) + 2 * kRing[i - 1][0],
                                             UnitGetY(caster) + 2 * kRing[i - 1][1]));
     }
-  }
-  // The missiles alive after a frame, in the order they were made.
-  std::vector<Unit*> Made() {
-    std::vector<Unit*> out;
-    const std::string answer = Run("frames 1");
-    const std::string frame = std::to_string(Game()->nFrame);
-    for (const std::string& l : With(answer, "missile")) {
-      std::istringstream in(l);
-      std::string f, w;
-      u32 id = 0;
-      in >> f >> w >> id;
-      if (Unit* m = f == frame ? SUnitFindUnit(Game(), UNIT_MISSILE, id) : nullptr) out.push_back(m);
-    }
-    std::sort(out.begin(), out.end(), [](Unit* a, Unit* b) { return a->dwUnitId < b->dwUnitId; });
-    return out;
   }
   static void Clear(KGAMEDATA* game, const std::vector<Unit*>& missiles) {
     for (Unit* m : missiles) SUnitRemove(game, m);
@@ -83,7 +62,7 @@ TEST_F(AmazonSkills, RangedStrikesAreCountedBetweenTheirBounds) {
     row->nParam1 = c.hi;
     row->nParam3 = c.lo;
     row->nAurarangecalc = ParamReading(caster, kSkill, &row->nParam1);  // the range reads as the top: enough
-    Skill* used = UseSkill(caster);
+    Skill* used = UseSkill(caster, kSkill);
     ASSERT_EQ(SrvStCountRangedTargets(Game(), caster, kSkill, 1), 1);
     EXPECT_EQ(SkillsGetSkillVar1(used), c.strikes);
     EXPECT_EQ(SkillsGetSkillVar3(used), static_cast<i32>(U("N1")->dwUnitId)) << "the lowest id starts";
@@ -109,7 +88,7 @@ TEST_F(AmazonSkills, AFanFlagsItsOuterMissiles) {
   row->nParam3 = 3;
   PathSetTargetCoords(static_cast<UnitPath*>(p->hPath), UnitGetX(p) + 10, UnitGetY(p));
   ASSERT_EQ(SrvDoMissileFan(Game(), p, kSkill, 1), 1);
-  std::vector<Unit*> made = Made();
+  std::vector<Unit*> made = MissilesAfterAFrame();
   ASSERT_EQ(made.size(), 5u);
   std::vector<bool> flagged;
   for (Unit* m : made) flagged.push_back((MissileGetFlags(m) & MISSILEDATA_FLAG_SPECIAL) != 0);
@@ -124,7 +103,7 @@ TEST_F(AmazonSkills, AFanFlagsItsOuterMissiles) {
     row->nParam1 = n;
     row->nParam3 = m;
     ASSERT_EQ(SrvDoMissileFan(Game(), p, kSkill, 1), 1);
-    made = Made();
+    made = MissilesAfterAFrame();
     i32 plainMade = 0;
     for (Unit* u : made) plainMade += (MissileGetFlags(u) & MISSILEDATA_FLAG_SPECIAL) == 0;
     EXPECT_EQ(static_cast<i32>(made.size()), count);
@@ -135,7 +114,7 @@ TEST_F(AmazonSkills, AFanFlagsItsOuterMissiles) {
   row->nParam1 = 3;
   PathSetTargetCoords(static_cast<UnitPath*>(p->hPath), UnitGetX(p), UnitGetY(p));
   ASSERT_EQ(SrvDoMissileFan(Game(), p, kSkill, 1), 1);
-  made = Made();
+  made = MissilesAfterAFrame();
   for (Unit* m : made) {
     auto* path = static_cast<UnitPath*>(m->hPath);
     EXPECT_LE(std::abs(PathGetTargetX(path) - UnitGetX(p)), 1);
@@ -152,7 +131,7 @@ TEST_F(AmazonSkills, AChainEndsOnItsLastStrike) {
   Unit* p = U("P");
   SkillsRecord* row = Skill180();
   ASSERT_NE(row, nullptr);
-  Skill* used = UseSkill(p);
+  Skill* used = UseSkill(p, kSkill);
   srvtest::Keep<i16> a(&row->nSrvmissilea), b(&row->nSrvmissileb);
   srvtest::Keep<i32> rr(&row->nAurarangecalc), p3(&row->nParam3);
   row->nSrvmissilea = static_cast<i16>(Row("arrow"));
@@ -172,7 +151,7 @@ TEST_F(AmazonSkills, AChainEndsOnItsLastStrike) {
     EXPECT_EQ(SrvDoChainMissileStrikes(Game(), p, kSkill, 1), c.result);
     EXPECT_EQ(SkillsGetSkillVar1(used), c.leftAfter);
     EXPECT_EQ(SkillsGetSkillVar3(used) != static_cast<i32>(m1->dwUnitId), c.nextNamed);
-    const std::vector<Unit*> made = Made();
+    const std::vector<Unit*> made = MissilesAfterAFrame();
     EXPECT_EQ(made.size(), c.left > 0 ? 1u : 0u);
     Clear(Game(), made);
   }
@@ -219,7 +198,7 @@ TEST_F(AmazonSkills, AWeaponMissileCarriesItsAim) {
   row->nSrvmissileb = -1;
   PathSetTargetCoords(static_cast<UnitPath*>(p->hPath), UnitGetX(p) + 5, UnitGetY(p) - 3);
   ASSERT_EQ(SrvDoWeaponMissile(Game(), p, kSkill, 1), 1);
-  std::vector<Unit*> made = Made();
+  std::vector<Unit*> made = MissilesAfterAFrame();
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(MissileGetUserValue1(made[0]), 2u);
   EXPECT_EQ(MissileGetUserValue2(made[0]), (0xFFFDu << 16) + 5u);
@@ -227,7 +206,7 @@ TEST_F(AmazonSkills, AWeaponMissileCarriesItsAim) {
   // Aimed past what a missile may reach: none is made, the row still acts.
   PathSetTargetCoords(static_cast<UnitPath*>(p->hPath), UnitGetX(p) + 30000, UnitGetY(p));
   EXPECT_EQ(SrvDoWeaponMissile(Game(), p, kSkill, 1), 1);
-  EXPECT_TRUE(Made().empty());
+  EXPECT_TRUE(MissilesAfterAFrame().empty());
 }
 
 }  // namespace

@@ -27,27 +27,6 @@ class SorceressSkills : public MissileKit {
     EXPECT_NE(row, nullptr);
     return row;
   }
-  // The missiles alive after one more frame, by id.
-  std::vector<Unit*> MissilesAfterAFrame() {
-    std::vector<Unit*> out;
-    const std::string answer = Run("frames 1");
-      const std::string frame = std::to_string(Game()->nFrame);
-    for (const std::string& l : With(answer, "missile")) {
-      std::istringstream in(l);
-      std::string f, w;
-      u32 id = 0;
-      in >> f >> w >> id;
-      if (f != frame) continue;
-      if (Unit* m = SUnitFindUnit(Game(), UNIT_MISSILE, id)) out.push_back(m);
-    }
-    return out;
-  }
-  Skill* UseSkill(Unit* u) {
-    Skill* s = SkillsGetSkillByIdAndOwner(u, kSkill, -1);
-    EXPECT_NE(s, nullptr);
-    UnitSetUsedSkill(u, s);
-    return s;
-  }
   void AimAt(Unit* u, i32 x, i32 y) { PathSetTargetCoords(static_cast<UnitPath*>(u->hPath), x, y); }
 };
 
@@ -241,7 +220,7 @@ TEST_F(SorceressSkills, TheStrikeWalksTheUnitsById) {
   SkillsRecord* row = Skill180();
   ASSERT_NE(row, nullptr);
   Lines({"skill P 180 1"});
-  Skill* used = UseSkill(p);
+  Skill* used = UseSkill(p, kSkill);
   constexpr i32 kState = 10;
   srvtest::Keep<i16> a(&row->nSrvmissilea), state(&row->nAurastate);
   srvtest::Keep<i32> p7(&row->nParam7), len(&row->nAuralencalc), p3(&row->nParam3);
@@ -302,7 +281,7 @@ TEST_F(SorceressSkills, AChannelFiresFromItsSecondPulse) {
   Unit* p = U("P");
   SkillsRecord* row = Skill180();
   ASSERT_NE(row, nullptr);
-  UseSkill(p);
+  UseSkill(p, kSkill);
   srvtest::Keep<i16> a(&row->nSrvmissilea), start(&row->nStartmana);
   srvtest::Keep<i32> calc(&row->nCalc1), par(&row->nParam1);
   row->nSrvmissilea = static_cast<i16>(Row("arrow"));
