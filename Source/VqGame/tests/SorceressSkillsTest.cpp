@@ -103,6 +103,7 @@ TEST_F(SorceressSkills, TheLifeFieldTakesAShareAndNeverKills) {
       {100, 100, 10, 30 * 256, 0, 0, 70},  // the minimum is larger
       {50, 100, 50, 0, 0, 50, 50},     // at the threshold: not hit
       {60, 100, 50, 0, 0, 50, 30},     // above it: hit
+      {100, 100, 25, 0, -100, 0, 50},  // nothing to undo at -100: the damage code doubles the 25
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.percent * 1000 + c.resist);
