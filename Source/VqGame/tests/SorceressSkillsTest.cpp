@@ -13,6 +13,9 @@
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/SkillSor.h"
 #include "VqGame/SKILLS/Skills.h"
+#include "VqGame/PLAYER/Pets.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include <memory>
 #include "VqGame/UNIT/SUnitEvent.h"
 
 namespace {
@@ -377,6 +380,42 @@ TEST_F(SorceressSkills, ASelfStatesHooksLiveAndDieWithIt) {
   Run("frames 7");
   EXPECT_FALSE(UnitHasState(p, kState));
   EXPECT_EQ(HooksKeyed(p, kState), 0);
+}
+
+// Three pets around the target point from the summon row on; rows past the
+// end of the monster table are skipped, not made.
+TEST_F(SorceressSkills, TheTrioSkipsRowsPastTheMonsterTable) {
+  SkillsRecord* row = Skill180();
+  ASSERT_NE(row, nullptr);
+  const i32 last = sgptDataTables->nNumMonStats - 1;
+  srvtest::Keep<i16> summon(&row->nSummon);
+  srvtest::Keep<u8> petType(&row->nPettype), mode(&row->nSummode);
+  srvtest::Keep<i32> petMax(&row->nPetmax), par1(&row->nParam1);
+  std::vector<std::unique_ptr<srvtest::Keep<u8>>> spawn;
+  for (const i32 cls : {1, 2, 3, last}) {
+    auto* look = const_cast<MonStats2Record*>(DataTablesGetMonStats2Record(cls));
+    ASSERT_NE(look, nullptr);
+    spawn.push_back(std::make_unique<srvtest::Keep<u8>>(&look->nSpawnCol));
+    look->nSpawnCol = 3;  // every square takes the pet
+  }
+  const struct {
+    i32 first, made;
+  } cases[] = {{1, 3}, {last, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    Open({});
+    Lines({"new P player 0"});
+    Unit* p = U("P");
+    row->nSummon = static_cast<i16>(c.first);
+    row->nPettype = 2;
+    row->nSummode = 1;
+    row->nPetmax = ParamReading(p, kSkill, &row->nParam1);
+    row->nParam1 = 5;
+    AimAt(p, UnitGetX(p) + 4, UnitGetY(p));
+    const i32 before = PlayerPetsCountAll(p);
+    EXPECT_EQ(SrvDoSummonTrio(Game(), p, kSkill, 1), 1);
+    EXPECT_EQ(PlayerPetsCountAll(p), before + c.made);
+  }
 }
 
 }  // namespace
