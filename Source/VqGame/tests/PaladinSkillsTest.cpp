@@ -5,6 +5,7 @@
 #include "MissileKit.h"
 
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
@@ -178,6 +179,32 @@ TEST_F(PaladinSkills, AConvertedMonsterIsScaledDownAndGivenBack) {
   EXPECT_EQ(StatsGetUnitStat(m, kStatLevel, 0), 30);
   EXPECT_EQ(StatsGetUnitBaseStat(m, kStatMaxLife, 0), 300 * 256);
   EXPECT_EQ(StatsGetUnitStat(m, kStatLife, 0), 300 * 256);
+}
+
+// A healing corpse is eaten for calc2 life and calc3 mana, each capped at
+// its maximum, and is marked so the searches pass it by; a living monster
+// is no corpse.
+TEST_F(PaladinSkills, ACorpseIsEatenOnceForLifeAndMana) {
+  Lines({"new P player 0", "new M monster 0", "stat P 7 25600", "stat P 6 2560", "stat P 9 2560", "stat P 8 0"});
+  Unit* p = U("P");
+  Unit* m = U("M");
+  auto* look = const_cast<MonStats2Record*>(DataTablesGetMonStats2Record(static_cast<i32>(m->dwClassId)));
+  ASSERT_NE(look, nullptr);
+  srvtest::Keep<u32> flags(&look->dwFlags);
+  look->dwFlags |= 1u << 7;  // its corpse can be chosen
+  Formulas(p);
+  m_row->nCalc2 = m_first;
+  m_row->nCalc3 = m_third;
+  m_row->nParam1 = 30;  // life points
+  m_row->nParam3 = 50;  // mana points, more than the maximum of 10
+  EXPECT_EQ(SkillsConsumeCorpseHeal(Game(), p, m, kSkill, 1, 1), 0) << "alive";
+  SUnitDmgKillUnit(Game(), m, p, 1);
+  m->dwMode = 12;  // its death played out: the corpse lies
+  EXPECT_EQ(SkillsConsumeCorpseHeal(Game(), p, m, kSkill, 1, 1), 1);
+  EXPECT_EQ(StatsGetUnitStat(p, kStatLife, 0), 40 * 256);
+  EXPECT_EQ(StatsGetUnitStat(p, kStatMana, 0), 10 * 256);
+  EXPECT_TRUE(UnitHasState(m, 99));
+  EXPECT_EQ(m->dwFlags & 0x6u, 0u);
 }
 
 using AuraPulses = PaladinSkills;
