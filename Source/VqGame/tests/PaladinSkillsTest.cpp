@@ -184,7 +184,7 @@ TEST_F(PaladinSkills, AConvertedMonsterIsScaledDownAndGivenBack) {
 // A healing corpse is eaten for calc2 life and calc3 mana, each capped at
 // its maximum, and is marked so the searches pass it by; a living monster
 // is no corpse.
-TEST_F(PaladinSkills, ACorpseIsEatenOnceForLifeAndMana) {
+TEST_F(PaladinSkills, ACorpseIsEatenForLifeAndMana) {
   Lines({"new P player 0", "new M monster 0", "stat P 7 25600", "stat P 6 2560", "stat P 9 2560", "stat P 8 0"});
   Unit* p = U("P");
   Unit* m = U("M");
