@@ -22,10 +22,13 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/SKILLS/SkilPal.h"
+#include "VqGame/SKILLS/SkillAma.h"
 #include "VqGame/SKILLS/SkillAssassin.h"
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillItem.h"
 #include "VqGame/SKILLS/SkillNec.h"
+#include "VqGame/SKILLS/SkillSor.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -226,17 +229,17 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     SrvStAttack,  // 1
     SrvStFixedDamageHit,  // 2
     SrvStPickOwnPet,  // 3
-    nullptr,  // 4 SrvStAmaRequireAmmo
-    nullptr,  // 5 SrvStRequireTargetUnit
-    nullptr,  // 6 SrvStStrikeNoToHit
-    nullptr,  // 7 SrvStWeaponStrikeWear
-    nullptr,  // 8 SrvStCountRangedTargets
-    nullptr,  // 9 SrvStCountMeleeTargets
-    nullptr,  // 10 SrvStElementStrike
-    nullptr,  // 11 SrvStChannelledMissile
-    nullptr,  // 12 SrvStTargetInAuraRange
-    nullptr,  // 13 SrvStResetTargetCycle
-    nullptr,  // 14 SrvStTargetPointOutsideTown
+    SrvStAmaRequireAmmo,  // 4
+    SrvStRequireTargetUnit,  // 5
+    SrvStStrikeNoToHit,  // 6
+    SrvStWeaponStrikeWear,  // 7
+    SrvStCountRangedTargets,  // 8
+    SrvStCountMeleeTargets,  // 9
+    SrvStElementStrike,  // 10
+    SrvStChannelledMissile,  // 11
+    SrvStTargetInAuraRange,  // 12
+    SrvStResetTargetCycle,  // 13
+    SrvStTargetPointOutsideTown,  // 14
     SrvStCorpseTarget,  // 15
     SrvStPrepareSkillHit,  // 16
     SrvStUsableCorpse,  // 17
@@ -251,15 +254,15 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     nullptr,  // 26 SrvStChannelMissile
     nullptr,  // 27 SrvStFinishingStrike
     SrvStStateBuff,  // 28
-    nullptr,  // 29 SrvStWeaponHit
+    SrvStWeaponHit,  // 29
     nullptr,  // 30
     nullptr,  // 31 SrvStCharge
     nullptr,  // 32 SrvStStrikeWithSelfState
     nullptr,  // 33 SrvStRequireValuedCorpse
     nullptr,  // 34 SrvStRequireUsableCorpse
-    nullptr,  // 35 SrvStElementalStrike
-    nullptr,  // 36 SrvStHasShield
-    nullptr,  // 37 SrvStPickMeleeTarget
+    SrvStElementalStrike,  // 35
+    SrvStHasShield,  // 36
+    SrvStPickMeleeTarget,  // 37
     nullptr,  // 38 SrvStSpinStart
     nullptr,  // 39 SrvStStrikeWithTimedSelfState
     nullptr,  // 40 SrvStLeapStart
@@ -322,30 +325,30 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoThrow,  // 3
     SrvDoUnsummonPet,  // 4
     SrvDoThrowOtherHand,  // 5
-    nullptr,  // 6 SrvDoStateInRadius
-    nullptr,  // 7 SrvDoStrike
-    nullptr,  // 8 SrvDoMissileFan
+    SrvDoStateInRadius,  // 6
+    SrvDoStrike,  // 7
+    SrvDoMissileFan,  // 8
     nullptr,  // 9 SrvDoAlternateStrikes
-    nullptr,  // 10 SrvDoWeaponMissile
-    nullptr,  // 11 SrvDoMissileBurstPastTarget
-    nullptr,  // 12 SrvDoChainMissileStrikes
-    nullptr,  // 13 SrvDoChainMeleeStrikes
-    nullptr,  // 14 SrvDoMissileFromTargetToNext
-    nullptr,  // 15 SrvDoSummonDecoy
-    nullptr,  // 16 SrvDoSummonFighter
-    nullptr,  // 17 SrvDoWanderingMissiles
-    nullptr,  // 18 SrvDoSelfStateWithHooks
-    nullptr,  // 19 SrvDoChannelPulse
-    nullptr,  // 20 SrvDoLifePercentDamage
-    nullptr,  // 21 SrvDoRemoteInteract
-    nullptr,  // 22 SrvDoNova
-    nullptr,  // 23 SrvDoPassiveStateWithHooks
-    nullptr,  // 24 SrvDoMissileWall
-    nullptr,  // 25 SrvDoAllyStateStats
-    nullptr,  // 26 SrvDoMissileWithField1
-    nullptr,  // 27 SrvDoTeleport
-    nullptr,  // 28 SrvDoPlaceMissile
-    nullptr,  // 29 SrvDoStrikeNextTarget
+    SrvDoWeaponMissile,  // 10
+    SrvDoMissileBurstPastTarget,  // 11
+    SrvDoChainMissileStrikes,  // 12
+    SrvDoChainMeleeStrikes,  // 13
+    SrvDoMissileFromTargetToNext,  // 14
+    SrvDoSummonDecoy,  // 15
+    SrvDoSummonFighter,  // 16
+    SrvDoWanderingMissiles,  // 17
+    SrvDoSelfStateWithHooks,  // 18
+    SrvDoChannelPulse,  // 19
+    SrvDoLifePercentDamage,  // 20
+    SrvDoRemoteInteract,  // 21
+    SrvDoNova,  // 22
+    SrvDoPassiveStateWithHooks,  // 23
+    SrvDoMissileWall,  // 24
+    SrvDoAllyStateStats,  // 25
+    SrvDoMissileWithField1,  // 26
+    SrvDoTeleport,  // 27
+    SrvDoPlaceMissile,  // 28
+    SrvDoStrikeNextTarget,  // 29
     SrvDoCurse,  // 30
     SrvDoSummonFromCorpse,  // 31
     SrvDoResolveHit,  // 32
@@ -380,25 +383,25 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoConvertCurse,  // 61
     SrvDoSummonRing,  // 62
     SrvDoCorpseMissiles,  // 63
-    nullptr,  // 64 SrvDoSacrificeHit
-    nullptr,  // 65 SrvDoAura
-    nullptr,  // 66 SrvDoDamageAura
+    SrvDoSacrificeHit,  // 64
+    SrvDoAura,  // 65
+    SrvDoDamageAura,  // 66
     nullptr,  // 67 SrvDoCharge
     nullptr,  // 68 SrvDoNovaWithState
     nullptr,  // 69 SrvDoFindPotion
     nullptr,  // 70 SrvDoStrikeNextTarget
     nullptr,  // 71 SrvDoTaunt
     nullptr,  // 72 SrvDoFindItem
-    nullptr,  // 73 SrvDoSkillMissile
+    SrvDoSkillMissile,  // 73
     nullptr,  // 74 SrvDoThrowWeaponMissile
     nullptr,  // 75 SrvDoCorpseMissile
     nullptr,  // 76 SrvDoSpinStep
     nullptr,  // 77 SrvDoLeap
     nullptr,  // 78 SrvDoLeapAttack
-    nullptr,  // 79 SrvDoConvert
-    nullptr,  // 80 SrvDoMissileAtTarget
-    nullptr,  // 81 SrvDoColdAura
-    nullptr,  // 82 SrvDoCorpseHealAura
+    SrvDoConvert,  // 79
+    SrvDoMissileAtTarget,  // 80
+    SrvDoColdAura,  // 81
+    SrvDoCorpseHealAura,  // 82
     nullptr,  // 83 SrvDoStrikeAndRearm
     nullptr,  // 84 SrvDoSpawnBroodAndDie
     nullptr,  // 85 SrvDoFamilyMissile
@@ -460,14 +463,14 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 141 SrvDoExplodeCorpsesAround
     nullptr,  // 142 SrvDoSkillAreaHit
     nullptr,  // 143 SrvDoMissileCircleWaveAlt
-    nullptr,  // 144 SrvDoSummonTrio
+    SrvDoSummonTrio,  // 144
     SrvDoPeriodicBlast,  // 145
     nullptr,  // 146 SrvDoPeriodicMissile
     nullptr,  // 147 SrvDoFollowOwner
     nullptr,  // 148 SrvDoComponentMissileA
     nullptr,  // 149 SrvDoComponentMissileB
     nullptr,  // 150 SrvDoShieldStrike
-    nullptr,  // 151 SrvDoMissileFromTarget
+    SrvDoMissileFromTarget,  // 151
     nullptr,  // 152 SrvDoMonsterChannelMissile2
     nullptr,  // 153
     nullptr,  // 154
@@ -511,9 +514,9 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
 
 constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
     nullptr,  // 0
-    nullptr,  // 1 SrvEventReturnFire
-    nullptr,  // 2 SrvEventFreezeAttacker
-    nullptr,  // 3 SrvEventElementalRetort
+    SrvEventReturnFire,  // 1
+    SrvEventFreezeAttacker,  // 2
+    SrvEventElementalRetort,  // 3
     SrvEventReflectDamage,  // 4
     SrvEventHealOther,  // 5
     SrvEventReturnDamage,  // 6
@@ -534,7 +537,7 @@ constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
     SrvEventCastSkillWhenStruck,  // 21
     SrvEventAbsorbPhysical,  // 22
     SrvEventLifeSteal,  // 23
-    nullptr,  // 24 SrvEventManaAbsorb
+    SrvEventManaAbsorb,  // 24
     SrvEventAbsorbElemental,  // 25
     SrvEventOwnerPaysDamage,  // 26
     SrvEventSlowTarget,  // 27

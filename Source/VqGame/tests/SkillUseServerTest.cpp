@@ -36,7 +36,10 @@
 #include "VqGame/SKILLS/SkillAssassin.h"
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillItem.h"
+#include "VqGame/SKILLS/SkilPal.h"
+#include "VqGame/SKILLS/SkillAma.h"
 #include "VqGame/SKILLS/SkillNec.h"
+#include "VqGame/SKILLS/SkillSor.h"
 #include "VqGame/SKILLS/SkillTables.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -133,7 +136,12 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
                 {SrvStCorpseTarget, 15}, {SrvStUsableCorpse, 17},  {SrvStAlways, 18},          {SrvStTargetNotInTown, 19},
                 {SrvStPrepareSkillHit, 16}, {SrvStRevivableCorpse, 21}, {SrvStItemOnGround, 20},
                 {SrvStHitAndRemember, 56}, {SrvStHostileTargetOutsideTown, 22}, {SrvStTargetInRange, 23},
-                {SrvStTargetUnit, 25}, {SrvStStateBuff, 28}};
+                {SrvStTargetUnit, 25}, {SrvStStateBuff, 28}, {SrvStChannelledMissile, 11},
+                {SrvStTargetInAuraRange, 12}, {SrvStResetTargetCycle, 13}, {SrvStTargetPointOutsideTown, 14},
+                {SrvStAmaRequireAmmo, 4}, {SrvStRequireTargetUnit, 5}, {SrvStStrikeNoToHit, 6},
+                {SrvStWeaponStrikeWear, 7}, {SrvStCountRangedTargets, 8}, {SrvStCountMeleeTargets, 9},
+                {SrvStElementStrike, 10}, {SrvStPickMeleeTarget, 37}, {SrvStWeaponHit, 29},
+                {SrvStElementalStrike, 35}, {SrvStHasShield, 36}};
   const struct {
     SrvDoFunc fn;
     i32 row;
@@ -144,7 +152,17 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
              {SrvDoConvertCurse, 61}, {SrvDoSummonFromItem, 57}, {SrvDoUseBookOrScroll, 113},
              {SrvDoSummonWithoutTargetList, 114}, {SrvDoSummonInMode8, 115}, {SrvDoShapeShift, 116},
              {SrvDoSummonAtTargetPoint, 119}, {SrvDoStackingHitBuff, 120}, {SrvDoPeriodicState, 124},
-             {SrvDoPeriodicBlast, 145}, {SrvDoChargeUpStrike, 34}, {SrvDoMissileAtPoint, 40}};
+             {SrvDoPeriodicBlast, 145}, {SrvDoChargeUpStrike, 34}, {SrvDoMissileAtPoint, 40},
+             {SrvDoWanderingMissiles, 17}, {SrvDoSelfStateWithHooks, 18}, {SrvDoChannelPulse, 19},
+             {SrvDoLifePercentDamage, 20}, {SrvDoRemoteInteract, 21}, {SrvDoNova, 22},
+             {SrvDoPassiveStateWithHooks, 23}, {SrvDoMissileWall, 24}, {SrvDoAllyStateStats, 25},
+             {SrvDoMissileWithField1, 26}, {SrvDoTeleport, 27}, {SrvDoPlaceMissile, 28},
+             {SrvDoStrikeNextTarget, 29}, {SrvDoSummonTrio, 144}, {SrvDoMissileFromTarget, 151},
+             {SrvDoStateInRadius, 6}, {SrvDoStrike, 7}, {SrvDoMissileFan, 8}, {SrvDoWeaponMissile, 10},
+             {SrvDoMissileBurstPastTarget, 11}, {SrvDoChainMissileStrikes, 12}, {SrvDoChainMeleeStrikes, 13},
+             {SrvDoMissileFromTargetToNext, 14}, {SrvDoSummonDecoy, 15}, {SrvDoSummonFighter, 16},
+             {SrvDoSacrificeHit, 64}, {SrvDoAura, 65}, {SrvDoDamageAura, 66}, {SrvDoSkillMissile, 73},
+             {SrvDoConvert, 79}, {SrvDoMissileAtTarget, 80}, {SrvDoColdAura, 81}, {SrvDoCorpseHealAura, 82}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
@@ -152,12 +170,12 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   for (SrvDoFunc f : SrvDoFuncTable) filled += f != nullptr;
   for (SrvEventHookFunc f : SrvEventFuncTable) filled += f != nullptr;
   // The item properties' event rows are filled, the necromancer's
-  // reflection, heal, absorb, life steal, owner's payment and slow, and the
-  // druid's elemental absorb; the other class rows wait.
-  for (i32 row = 1; row < 32; ++row)
-    EXPECT_EQ(SrvEventFuncTable[row] != nullptr,
-              (row >= 4 && row <= 23) || row >= 25)
-        << "event row " << row;
+  // reflection, heal, absorb, life steal, owner's payment and slow, the
+  // druid's elemental absorb and the sorceress's answers to an attacker.
+  for (i32 row = 1; row < 32; ++row) EXPECT_NE(SrvEventFuncTable[row], nullptr) << "event row " << row;
+  for (i32 row = 32; row < SKILLS_EVENT_ROWS; ++row) EXPECT_EQ(SrvEventFuncTable[row], nullptr) << "event row " << row;
+  EXPECT_EQ(SrvEventFuncTable[1], &SrvEventReturnFire);
+  EXPECT_EQ(SrvEventFuncTable[24], &SrvEventManaAbsorb);
   EXPECT_EQ(SrvEventFuncTable[25], &SrvEventAbsorbElemental);
   EXPECT_EQ(SrvEventFuncTable[5], &SrvEventHealOther);
   EXPECT_EQ(SrvEventFuncTable[22], &SrvEventAbsorbPhysical);
@@ -165,7 +183,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
   EXPECT_EQ(SrvEventFuncTable[4], &SrvEventReflectDamage);
   EXPECT_EQ(SrvEventFuncTable[23], &SrvEventLifeSteal);
-  EXPECT_EQ(filled, 70) << "every other row waits for its class or item code";
+  EXPECT_EQ(filled, 122) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }
