@@ -3,6 +3,7 @@
 #include <array>
 
 #include "VqCommon/Stats/UnitState.h"
+#include "VqGame/Ai/AiHireling.h"
 #include "VqGame/Ai/AiNpc.h"
 #include "VqGame/Ai/AiThinkBosses.h"
 #include "VqGame/Ai/AiThinkBurrow.h"
@@ -83,14 +84,14 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {2, nullptr, &AiThinkTwoPhaseCaster, nullptr, "AiThinkTwoPhaseCaster", nullptr},  // 57
     {0, nullptr, &AiThinkTownGuardGreeter, nullptr, "AiThinkTownGuardGreeter", nullptr},  // 58
     {1, &AiAssignClearValue3, &AiThinkLeashedFighter, nullptr, "AiThinkLeashedFighter", nullptr},  // 59
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHireling", "hirelings"},  // 60
-    {0, nullptr, &AiThinkDefault, &AiHandOverReassign, "AiThinkPetFollow", "hirelings"},  // 61
+    {0, nullptr, &AiThinkUnownedHireling, nullptr, "AiThinkUnownedHireling", nullptr},  // 60
+    {0, nullptr, &AiThinkPetFollow, &AiHandOverReassign, "AiThinkPetFollow", nullptr},  // 61
     {1, nullptr, &AiThinkGuardStrike, nullptr, "AiThinkGuardStrike", nullptr},  // 62
     {1, nullptr, &AiThinkAlignedTurret, nullptr, "AiThinkAlignedTurret", nullptr},  // 63
     {1, nullptr, &AiThinkRangedKiter, nullptr, "AiThinkRangedKiter", nullptr},  // 64
     {1, nullptr, &AiThinkMinionMaster, &AiHandOverClearState12, "AiThinkMinionMaster", nullptr},  // 65
     {0, nullptr, &AiThinkEggLayer, nullptr, "AiThinkEggLayer", nullptr},  // 66
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkHireling", "hirelings"},  // 67
+    {0, nullptr, &AiThinkHireling, nullptr, "AiThinkHireling", nullptr},  // 67
     {1, nullptr, &AiThinkDirectionalSpawner, nullptr, "AiThinkDirectionalSpawner", nullptr},  // 68
     {1, nullptr, &AiThinkWakeThenMelee, nullptr, "AiThinkWakeThenMelee", nullptr},  // 69
     {1, nullptr, &AiThinkWaryMelee, nullptr, "AiThinkWaryMelee", nullptr},  // 70
@@ -178,10 +179,10 @@ const MonsterAiTableEntry MonsterAiOverrideTable[AI_STATES] = {
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkDefault", nullptr},  // 1
     {1, nullptr, &AiThinkHoldBack, nullptr, "AiThinkHoldBack", nullptr},  // 2
     {1, &AiAssignFormationOffset, &AiThinkFormation, nullptr, "AiThinkFormation", nullptr},  // 3
-    {0, nullptr, &AiThinkDefault, &AiHandOverReassign, "AiThinkPetFollow", "hirelings"},  // 4
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHireling", "hirelings"},  // 5
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHirelingMelee", "hirelings"},  // 6
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkHireling", "hirelings"},  // 7
+    {0, nullptr, &AiThinkPetFollow, &AiHandOverReassign, "AiThinkPetFollow", nullptr},  // 4
+    {0, nullptr, &AiThinkUnownedHireling, nullptr, "AiThinkUnownedHireling", nullptr},  // 5
+    {0, nullptr, &AiThinkUnownedHirelingMelee, nullptr, "AiThinkUnownedHirelingMelee", nullptr},  // 6
+    {0, nullptr, &AiThinkHireling, nullptr, "AiThinkHireling", nullptr},  // 7
     {1, nullptr, &AiThinkGuardStrike, nullptr, "AiThinkGuardStrike", nullptr},  // 8
     {1, nullptr, &AiThinkLeaveGroup, nullptr, "AiThinkLeaveGroup", nullptr},  // 9
     {1, nullptr, &AiThinkSkillInduced, nullptr, "AiThinkSkillInduced", nullptr},  // 10
@@ -265,6 +266,8 @@ const Named kNamed[] = {
     AI_NAMED(AiAssignLifetime), AI_NAMED(AiThinkTimedExpire), AI_NAMED(AiThinkSpawnerLimited),
     AI_NAMED(AiThinkSupportCasterA), AI_NAMED(AiThinkSupportCasterB), AI_NAMED(AiThinkSpawnerSkill),
     AI_NAMED(AiAssignSpawnClass), AI_NAMED(AiThinkRegionSpawner), AI_NAMED(AiThinkHealerCaster),
+    AI_NAMED(AiThinkHireling), AI_NAMED(AiThinkPetFollow), AI_NAMED(AiThinkUnownedHireling),
+    AI_NAMED(AiThinkUnownedHirelingMelee),
 };
 #undef AI_NAMED
 

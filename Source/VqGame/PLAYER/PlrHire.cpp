@@ -16,6 +16,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiHireling.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
@@ -93,7 +94,7 @@ void SetUpMercenary(KGAMEDATA* game, Unit* player, Unit* merc, u32 hirelingId, u
   PlayerPetsAddHireling(game, player, merc, PET_KIND_MERCENARY, seed, nameId, hirelingId);
   merc->dwFlags |= kFlagPet;
   AiGeneralSetOwner(game, merc, player->dwUnitId, UNIT_PLAYER, 0, 0);
-  if (level > 0) StatsSetUnitStat(merc, kStatLevel, level, 0);
+  if (level > 0) MonsterAISetMercLevel(game, player, merc, level);
   MonsterAISendMercStats(game, player, 1);
 }
 
