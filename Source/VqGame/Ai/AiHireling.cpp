@@ -28,12 +28,17 @@
 #include "VqGame/Ai/AiNpc.h"
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkMelee.h"
+#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
+#include "VqGame/GAME/SCmd.h"
+#include "VqGame/GAME/SCmdPlayers.h"
+#include "VqGame/GAME/Targets.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMove.h"
 #include "VqGame/UNIT/SUnitMsg.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 
 namespace {
 
@@ -58,6 +63,11 @@ const HirelingRecord* RowOf(KGAMEDATA* game, Unit* player, Unit* mercenary, i32 
   if (!pet) return nullptr;
   return DataTablesGetHirelingRecord(game->bExpansion, static_cast<i32>(pet->dwHirelingId), level);
 }
+
+constexpr u32 kFlagsHired = 0x4020200;
+constexpr u32 kFlagPet = 0x80000000;
+constexpr i32 kAlignmentHired = 2;
+constexpr u32 kNoOwner = 0xFFFFFFFF;
 
 Unit* MercenaryOf(KGAMEDATA* game, Unit* player) {
   return PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 1);
@@ -120,6 +130,30 @@ void MonsterAISetMercLevel(KGAMEDATA* game, Unit* player, Unit* mercenary, i32 l
     const i32 skillLevel = MercSkillLevelFor(*row, slot, level);
     if (skillLevel > 0) SkillsAddSkillToUnit(merc, skill, skillLevel, 1);
   }
+}
+
+BOOL MonsterAIHireMercenary(KGAMEDATA* game, Unit* player, Unit* monster, i32 hirelingId, i32 level,
+                            BOOL noTargetList) {
+  if (!game || !player || player->eType != UNIT_PLAYER || !monster || monster->eType != UNIT_MONSTER) return 0;
+  if (Unit* was = MercenaryOf(game, player); was && was != monster) {
+    if (ClientRecord* client = SUnitGetClient(player)) SCmdSendPetEvent(client, 0xFFFF, 0);
+    AiGeneralSetOwner(game, was, kNoOwner, UNIT_MONSTER, 0, 0);
+    PlayerPetsRemoveMercenary(game, player);
+  }
+  monster->dwFlags |= kFlagsHired;
+  SUnitSetAlignment(monster, kAlignmentHired, 1);
+  if (!noTargetList && player->dwTargetList < static_cast<u32>(TARGET_PLAYER_LISTS))
+    TargetsAddUnitToList(game, monster, 0, static_cast<i32>(player->dwTargetList));
+  if (MercenaryOf(game, player) != monster)
+    PlayerPetsAddHireling(game, player, monster, PET_KIND_MERCENARY, 0, 0, static_cast<u32>(hirelingId));
+  monster->dwFlags |= kFlagPet;
+  AiGeneralSetOwner(game, monster, player->dwUnitId, UNIT_PLAYER, 0, 0);
+  // 0xFFFF is no hireling row at all.
+  if (hirelingId >= 0 && hirelingId < 0xFFFF) {
+    MonsterAISetMercLevel(game, player, monster, std::max(1, level));
+    MonsterAISendMercStats(game, player, 1);
+  }
+  return 1;
 }
 
 void MonsterAISendMercStats(KGAMEDATA* game, Unit* player, i32) {

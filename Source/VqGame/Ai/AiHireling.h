@@ -32,6 +32,13 @@ i32 MercSkillLevelFor(const HirelingRecord& row, i32 slot, i32 level);
 // a broken invariant.
 void MonsterAISetMercLevel(KGAMEDATA* game, Unit* player, Unit* mercenary, i32 level);
 
+// The monster becomes the player's mercenary of the hireling id at the level
+// (the one before is dismissed); it joins the player's target list unless
+// told not to. 1 when hired, 0 for an owner that is no player (nothing
+// changes then).
+BOOL MonsterAIHireMercenary(KGAMEDATA* game, Unit* player, Unit* monster, i32 hirelingId, i32 level,
+                            BOOL noTargetList);
+
 // The 14 stat values of the player's mercenary, queued for its client.
 inline constexpr i32 MERC_STATS_SENT = 14;
 void MonsterAISendMercStats(KGAMEDATA* game, Unit* player, i32 one);

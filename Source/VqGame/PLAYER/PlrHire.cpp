@@ -92,9 +92,12 @@ i32 PlayerAct(Unit* player) {
 void SetUpMercenary(KGAMEDATA* game, Unit* player, Unit* merc, u32 hirelingId, u32 nameId, u32 seed, i32 level) {
   PlayerPetsRemoveMercenary(game, player);
   PlayerPetsAddHireling(game, player, merc, PET_KIND_MERCENARY, seed, nameId, hirelingId);
+  if (level > 0) {
+    MonsterAIHireMercenary(game, player, merc, static_cast<i32>(hirelingId), level, 1);
+    return;
+  }
   merc->dwFlags |= kFlagPet;
   AiGeneralSetOwner(game, merc, player->dwUnitId, UNIT_PLAYER, 0, 0);
-  if (level > 0) MonsterAISetMercLevel(game, player, merc, level);
   MonsterAISendMercStats(game, player, 1);
 }
 

@@ -211,6 +211,39 @@ TEST_F(AiHireling, SkillSlotsFollowTheLevel) {
   }
 }
 
+// A hire dismisses the mercenary before (its owner's client told with
+// 0xFFFF) and gives the new one its owner, marks, side and row stats; only a
+// player hires, and a hireling id of 0xFFFF names no row.
+TEST_F(AiHireling, AHireReplacesTheMercenaryBefore) {
+  const u32 before = m_merc->dwUnitId;
+  Unit* next = New(UNIT_MONSTER, kRogue, SUNIT_CREATE_PLACE, 1, 0, true);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(MonsterAIHireMercenary(m_game, next, next, kHirelingId, 10, 0), 0);
+  EXPECT_EQ(PlayerPetsGetMercenary(m_game, m_player, PET_KIND_MERCENARY, 1), m_merc);
+
+  srvtest::TakeQueuedMessages(m_client);
+  ASSERT_EQ(MonsterAIHireMercenary(m_game, m_player, next, kHirelingId, 10, 0), 1);
+  bool told = false;
+  for (const std::vector<u8>& m : srvtest::TakeQueuedMessages(m_client))
+    told |= m.size() >= 3 && m[0] == 0x9B && KLoad16(m.data() + 1) == 0xFFFF;
+  EXPECT_TRUE(told) << "the owner hears of the dismissal";
+  EXPECT_EQ(SUnitFindUnit(m_game, UNIT_MONSTER, before), nullptr);
+  EXPECT_EQ(PlayerPetsGetMercenary(m_game, m_player, PET_KIND_MERCENARY, 1), next);
+  EXPECT_EQ(AiGeneralGetOwner(m_game, next), m_player);
+  EXPECT_EQ(next->dwFlags & 0x84020200u, 0x84020200u);
+  EXPECT_EQ(StatsGetUnitStat(next, STATS_ALIGNMENT, 0), 2);
+  EXPECT_EQ(next->dwTargetList, m_player->dwTargetList);
+  EXPECT_EQ(StatsGetUnitBaseStat(next, STATS_STRENGTH, 0), 40);
+  EXPECT_EQ(StatsGetUnitBaseStat(next, STATS_LEVEL, 0), 10);
+
+  Unit* rowless = New(UNIT_MONSTER, kRogue, SUNIT_CREATE_PLACE, 1, 0, true);
+  ASSERT_NE(rowless, nullptr);
+  const i32 level = StatsGetUnitBaseStat(rowless, STATS_LEVEL, 0);
+  ASSERT_EQ(MonsterAIHireMercenary(m_game, m_player, rowless, 0xFFFF, 10, 1), 1);
+  EXPECT_EQ(StatsGetUnitBaseStat(rowless, STATS_LEVEL, 0), level);
+  EXPECT_EQ(AiGeneralGetOwner(m_game, rowless), m_player);
+}
+
 // Rates near the top of their fields stay within the stats' range instead
 // of wrapping.
 TEST_F(AiHireling, HugeRatesAreHeldInRange) {
