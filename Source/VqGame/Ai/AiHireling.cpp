@@ -280,7 +280,8 @@ void CountCrowd(KGAMEDATA*, Unit*, Unit* pet, void* argument) {
   if (pet && Dist(pet, c->owner) <= 2) ++c->count;
 }
 
-i32 Move(KGAMEDATA* game, Unit* owner, Unit* m, i32 move, BOOL run, i32 speed, i32 distance, bool basic) {
+i32 Move(KGAMEDATA* game, Unit* owner, Unit* m, i32 move, BOOL run, i32 speed, i32 distance, bool basic,
+         bool idleWhenStill = true) {
   if (!game || !owner || !m) return 0;
   i32 done = 0;
   switch (move) {
@@ -320,7 +321,7 @@ i32 Move(KGAMEDATA* game, Unit* owner, Unit* m, i32 move, BOOL run, i32 speed, i
     default:
       break;
   }
-  if (!done) AiTaticsIdle(game, m, 15);
+  if (!done && idleWhenStill) AiTaticsIdle(game, m, 15);
   return done;
 }
 
@@ -457,6 +458,10 @@ void ThinkUnowned(KGAMEDATA* game, Unit* m, MonsterAiThinkContext* ctx, bool mel
 
 i32 AiHirelingMove(KGAMEDATA* game, Unit* owner, Unit* mercenary, i32 move, BOOL run, i32 speed, i32 distance) {
   return Move(game, owner, mercenary, move, run, speed, distance, false);
+}
+
+i32 AiHirelingMoveQuiet(KGAMEDATA* game, Unit* owner, Unit* mercenary, i32 move, BOOL run, i32 speed, i32 distance) {
+  return Move(game, owner, mercenary, move, run, speed, distance, false, false);
 }
 
 i32 AiHirelingMoveBasic(KGAMEDATA* game, Unit* owner, Unit* mercenary, i32 move, BOOL run, i32 speed,

@@ -59,6 +59,9 @@ enum AiHirelingMoveKind : i32 {
 // wanders); 1 when a request was made, else 0. A move outside 0..5, or one
 // that does nothing, idles 15.
 i32 AiHirelingMove(KGAMEDATA* game, Unit* owner, Unit* mercenary, i32 move, BOOL run, i32 speed, i32 distance);
+// The same without the idle: a pet's think goes on after a move that did
+// nothing.
+i32 AiHirelingMoveQuiet(KGAMEDATA* game, Unit* owner, Unit* mercenary, i32 move, BOOL run, i32 speed, i32 distance);
 // The basic variant: the trail's speed is 50 + a roll below 15.
 i32 AiHirelingMoveBasic(KGAMEDATA* game, Unit* owner, Unit* mercenary, i32 move, BOOL run, i32 speed,
                         i32 distance);

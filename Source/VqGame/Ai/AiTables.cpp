@@ -13,6 +13,7 @@
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkLeashed.h"
 #include "VqGame/Ai/AiThinkMelee.h"
+#include "VqGame/Ai/AiThinkPets.h"
 #include "VqGame/Ai/AiThinkPhases.h"
 #include "VqGame/Ai/AiThinkRanged.h"
 #include "VqGame/Ai/AiThinkRetreat.h"
@@ -131,12 +132,12 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillTargetSentry", "sentries"},  // 104
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkOwnerMimic", "doubles"},  // 105
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillfulDouble", "doubles"},  // 106
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkChargedPet", "pets"},  // 107
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkRecallPet", "pets"},  // 108
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkTeleportingPet", "pets"},  // 109
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedPet", "pets"},  // 110
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseEaterPet", "pets"},  // 111
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleePet", "pets"},  // 112
+    {2, &AiAssignChargedPet, &AiThinkChargedPet, nullptr, "AiThinkChargedPet", nullptr},  // 107
+    {0, nullptr, &AiThinkRecallPet, nullptr, "AiThinkRecallPet", nullptr},  // 108
+    {0, nullptr, &AiThinkTeleportingPet, nullptr, "AiThinkTeleportingPet", nullptr},  // 109
+    {2, &AiAssignPetReset, &AiThinkRangedPet, nullptr, "AiThinkRangedPet", nullptr},  // 110
+    {2, &AiAssignPetReset, &AiThinkCorpseEaterPet, nullptr, "AiThinkCorpseEaterPet", nullptr},  // 111
+    {0, nullptr, &AiThinkMeleePet, nullptr, "AiThinkMeleePet", nullptr},  // 112
     {1, &AiAssignNoLeader, &AiThinkOwnerBound, nullptr, "AiThinkOwnerBound", nullptr},  // 113
     {1, nullptr, &AiThinkApproachCaster, nullptr, "AiThinkApproachCaster", nullptr},  // 114
     {1, &AiAssignNoLeader, &AiThinkTribeCaster, nullptr, "AiThinkTribeCaster", nullptr},  // 115
@@ -267,7 +268,9 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkSupportCasterA), AI_NAMED(AiThinkSupportCasterB), AI_NAMED(AiThinkSpawnerSkill),
     AI_NAMED(AiAssignSpawnClass), AI_NAMED(AiThinkRegionSpawner), AI_NAMED(AiThinkHealerCaster),
     AI_NAMED(AiThinkHireling), AI_NAMED(AiThinkPetFollow), AI_NAMED(AiThinkUnownedHireling),
-    AI_NAMED(AiThinkUnownedHirelingMelee),
+    AI_NAMED(AiThinkUnownedHirelingMelee), AI_NAMED(AiAssignChargedPet), AI_NAMED(AiThinkChargedPet),
+    AI_NAMED(AiThinkRecallPet), AI_NAMED(AiThinkTeleportingPet), AI_NAMED(AiAssignPetReset),
+    AI_NAMED(AiThinkRangedPet), AI_NAMED(AiThinkCorpseEaterPet), AI_NAMED(AiThinkMeleePet),
 };
 #undef AI_NAMED
 

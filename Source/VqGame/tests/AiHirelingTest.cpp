@@ -287,19 +287,7 @@ class AiHirelingThinks : public srvtest::AiKit {
     c.pMonStats2 = DataTablesGetMonStats2Record(kRogue);
     return c;
   }
-  // Puts the mercenary where its distance to the owner is the given one;
-  // false when no square of the level is so far along either axis.
-  bool PlaceAt(i32 distance) {
-    for (i32 dy = -distance; dy <= distance; dy += 3)
-      for (i32 sign : {1, -1})
-        for (i32 n = 0; n <= distance + 4; ++n) {
-          const i32 px = x + sign * n, py = y + dy;
-          if (!DungeonFindRoomInAct(m_game->apActs[0], px, py)) continue;
-          if (!SUnitTeleport(m_game, merc, nullptr, px, py, 1, 0)) continue;
-          if (AiTaticsGetUnitDistance(merc, owner) == distance) return true;
-        }
-    return false;
-  }
+  bool PlaceAt(i32 distance) { return PlaceAtDistance(merc, owner, distance); }
 
   Unit* owner = nullptr;
   Unit* merc = nullptr;
@@ -325,10 +313,11 @@ TEST_F(AiHirelingThinks, AFarMercenaryTeleportsToItsOwner) {
     MonsterAiThinkContext ctx = MercContext(nullptr);
     c.think(m_game, merc, &ctx);
     EXPECT_EQ((merc->dwFlags & 0x10000u) != 0, c.teleports);
-    if (c.teleports)
+    if (c.teleports) {
       EXPECT_LT(AiTaticsGetUnitDistance(merc, owner), 6);
-    else
+    } else {
       EXPECT_GE(AiTaticsGetUnitDistance(merc, owner), c.distance - 1);
+    }
   }
 }
 
