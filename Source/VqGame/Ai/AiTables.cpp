@@ -15,6 +15,7 @@
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/Ai/AiThinkPets.h"
 #include "VqGame/Ai/AiThinkPhases.h"
+#include "VqGame/Ai/AiThinkSentries.h"
 #include "VqGame/Ai/AiThinkRanged.h"
 #include "VqGame/Ai/AiThinkRetreat.h"
 #include "VqGame/Ai/AiThinkSkills.h"
@@ -67,7 +68,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkMeleeTwoSkills, nullptr, "AiThinkMeleeTwoSkills", nullptr},  // 39
     {1, nullptr, &AiThinkSuicideSkill, nullptr, "AiThinkSuicideSkill", nullptr},  // 40
     {0, nullptr, &AiThinkNpcWanderer, nullptr, "AiThinkNpcWanderer", nullptr},  // 41
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkIdleSkillBurst", "sentries"},  // 42
+    {0, nullptr, &AiThinkIdleSkillBurst, nullptr, "AiThinkIdleSkillBurst", nullptr},  // 42
     {1, &AiAssignSpawnTimer, &AiThinkSpawnerA, nullptr, "AiThinkSpawnerA", nullptr},  // 43
     {1, nullptr, &AiThinkAuraMelee, nullptr, "AiThinkAuraMelee", nullptr},  // 44
     {1, &AiAssignSpawnTimer, &AiThinkSpawnerB, nullptr, "AiThinkSpawnerB", nullptr},  // 45
@@ -111,7 +112,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {0, nullptr, &AiThinkSpawnerSkill, nullptr, "AiThinkSpawnerSkill", nullptr},  // 83
     {0, &AiAssignLifetime, &AiThinkTimedExpire, nullptr, "AiThinkTimedExpire", nullptr},  // 84
     {1, nullptr, &AiThinkHealerCaster, nullptr, "AiThinkHealerCaster", nullptr},  // 85
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkTimedShooter", "sentries"},  // 86
+    {2, nullptr, &AiThinkTimedShooter, nullptr, "AiThinkTimedShooter", nullptr},  // 86
     {1, nullptr, &AiThinkMeleeWhenClose, nullptr, "AiThinkMeleeWhenClose", nullptr},  // 87
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkStrikeThenDie", "quest thinks"},  // 88
     {1, nullptr, &AiThinkLevelledSkillMelee, nullptr, "AiThinkLevelledSkillMelee", nullptr},  // 89
@@ -126,10 +127,10 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkWoundedCharger, nullptr, "AiThinkWoundedCharger", nullptr},  // 98
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCornerFighter", "quest thinks"},  // 99
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkDefault", nullptr},  // 100
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkChargedSentry", "sentries"},  // 101
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkDecoyPatrol", "sentries"},  // 102
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkOwnerAreaCaster", "sentries"},  // 103
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillTargetSentry", "sentries"},  // 104
+    {0, &AiAssignTrapTimer, &AiThinkChargedSentry, nullptr, "AiThinkChargedSentry", nullptr},  // 101
+    {0, &AiAssignDecoy, &AiThinkDecoyPatrol, nullptr, "AiThinkDecoyPatrol", nullptr},  // 102
+    {0, nullptr, &AiThinkOwnerAreaCaster, nullptr, "AiThinkOwnerAreaCaster", nullptr},  // 103
+    {0, &AiAssignTrapTimer, &AiThinkSkillTargetSentry, nullptr, "AiThinkSkillTargetSentry", nullptr},  // 104
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkOwnerMimic", "doubles"},  // 105
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillfulDouble", "doubles"},  // 106
     {2, &AiAssignChargedPet, &AiThinkChargedPet, nullptr, "AiThinkChargedPet", nullptr},  // 107
@@ -164,9 +165,9 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCompanion", "quest thinks"},  // 136
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillGuard", "quest thinks"},  // 137
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkExitSeeker", "quest thinks"},  // 138
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkShortLivedMinion", "sentries"},  // 139
+    {1, nullptr, &AiThinkShortLivedMinion, nullptr, "AiThinkShortLivedMinion", nullptr},  // 139
     {0, nullptr, &AiThinkFinalBossClone, &AiHandOverKeepHome, "AiThinkFinalBossClone", nullptr},  // 140
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPacedMelee", "sentries"},  // 141
+    {1, nullptr, &AiThinkPacedMelee, nullptr, "AiThinkPacedMelee", nullptr},  // 141
     {1, nullptr, &AiThinkMeleeStateSkillCooldown, nullptr, "AiThinkMeleeStateSkillCooldown", nullptr},  // 142
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillfulDouble", "doubles"},  // 143
     {1, nullptr, &AiThinkBuffSkillThenMelee, nullptr, "AiThinkBuffSkillThenMelee", nullptr},  // 144
@@ -271,6 +272,10 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkUnownedHirelingMelee), AI_NAMED(AiAssignChargedPet), AI_NAMED(AiThinkChargedPet),
     AI_NAMED(AiThinkRecallPet), AI_NAMED(AiThinkTeleportingPet), AI_NAMED(AiAssignPetReset),
     AI_NAMED(AiThinkRangedPet), AI_NAMED(AiThinkCorpseEaterPet), AI_NAMED(AiThinkMeleePet),
+    AI_NAMED(AiThinkIdleSkillBurst), AI_NAMED(AiThinkTimedShooter), AI_NAMED(AiAssignTrapTimer),
+    AI_NAMED(AiThinkChargedSentry), AI_NAMED(AiAssignDecoy), AI_NAMED(AiThinkDecoyPatrol),
+    AI_NAMED(AiThinkOwnerAreaCaster), AI_NAMED(AiThinkSkillTargetSentry), AI_NAMED(AiThinkShortLivedMinion),
+    AI_NAMED(AiThinkPacedMelee),
 };
 #undef AI_NAMED
 
