@@ -8,6 +8,7 @@
 #include "VqGame/Ai/AiThinkBosses.h"
 #include "VqGame/Ai/AiThinkBurrow.h"
 #include "VqGame/Ai/AiThinkDance.h"
+#include "VqGame/Ai/AiThinkDoubles.h"
 #include "VqGame/Ai/AiThinkFighters.h"
 #include "VqGame/Ai/AiThinkGroups.h"
 #include "VqGame/Ai/AiTatics.h"
@@ -131,7 +132,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {0, &AiAssignDecoy, &AiThinkDecoyPatrol, nullptr, "AiThinkDecoyPatrol", nullptr},  // 102
     {0, nullptr, &AiThinkOwnerAreaCaster, nullptr, "AiThinkOwnerAreaCaster", nullptr},  // 103
     {0, &AiAssignTrapTimer, &AiThinkSkillTargetSentry, nullptr, "AiThinkSkillTargetSentry", nullptr},  // 104
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkOwnerMimic", "doubles"},  // 105
+    {2, &AiAssignMimicLevel, &AiThinkOwnerMimic, nullptr, "AiThinkOwnerMimic", nullptr},  // 105
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillfulDouble", "doubles"},  // 106
     {2, &AiAssignChargedPet, &AiThinkChargedPet, nullptr, "AiThinkChargedPet", nullptr},  // 107
     {0, nullptr, &AiThinkRecallPet, nullptr, "AiThinkRecallPet", nullptr},  // 108
@@ -275,7 +276,7 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkIdleSkillBurst), AI_NAMED(AiThinkTimedShooter), AI_NAMED(AiAssignTrapTimer),
     AI_NAMED(AiThinkChargedSentry), AI_NAMED(AiAssignDecoy), AI_NAMED(AiThinkDecoyPatrol),
     AI_NAMED(AiThinkOwnerAreaCaster), AI_NAMED(AiThinkSkillTargetSentry), AI_NAMED(AiThinkShortLivedMinion),
-    AI_NAMED(AiThinkPacedMelee),
+    AI_NAMED(AiThinkPacedMelee), AI_NAMED(AiAssignMimicLevel), AI_NAMED(AiThinkOwnerMimic),
 };
 #undef AI_NAMED
 
