@@ -68,6 +68,7 @@ constexpr u32 kFlagsHired = 0x4020200;
 constexpr u32 kFlagPet = 0x80000000;
 constexpr i32 kAlignmentHired = 2;
 constexpr u32 kNoOwner = 0xFFFFFFFF;
+constexpr i32 kMostFollowers = 256;
 
 Unit* MercenaryOf(KGAMEDATA* game, Unit* player) {
   return PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 1);
@@ -138,6 +139,13 @@ BOOL MonsterAIHireMercenary(KGAMEDATA* game, Unit* player, Unit* monster, i32 hi
   if (Unit* was = MercenaryOf(game, player); was && was != monster) {
     if (ClientRecord* client = SUnitGetClient(player)) SCmdSendPetEvent(client, 0xFFFF, 0);
     AiGeneralSetOwner(game, was, kNoOwner, UNIT_MONSTER, 0, 0);
+    // Monsters that followed it are left without a leader, not with a gone one.
+    u32 ids[kMostFollowers];
+    const i32 n = AiGeneralGetFollowers(was, ids, kMostFollowers);
+    for (i32 i = 0; i < n; ++i)
+      if (Unit* f = SUnitFindUnit(game, UNIT_MONSTER, ids[i]); f && f != was)
+        AiGeneralSetOwner(game, f, kNoOwner, UNIT_MONSTER, 0, 0);
+    AiGeneralFreeFollowers(game, AiGeneralGetControl(was));
     PlayerPetsRemoveMercenary(game, player);
   }
   monster->dwFlags |= kFlagsHired;

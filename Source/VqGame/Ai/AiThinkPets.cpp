@@ -18,6 +18,7 @@
 #include "VqGame/Ai/AiHireling.h"
 #include "VqGame/Ai/AiNpc.h"
 #include "VqGame/Ai/AiTatics.h"
+#include "VqGame/Ai/AiThinkKit.h"
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
@@ -41,23 +42,9 @@ constexpr i32 kClassFighter = 420;
 constexpr i32 kClassLifeFeeder = 426;
 constexpr i32 kClassManaFeeder = 427;
 
-struct Pet {
-  KGAMEDATA* game;
-  Unit* m;
-  MonsterAiThinkContext* ctx;
-
-  i32 Aip(i32 i) const { return AiThinkParam(game, ctx, i); }
-  bool Roll(i32 p) const { return AiThinkRoll(m) < p; }
-  i32& Value(i32 slot) const { return ctx->pControl->anValues[slot - 1]; }
-  i32 Now() const { return static_cast<i32>(game->nFrame); }
-  i32 Skill(i32 n) const {
-    const u16 s = ctx->pMonStats ? ctx->pMonStats->wSkill[n - 1] : 0xFFFF;
-    return s == 0xFFFF ? -1 : s;
-  }
-  u32 SkillMode(i32 n) const { return ctx->pMonStats ? ctx->pMonStats->nSkillMode[n - 1] : 0; }
+struct Pet : aithink::View {
   i32 UseAt(i32 n, i32 x, i32 y) const { return AiTaticsUseSkill(game, m, SkillMode(n), Skill(n), nullptr, x, y); }
   i32 UseOn(i32 n, Unit* u) const { return AiTaticsUseSkill(game, m, SkillMode(n), Skill(n), u, 0, 0); }
-  void Idle(i32 n) const { AiTaticsIdle(game, m, n); }
   i32 Move(Unit* owner, i32 move, BOOL run, i32 speed, i32 distance) const {
     return AiHirelingMoveQuiet(game, owner, m, move, run, speed, distance);
   }
@@ -118,7 +105,7 @@ i32 AiPetSpeedBonus(const MonsterAiThinkContext* context) {
 
 void AiAssignChargedPet(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
-  Pet p{game, monster, context};
+  Pet p{{game, monster, context}};
   p.Value(1) = -1;
   p.Value(2) = p.Aip(3) + 1;
   SeedRoll(&monster->tSeed, 2);
@@ -140,7 +127,7 @@ BOOL AiPetWalkBeside(KGAMEDATA* game, Unit* pet, Unit* unit, i32 distance, i32 p
 
 void AiThinkChargedPet(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
-  Pet p{game, monster, context};
+  Pet p{{game, monster, context}};
   Unit* owner = Owner(game, monster);
   if (!owner || !context->pMonStats) {
     p.Idle(10);
@@ -228,7 +215,7 @@ bool RecallStart(const Pet& p, Unit* owner, bool corpseUser, RecallPick* out) {
 
 void AiThinkRecallPetFighter(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
-  Pet p{game, monster, context};
+  Pet p{{game, monster, context}};
   Unit* owner = Owner(game, monster);
   if (!owner) {
     Unit* was = Remembered(p);
@@ -271,7 +258,7 @@ void AiThinkRecallPetFighter(KGAMEDATA* game, Unit* monster, MonsterAiThinkConte
 
 void AiThinkRecallPetCorpseUser(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
-  Pet p{game, monster, context};
+  Pet p{{game, monster, context}};
   Unit* owner = Owner(game, monster);
   if (!owner) {
     Unit* was = Remembered(p);
@@ -335,7 +322,7 @@ void AiThinkRecallPetCorpseUser(KGAMEDATA* game, Unit* monster, MonsterAiThinkCo
 
 void AiThinkTeleportingPet(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
-  Pet p{game, monster, context};
+  Pet p{{game, monster, context}};
   Unit* owner = Owner(game, monster);
   if (!owner) {
     p.Idle(10);
@@ -363,7 +350,7 @@ void AiThinkTeleportingPet(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext
 
 void AiThinkRangedPet(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
-  Pet p{game, monster, context};
+  Pet p{{game, monster, context}};
   Unit* owner = Owner(game, monster);
   if (!owner) {
     p.Idle(25);
@@ -397,7 +384,7 @@ void AiThinkRangedPet(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* con
 
 void AiThinkCorpseEaterPet(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
-  Pet p{game, monster, context};
+  Pet p{{game, monster, context}};
   Unit* owner = Owner(game, monster);
   if (!owner) return;
   if (UnitGetDistance(monster, owner) >= p.Aip(5) && p.Move(owner, AI_HIRELING_TELEPORT, 0, 0, 6)) return;
@@ -438,7 +425,7 @@ void AiThinkCorpseEaterPet(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext
 
 void AiThinkMeleePet(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
-  Pet p{game, monster, context};
+  Pet p{{game, monster, context}};
   Unit* owner = Owner(game, monster);
   if (!owner) {
     if (Unit* was = Remembered(p))

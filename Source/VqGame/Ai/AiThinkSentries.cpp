@@ -17,6 +17,7 @@
 #include "VqCommon/UNITS/UnitSearch.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiTatics.h"
+#include "VqGame/Ai/AiThinkKit.h"
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
@@ -38,21 +39,7 @@ constexpr i32 kSkillAreaCast = 292;
 constexpr i32 kStatToHit = 19;
 constexpr i32 kStatAttackBonus = 119;
 
-struct Sentry {
-  KGAMEDATA* game;
-  Unit* m;
-  MonsterAiThinkContext* ctx;
-
-  i32 Aip(i32 i) const { return AiThinkParam(game, ctx, i); }
-  bool Roll(i32 p) const { return AiThinkRoll(m) < p; }
-  i32& Value(i32 slot) const { return ctx->pControl->anValues[slot - 1]; }
-  i32 Now() const { return static_cast<i32>(game->nFrame); }
-  i32 Skill(i32 n) const {
-    const u16 s = ctx->pMonStats ? ctx->pMonStats->wSkill[n - 1] : 0xFFFF;
-    return s == 0xFFFF ? -1 : s;
-  }
-  u32 SkillMode(i32 n) const { return ctx->pMonStats ? ctx->pMonStats->nSkillMode[n - 1] : 0; }
-  void Idle(i32 n) const { AiTaticsIdle(game, m, n); }
+struct Sentry : aithink::View {
   void Die() const { AiTaticsModeAtPoint(game, m, kModeDying, 0, 0); }
 };
 
@@ -83,7 +70,7 @@ void AiAssignDecoy(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* contex
 
 BOOL AiTrapUseCharge(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context, BOOL consume) {
   if (!Ready(game, monster, context)) return 1;
-  Sentry s{game, monster, context};
+  Sentry s{{game, monster, context}};
   Unit* owner = AiGeneralGetOwner(game, monster);
   GameRoom* room = owner ? UnitGetRoom(owner) : nullptr;
   if (!room || DungeonIsTownRoom(room)) {
@@ -109,7 +96,7 @@ BOOL AiTrapUseCharge(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* cont
 
 void AiThinkIdleSkillBurst(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
-  Sentry s{game, monster, context};
+  Sentry s{{game, monster, context}};
   if (s.Roll(20))
     AiTaticsModeAtPoint(game, monster, kModeS1, 0, 0);
   else
@@ -118,7 +105,7 @@ void AiThinkIdleSkillBurst(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext
 
 void AiThinkTimedShooter(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
-  Sentry s{game, monster, context};
+  Sentry s{{game, monster, context}};
   if (s.Value(1) < s.Now()) {
     s.Die();
     return;
@@ -131,7 +118,7 @@ void AiThinkTimedShooter(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* 
 
 void AiThinkChargedSentry(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
-  Sentry s{game, monster, context};
+  Sentry s{{game, monster, context}};
   if (AiTrapUseCharge(game, monster, context, 0)) return;
   const i32 skill = s.Skill(1);
   Skill* own = OwnSkill(monster, skill);
@@ -158,7 +145,7 @@ void AiThinkChargedSentry(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext*
 
 void AiThinkSkillTargetSentry(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
-  Sentry s{game, monster, context};
+  Sentry s{{game, monster, context}};
   if (AiTrapUseCharge(game, monster, context, 0)) return;
   const i32 skill = s.Skill(1);
   Skill* own = OwnSkill(monster, skill);
@@ -190,7 +177,7 @@ void AiThinkSkillTargetSentry(KGAMEDATA* game, Unit* monster, MonsterAiThinkCont
 
 void AiThinkDecoyPatrol(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
-  Sentry s{game, monster, context};
+  Sentry s{{game, monster, context}};
   const i32 skill = s.Skill(1);
   const SkillsRecord* rec = skill >= 0 ? DataTablesGetSkillsRecord(skill) : nullptr;
   Skill* own = rec ? OwnSkill(monster, skill) : nullptr;
@@ -240,7 +227,7 @@ void AiOwnerAreaPoint(Unit* monster, i32 ownerX, i32 ownerY, i32 reach, i32* x, 
 
 void AiThinkOwnerAreaCaster(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
-  Sentry s{game, monster, context};
+  Sentry s{{game, monster, context}};
   Unit* owner = AiGeneralGetOwner(game, monster);
   if (!owner) {
     // Nothing to cover without an owner: it waits for one.
@@ -261,7 +248,7 @@ void AiThinkOwnerAreaCaster(KGAMEDATA* game, Unit* monster, MonsterAiThinkContex
 
 void AiThinkShortLivedMinion(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
-  Sentry s{game, monster, context};
+  Sentry s{{game, monster, context}};
   Unit* owner = SUnitGetOwner(game, monster);
   const bool living = owner && !SUnitIsDead(owner);
   if (living && s.Value(3) == 0) {
@@ -280,7 +267,7 @@ void AiThinkShortLivedMinion(KGAMEDATA* game, Unit* monster, MonsterAiThinkConte
 
 void AiThinkPacedMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
-  Sentry s{game, monster, context};
+  Sentry s{{game, monster, context}};
   const i32 r = AiThinkRoll(monster);
   Unit* t = context->pTarget;
   if (!t || !context->bInRange) {

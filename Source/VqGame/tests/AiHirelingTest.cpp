@@ -212,7 +212,7 @@ TEST_F(AiHireling, SkillSlotsFollowTheLevel) {
 }
 
 // A hire dismisses the mercenary before (its owner's client told with
-// 0xFFFF) and gives the new one its owner, marks, side and row stats; only a
+// 0xFFFF, its followers left without a leader) and gives the new one its owner, marks, side and row stats; only a
 // player hires, and a hireling id of 0xFFFF names no row.
 TEST_F(AiHireling, AHireReplacesTheMercenaryBefore) {
   const u32 before = m_merc->dwUnitId;
@@ -221,8 +221,15 @@ TEST_F(AiHireling, AHireReplacesTheMercenaryBefore) {
   EXPECT_EQ(MonsterAIHireMercenary(m_game, next, next, kHirelingId, 10, 0), 0);
   EXPECT_EQ(PlayerPetsGetMercenary(m_game, m_player, PET_KIND_MERCENARY, 1), m_merc);
 
+  Unit* follower = New(UNIT_MONSTER, kRogue, SUNIT_CREATE_PLACE, 1, 0, true);
+  ASSERT_NE(follower, nullptr);
+  AiGeneralSetOwner(m_game, follower, before, UNIT_MONSTER, 0, 0);
+  AiGeneralAddFollower(m_game, m_merc, follower);
   srvtest::TakeQueuedMessages(m_client);
   ASSERT_EQ(MonsterAIHireMercenary(m_game, m_player, next, kHirelingId, 10, 0), 1);
+  u32 ownerId = 0, ownerType = 0;
+  AiGeneralGetOwnerRef(follower, &ownerId, &ownerType);
+  EXPECT_EQ(ownerId, 0xFFFFFFFFu) << "its follower keeps no gone leader";
   bool told = false;
   for (const std::vector<u8>& m : srvtest::TakeQueuedMessages(m_client))
     told |= m.size() >= 3 && m[0] == 0x9B && KLoad16(m.data() + 1) == 0xFFFF;
@@ -268,9 +275,7 @@ class AiHirelingThinks : public srvtest::AiKit {
   void SetUp() override {
     srvtest::AiKit::SetUp();
     if (HasFatalFailure()) return;
-    GameRoom* room = DungeonFindRoomInAct(m_game->apActs[0], x, y);
-    ASSERT_NE(room, nullptr);
-    owner = SUnitCreate(m_game, UNIT_PLAYER, 0, x, y, room, SUNIT_CREATE_PLACE, 1, 0);
+    owner = PlayerAt(0, 0);
     ASSERT_NE(owner, nullptr);
     merc = At(3, 0, kRogue);
     ASSERT_NE(merc, nullptr);

@@ -72,6 +72,11 @@ class AiKit : public UnitKit {
     MonsterModeSet(m_game, &r);
     ClearThinks(u);
   }
+  // A player dx, dy squares from the first monster; null when no room holds it.
+  Unit* PlayerAt(i32 dx, i32 dy) {
+    GameRoom* room = DungeonFindRoomInAct(m_game->apActs[0], x + dx, y + dy);
+    return room ? SUnitCreate(m_game, UNIT_PLAYER, 0, x + dx, y + dy, room, SUNIT_CREATE_PLACE, 1, 0) : nullptr;
+  }
   // Puts the unit where its think distance to the other is the given one,
   // searching the rows beside the first monster's square; false when no
   // square of the level is so far.

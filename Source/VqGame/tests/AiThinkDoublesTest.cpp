@@ -17,9 +17,7 @@ class AiThinkDoubles : public srvtest::AiKit {
   void SetUp() override {
     srvtest::AiKit::SetUp();
     if (HasFatalFailure()) return;
-    GameRoom* room = DungeonFindRoomInAct(m_game->apActs[0], x, y + 2);
-    ASSERT_NE(room, nullptr);
-    owner = SUnitCreate(m_game, UNIT_PLAYER, 0, x, y + 2, room, SUNIT_CREATE_PLACE, 1, 0);
+    owner = PlayerAt(0, 2);
     ASSERT_NE(owner, nullptr);
     AiGeneralSetOwner(m_game, monster, owner->dwUnitId, UNIT_PLAYER, 0, 0);
   }

@@ -19,9 +19,7 @@ class AiThinkPets : public srvtest::AiKit {
   void SetUp() override {
     srvtest::AiKit::SetUp();
     if (HasFatalFailure()) return;
-    GameRoom* room = DungeonFindRoomInAct(m_game->apActs[0], x, y);
-    ASSERT_NE(room, nullptr);
-    owner = SUnitCreate(m_game, UNIT_PLAYER, 0, x, y, room, SUNIT_CREATE_PLACE, 1, 0);
+    owner = PlayerAt(0, 0);
     ASSERT_NE(owner, nullptr);
     pet = At(3, 0);
     ASSERT_NE(pet, nullptr);
