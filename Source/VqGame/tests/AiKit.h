@@ -77,6 +77,12 @@ class AiKit : public UnitKit {
     GameRoom* room = DungeonFindRoomInAct(m_game->apActs[0], x + dx, y + dy);
     return room ? SUnitCreate(m_game, UNIT_PLAYER, 0, x + dx, y + dy, room, SUNIT_CREATE_PLACE, 1, 0) : nullptr;
   }
+  // A player dy squares below the first monster, which it then owns.
+  Unit* OwnerOfFirst(i32 dy) {
+    Unit* p = PlayerAt(0, dy);
+    if (p) AiGeneralSetOwner(m_game, monster, p->dwUnitId, UNIT_PLAYER, 0, 0);
+    return p;
+  }
   // Puts the unit where its think distance to the other is the given one,
   // searching the rows beside the first monster's square; false when no
   // square of the level is so far.

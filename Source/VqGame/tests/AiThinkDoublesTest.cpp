@@ -17,9 +17,8 @@ class AiThinkDoubles : public srvtest::AiKit {
   void SetUp() override {
     srvtest::AiKit::SetUp();
     if (HasFatalFailure()) return;
-    owner = PlayerAt(0, 2);
+    owner = OwnerOfFirst(2);
     ASSERT_NE(owner, nullptr);
-    AiGeneralSetOwner(m_game, monster, owner->dwUnitId, UNIT_PLAYER, 0, 0);
   }
   i32& Value(i32 slot) { return control->anValues[slot - 1]; }
   Unit* owner = nullptr;

@@ -30,9 +30,8 @@ class AiThinkSentries : public srvtest::AiKit {
   void SetUp() override {
     srvtest::AiKit::SetUp();
     if (HasFatalFailure()) return;
-    owner = PlayerAt(0, 2);
+    owner = OwnerOfFirst(2);
     ASSERT_NE(owner, nullptr);
-    AiGeneralSetOwner(m_game, monster, owner->dwUnitId, UNIT_PLAYER, 0, 0);
     foe = At(6, 0);
     ASSERT_NE(foe, nullptr);
     // On the player's side, against a husk six squares off.
