@@ -30,6 +30,7 @@
 #include "Platform/PlatError.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatPath.h"
+#include "VqGame/Ai/AiHireling.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/ItemEquip.h"
@@ -459,7 +460,9 @@ u32 ReadMercenary(KGAMEDATA* game, Unit* player, const SaveHeader& h, const u8* 
     if (level + 1 > maxLevel || ExpCalcCubic(level + 1, row->nExpPerLvl) > experience) break;
     ++level;
   }
-  HirelingSetLevel(merc, level);
+  MonsterAISetMercLevel(game, player, merc, level);
+  // The saved experience stands, even below its level's least.
+  StatsSetUnitStat(merc, 13, static_cast<i32>(experience), 0);
   if (dead) HirelingSetDead(merc);
   u32 n = 0;
   if (room - at >= 2 && PlrSaveReadItems(game, merc, in + at, version, room - at, 0, &n)) return 22;
