@@ -30,6 +30,7 @@
 #include "VqClient/UI/inv.h"
 #include "VqClient/UI/stashcube.h"
 #include "VqClient/UI/text.h"
+#include "VqClient/UI/questlog.h"
 #include "VqClient/UI/waypoints.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqWin/Src/VqWinFont.h"
@@ -82,7 +83,7 @@ void LoadPanels() {
   StashCubeReset();
   InvLoadPanelImages();
   ListBoxLoadSliderImage();
-  QuestLogLoad();
+  QuestLogLoadAll();
   KeyCommandsInit();
   MenusLoad();
   KeyConfigLoad();
@@ -106,7 +107,7 @@ void FreePanels() {
   GoldDialogClose();
   InvFreeImages();
   ItemUseFree();
-  QuestLogFree();
+  QuestLogFreeImages();
   StashCubeReset();
   InvFreePanelImages();
   DialogUnloadAll();

@@ -18,6 +18,10 @@ CelFile* UIGetBuySellButtonCel();
 // of the left-half panels' 640 x 480 layout's top.
 void UIGetScreenSize(i32* w, i32* h);
 i32 UIPanelTop();
+// The level the controlled unit stands in (0 without unit or room) and
+// its act (0 then).
+i32 UIControlUnitLevel();
+u32 UIControlUnitAct();
 // The string, or an empty one when the table lacks it.
 const char16_t* UIString(u16 id);
 void UISharedFree();

@@ -74,16 +74,8 @@ bool QuestDone(i32 quest) {
   return record && QUESTRECORDGetQuestState(record, quest, 0) != 0;
 }
 
-// The level the controlled unit stands in (0 without unit or room).
-i32 CurrentLevel() {
-  Unit* unit = GetControlUnit();
-  GameRoom* room = unit ? UnitGetRoom(unit) : nullptr;
-  return room ? DungeonGetLevelId(room) : 0;
-}
-u32 CurrentAct() {
-  const LevelsRecord* level = CurrentLevel() > 0 ? DataTablesGetLevelsRecord(CurrentLevel()) : nullptr;
-  return level ? level->nAct : 0;
-}
+i32 CurrentLevel() { return UIControlUnitLevel(); }
+u32 CurrentAct() { return UIControlUnitAct(); }
 
 void ComputeRange(ActRange* r) {
   if (r->computed) return;
