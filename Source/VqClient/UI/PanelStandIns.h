@@ -18,8 +18,7 @@
   X(HelpScreenOnLeftButtonDown) X(HelpScreenOnLeftButtonUp) X(HelpScreenOnEscape)    \
   X(HelpScreenOnChar) X(HelpOverlayOnLeftButtonDown) X(HelpOverlayOnLeftButtonUp)                            \
   X(HirelingDisplayOnLeftButtonDown) X(HirelingDisplayOnMouseMove) X(HirelingDisplayOnRightButtonDown)       \
-  X(HirelingInventoryOnLeftButtonDown) X(HirelingInventoryOnLeftButtonUp) X(HirelingInventoryOnMouseMove)    \
-  X(ScrollMessageOnLeftButtonDown) X(ScrollMessageOnMouseMove)
+  X(HirelingInventoryOnLeftButtonDown) X(HirelingInventoryOnLeftButtonUp) X(HirelingInventoryOnMouseMove)
 
 #define VQ_PANEL_DECLARE_HANDLER(name) void name(void* params);
 VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
@@ -39,7 +38,7 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
   X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
   X(MenuDraw) X(KeyConfigDraw)                      \
   X(HirelingPanelsUpdate) X(HireListDraw)                        \
-  X(HirelingInventoryDraw) X(ScrollMessageDraw)                \
+  X(HirelingInventoryDraw)                \
   X(PartyPanelDraw)                \
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
   X(HelpOverlayDraw)                \

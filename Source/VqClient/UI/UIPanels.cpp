@@ -30,6 +30,7 @@
 #include "VqClient/UI/inv.h"
 #include "VqClient/UI/stashcube.h"
 #include "VqClient/UI/text.h"
+#include "VqClient/UI/hireinv.h"
 #include "VqClient/UI/questlog.h"
 #include "VqClient/UI/waypoints.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -108,6 +109,7 @@ void FreePanels() {
   InvFreeImages();
   ItemUseFree();
   QuestLogFreeImages();
+  ScrollMessageFree();
   StashCubeReset();
   InvFreePanelImages();
   DialogUnloadAll();

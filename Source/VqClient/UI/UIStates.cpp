@@ -25,6 +25,7 @@
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/SkillTree.h"
 #include "VqClient/UI/spellsel.h"
+#include "VqClient/UI/hireinv.h"
 #include "VqClient/UI/questlog.h"
 #include "VqClient/UI/waypoints.h"
 #include "VqClient/UI/UIPanels.h"
