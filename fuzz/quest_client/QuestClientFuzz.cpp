@@ -1,5 +1,6 @@
 // The quest log's, the screen actions' and the waypoint panel's server
-// messages (0x50 with any action, 0x52, 0x5D, 0x5E, 0x63, 0x89) built from
+// messages (0x50 with any action, 0x52, 0x5D, 0x5E, 0x63, 0x89, the scroll
+// line of chat type 7) built from
 // the input in a town room, with the player's quest flags (0x28), clicks
 // and keys over the left half and drawn frames between. Nothing halts or
 // leaks, and the quest log keeps one of its three states.
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Corbel/Src/FileSystem.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "VqClient/CORE/ClientCursor.h"
@@ -25,7 +27,7 @@
 
 namespace {
 
-enum : u32 { kAction, kStates, kEvent, kAvailable, kWaypoint, kEffect, kFlags, kClick, kRightClick, kKey, kTimePasses };
+enum : u32 { kAction, kStates, kEvent, kAvailable, kWaypoint, kEffect, kFlags, kScroll, kClick, kRightClick, kKey, kTimePasses };
 constexpr u8 kIds[] = {0x50, 0x52, 0x5D, 0x5E, 0x63, 0x89, 0x28};
 constexpr u8 kSizes[] = {15, 42, 6, 38, 21, 2, 103};
 constexpr u16 kActions[] = {1, 2, 3, 4, 6, 13, 23, 36};
@@ -80,11 +82,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PlatMsgReset();
   FuzzClientSessionStart(Taken, &x, &y);
   SetPlayerUnit(FindClientUnit(1, 0));
+  // The first byte's top bit makes an expansion game (the text scroll and the
+  // fifth act's tab).
+  SysSetExpansionInstalled(1);
+  ClientSetExpansionGame(data[0] & 0x80 ? 1 : 0);
   for (size_t at = 0; at < size;) {
     const u8 selector = data[at++];
     const u32 kind = (selector & 15) % (kTimePasses + 1);
     if (kind <= kFlags) {
       FuzzClientDispatch(Message(kind, data, size, &at));
+    } else if (kind == kScroll) {
+      // A scroll line (chat type 7): a colour byte, a length byte and that
+      // many text bytes, terminated.
+      const std::vector<u8> head = Take(data, size, &at, 2);
+      std::vector<u8> text = Take(data, size, &at, head[1] % 64);
+      for (u8& c : text)
+        if (c == 0) c = ' ';
+      std::vector<u8> m = {0x26, 7, 0, 1, 0, 0, 0, 0, head[0], 0, 0};
+      m.insert(m.end(), text.begin(), text.end());
+      m.push_back(0);
+      FuzzClientDispatch(m);
     } else if (kind == kTimePasses) {
       PlatTestClockAdvanceTo(PlatTestClockNow() + 700);
     } else {
@@ -115,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   vqgfxtest::RecordingClear();
   UICloseAllPanels(1, 0);
+  ClientSetExpansionGame(0);
   SetPlayerUnit(nullptr);
   ClientShutdown();
   VqCMPTileProjectFreeAll();

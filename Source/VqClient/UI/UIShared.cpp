@@ -130,6 +130,15 @@ i32 UIPanelTop() {
   UIGetScreenSize(&w, &h);
   return UIGetPanelOffsetY() + h - 480;
 }
+void UIDrawLeftPanelPicture(CelFile* cel) {
+  if (!cel) return;
+  const i32 px = UIGetPanelOffsetX(), py = UIPanelTop();
+  VqWinDrawCelFrame(cel, 0, px, py + 256, kDrawMode);
+  VqWinDrawCelFrame(cel, 1, px + 256, py + 256, kDrawMode);
+  VqWinDrawCelFrame(cel, 2, px, py + 432, kDrawMode);
+  VqWinDrawCelFrame(cel, 3, px + 256, py + 432, kDrawMode);
+}
+
 i32 UIControlUnitLevel() {
   Unit* unit = GetControlUnit();
   GameRoom* room = unit ? UnitGetRoom(unit) : nullptr;

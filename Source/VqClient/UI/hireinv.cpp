@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr u32 kBlend = 5;
 constexpr i32 kFont = 4;
 char16_t gText[SCROLL_MESSAGE_TEXT] = {};
 u32 gColour = 0;
@@ -32,13 +31,8 @@ void ScrollMessageShow(const char16_t* text, u32 colour) {
 void ScrollMessageDraw() {
   if (!ClientIsExpansionGame()) return;
   if (!gScroll) gScroll = LoadUIImage("menu\\recipescroll");
+  UIDrawLeftPanelPicture(gScroll);
   const i32 px = UIGetPanelOffsetX(), py = UIPanelTop();
-  if (gScroll) {
-    VqWinDrawCelFrame(gScroll, 0, px, py + 256, kBlend);
-    VqWinDrawCelFrame(gScroll, 1, px + 256, py + 256, kBlend);
-    VqWinDrawCelFrame(gScroll, 2, px, py + 432, kBlend);
-    VqWinDrawCelFrame(gScroll, 3, px + 256, py + 432, kBlend);
-  }
   const auto font = VqWinSetFont(static_cast<FontId>(kFont));
   VqWinDrawText(gText, px + 80, py + 130, gColour, 0);
   VqWinSetFont(font);

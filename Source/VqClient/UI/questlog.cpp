@@ -656,12 +656,7 @@ void QuestLogDraw() {
   LoadImages();
   LoadActIcons(gTab);
   const i32 px = Px(), py = Py();
-  if (gBackground) {
-    VqWinDrawCelFrame(gBackground, 0, px, py + 256, kBlend);
-    VqWinDrawCelFrame(gBackground, 1, px + 256, py + 256, kBlend);
-    VqWinDrawCelFrame(gBackground, 2, px, py + 432, kBlend);
-    VqWinDrawCelFrame(gBackground, 3, px + 256, py + 432, kBlend);
-  }
+  UIDrawLeftPanelPicture(gBackground);
   if (gTabs) {
     const bool exp = Expansion();
     for (u32 a = 0; a < (exp ? 5u : 4u); ++a) {

@@ -226,12 +226,7 @@ void WaypointDraw() {
   }
   const i32 px = Px(), py = Py();
   VqWinSetFont(1);
-  if (gBackground) {
-    VqWinDrawCelFrame(gBackground, 0, px, py + 256, kBlend);
-    VqWinDrawCelFrame(gBackground, 1, px + 256, py + 256, kBlend);
-    VqWinDrawCelFrame(gBackground, 2, px, py + 432, kBlend);
-    VqWinDrawCelFrame(gBackground, 3, px + 256, py + 432, kBlend);
-  }
+  UIDrawLeftPanelPicture(gBackground);
   if (gTabs) {
     const bool exp = Expansion();
     const u32 tabs = exp ? 5 : 4;
