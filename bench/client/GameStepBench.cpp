@@ -62,6 +62,8 @@
 #include "VqCommon/Stats/Stats.h"
 #include "Tessel/KReg.h"
 #include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/UI/questlog.h"
+#include "VqCommon/QuestRecord/QuestRecord.h"
 #include "VqWin/Src/VqWinFont.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
@@ -812,6 +814,43 @@ void InventoryDraw(benchmark::State& state) {
   h.Leave();
 }
 
+// The quest log open on act 1's page: six entries in progress or done, the
+// first one's completion animating, drawn each frame.
+void QuestLogDrawBench(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartTown(&h, state)) return;
+  QuestRecord* record = ClientGetQuestRecord();
+  if (!record) {
+    state.SkipWithError("no quest record");
+    h.Leave();
+    return;
+  }
+  u8 states[1 + QUEST_LOG_QUESTS] = {0x52};
+  for (u32 q = 2; q <= 6; ++q) states[1 + q] = 1;
+  states[1 + 1] = 13;
+  QuestLogOnServerStates(states);
+  QUESTRECORDSetQuestState(record, 1, 0);
+  QUESTRECORDSetQuestState(record, 1, 13);
+  QuestLogToggle(0);
+  if (!GetUIState(UIStateQuestLog)) {
+    state.SkipWithError("the quest log did not open");
+    h.Leave();
+    return;
+  }
+  ClientSetMousePos(100, 100);
+  TimeSteps(state, [&] {
+    // Unseen again: the completion keeps animating.
+    QUESTRECORDClearQuestState(record, 1, 12);
+    BeginScene(0, 0, 0, 0);
+    QuestLogDraw();
+    gpGfxRenderer->EndScene();
+    return true;
+  });
+  state.counters["entries"] = QuestLogGetEntries(nullptr);
+  QuestLogToggle(0);
+  h.Leave();
+}
+
 // The shop open at a vendor with a full page of stock beside the same 40
 // player items, drawn each frame.
 void ShopDraw(benchmark::State& state) {
@@ -938,6 +977,7 @@ BENCHMARK(MissileFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(EffectsFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BenchSkillTreeDraw)->Name("SkillTreeDraw")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(InventoryDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(QuestLogDrawBench)->Name("QuestLogDraw")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ShopDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(CharPanelNumbers)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(CharPanelStatTotals)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -20,4 +20,3 @@ i32 NpcVoicePick(Unit* npc, i32 kind);
 // string (0: none has a voice) and the stop of an NPC's own sounds.
 i32 NpcSpeechSoundOfString(u16 stringId);
 void UnitSndStopNpcSounds(Unit* npc);
-BOOL QuestLogIsEntryOpen(i32 entry);

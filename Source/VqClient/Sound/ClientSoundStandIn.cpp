@@ -14,4 +14,3 @@ void MusicSetEventSecond(i32, i32) {}
 i32 NpcVoicePick(Unit*, i32) { return 0; }
 i32 NpcSpeechSoundOfString(u16) { return 0; }
 void UnitSndStopNpcSounds(Unit*) {}
-BOOL QuestLogIsEntryOpen(i32) { return 1; }

@@ -16,6 +16,7 @@
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/npcmenu.h"
+#include "VqClient/UI/questlog.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"

@@ -9,6 +9,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Unicode.h"
+#include "VqClient/UI/uiactions.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/HandOver.h"

@@ -30,6 +30,8 @@
 #include "VqClient/UI/inv.h"
 #include "VqClient/UI/stashcube.h"
 #include "VqClient/UI/text.h"
+#include "VqClient/UI/hireinv.h"
+#include "VqClient/UI/questlog.h"
 #include "VqClient/UI/waypoints.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqWin/Src/VqWinFont.h"
@@ -82,7 +84,7 @@ void LoadPanels() {
   StashCubeReset();
   InvLoadPanelImages();
   ListBoxLoadSliderImage();
-  QuestLogLoad();
+  QuestLogLoadAll();
   KeyCommandsInit();
   MenusLoad();
   KeyConfigLoad();
@@ -106,7 +108,8 @@ void FreePanels() {
   GoldDialogClose();
   InvFreeImages();
   ItemUseFree();
-  QuestLogFree();
+  QuestLogFreeImages();
+  ScrollMessageFree();
   StashCubeReset();
   InvFreePanelImages();
   DialogUnloadAll();

@@ -19,7 +19,6 @@ std::vector<std::string> gCalls;
 void Note(const char* what, i64 value) { gCalls.push_back(std::string(what) + " " + std::to_string(value)); }
 }  // namespace
 
-void QuestLogToggle(u32 flag) { Note("QuestLogToggle", flag); }
 void HirelingDisplayCycle() { Note("HirelingDisplayCycle", 0); }
 // Nothing is drawn of the game menu yet: it does not open, so it never holds
 // a single-player game for a menu nobody sees. The opening's check runs as

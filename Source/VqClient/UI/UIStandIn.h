@@ -19,7 +19,6 @@ void UICheckFrameState();
 
 // ---- what the key commands and the mouse ask of the panels ----
 struct Unit;
-void QuestLogToggle(u32 flag);
 void HirelingDisplayCycle();
 void GameMenuOpen(u32 remember, u32 page);
 void GameMenuClose(u32 reopen);
