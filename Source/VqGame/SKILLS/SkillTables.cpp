@@ -23,6 +23,7 @@
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/SKILLS/SkillAssassin.h"
+#include "VqGame/SKILLS/SkillBar.h"
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillItem.h"
 #include "VqGame/SKILLS/SkillNec.h"
@@ -254,14 +255,14 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     nullptr,  // 29 SrvStWeaponHit
     nullptr,  // 30
     nullptr,  // 31 SrvStCharge
-    nullptr,  // 32 SrvStStrikeWithSelfState
-    nullptr,  // 33 SrvStRequireValuedCorpse
-    nullptr,  // 34 SrvStRequireUsableCorpse
+    SrvStStrikeWithSelfState,  // 32
+    SrvStRequireValuedCorpse,  // 33
+    SrvStRequireUsableCorpse,  // 34
     nullptr,  // 35 SrvStElementalStrike
     nullptr,  // 36 SrvStHasShield
     nullptr,  // 37 SrvStPickMeleeTarget
     nullptr,  // 38 SrvStSpinStart
-    nullptr,  // 39 SrvStStrikeWithTimedSelfState
+    SrvStStrikeWithTimedSelfState,  // 39
     nullptr,  // 40 SrvStLeapStart
     nullptr,  // 41 SrvStLeapAttackStart
     nullptr,  // 42 SrvStMonsterStrike
@@ -325,7 +326,7 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 6 SrvDoStateInRadius
     nullptr,  // 7 SrvDoStrike
     nullptr,  // 8 SrvDoMissileFan
-    nullptr,  // 9 SrvDoAlternateStrikes
+    SrvDoAlternateStrikes,  // 9
     nullptr,  // 10 SrvDoWeaponMissile
     nullptr,  // 11 SrvDoMissileBurstPastTarget
     nullptr,  // 12 SrvDoChainMissileStrikes
@@ -384,14 +385,14 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 65 SrvDoAura
     nullptr,  // 66 SrvDoDamageAura
     nullptr,  // 67 SrvDoCharge
-    nullptr,  // 68 SrvDoNovaWithState
-    nullptr,  // 69 SrvDoFindPotion
-    nullptr,  // 70 SrvDoStrikeNextTarget
-    nullptr,  // 71 SrvDoTaunt
-    nullptr,  // 72 SrvDoFindItem
+    SrvDoNovaWithState,  // 68
+    SrvDoFindPotion,  // 69
+    SrvDoStrikeNextTargetOnOddFrames,  // 70
+    SrvDoTaunt,  // 71
+    SrvDoFindItem,  // 72
     nullptr,  // 73 SrvDoSkillMissile
-    nullptr,  // 74 SrvDoThrowWeaponMissile
-    nullptr,  // 75 SrvDoCorpseMissile
+    SrvDoThrowWeaponMissile,  // 74
+    SrvDoCorpseMissile,  // 75
     nullptr,  // 76 SrvDoSpinStep
     nullptr,  // 77 SrvDoLeap
     nullptr,  // 78 SrvDoLeapAttack

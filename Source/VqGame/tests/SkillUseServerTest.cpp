@@ -34,6 +34,7 @@
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 #include "VqGame/SKILLS/SkillAssassin.h"
+#include "VqGame/SKILLS/SkillBar.h"
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillItem.h"
 #include "VqGame/SKILLS/SkillNec.h"
@@ -133,7 +134,8 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
                 {SrvStCorpseTarget, 15}, {SrvStUsableCorpse, 17},  {SrvStAlways, 18},          {SrvStTargetNotInTown, 19},
                 {SrvStPrepareSkillHit, 16}, {SrvStRevivableCorpse, 21}, {SrvStItemOnGround, 20},
                 {SrvStHitAndRemember, 56}, {SrvStHostileTargetOutsideTown, 22}, {SrvStTargetInRange, 23},
-                {SrvStTargetUnit, 25}, {SrvStStateBuff, 28}};
+                {SrvStTargetUnit, 25}, {SrvStStateBuff, 28}, {SrvStStrikeWithSelfState, 32},
+                {SrvStRequireValuedCorpse, 33}, {SrvStRequireUsableCorpse, 34}, {SrvStStrikeWithTimedSelfState, 39}};
   const struct {
     SrvDoFunc fn;
     i32 row;
@@ -144,7 +146,10 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
              {SrvDoConvertCurse, 61}, {SrvDoSummonFromItem, 57}, {SrvDoUseBookOrScroll, 113},
              {SrvDoSummonWithoutTargetList, 114}, {SrvDoSummonInMode8, 115}, {SrvDoShapeShift, 116},
              {SrvDoSummonAtTargetPoint, 119}, {SrvDoStackingHitBuff, 120}, {SrvDoPeriodicState, 124},
-             {SrvDoPeriodicBlast, 145}, {SrvDoChargeUpStrike, 34}, {SrvDoMissileAtPoint, 40}};
+             {SrvDoPeriodicBlast, 145}, {SrvDoChargeUpStrike, 34}, {SrvDoMissileAtPoint, 40},
+             {SrvDoAlternateStrikes, 9}, {SrvDoNovaWithState, 68}, {SrvDoFindPotion, 69},
+             {SrvDoStrikeNextTargetOnOddFrames, 70}, {SrvDoTaunt, 71}, {SrvDoFindItem, 72},
+             {SrvDoThrowWeaponMissile, 74}, {SrvDoCorpseMissile, 75}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
@@ -165,7 +170,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
   EXPECT_EQ(SrvEventFuncTable[4], &SrvEventReflectDamage);
   EXPECT_EQ(SrvEventFuncTable[23], &SrvEventLifeSteal);
-  EXPECT_EQ(filled, 70) << "every other row waits for its class or item code";
+  EXPECT_EQ(filled, 82) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }
