@@ -37,7 +37,10 @@
 #include "VqGame/SKILLS/SkillAssassin.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/UNIT/SUnitEvent.h"
+#include "VqGame/UNIT/SUnitMsg.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
@@ -491,4 +494,239 @@ BOOL SkillsClampLeapPoint(i32 skillId, Unit* unit, i32 level, i32* x, i32* y) {
     return 1;
   }
   return 0;
+}
+
+// ---- the spinning run ----
+
+namespace {
+
+constexpr i32 kStateMoving = 54, kStateSkillOn = 18, kStateNoSpin = 12;
+constexpr i32 kStatStateSkill = 350, kStatStateLevel = 351;
+constexpr u32 kSpinToggle = 0x2000;
+constexpr i32 kSpinReach = 5;
+constexpr u32 kFilterNear = 3;
+constexpr i32 kSpinPathType = 7;
+constexpr i32 kSpinSearchMask = 0xC01, kSpinWalkMask = 0x401;
+
+UnitPath* PathOf(Unit* unit) { return static_cast<UnitPath*>(unit->hPath); }
+
+u16 OwnFootprint(Unit* unit) { return unit->eType == UNIT_PLAYER ? 0x80 : 0x100; }
+i32 OwnBlockMask(Unit* unit) { return unit->eType == UNIT_PLAYER ? 0x1C09 : 0x3C01; }
+
+// The unit's footprint stamped at, or taken from, a point of its room.
+void StampAt(Unit* unit, i32 x, i32 y, bool on) {
+  GameRoom* here = UnitGetRoom(unit);
+  GameRoom* room = here ? RoomFindContainingPoint(here, x, y) : nullptr;
+  if (!room) return;
+  if (on) CollisionAddUnitFootprint(room, x, y, PathGetUnitPattern(unit), OwnFootprint(unit));
+  else CollisionRemoveUnitFootprint(room, x, y, PathGetUnitPattern(unit), OwnFootprint(unit));
+}
+
+i32 Refuse(Unit* unit, i32 skillId) {
+  SUnitMsgQueueSkillEnd(unit, static_cast<u32>(skillId));
+  return 0;
+}
+
+}  // namespace
+
+void SkillsEndSpinState(Unit* unit, i32 state, StatList* list) {
+  if (!unit) return;
+  if (KGAMEDATA* game = unit->pGame) SUnitEventRemoveHooks(game, unit, 1, state);
+  SkillsEndStateDefault(unit, state, list);
+}
+
+i32 SrvStSpinStart(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  Skill* used = Used(unit);
+  i32 x = 0, y = 0;
+  if (!game || !unit || !row || !used || !unit->hPath || !SkillsGetTargetPoint(game, unit, &x, &y))
+    return unit ? Refuse(unit, skillId) : 0;
+  if (UnitHasState(unit, kStateNoSpin)) return 0;
+  if (Unit* target = SUnitGetTargetUnit(game, unit); target && UnitIsInAttackRange(unit, target, 0)) {
+    SUnitMsgQueueSkillEnd(unit, static_cast<u32>(skillId));
+    return SkillsStartMeleeNow(game, unit, target);
+  }
+  UnitPath* path = PathOf(unit);
+  PathSetBlockMask(path, kSpinSearchMask);
+  PathSetType(path, kSpinPathType);
+  PathSetTargetCoords(path, x, y);
+  if (!PathFindPath(path, unit, 0)) {
+    PathSetBlockMask(path, OwnBlockMask(unit));
+    return Refuse(unit, skillId);
+  }
+  PathSetVelocity(path, SkillsGetBaseWalkVelocity(unit));
+  PathSetBlockMask(path, kSpinWalkMask);
+  if (PathGetStepCount(path) <= 0) {
+    PathSetBlockMask(path, OwnBlockMask(unit));
+    return Refuse(unit, skillId);
+  }
+  x = PathGetLastStepX(path);
+  y = PathGetLastStepY(path);
+  StampAt(unit, x, y, true);
+  SUnitClearStateAndMaybeKill(unit, 1);
+  UnitSetState(unit, kStateSkillOn, 1);
+  SkillsSetFlags(used, SKILLS_RECORD_MOVING);
+  SkillsSetSkillVar1(used, x);
+  SkillsSetSkillVar2(used, y);
+  SkillsSetSkillVar3(used, -1);
+  SkillsSetSkillVar4(used, 0);
+  if (!ValidState(row->nAurastate)) return 1;
+  const i32 state = row->nAurastate;
+  SkillsRemoveStateGroup(unit, state, 0);
+  TimedStateParams t{unit, unit, skillId, level, SkillsEvalCalc(unit, row->nAuralencalc, skillId, level), -1, 0,
+                     state, SkillsEndSpinState};
+  StatList* list = SkillsSetUnitStateStats(&t);
+  if (!list) return 0;
+  SkillsSetAuraStatsInList(list, unit, skillId, level);
+  StatsListSetStatValue(list, kStatStateSkill, skillId, 0);
+  StatsListSetStatValue(list, kStatStateLevel, level, 0);
+  if (row->nAuraevent1 >= 0) {
+    SUnitEventRemoveHooks(game, unit, 1, state);
+    const i16 events[] = {row->nAuraevent1, row->nAuraevent2, row->nAuraevent3};
+    const i16 funcs[] = {row->nAuraeventfunc1, row->nAuraeventfunc2, row->nAuraeventfunc3};
+    for (i32 i = 0; i < 3; ++i)
+      if (events[i] >= 0) SkillsRegisterEventHook(game, unit, events[i], skillId, level, funcs[i], 1, state);
+  }
+  UnitSetStateUpdateBit(unit, state, 1);
+  return 1;
+}
+
+i32 SkillsEndSpin(KGAMEDATA* game, Unit* unit, Skill* skill, i32 skillId, i32 x, i32 y) {
+  if (!game || !unit) return 1;
+  if (skill) SkillsSetFlags(skill, 0);
+  SUnitClearStateAndMaybeKill(unit, 0);
+  SUnitMsgQueueSkillEnd(unit, static_cast<u32>(skillId));
+  if (x && y) StampAt(unit, x, y, false);
+  if (unit->hPath) {
+    PathChangeFootprintFlag(PathOf(unit), OwnFootprint(unit));
+    PathSetBlockMask(PathOf(unit), OwnBlockMask(unit));
+  }
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (row && ValidState(row->nAurastate)) {
+    if (StatList* list = StatsGetListWithState(unit, row->nAurastate)) {
+      StatsRemoveListFromUnit(unit, list);
+      StatsListFree(list);
+    }
+    UnitSetState(unit, row->nAurastate, 0);
+  }
+  return 1;
+}
+
+i32 SrvDoSpinStep(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  Skill* skill = Used(unit);
+  if (!game || !row || !skill) return 0;
+  const i32 x = SkillsGetSkillVar1(skill), y = SkillsGetSkillVar2(skill);
+  if (!x || !y) {
+    SkillsEndSpin(game, unit, skill, skillId, x, y);
+    return 0;
+  }
+  const u32 flags = SkillsGetFlags(skill);
+  if ((flags & (SKILLS_RECORD_MOVING | SKILLS_RECORD_ARRIVED)) == (SKILLS_RECORD_MOVING | SKILLS_RECORD_ARRIVED)) {
+    SkillsEndSpin(game, unit, skill, skillId, x, y);
+    return 1;
+  }
+  if (!(flags & SKILLS_RECORD_MOVING) || SUnitIsDead(unit)) return 0;
+  if (unit->eType == UNIT_PLAYER) {
+    unit->nSeqFrame = 0;
+    unit->nSeqRate = 1024;
+  } else {
+    SUnitRestartModeEventsAt(game, unit, 3);
+  }
+  const i32 hits = SkillsSpinHitCount(unit, game, skill);
+  for (i32 i = 0; i < hits; ++i) {
+    Unit* target = SkillsFindNextUnitById(game, unit, 0, 0, kSpinReach, kFilterNear,
+                                          static_cast<u32>(SkillsGetSkillVar3(skill)), nullptr);
+    if (!target) {
+      SkillsSetSkillVar3(skill, -1);
+      break;
+    }
+    Strike(game, unit, target, row, skillId, level, false);
+    SUnitDmgResolvePendingHit(game, unit, target);
+    SkillsSetSkillVar3(skill, static_cast<i32>(target->dwUnitId));
+    SkillsSetFlags(skill, SkillsGetFlags(skill) ^ kSpinToggle);
+  }
+  return 1;
+}
+
+// ---- the leap attack ----
+
+namespace {
+constexpr i32 kStateStunned = 21, kStunFrames = 100;
+constexpr u32 kLeapAttackFlags = 0x1080;
+constexpr i32 kNoTargetType = 6;
+}  // namespace
+
+i32 SrvStLeapAttackStart(KGAMEDATA* game, Unit* unit, i32 skillId, i32) {
+  Skill* used = Used(unit);
+  if (!game || !unit || !used) return 0;
+  Unit* target = SUnitGetTargetUnit(game, unit);
+  i32 x = 0, y = 0;
+  if (target && SkillsFindPointBehindTarget(unit, target, &x, &y)) {
+    StampAt(unit, x, y, true);
+    SUnitClearStateAndMaybeKill(unit, 1);
+    SkillsSetSkillVar1(used, x);
+    SkillsSetSkillVar2(used, y);
+    SkillsSetSkillVar3(used, static_cast<i32>(target->eType));
+    SkillsSetSkillVar4(used, static_cast<i32>(target->dwUnitId));
+    SkillsSetFlags(used, kLeapAttackFlags);
+    UnitSetState(unit, kStateSkillOn, 1);
+    if (!UnitHasState(target, kStateMoving) && target->eType == UNIT_MONSTER)
+      SkillsStunMonster(game, target, kStunFrames);
+    return 1;
+  }
+  (void)skillId;
+  if (target && UnitIsInAttackRange(unit, target, 0)) return SkillsStartMeleeNow(game, unit, target);
+  return 0;
+}
+
+Unit* SkillsLeapAttackTarget(KGAMEDATA* game, Unit* unit, Skill* skill) {
+  if (!game || !unit || !skill) return nullptr;
+  Unit* target = SUnitGetTargetUnit(game, unit);
+  if (!target || !UnitIsInAttackRange(unit, target, 0)) {
+    target = nullptr;
+    const i32 type = SkillsGetSkillVar3(skill);
+    if (type != kNoTargetType && type >= 0 && type < UNIT_MISSILE)
+      target = SUnitFindUnit(game, static_cast<u32>(type), static_cast<u32>(SkillsGetSkillVar4(skill)));
+    if (target && SUnitIsDead(target)) target = nullptr;
+    if (!target) target = NextByIdAfter(game, unit, nullptr);
+  }
+  if (!target) {
+    SkillsSetSkillVar3(skill, kNoTargetType);
+    return nullptr;
+  }
+  SkillsSetSkillVar3(skill, static_cast<i32>(target->eType));
+  SkillsSetSkillVar4(skill, static_cast<i32>(target->dwUnitId));
+  return target;
+}
+
+i32 SkillsLeapAttackStrike(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  Skill* skill = Used(unit);
+  Unit* target = row && skill ? SkillsLeapAttackTarget(game, unit, skill) : nullptr;
+  if (!target) return 0;
+  DamageRecord record{};
+  record.wResultFlags = SUnitDmgRollHit(game, unit, target, SkillsGetToHit(unit, skillId, level), 0);
+  if (record.wResultFlags & DMG_RESULT_HIT) {
+    record.wResultFlags |= DMG_RESULT_KNOCKBACK;
+    record.dwHitClass = static_cast<u32>(UnitGetHitClass(unit));
+    record.bHitClassSet = 1;
+    record.dwHitFlags |= 0x20;
+    record.nDamPct = SkillsEvalCalc(unit, row->nCalc1, skillId, level);
+    if (row->nEType > 0) {
+      record.bConvElem = row->nEType;
+      record.nConvPct = SkillsEvalCalc(unit, row->nCalc4, skillId, level);
+    }
+    SkillsFillElementalDamage(unit, &record, skillId, level);
+  }
+  SUnitDmgCheckFatal(game, unit, target, &record, row->nSrcDam ? row->nSrcDam : 128);
+  SUnitDmgResolvePendingHit(game, unit, target);
+  const i32 overlays = sgptDataTables ? sgptDataTables->nNumOverlay : 0;
+  if (row->nSrvoverlay >= 1 && row->nSrvoverlay < overlays) UnitSetOverlay(target, row->nSrvoverlay, 0);
+  if (StatList* stun = StatsGetListWithState(target, kStateStunned)) {
+    StatsRemoveListFromUnit(target, stun);
+    StatsListFree(stun);
+    UnitSetState(target, kStateStunned, 0);
+  }
+  return 1;
 }

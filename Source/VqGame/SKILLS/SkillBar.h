@@ -57,6 +57,17 @@ i32 SkillsStrikeAndMark(KGAMEDATA* game, Unit* unit, Unit* target, i32 skillId, 
 i32 SkillsStackStrikeState(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 
 // ---- the spinning run ----
+// Start 38: a path to the target point (a target already in reach is struck
+// instead), the destination in words 1 and 2, the run's timed state.
+i32 SrvStSpinStart(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 76: the run's hits, each the next unit by id within 5 after word 3;
+// the run ends when its path has.
+i32 SrvDoSpinStep(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// The run's end: flags and state 54 cleared, the footprints put back and
+// the state's list freed. 1.
+i32 SkillsEndSpin(KGAMEDATA* game, Unit* unit, Skill* skill, i32 skillId, i32 x, i32 y);
+// The run state's end: its hooks go, then the default end.
+void SkillsEndSpinState(Unit* unit, i32 state, StatList* list);
 // Frames between spin hits by the weapon's speed value (no weapon: -1).
 i32 SkillsSpinIntervalForSpeed(i32 speed);
 // Both hands hold an item of item type 46.
@@ -66,6 +77,15 @@ BOOL SkillsHasTwoWeapons(Unit* unit);
 i32 SkillsSpinHitCount(Unit* unit, KGAMEDATA* game, Skill* skill);
 
 // ---- the leap ----
+// Start 41: a landing point past the target, which is stunned for 100
+// frames unless it carries state 54; without one a target in reach is
+// struck at once.
+i32 SrvStLeapAttackStart(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// The unit's target in reach, else the one of words 3 and 4, else the next
+// unit by id in melee reach; words 3 and 4 name it (type 6: none).
+Unit* SkillsLeapAttackTarget(KGAMEDATA* game, Unit* unit, Skill* skill);
+// The landing strike at that target, resolved at once; its stun is lifted.
+i32 SkillsLeapAttackStrike(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 // The point lies in a room, outside town unless the skill has "InTown".
 BOOL SkillsCanLeapTo(i32 skillId, Unit* unit, i32 x, i32 y);
 // The landing point within "aurarangecalc": the point, else one side step,

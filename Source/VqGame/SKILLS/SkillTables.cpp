@@ -261,10 +261,10 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     nullptr,  // 35 SrvStElementalStrike
     nullptr,  // 36 SrvStHasShield
     nullptr,  // 37 SrvStPickMeleeTarget
-    nullptr,  // 38 SrvStSpinStart
+    SrvStSpinStart,  // 38
     SrvStStrikeWithTimedSelfState,  // 39
     nullptr,  // 40 SrvStLeapStart
-    nullptr,  // 41 SrvStLeapAttackStart
+    SrvStLeapAttackStart,  // 41
     nullptr,  // 42 SrvStMonsterStrike
     nullptr,  // 43 SrvStBecomeUntargetable
     nullptr,  // 44 SrvStResurface
@@ -393,7 +393,7 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 73 SrvDoSkillMissile
     SrvDoThrowWeaponMissile,  // 74
     SrvDoCorpseMissile,  // 75
-    nullptr,  // 76 SrvDoSpinStep
+    SrvDoSpinStep,  // 76
     nullptr,  // 77 SrvDoLeap
     nullptr,  // 78 SrvDoLeapAttack
     nullptr,  // 79 SrvDoConvert

@@ -1,6 +1,7 @@
 // The weapon-strike class's rows: the potion table and its roll, corpse
 // searches that work once a corpse, the spin's pace, the missile a corpse's
 // size picks, the leap's landing within its range, and the strike states.
+#include <algorithm>
 #include <vector>
 
 #include "MissileKit.h"
@@ -13,11 +14,13 @@
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/UnitSearch.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/SKILLS/SkillBar.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 
 namespace {
 
@@ -51,6 +54,14 @@ struct Corpse {
 };
 
 void Aim(Unit* unit, Unit* target) { PathSetTargetUnit(static_cast<UnitPath*>(unit->hPath), target); }
+
+// The landing footprint a leap start stamped, taken away again.
+void StampLeapBack(Unit* unit, Skill* skill) {
+  const i32 x = SkillsGetSkillVar1(skill), y = SkillsGetSkillVar2(skill);
+  if (GameRoom* room = RoomFindContainingPoint(UnitGetRoom(unit), x, y))
+    CollisionRemoveUnitFootprint(room, x, y, PathGetUnitPattern(unit), 0x80);
+  SUnitClearStateAndMaybeKill(unit, 0);
+}
 
 // The table's rows by act + 5 x difficulty, each of its three kinds.
 TEST_F(BarbarianSkills, ThePotionTableGivesEachActAndDifficultyItsCodes) {
@@ -308,6 +319,98 @@ TEST_F(BarbarianSkills, AStrikeWithAStateRaisesItsBaseAndMarksTheStriker) {
   EXPECT_TRUE(UnitHasState(p, kBuffState));
   EXPECT_NE(StatsGetListWithState(p, kBuffState), nullptr);
   SUnitDmgRemovePendingHit(Game(), p, U("M1"));
+}
+
+// A spin toward a unit already in reach is a plain attack; toward one far
+// away it takes a path, its destination in words 1 and 2, state 54 on.
+TEST_F(BarbarianSkills, ASpinStartsAsARunOrAPlainAttack) {
+  Row3(1, 1);
+  Lines({"new F monster 0", "skill P 180 1"});
+  Unit* p = U("P");
+  ASSERT_TRUE(m_session->World().MoveTo(U("F"), UnitGetX(p) + 8, UnitGetY(p)));
+  Skill* skill = SkillsGetSkillByIdAndOwner(p, kSkill, -1);
+  ASSERT_NE(skill, nullptr);
+  SkillsRecord* row = DataTablesGetSkillsRecord(kSkill);
+  srvtest::Keep<i16> state(&row->nAurastate);
+  row->nAurastate = 0;
+  UnitSetUsedSkill(p, skill);
+  Aim(p, U("M1"));
+  EXPECT_EQ(SrvStSpinStart(Game(), p, kSkill, 1), 1);
+  EXPECT_NE(UnitGetUsedSkill(p), skill) << "a plain attack in its place";
+  EXPECT_EQ(SkillsGetFlags(skill) & SKILLS_RECORD_MOVING, 0u);
+  EXPECT_FALSE(UnitHasState(p, 54));
+  UnitSetUsedSkill(p, skill);
+  Aim(p, U("F"));
+  ASSERT_EQ(SrvStSpinStart(Game(), p, kSkill, 1), 1);
+  EXPECT_EQ(SkillsGetFlags(skill), SKILLS_RECORD_MOVING);
+  EXPECT_NE(SkillsGetSkillVar1(skill), 0);
+  EXPECT_NE(SkillsGetSkillVar2(skill), 0);
+  EXPECT_EQ(SkillsGetSkillVar3(skill), -1);
+  EXPECT_TRUE(UnitHasState(p, 54));
+  EXPECT_TRUE(UnitHasState(p, 18));
+  // The path over, the next step ends the run.
+  SkillsSetFlags(skill, SKILLS_RECORD_MOVING | SKILLS_RECORD_ARRIVED);
+  EXPECT_EQ(SrvDoSpinStep(Game(), p, kSkill, 1), 1);
+  EXPECT_EQ(SkillsGetFlags(skill), 0u);
+  EXPECT_FALSE(UnitHasState(p, 54));
+  EXPECT_EQ(SrvDoSpinStep(Game(), p, kSkill, 1), 0) << "no run";
+}
+
+// Each step strikes the next unit by id within five squares, wrapping to
+// the lowest id, and toggles the step bit; units beyond reach are left.
+TEST_F(BarbarianSkills, SpinStepsStrikeTheUnitsAroundInIdOrder) {
+  Row3(2, 3);
+  Lines({"skill P 180 1"});
+  Unit* p = U("P");
+  ASSERT_TRUE(m_session->World().MoveTo(U("M3"), UnitGetX(p) + 12, UnitGetY(p)));
+  Skill* skill = SkillsGetSkillByIdAndOwner(p, kSkill, -1);
+  ASSERT_NE(skill, nullptr);
+  UnitSetUsedSkill(p, skill);
+  srvtest::Keep<u32> expansion(&Game()->bExpansion);
+  Game()->bExpansion = 0;
+  SkillsSetFlags(skill, SKILLS_RECORD_MOVING);
+  SkillsSetSkillVar1(skill, UnitGetX(p) + 3);
+  SkillsSetSkillVar2(skill, UnitGetY(p));
+  SkillsSetSkillVar3(skill, -1);
+  const u32 m1 = U("M1")->dwUnitId, m2 = U("M2")->dwUnitId;
+  const u32 order[] = {std::min(m1, m2), std::max(m1, m2), std::min(m1, m2)};
+  u32 toggle = 0;
+  for (u32 id : order) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(SrvDoSpinStep(Game(), p, kSkill, 1), 1);
+    EXPECT_EQ(static_cast<u32>(SkillsGetSkillVar3(skill)), id);
+    toggle ^= 0x2000;
+    EXPECT_EQ(SkillsGetFlags(skill) & 0x2000, toggle);
+  }
+  // Without a destination the run ends.
+  SkillsSetSkillVar2(skill, 0);
+  EXPECT_EQ(SrvDoSpinStep(Game(), p, kSkill, 1), 0);
+  EXPECT_EQ(SkillsGetFlags(skill), 0u);
+}
+
+// A leap attack stuns its target for 100 frames unless the target carries
+// state 54.
+TEST_F(BarbarianSkills, ALeapAttackStunsATargetWithoutState54) {
+  Row3(6, 2);
+  Lines({"skill P 180 1"});
+  Unit* p = U("P");
+  Skill* skill = SkillsGetSkillByIdAndOwner(p, kSkill, -1);
+  ASSERT_NE(skill, nullptr);
+  UnitSetUsedSkill(p, skill);
+  UnitSetState(U("M2"), 54, 1);
+  const struct {
+    const char* target;
+    bool stunned;
+  } cases[] = {{"M1", true}, {"M2", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    Aim(p, U(c.target));
+    ASSERT_EQ(SrvStLeapAttackStart(Game(), p, kSkill, 1), 1);
+    EXPECT_EQ(SkillsGetFlags(skill), 0x1080u);
+    EXPECT_EQ(static_cast<u32>(SkillsGetSkillVar4(skill)), U(c.target)->dwUnitId);
+    EXPECT_EQ(UnitHasState(U(c.target), 21) != 0, c.stunned);
+    StampLeapBack(p, skill);
+  }
 }
 
 }  // namespace
