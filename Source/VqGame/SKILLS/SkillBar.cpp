@@ -9,6 +9,8 @@
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/CharStats.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -728,5 +730,200 @@ i32 SkillsLeapAttackStrike(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) 
     StatsListFree(stun);
     UnitSetState(target, kStateStunned, 0);
   }
+  return 1;
+}
+
+// ---- the leap ----
+
+namespace {
+
+constexpr u32 kLeapRequested = 0x80, kLeapFlying = 0x100, kLeapLanded = 0x200, kLeapDone = 0x1000;
+constexpr u32 kLeapFlightFlags = 0x1101;
+constexpr i32 kLeapPathType = 9, kBouncePathType = 8, kPlayerPathType = 7, kMonsterPathType = 2;
+constexpr i32 kLeapLongestFlight = 100;
+constexpr i32 kLeaperFamily = 78, kLongLeaperFamily = 540;
+constexpr i32 kModeEvent = 1;
+constexpr u16 kMonsterBlock = 0x3C01;
+
+i32 FamilyOf(Unit* unit) {
+  const MonStatsRecord* m = unit->eType == UNIT_MONSTER ? DataTablesGetMonStatsRecord(unit->dwClassId) : nullptr;
+  return m ? m->wBaseId : -1;
+}
+
+i32 RunVelocity(Unit* unit) {
+  if (unit->eType == UNIT_MONSTER) {
+    const MonStatsRecord* m = DataTablesGetMonStatsRecord(unit->dwClassId);
+    return m ? m->nRun : 0;
+  }
+  const CharStatsRecord* c = DataTablesGetCharStatsRecord(static_cast<i32>(unit->dwClassId));
+  return c ? c->nRunVelocity : 0;
+}
+
+void ReplaceModeEvent(KGAMEDATA* game, Unit* unit, i32 frames) {
+  EventRemoveUnitEventsOfType(game, unit, kModeEvent, 0);
+  EventAddToUnit(game, unit, kModeEvent, Later(game, frames), 0, 0);
+}
+
+i32 Clamp32(i64 v) { return static_cast<i32>(std::clamp<i64>(v, 0, INT32_MAX)); }
+
+}  // namespace
+
+i32 SkillsLeapSetPath(Unit* unit, Skill* skill) {
+  const i32 x = skill ? SkillsGetSkillVar1(skill) : 0, y = skill ? SkillsGetSkillVar2(skill) : 0;
+  if (!unit || !unit->hPath || !skill || !x || !y) return 0;
+  SkillsSetFlags(skill, kLeapFlightFlags);
+  UnitPath* path = PathOf(unit);
+  PathSetBlockMask(path, 0);
+  PathChangeFootprintFlag(path, 0);
+  PathSetTargetCoords(path, x, y);
+  PathSetType(path, kLeapPathType);
+  PathSetVelocity(path, Clamp32(i64{RunVelocity(unit)} << 8));
+  // The flight's first frame, so that one that never arrives still lands.
+  if (unit->pGame) SkillsSetSkillParamX(skill, unit->pGame->nFrame);
+  PathFindPath(path, unit, 0);
+  return 1;
+}
+
+i32 SkillsLeapBounce(Skill* skill, Unit* unit, i32 x, i32 y) {
+  KGAMEDATA* game = unit ? unit->pGame : nullptr;
+  if (!game || !skill || !unit->hPath) return 0;
+  const i32 type = SkillsGetSkillVar3(skill);
+  if (type < 0 || type >= UNIT_MISSILE || !SUnitFindUnit(game, static_cast<u32>(type),
+                                                         static_cast<u32>(SkillsGetSkillVar4(skill))))
+    return 0;
+  SkillsSetFlags(skill, SKILLS_RECORD_MOVING);
+  unit->nSeqFrame = 12 << 8;
+  unit->nAnimFrame = (unit->nAnimFrame & ~0xFF) + 0x100;
+  UnitPath* path = PathOf(unit);
+  PathSetTargetUnit(path, nullptr);
+  if (InTown(unit)) return 0;
+  PathSetTargetCoords(path, Clamp32(3 * i64{x} - 2 * i64{UnitGetX(unit)}), Clamp32(3 * i64{y} - 2 * i64{UnitGetY(unit)}));
+  PathSetType(path, kBouncePathType);
+  PathFindPath(path, unit, 0);
+  return 1;
+}
+
+i32 SkillsLeapLand(Unit* unit, KGAMEDATA* game, Skill* skill) {
+  if (!game || !unit || !skill || !unit->hPath || !UnitGetRoom(unit)) return 0;
+  i32 x = SkillsGetSkillVar1(skill), y = SkillsGetSkillVar2(skill);
+  const bool overdue = i64{game->nFrame} - SkillsGetSkillParamX(skill) > kLeapLongestFlight;
+  if ((UnitGetX(unit) != x || UnitGetY(unit) != y) && !overdue) {
+    if (unit->eType == UNIT_PLAYER) {
+      SUnitRestartModeEventsAt(game, unit, 10);
+      return 0;
+    }
+    const i32 family = FamilyOf(unit);
+    i32 frame = 0;
+    if (family == kLeaperFamily) frame = 8;
+    else if (family == kLongLeaperFamily) frame = UnitGetDistanceToPoint(unit, x, y) <= 2 ? 12 : 10;
+    unit->nSeqFrame = frame << 8;
+    unit->nAnimFrame += 0x100;
+    return 0;
+  }
+  StampAt(unit, x, y, false);
+  if (overdue) {
+    // Lands where it stands.
+    x = UnitGetX(unit);
+    y = UnitGetY(unit);
+    SkillsSetSkillVar1(skill, x);
+    SkillsSetSkillVar2(skill, y);
+  }
+  UnitPath* path = PathOf(unit);
+  PathChangeFootprintFlag(path, OwnFootprint(unit));
+  PathSetBlockMask(path, OwnBlockMask(unit));
+  if (unit->eType == UNIT_PLAYER) {
+    PathSetType(path, kPlayerPathType);
+    SkillsSetFlags(skill, kLeapLanded);
+    ReplaceModeEvent(game, unit, 1);
+  } else {
+    PathSetType(path, kMonsterPathType);
+    if (FamilyOf(unit) == kLeaperFamily) {
+      SkillsLeapBounce(skill, unit, x, y);
+    } else {
+      SkillsSetFlags(skill, kLeapLanded);
+      unit->nAnimFrame -= 0x100;
+    }
+  }
+  SUnitClearStateAndMaybeKill(unit, 0);
+  SUnitMsgQueueSkillEnd(unit, static_cast<u32>(SkillsGetSkillId(skill)));
+  return 1;
+}
+
+i32 SrvStLeapStart(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  Skill* used = Used(unit);
+  if (!game || !unit || !row || !used) return 0;
+  i32 x = 0, y = 0;
+  Unit* target = unit->eType == UNIT_MONSTER ? SUnitGetTargetUnit(game, unit) : nullptr;
+  if (target) {
+    SUnitDmgResolvePendingHit(game, unit, target);
+    if (SUnitIsDead(unit)) return 0;
+    WorldPoint p{Clamp32(2 * i64{UnitGetX(target)} - UnitGetX(unit)), Clamp32(2 * i64{UnitGetY(target)} - UnitGetY(unit))};
+    GameRoom* room = RoomFindContainingPoint(UnitGetRoom(unit), p.nX, p.nY);
+    if (!room || !CollisionFindFreeCoord(room, &p, PathGetUnitSize(unit), kMonsterBlock, 0)) return 0;
+    x = p.nX;
+    y = p.nY;
+  } else {
+    const bool point = SkillsGetTargetPoint(game, unit, &x, &y) && (x || y);
+    if (!point) {
+      if (unit->eType != UNIT_PLAYER) UnitSetUsedSkill(unit, nullptr);
+      return 0;
+    }
+    if (unit->eType == UNIT_PLAYER) {
+      if (!SkillsCanLeapTo(skillId, unit, x, y) || !SkillsClampLeapPoint(skillId, unit, level, &x, &y)) return 0;
+    } else {
+      SkillsSetSkillVar4(used, -1);
+    }
+  }
+  StampAt(unit, x, y, true);
+  SUnitClearStateAndMaybeKill(unit, 1);
+  UnitSetState(unit, kStateSkillOn, 1);
+  SkillsSetSkillVar1(used, x);
+  SkillsSetSkillVar2(used, y);
+  if (target) {
+    SkillsSetSkillVar3(used, static_cast<i32>(target->eType));
+    SkillsSetSkillVar4(used, static_cast<i32>(target->dwUnitId));
+  }
+  SkillsSetFlags(used, kLeapRequested);
+  return 1;
+}
+
+i32 SrvDoLeap(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  Skill* skill = Used(unit);
+  if (!game || !row || !skill) return 0;
+  EventRemoveUnitEventsOfType(game, unit, kModeEvent, 0);
+  const u32 flags = SkillsGetFlags(skill);
+  if (flags & kLeapFlying) {
+    if (SkillsLeapLand(unit, game, skill) && unit->eType == UNIT_PLAYER) {
+      DamageRecord blast{};
+      blast.wResultFlags = DMG_RESULT_HIT | DMG_RESULT_KNOCKBACK;
+      const i32 radius = std::clamp(SkillsEvalCalc(unit, row->nCalc1, skillId, level), 0, kLeapLongestFlight);
+      SkillsDamageUnitsInRadius(game, unit, 0, 0, radius, &blast, 0);
+    }
+    return 1;
+  }
+  if (flags & kLeapRequested) SkillsLeapSetPath(unit, skill);
+  else if (unit->eType == UNIT_PLAYER) SkillsSetFlags(skill, 0);
+  return 1;
+}
+
+i32 SrvDoLeapAttack(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  Skill* skill = Used(unit);
+  if (!game || !unit || !skill) return 0;
+  const u32 flags = SkillsGetFlags(skill);
+  if (flags & kLeapFlying) {
+    if (SkillsLeapLand(unit, game, skill)) {
+      if (!SkillsLeapAttackTarget(game, unit, skill)) {
+        ReplaceModeEvent(game, unit, 4);
+        return 0;
+      }
+      SUnitRestartModeEventsAt(game, unit, 16);
+    }
+    return 1;
+  }
+  if (flags & kLeapRequested) SkillsLeapSetPath(unit, skill);
+  else if (flags & kLeapLanded) SkillsLeapAttackStrike(game, unit, skillId, level);
+  else SkillsSetFlags(skill, kLeapDone);
   return 1;
 }

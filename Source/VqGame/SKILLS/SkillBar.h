@@ -77,6 +77,22 @@ BOOL SkillsHasTwoWeapons(Unit* unit);
 i32 SkillsSpinHitCount(Unit* unit, KGAMEDATA* game, Skill* skill);
 
 // ---- the leap ----
+// Start 40: the landing point (a monster's past its target, a player's
+// clamped within range) stamped, state 54 on, the leap requested (0x80).
+i32 SrvStLeapStart(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 77: the flight's path, then the landing, a player's with a blast of
+// calc1 squares.
+i32 SrvDoLeap(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 78: the flight, the landing beside the target, then the strike.
+i32 SrvDoLeapAttack(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// The flight to words 1 and 2 at the run velocity (flags 0x1101); 0
+// without a destination.
+i32 SkillsLeapSetPath(Unit* unit, Skill* skill);
+// 1 once the unit stands at the destination, or when the flight has lasted
+// more than 100 frames (it lands where it stands); the footprints put back.
+i32 SkillsLeapLand(Unit* unit, KGAMEDATA* game, Skill* skill);
+// A leaper's bounce off the unit of words 3 and 4, away past (x, y).
+i32 SkillsLeapBounce(Skill* skill, Unit* unit, i32 x, i32 y);
 // Start 41: a landing point past the target, which is stunned for 100
 // frames unless it carries state 54; without one a target in reach is
 // struck at once.

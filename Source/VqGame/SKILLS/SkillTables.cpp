@@ -263,7 +263,7 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     nullptr,  // 37 SrvStPickMeleeTarget
     SrvStSpinStart,  // 38
     SrvStStrikeWithTimedSelfState,  // 39
-    nullptr,  // 40 SrvStLeapStart
+    SrvStLeapStart,  // 40
     SrvStLeapAttackStart,  // 41
     nullptr,  // 42 SrvStMonsterStrike
     nullptr,  // 43 SrvStBecomeUntargetable
@@ -394,8 +394,8 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoThrowWeaponMissile,  // 74
     SrvDoCorpseMissile,  // 75
     SrvDoSpinStep,  // 76
-    nullptr,  // 77 SrvDoLeap
-    nullptr,  // 78 SrvDoLeapAttack
+    SrvDoLeap,  // 77
+    SrvDoLeapAttack,  // 78
     nullptr,  // 79 SrvDoConvert
     nullptr,  // 80 SrvDoMissileAtTarget
     nullptr,  // 81 SrvDoColdAura

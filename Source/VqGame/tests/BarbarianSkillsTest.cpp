@@ -413,4 +413,40 @@ TEST_F(BarbarianSkills, ALeapAttackStunsATargetWithoutState54) {
   }
 }
 
+// A player's leap: the start clamps the point and asks for the leap, the
+// next step sets the flight, a flight short of its point goes on, and one
+// that lasts past 100 frames lands where it stands.
+TEST_F(BarbarianSkills, ALeapFliesAndLandsWhereItStandsAfter100Frames) {
+  Lines({"new P player 0", "skill P 180 1"});
+  Unit* p = U("P");
+  SkillsRecord* row = DataTablesGetSkillsRecord(kSkill);
+  srvtest::Keep<i32> range(&row->nAurarangecalc), p1(&row->nParam1);
+  srvtest::Keep<u8> inTown(&row->abFlags[1]);
+  row->abFlags[1] |= 1;
+  row->nAurarangecalc = ParamReading(p, kSkill, &row->nParam1);
+  row->nParam1 = 6;
+  Skill* skill = SkillsGetSkillByIdAndOwner(p, kSkill, -1);
+  ASSERT_NE(skill, nullptr);
+  UnitSetUsedSkill(p, skill);
+  const i32 ux = UnitGetX(p), uy = UnitGetY(p);
+  PathSetTargetCoords(static_cast<UnitPath*>(p->hPath), ux + 20, uy);
+  ASSERT_EQ(SrvStLeapStart(Game(), p, kSkill, 1), 1);
+  EXPECT_EQ(SkillsGetFlags(skill), 0x80u);
+  EXPECT_LE(UnitGetDistanceToPoint(p, SkillsGetSkillVar1(skill), SkillsGetSkillVar2(skill)), 6);
+  EXPECT_TRUE(UnitHasState(p, 54));
+  EXPECT_EQ(SrvDoLeap(Game(), p, kSkill, 1), 1);
+  EXPECT_EQ(SkillsGetFlags(skill), 0x1101u) << "in flight";
+  Game()->nFrame += 50;
+  EXPECT_EQ(SrvDoLeap(Game(), p, kSkill, 1), 1);
+  EXPECT_EQ(SkillsGetFlags(skill), 0x1101u) << "short of the point";
+  Game()->nFrame += 51;
+  EXPECT_EQ(SrvDoLeap(Game(), p, kSkill, 1), 1);
+  EXPECT_EQ(SkillsGetFlags(skill), 0x200u) << "landed";
+  EXPECT_EQ(SkillsGetSkillVar1(skill), UnitGetX(p));
+  EXPECT_EQ(SkillsGetSkillVar2(skill), UnitGetY(p));
+  EXPECT_FALSE(UnitHasState(p, 54));
+  EXPECT_EQ(SrvDoLeap(Game(), p, kSkill, 1), 1);
+  EXPECT_EQ(SkillsGetFlags(skill), 0u) << "a player's leap ends";
+}
+
 }  // namespace

@@ -136,7 +136,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
                 {SrvStHitAndRemember, 56}, {SrvStHostileTargetOutsideTown, 22}, {SrvStTargetInRange, 23},
                 {SrvStTargetUnit, 25}, {SrvStStateBuff, 28}, {SrvStStrikeWithSelfState, 32},
                 {SrvStRequireValuedCorpse, 33}, {SrvStRequireUsableCorpse, 34}, {SrvStStrikeWithTimedSelfState, 39},
-                {SrvStSpinStart, 38}, {SrvStLeapAttackStart, 41}};
+                {SrvStSpinStart, 38}, {SrvStLeapAttackStart, 41}, {SrvStLeapStart, 40}};
   const struct {
     SrvDoFunc fn;
     i32 row;
@@ -150,7 +150,8 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
              {SrvDoPeriodicBlast, 145}, {SrvDoChargeUpStrike, 34}, {SrvDoMissileAtPoint, 40},
              {SrvDoAlternateStrikes, 9}, {SrvDoNovaWithState, 68}, {SrvDoFindPotion, 69},
              {SrvDoStrikeNextTargetOnOddFrames, 70}, {SrvDoTaunt, 71}, {SrvDoFindItem, 72},
-             {SrvDoThrowWeaponMissile, 74}, {SrvDoCorpseMissile, 75}, {SrvDoSpinStep, 76}};
+             {SrvDoThrowWeaponMissile, 74}, {SrvDoCorpseMissile, 75}, {SrvDoSpinStep, 76},
+             {SrvDoLeap, 77}, {SrvDoLeapAttack, 78}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
@@ -171,7 +172,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
   EXPECT_EQ(SrvEventFuncTable[4], &SrvEventReflectDamage);
   EXPECT_EQ(SrvEventFuncTable[23], &SrvEventLifeSteal);
-  EXPECT_EQ(filled, 85) << "every other row waits for its class or item code";
+  EXPECT_EQ(filled, 88) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }
