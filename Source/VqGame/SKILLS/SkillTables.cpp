@@ -26,6 +26,7 @@
 #include "VqGame/SKILLS/SkillBar.h"
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillItem.h"
+#include "VqGame/SKILLS/SkillMonst.h"
 #include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnitDmg.h"
@@ -265,18 +266,18 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     SrvStStrikeWithTimedSelfState,  // 39
     SrvStLeapStart,  // 40
     SrvStLeapAttackStart,  // 41
-    nullptr,  // 42 SrvStMonsterStrike
+    SrvStMonsterStrike,  // 42
     nullptr,  // 43 SrvStBecomeUntargetable
     nullptr,  // 44 SrvStResurface
     nullptr,  // 45 SrvStSubmerge
-    nullptr,  // 46 SrvStRememberTargetPoint
+    SrvStRememberTargetPoint,  // 46
     nullptr,  // 47 SrvStMonsterLeap
     nullptr,  // 48 SrvStPathToTarget
     nullptr,  // 49 SrvStReserveSpawnSpot
-    nullptr,  // 50 SrvStPrepareEmptyHit
+    SrvStPrepareEmptyHit,  // 50
     nullptr,  // 51 SrvStClearTargetFlags
     nullptr,  // 52 SrvStSetTargetFlags
-    nullptr,  // 53 SrvStMonsterChannel
+    SrvStMonsterChannel,  // 53
     nullptr,  // 54 SrvStChargeTarget
     nullptr,  // 55 SrvStRollHitCount
     SrvStHitAndRemember,  // 56
@@ -287,7 +288,7 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     nullptr,  // 61 SrvStRestoreSelf
     nullptr,  // 62 SrvStRememberSpawn
     nullptr,  // 63 SrvStCorpseMissileFromOwner
-    nullptr,  // 64 SrvStNeedsTarget
+    SrvStNeedsTarget,  // 64
     SrvStRequireAmmo,  // 65
     nullptr,  // 66
     nullptr,  // 67
@@ -400,34 +401,34 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 80 SrvDoMissileAtTarget
     nullptr,  // 81 SrvDoColdAura
     nullptr,  // 82 SrvDoCorpseHealAura
-    nullptr,  // 83 SrvDoStrikeAndRearm
+    SrvDoStrikeAndRearm,  // 83
     nullptr,  // 84 SrvDoSpawnBroodAndDie
-    nullptr,  // 85 SrvDoFamilyMissile
+    SrvDoFamilyMissile,  // 85
     nullptr,  // 86 SrvDoHealSelfPercent
     nullptr,  // 87 SrvDoSpawnTowardTarget
-    nullptr,  // 88 SrvDoSweepingMissile
+    SrvDoSweepingMissile,  // 88
     nullptr,  // 89 SrvDoMonsterLeap
     nullptr,  // 90 SrvDoSetSequenceFrame
     nullptr,  // 91 SrvDoSpawnAtReservedSpot
-    nullptr,  // 92 SrvDoStrikeAndFireMissile
-    nullptr,  // 93 SrvDoMissileNearTarget
+    SrvDoStrikeAndFireMissile,  // 92
+    SrvDoMissileNearTarget,  // 93
     nullptr,  // 94 SrvDoFreezeAnimationAtStart
-    nullptr,  // 95 SrvDoMonsterChannelMissile
+    SrvDoMonsterChannelMissile,  // 95
     nullptr,  // 96 SrvDoHealTargetRandomPercent
-    nullptr,  // 97 SrvDoReviveTarget
+    SrvDoReviveTarget,  // 97
     nullptr,  // 98 SrvDoTeleportToPathTarget
-    nullptr,  // 99 SrvDoDoubleRing
-    nullptr,  // 100 SrvDoElementalStrike
-    nullptr,  // 101 SrvDoMissileFacingTarget
-    nullptr,  // 102 SrvDoScatteredMissiles
+    SrvDoDoubleRing,  // 99
+    SrvDoElementalStrike,  // 100
+    SrvDoMissileFacingTarget,  // 101
+    SrvDoScatteredMissiles,  // 102
     nullptr,  // 103 SrvDoMonsterCharge
     nullptr,  // 104 SrvDoSpawnFormation
-    nullptr,  // 105 SrvDoMissileLine
-    nullptr,  // 106 SrvDoTargetNova
+    SrvDoMissileLine,  // 105
+    SrvDoTargetNova,  // 106
     nullptr,  // 107 SrvDoDrainBite
     nullptr,  // 108 SrvDoEatCorpse
     nullptr,  // 109 SrvDoStrikeSequence
-    nullptr,  // 110 SrvDoRangedOrSkillMissile
+    SrvDoRangedOrSkillMissile,  // 110
     nullptr,  // 111 SrvDoStateOnAlliedKin
     nullptr,  // 112 SrvDoRandomCurse
     SrvDoUseBookOrScroll,  // 113
@@ -465,11 +466,11 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoPeriodicBlast,  // 145
     nullptr,  // 146 SrvDoPeriodicMissile
     nullptr,  // 147 SrvDoFollowOwner
-    nullptr,  // 148 SrvDoComponentMissileA
-    nullptr,  // 149 SrvDoComponentMissileB
+    SrvDoComponentMissileA,  // 148
+    SrvDoComponentMissileB,  // 149
     nullptr,  // 150 SrvDoShieldStrike
     nullptr,  // 151 SrvDoMissileFromTarget
-    nullptr,  // 152 SrvDoMonsterChannelMissile2
+    SrvDoMonsterChannelMissile2,  // 152
     nullptr,  // 153
     nullptr,  // 154
     nullptr,  // 155

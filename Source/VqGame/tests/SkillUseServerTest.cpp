@@ -37,6 +37,7 @@
 #include "VqGame/SKILLS/SkillBar.h"
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillItem.h"
+#include "VqGame/SKILLS/SkillMonst.h"
 #include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/SkillTables.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -136,7 +137,9 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
                 {SrvStHitAndRemember, 56}, {SrvStHostileTargetOutsideTown, 22}, {SrvStTargetInRange, 23},
                 {SrvStTargetUnit, 25}, {SrvStStateBuff, 28}, {SrvStStrikeWithSelfState, 32},
                 {SrvStRequireValuedCorpse, 33}, {SrvStRequireUsableCorpse, 34}, {SrvStStrikeWithTimedSelfState, 39},
-                {SrvStSpinStart, 38}, {SrvStLeapAttackStart, 41}, {SrvStLeapStart, 40}};
+                {SrvStSpinStart, 38}, {SrvStLeapAttackStart, 41}, {SrvStLeapStart, 40},
+                {SrvStMonsterStrike, 42}, {SrvStRememberTargetPoint, 46}, {SrvStPrepareEmptyHit, 50},
+                {SrvStMonsterChannel, 53}, {SrvStNeedsTarget, 64}};
   const struct {
     SrvDoFunc fn;
     i32 row;
@@ -151,7 +154,13 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
              {SrvDoAlternateStrikes, 9}, {SrvDoNovaWithState, 68}, {SrvDoFindPotion, 69},
              {SrvDoStrikeNextTargetOnOddFrames, 70}, {SrvDoTaunt, 71}, {SrvDoFindItem, 72},
              {SrvDoThrowWeaponMissile, 74}, {SrvDoCorpseMissile, 75}, {SrvDoSpinStep, 76},
-             {SrvDoLeap, 77}, {SrvDoLeapAttack, 78}};
+             {SrvDoLeap, 77}, {SrvDoLeapAttack, 78},
+             {SrvDoStrikeAndRearm, 83}, {SrvDoFamilyMissile, 85}, {SrvDoSweepingMissile, 88},
+             {SrvDoStrikeAndFireMissile, 92}, {SrvDoMissileNearTarget, 93}, {SrvDoMonsterChannelMissile, 95},
+             {SrvDoReviveTarget, 97}, {SrvDoDoubleRing, 99}, {SrvDoElementalStrike, 100},
+             {SrvDoMissileFacingTarget, 101}, {SrvDoScatteredMissiles, 102}, {SrvDoMissileLine, 105},
+             {SrvDoTargetNova, 106}, {SrvDoRangedOrSkillMissile, 110}, {SrvDoComponentMissileA, 148},
+             {SrvDoComponentMissileB, 149}, {SrvDoMonsterChannelMissile2, 152}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
@@ -172,7 +181,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
   EXPECT_EQ(SrvEventFuncTable[4], &SrvEventReflectDamage);
   EXPECT_EQ(SrvEventFuncTable[23], &SrvEventLifeSteal);
-  EXPECT_EQ(filled, 88) << "every other row waits for its class or item code";
+  EXPECT_EQ(filled, 110) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }

@@ -1,0 +1,76 @@
+// The monsters' skill rows: strikes on the pending hits, missiles aimed by
+// family, component, sweep, line and rings, the channelled missile and the
+// revival of a dead target.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+struct KGAMEDATA;
+struct Unit;
+struct SkillsRecord;
+
+// Start 42: a monster's to-hit roll stored as the pending hit (a player
+// caster takes start 32).
+i32 SrvStMonsterStrike(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Start 46: the target's position in words 1 and 2.
+i32 SrvStRememberTargetPoint(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Start 50: an empty pending hit on the target.
+i32 SrvStPrepareEmptyHit(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Start 53: the channel's end frame (now + calc2) in word 1, state 12 on.
+i32 SrvStMonsterChannel(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Start 64: a target unit.
+i32 SrvStNeedsTarget(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+
+// Do 83: the hit resolved and the skill started again.
+i32 SrvDoStrikeAndRearm(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 85: "srvmissilea" + the caster's place in its family.
+i32 SrvDoFamilyMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 88: the aim sweeps across the side of the caster by animation frame.
+i32 SrvDoSweepingMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 92: the hit resolved, then "srvmissilea" or the mode's own missile.
+i32 SrvDoStrikeAndFireMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 93: a missile from a third of the way, aimed beside the target.
+i32 SrvDoMissileNearTarget(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 95 and 152: one missile of the channel, fired again every calc3
+// frames while the channel lasts.
+i32 SrvDoMonsterChannelMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoMonsterChannelMissile2(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 97: a dead target stands up where it lies, unless its square is taken.
+i32 SrvDoReviveTarget(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 99: eight missiles at "Param1" speed, then every calc2-th of the ring
+// at "Param2" speed (none for calc2 below 2).
+i32 SrvDoDoubleRing(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 100: the skill's elemental damage applied at once, without a roll.
+i32 SrvDoElementalStrike(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 101: the caster turns to its target and fires.
+i32 SrvDoMissileFacingTarget(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 102: calc1 missiles at the target point, most of them wandering.
+i32 SrvDoScatteredMissiles(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 105: calc1 missiles aimed along a line across the target point.
+i32 SrvDoMissileLine(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 106: a nova at a target.
+i32 SrvDoTargetNova(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 110: the unit's ranged missile, or "srvmissilea" for none.
+i32 SrvDoRangedOrSkillMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 148 and 149: "srvmissilea" + the caster's component 10 or 11.
+i32 SrvDoComponentMissileA(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoComponentMissileB(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+
+// Full life and the flags a living unit carries; a monster counts as alive
+// to its region and quest again. 0 without a room.
+i32 SkillsReviveUnit(KGAMEDATA* game, Unit* unit);
+// The missile's range from calc1 (0 or below: "Param2" + level - 1), within
+// 1..255: its path distance, animation speed and frames.
+i32 SkillsSetMissileRangeFromCalc(i32 skillId, Unit* missile, Unit* caster, i32 level);
+// A channelling monster's frame by its "InfernoAnim".
+void SkillsSetMonsterChannelFrame(const SkillsRecord* row, Unit* unit);
+// The channel's end after "InfernoLen" frames (11 without a row). 1.
+i32 SkillsEndMonsterChannelMissile(KGAMEDATA* game, Unit* unit);
+// A missile's init: at most 77 frames; four in five wander.
+void SkillsInitMostlyWanderingMissile(Unit* missile, void* index);
+// The standard monster strike, resolved at once; word 1 says whether it hit.
+i32 SkillsMonsterStrikeTarget(KGAMEDATA* game, Unit* unit, Unit* target, i32 skillId, i32 level);
+// The cross step of the missile line by the signs of (dx, dy); 0 for (0, 0).
+BOOL SkillsMissileLineStep(i32 dx, i32 dy, i32* a, i32* b);
+// Entry i (0..15) of the two-square ring.
+void SkillsGetRing16Offset(i32 i, i32* dx, i32* dy);
