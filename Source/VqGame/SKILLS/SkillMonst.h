@@ -56,6 +56,52 @@ i32 SrvDoRangedOrSkillMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 leve
 i32 SrvDoComponentMissileA(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 i32 SrvDoComponentMissileB(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 
+// ---- moving, spawning, healing, draining and cursing ----
+// Starts 51 / 52 / 43 / 45: the targetable flags off or on (43 lies as a
+// corpse, 45 leaves the burrow mark); 44 surfaces at the nearest free spot.
+i32 SrvStClearTargetFlags(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvStSetTargetFlags(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvStBecomeUntargetable(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvStSubmerge(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvStResurface(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Start 48: a short path to the target (type 2, else type 1).
+i32 SrvStPathToTarget(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Start 47 / do 89: the leap past the target, its flight and landing.
+i32 SrvStMonsterLeap(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoMonsterLeap(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Start 54 / do 103: the charge at the remembered target.
+i32 SrvStChargeTarget(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoMonsterCharge(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Start 55 / do 107: calc1..calc2 draining bites.
+i32 SrvStRollHitCount(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoDrainBite(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Start 49 / do 91: the spawn square reserved, then the spawn there.
+i32 SrvStReserveSpawnSpot(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoSpawnAtReservedSpot(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 84: calc1 of the monster's spawn (at most 64), then the caster dies.
+i32 SrvDoSpawnBroodAndDie(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 87: one spawn two squares toward the target.
+i32 SrvDoSpawnTowardTarget(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 86 / 96 / 108: healing by calc1 percent of life, the target by a roll
+// of calc1..calc2 percent of its most, and by eating a corpse.
+i32 SrvDoHealSelfPercent(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoHealTargetRandomPercent(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoEatCorpse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 90 / 94 / 98: a sequence frame from calc1 (calc2 once arrived), the
+// animation held at its start, a teleport to the path's target point.
+i32 SrvDoSetSequenceFrame(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoFreezeAnimationAtStart(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoTeleportToPathTarget(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 111: state 25 (stat 68) on the kin classes around the target point
+// that are not hostile to the caster.
+i32 SrvDoStateOnAlliedKin(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+BOOL SkillsIsAlliedKin(KGAMEDATA* game, Unit* caster, Unit* unit);
+// Do 112: one of five curses by a roll of the caster's seed around the
+// target point; the skill a roll of the seed picks.
+i32 SrvDoRandomCurse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+struct SeedRecord;
+i32 SkillsRandomCurseSkill(SeedRecord* seed);
+
 // Full life and the flags a living unit carries; a monster counts as alive
 // to its region and quest again. 0 without a room.
 i32 SkillsReviveUnit(KGAMEDATA* game, Unit* unit);

@@ -267,19 +267,19 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     SrvStLeapStart,  // 40
     SrvStLeapAttackStart,  // 41
     SrvStMonsterStrike,  // 42
-    nullptr,  // 43 SrvStBecomeUntargetable
-    nullptr,  // 44 SrvStResurface
-    nullptr,  // 45 SrvStSubmerge
+    SrvStBecomeUntargetable,  // 43
+    SrvStResurface,  // 44
+    SrvStSubmerge,  // 45
     SrvStRememberTargetPoint,  // 46
-    nullptr,  // 47 SrvStMonsterLeap
-    nullptr,  // 48 SrvStPathToTarget
-    nullptr,  // 49 SrvStReserveSpawnSpot
+    SrvStMonsterLeap,  // 47
+    SrvStPathToTarget,  // 48
+    SrvStReserveSpawnSpot,  // 49
     SrvStPrepareEmptyHit,  // 50
-    nullptr,  // 51 SrvStClearTargetFlags
-    nullptr,  // 52 SrvStSetTargetFlags
+    SrvStClearTargetFlags,  // 51
+    SrvStSetTargetFlags,  // 52
     SrvStMonsterChannel,  // 53
-    nullptr,  // 54 SrvStChargeTarget
-    nullptr,  // 55 SrvStRollHitCount
+    SrvStChargeTarget,  // 54
+    SrvStRollHitCount,  // 55
     SrvStHitAndRemember,  // 56
     nullptr,  // 57 SrvStFormStrike
     nullptr,  // 58 SrvStSkillHit
@@ -402,35 +402,35 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 81 SrvDoColdAura
     nullptr,  // 82 SrvDoCorpseHealAura
     SrvDoStrikeAndRearm,  // 83
-    nullptr,  // 84 SrvDoSpawnBroodAndDie
+    SrvDoSpawnBroodAndDie,  // 84
     SrvDoFamilyMissile,  // 85
-    nullptr,  // 86 SrvDoHealSelfPercent
-    nullptr,  // 87 SrvDoSpawnTowardTarget
+    SrvDoHealSelfPercent,  // 86
+    SrvDoSpawnTowardTarget,  // 87
     SrvDoSweepingMissile,  // 88
-    nullptr,  // 89 SrvDoMonsterLeap
-    nullptr,  // 90 SrvDoSetSequenceFrame
-    nullptr,  // 91 SrvDoSpawnAtReservedSpot
+    SrvDoMonsterLeap,  // 89
+    SrvDoSetSequenceFrame,  // 90
+    SrvDoSpawnAtReservedSpot,  // 91
     SrvDoStrikeAndFireMissile,  // 92
     SrvDoMissileNearTarget,  // 93
-    nullptr,  // 94 SrvDoFreezeAnimationAtStart
+    SrvDoFreezeAnimationAtStart,  // 94
     SrvDoMonsterChannelMissile,  // 95
-    nullptr,  // 96 SrvDoHealTargetRandomPercent
+    SrvDoHealTargetRandomPercent,  // 96
     SrvDoReviveTarget,  // 97
-    nullptr,  // 98 SrvDoTeleportToPathTarget
+    SrvDoTeleportToPathTarget,  // 98
     SrvDoDoubleRing,  // 99
     SrvDoElementalStrike,  // 100
     SrvDoMissileFacingTarget,  // 101
     SrvDoScatteredMissiles,  // 102
-    nullptr,  // 103 SrvDoMonsterCharge
+    SrvDoMonsterCharge,  // 103
     nullptr,  // 104 SrvDoSpawnFormation
     SrvDoMissileLine,  // 105
     SrvDoTargetNova,  // 106
-    nullptr,  // 107 SrvDoDrainBite
-    nullptr,  // 108 SrvDoEatCorpse
+    SrvDoDrainBite,  // 107
+    SrvDoEatCorpse,  // 108
     nullptr,  // 109 SrvDoStrikeSequence
     SrvDoRangedOrSkillMissile,  // 110
-    nullptr,  // 111 SrvDoStateOnAlliedKin
-    nullptr,  // 112 SrvDoRandomCurse
+    SrvDoStateOnAlliedKin,  // 111
+    SrvDoRandomCurse,  // 112
     SrvDoUseBookOrScroll,  // 113
     SrvDoSummonWithoutTargetList,  // 114
     SrvDoSummonInMode8,  // 115

@@ -139,7 +139,10 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
                 {SrvStRequireValuedCorpse, 33}, {SrvStRequireUsableCorpse, 34}, {SrvStStrikeWithTimedSelfState, 39},
                 {SrvStSpinStart, 38}, {SrvStLeapAttackStart, 41}, {SrvStLeapStart, 40},
                 {SrvStMonsterStrike, 42}, {SrvStRememberTargetPoint, 46}, {SrvStPrepareEmptyHit, 50},
-                {SrvStMonsterChannel, 53}, {SrvStNeedsTarget, 64}};
+                {SrvStMonsterChannel, 53}, {SrvStNeedsTarget, 64}, {SrvStBecomeUntargetable, 43},
+                {SrvStResurface, 44}, {SrvStSubmerge, 45}, {SrvStMonsterLeap, 47}, {SrvStPathToTarget, 48},
+                {SrvStReserveSpawnSpot, 49}, {SrvStClearTargetFlags, 51}, {SrvStSetTargetFlags, 52},
+                {SrvStChargeTarget, 54}, {SrvStRollHitCount, 55}};
   const struct {
     SrvDoFunc fn;
     i32 row;
@@ -160,7 +163,12 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
              {SrvDoReviveTarget, 97}, {SrvDoDoubleRing, 99}, {SrvDoElementalStrike, 100},
              {SrvDoMissileFacingTarget, 101}, {SrvDoScatteredMissiles, 102}, {SrvDoMissileLine, 105},
              {SrvDoTargetNova, 106}, {SrvDoRangedOrSkillMissile, 110}, {SrvDoComponentMissileA, 148},
-             {SrvDoComponentMissileB, 149}, {SrvDoMonsterChannelMissile2, 152}};
+             {SrvDoComponentMissileB, 149}, {SrvDoMonsterChannelMissile2, 152},
+             {SrvDoSpawnBroodAndDie, 84}, {SrvDoHealSelfPercent, 86}, {SrvDoSpawnTowardTarget, 87},
+             {SrvDoMonsterLeap, 89}, {SrvDoSetSequenceFrame, 90}, {SrvDoSpawnAtReservedSpot, 91},
+             {SrvDoFreezeAnimationAtStart, 94}, {SrvDoHealTargetRandomPercent, 96},
+             {SrvDoTeleportToPathTarget, 98}, {SrvDoMonsterCharge, 103}, {SrvDoDrainBite, 107},
+             {SrvDoEatCorpse, 108}, {SrvDoStateOnAlliedKin, 111}, {SrvDoRandomCurse, 112}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
@@ -181,7 +189,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
   EXPECT_EQ(SrvEventFuncTable[4], &SrvEventReflectDamage);
   EXPECT_EQ(SrvEventFuncTable[23], &SrvEventLifeSteal);
-  EXPECT_EQ(filled, 110) << "every other row waits for its class or item code";
+  EXPECT_EQ(filled, 134) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }
