@@ -102,6 +102,53 @@ i32 SrvDoRandomCurse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 struct SeedRecord;
 i32 SkillsRandomCurseSkill(SeedRecord* seed);
 
+// ---- more monster rows ----
+// The share of a hit that a defender's stat 131 returns: the stat, or
+// (stat + 4) / 8 against a player or a special monster; 0 below 1.
+i32 SkillsReflectedPercent(Unit* attacker, i32 thorns);
+// The first selectable corpse hostile to the unit within the radius.
+Unit* SkillsFindHostileCorpse(KGAMEDATA* game, Unit* unit, i32 radius);
+// Start 59 / do 126: the channel's end in word 1 and state 12, then one
+// missile of calc2 + "Param2" frames every 3 frames while it lasts.
+i32 SrvStChannelStart(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoChannelledVolley(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 129: a holder (family 492) grabs a unit of family 435 or 441, each the
+// other's owner; the next use releases it, and a holder below a tenth of its
+// life dies then. Without a target it teleports to its path's point.
+i32 SrvDoGrabOrRelease(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+BOOL SkillsCanGrab(Unit* holder, Unit* held);
+i32 SkillsGrabUnit(KGAMEDATA* game, Unit* unit, Unit* target, i32 skillId, i32 level);
+i32 SkillsReleaseUnit(KGAMEDATA* game, Unit* unit, Unit* held);
+// A unit dying or leaving while it holds or is held: both owner links and
+// the holder's every-frame event go, so no owner names a freed unit.
+void SkillsBreakGrab(KGAMEDATA* game, Unit* unit);
+// Start 62 / do 135: the monster's own spawn remembered, then spawned there
+// (a second try with placement 4), owned by the caster.
+i32 SrvStRememberSpawn(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoSpawnRemembered(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Start 61: a monster restored in place, left untargetable.
+i32 SrvStRestoreSelf(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 136: a missile at the target point whose frames follow the distance:
+// d x t / 12 from 10 squares on, else d x t / 24 + t / 2.
+i32 SrvDoTimedMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SkillsTimedMissileFrames(i32 distance, i32 frames);
+// Do 130: calc1 missiles from the target point in the four directions.
+i32 SrvDoFourWayBurst(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 132: "srvmissilea" + the caster's place in its family at the target.
+i32 SrvDoMonsterOffsetMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 134: the skill's damage to every unit within "aurarangecalc".
+i32 SrvDoAreaDamage(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 137: a corpse used up for the caster's own "aurastate".
+i32 SrvDoConsumeCorpse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 138: calc1 missiles aimed along a row across the line to the point.
+i32 SrvDoMissileRowAcross(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 125 / 139: a missile at the point (the charged one by offset, or
+// "srvmissilea" at the target) carrying (-dy, dx) in its data words.
+i32 SrvDoPerpendicularMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SrvDoMissileWithDirection(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 127: the owner heals calc1 percent of the damage the hit deals.
+i32 SrvDoHealOwnerFromHit(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+
 // Full life and the flags a living unit carries; a monster counts as alive
 // to its region and quest again. 0 without a room.
 i32 SkillsReviveUnit(KGAMEDATA* game, Unit* unit);

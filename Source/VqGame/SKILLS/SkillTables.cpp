@@ -283,10 +283,10 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     SrvStHitAndRemember,  // 56
     nullptr,  // 57 SrvStFormStrike
     nullptr,  // 58 SrvStSkillHit
-    nullptr,  // 59 SrvStChannelStart
+    SrvStChannelStart,  // 59
     nullptr,  // 60 SrvStLeechHit
-    nullptr,  // 61 SrvStRestoreSelf
-    nullptr,  // 62 SrvStRememberSpawn
+    SrvStRestoreSelf,  // 61
+    SrvStRememberSpawn,  // 62
     nullptr,  // 63 SrvStCorpseMissileFromOwner
     SrvStNeedsTarget,  // 64
     SrvStRequireAmmo,  // 65
@@ -443,21 +443,21 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 122 SrvDoLeechHit
     nullptr,  // 123 SrvDoPlacedMissile
     SrvDoPeriodicState,  // 124
-    nullptr,  // 125 SrvDoPerpendicularMissile
-    nullptr,  // 126 SrvDoChannelledVolley
-    nullptr,  // 127 SrvDoHealOwnerFromHit
+    SrvDoPerpendicularMissile,  // 125
+    SrvDoChannelledVolley,  // 126
+    SrvDoHealOwnerFromHit,  // 127
     nullptr,  // 128 SrvDoOrderAttack
-    nullptr,  // 129 SrvDoGrabOrRelease
-    nullptr,  // 130 SrvDoFourWayBurst
+    SrvDoGrabOrRelease,  // 129
+    SrvDoFourWayBurst,  // 130
     nullptr,  // 131 SrvDoTransformOrCurse
-    nullptr,  // 132 SrvDoMonsterOffsetMissile
+    SrvDoMonsterOffsetMissile,  // 132
     nullptr,  // 133 SrvDoMarkForRebirth
-    nullptr,  // 134 SrvDoAreaDamage
-    nullptr,  // 135 SrvDoSpawnRemembered
-    nullptr,  // 136 SrvDoTimedMissile
-    nullptr,  // 137 SrvDoConsumeCorpse
-    nullptr,  // 138 SrvDoMissileRowAcross
-    nullptr,  // 139 SrvDoMissileWithDirection
+    SrvDoAreaDamage,  // 134
+    SrvDoSpawnRemembered,  // 135
+    SrvDoTimedMissile,  // 136
+    SrvDoConsumeCorpse,  // 137
+    SrvDoMissileRowAcross,  // 138
+    SrvDoMissileWithDirection,  // 139
     nullptr,  // 140 SrvDoSpawnGroup
     nullptr,  // 141 SrvDoExplodeCorpsesAround
     nullptr,  // 142 SrvDoSkillAreaHit
