@@ -116,6 +116,20 @@ Unit* FireOffset(KGAMEDATA* game, Unit* unit, i32 missile, i32 skillId, i32 leve
   return MissilesCreateMissile(game, &m);
 }
 
+// A missile of the row from the unit's square toward (x, y).
+MissileCreateParams PointMissile(Unit* unit, i32 missile, i32 x, i32 y, i32 level) {
+  MissileCreateParams m{};
+  m.dwFlags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_POINT;
+  m.hOwner = unit;
+  m.nMissile = missile;
+  m.nX = UnitGetX(unit);
+  m.nY = UnitGetY(unit);
+  m.nTargetX = x;
+  m.nTargetY = y;
+  m.nSkillLevel = level;
+  return m;
+}
+
 i32 ComponentMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 component) {
   const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
   if (!row || !Target(game, unit) || !ValidMissile(row->nSrvmissilea)) return 0;
@@ -201,16 +215,20 @@ i32 SkillsMonsterStrikeTarget(KGAMEDATA* game, Unit* unit, Unit* target, i32 ski
 
 // ---- missiles ----
 
+i32 SkillsFireFamilyMissile(KGAMEDATA* game, Unit* unit, i32 first, i32 skillId, i32 level) {
+  i32 size = 0, place = 0;
+  if (unit->eType == UNIT_MONSTER) DataTablesGetMonStatsPair(static_cast<i32>(unit->dwClassId), &size, &place);
+  const i32 missile = first + std::clamp(place, 0, 64);
+  if (!HasMissileRow(missile)) return 0;
+  SkillsFireMissileToTarget(game, missile, unit, skillId, level, 0, 0, 0, 0, 0);
+  return 1;
+}
+
 i32 SrvDoFamilyMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
   if (!game || !unit || !row || !ValidMissile(row->nSrvmissilea)) return 0;
   unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
-  i32 size = 0, place = 0;
-  if (unit->eType == UNIT_MONSTER) DataTablesGetMonStatsPair(static_cast<i32>(unit->dwClassId), &size, &place);
-  const i32 missile = row->nSrvmissilea + std::clamp(place, 0, 64);
-  if (!ValidMissile(missile)) return 0;
-  SkillsFireMissileToTarget(game, missile, unit, skillId, level, 0, 0, 0, 0, 0);
-  return 1;
+  return SkillsFireFamilyMissile(game, unit, row->nSrvmissilea, skillId, level);
 }
 
 i32 SrvDoComponentMissileA(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
@@ -415,15 +433,7 @@ i32 SrvDoScatteredMissiles(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) 
   const i32 n = std::min(SkillsEvalCalc(unit, row->nCalc1, skillId, level), SKILLS_SPREAD_MAX);
   i32 x = 0, y = 0;
   if (!SkillsGetTargetPoint(game, unit, &x, &y)) return 0;
-  MissileCreateParams m{};
-  m.dwFlags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_POINT;
-  m.hOwner = unit;
-  m.nMissile = row->nSrvmissilea;
-  m.nX = UnitGetX(unit);
-  m.nY = UnitGetY(unit);
-  m.nTargetX = x;
-  m.nTargetY = y;
-  m.nSkillLevel = level;
+  MissileCreateParams m = PointMissile(unit, row->nSrvmissilea, x, y, level);
   m.pfnInit = SkillsInitMostlyWanderingMissile;
   for (i32 i = 0; i < n; ++i) {
     MissileCreateParams p = m;
@@ -493,15 +503,8 @@ i32 SrvDoMonsterChannelMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 lev
   i32 x = 0, y = 0;
   Unit* missile = nullptr;
   if (SkillsGetTargetPoint(game, unit, &x, &y)) {
-    MissileCreateParams m{};
-    m.dwFlags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_VELOCITY | MISSILE_CREATE_TARGET_POINT;
-    m.hOwner = unit;
-    m.nMissile = row->nSrvmissilea;
-    m.nX = UnitGetX(unit);
-    m.nY = UnitGetY(unit);
-    m.nTargetX = x;
-    m.nTargetY = y;
-    m.nSkillLevel = level;
+    MissileCreateParams m = PointMissile(unit, row->nSrvmissilea, x, y, level);
+    m.dwFlags |= MISSILE_CREATE_VELOCITY;
     m.nVelocity = static_cast<i32>(i64{mr->nVelLev} * level / 8 + mr->nVel);
     missile = MissilesCreateMissile(game, &m);
   }

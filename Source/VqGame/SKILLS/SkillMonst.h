@@ -24,6 +24,7 @@ i32 SrvStNeedsTarget(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 // Do 83: the hit resolved and the skill started again.
 i32 SrvDoStrikeAndRearm(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 // Do 85: "srvmissilea" + the caster's place in its family.
+i32 SkillsFireFamilyMissile(KGAMEDATA* game, Unit* unit, i32 first, i32 skillId, i32 level);
 i32 SrvDoFamilyMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 // Do 88: the aim sweeps across the side of the caster by animation frame.
 i32 SrvDoSweepingMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);

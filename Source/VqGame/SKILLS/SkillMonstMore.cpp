@@ -323,12 +323,7 @@ i32 SrvDoMonsterOffsetMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 leve
   const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
   if (!game || !unit || !row) return 0;
   unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
-  i32 size = 0, place = 0;
-  if (unit->eType == UNIT_MONSTER) DataTablesGetMonStatsPair(static_cast<i32>(unit->dwClassId), &size, &place);
-  const i32 missile = row->nSrvmissilea + std::clamp(place, 0, 64);
-  if (!RowMissile(missile)) return 0;
-  SkillsFireMissileToTarget(game, missile, unit, skillId, level, 0, 0, 0, 0, 0);
-  return 1;
+  return SkillsFireFamilyMissile(game, unit, row->nSrvmissilea, skillId, level);
 }
 
 i32 SrvDoAreaDamage(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {

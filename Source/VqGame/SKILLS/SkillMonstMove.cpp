@@ -460,16 +460,10 @@ i32 SrvDoSpawnTowardTarget(KGAMEDATA* game, Unit* unit, i32 skillId, i32) {
   return 1;
 }
 
-i32 SrvStReserveSpawnSpot(KGAMEDATA* game, Unit* unit, i32 skillId, i32) {
+i32 SrvStReserveSpawnSpot(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  if (!game || !SrvStRememberSpawn(game, unit, skillId, level)) return 0;
   Skill* used = Used(unit);
-  if (!game || !unit || !used) return 0;
-  i32 mode = 1, x = 0, y = 0;
-  const i32 monster = MonsterGetSpawnInfo(unit, 1, skillId, 0, &mode, &x, &y);
-  if (monster < 0) return 0;
-  SkillsSetSkillVar1(used, monster);
-  SkillsSetSkillVar2(used, x);
-  SkillsSetSkillVar3(used, y);
-  SkillsSetSkillVar4(used, mode);
+  const i32 x = SkillsGetSkillVar2(used), y = SkillsGetSkillVar3(used);
   if (GameRoom* room = RoomAt(unit, x, y)) CollisionAddSmallFootprint(room, x, y, 1, kReservedBit);
   SUnitClearStateAndMaybeKill(unit, 1);
   EventRemoveUnitEventsOfType(game, unit, kModeEndEvent, 0);
