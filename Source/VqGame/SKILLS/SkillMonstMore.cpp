@@ -69,11 +69,16 @@ bool SpecialAttacker(Unit* unit) {
 struct CorpseSearch {
   KGAMEDATA* pGame;
   Unit* pUnit;
+  i32 nRadius;
 };
 
+// A selectable corpse hostile to the searcher within the search square.
 i32 HostileCorpse(Unit* candidate, void* argument) {
   auto* s = static_cast<CorpseSearch*>(argument);
-  return candidate && UnitIsSelectableCorpse(candidate) && SUnitsAreHostile(s->pGame, s->pUnit, candidate) ? 1 : 0;
+  if (!candidate || std::abs(UnitGetX(candidate) - UnitGetX(s->pUnit)) > s->nRadius ||
+      std::abs(UnitGetY(candidate) - UnitGetY(s->pUnit)) > s->nRadius)
+    return 0;
+  return UnitIsSelectableCorpse(candidate) && SUnitsAreHostile(s->pGame, s->pUnit, candidate) ? 1 : 0;
 }
 
 // The holder's every-frame event of its held skill.
@@ -104,10 +109,9 @@ void SkillsReflectMeleeDamage(KGAMEDATA* game, Unit* attacker, Unit* defender, D
 Unit* SkillsFindHostileCorpse(KGAMEDATA* game, Unit* unit, i32 radius) {
   GameRoom* room = unit ? UnitGetRoom(unit) : nullptr;
   if (!game || !room) return nullptr;
-  CorpseSearch s{game, unit};
+  CorpseSearch s{game, unit, std::clamp(radius, 0, 64)};
   UnitFindData data{};
-  UnitFindAllocData(game->pMemPool, &data, room, UnitGetX(unit), UnitGetY(unit), std::clamp(radius, 0, 64),
-                    HostileCorpse, &s);
+  UnitFindAllocData(game->pMemPool, &data, room, UnitGetX(unit), UnitGetY(unit), s.nRadius, HostileCorpse, &s);
   UnitFindCullRange(&data);
   Unit* found = data.nCount > 0 ? data.phUnitsArray[0] : nullptr;
   UnitFindFreeData(&data);

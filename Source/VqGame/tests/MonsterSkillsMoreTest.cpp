@@ -6,6 +6,7 @@
 #include "MissileKit.h"
 
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/PATH/Path.h"
@@ -115,6 +116,25 @@ TEST_F(MonsterSkillsMore, RemovingAHeldUnitClearsTheHoldersLink) {
   SUnitRemove(Game(), v);
   EXPECT_EQ(h->dwFlagsEx & UNIT_FLAGEX_HAS_OWNER, 0u);
   EXPECT_FALSE(UnitHasState(h, 143));
+}
+
+// The corpse search finds a selectable corpse hostile to the searcher: none
+// while the monster lives, one once it lies dead, none for an ally of it.
+TEST_F(MonsterSkillsMore, TheCorpseSearchFindsOnlyHostileCorpses) {
+  Lines({"new P player 0", "new C monster 0", "new A monster 0"});
+  Unit* p = U("P");
+  Unit* c = U("C");
+  ASSERT_TRUE(m_session->World().MoveTo(c, UnitGetX(p) + 3, UnitGetY(p)));
+  ASSERT_TRUE(m_session->World().MoveTo(U("A"), UnitGetX(p) + 1, UnitGetY(p) + 2));
+  MonStats2Record* m2 = DataTablesGetMonStats2Record(c->dwClassId);
+  ASSERT_NE(m2, nullptr);
+  srvtest::Keep<u32> flags(&m2->dwFlags);
+  m2->dwFlags = (m2->dwFlags | MONSTATS2_CORPSESEL) & ~MONSTATS2_DEADCOL;
+  EXPECT_EQ(SkillsFindHostileCorpse(Game(), p, 10), nullptr) << "alive";
+  c->dwMode = 12;
+  EXPECT_EQ(SkillsFindHostileCorpse(Game(), p, 10), c);
+  EXPECT_EQ(SkillsFindHostileCorpse(Game(), p, 1), nullptr) << "out of reach";
+  EXPECT_EQ(SkillsFindHostileCorpse(Game(), U("A"), 10), nullptr) << "a fellow monster's corpse";
 }
 
 }  // namespace
