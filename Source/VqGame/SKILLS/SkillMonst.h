@@ -8,6 +8,7 @@
 struct KGAMEDATA;
 struct Unit;
 struct SkillsRecord;
+struct StatList;
 
 // Start 42: a monster's to-hit roll stored as the pending hit (a player
 // caster takes start 32).
@@ -149,6 +150,16 @@ i32 SrvDoPerpendicularMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 leve
 i32 SrvDoMissileWithDirection(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 // Do 127: the owner heals calc1 percent of the damage the hit deals.
 i32 SrvDoHealOwnerFromHit(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+
+// Start 60: a skill hit prepared with calc1 more damage and calc2 / calc3
+// life and mana steal.
+i32 SrvStLeechHit(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 133: state 110 on a living monster (not of families 546, 551 or
+// alignment 2); when it dies so marked, the skill's "summon" (551 by
+// default) rises near it.
+i32 SrvDoMarkForRebirth(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+BOOL SkillsCanMarkForRebirth(KGAMEDATA* game, Unit* unit);
+void SkillsRebirthOnDeath(Unit* unit, i32 state, StatList* list);
 
 // Full life and the flags a living unit carries; a monster counts as alive
 // to its region and quest again. 0 without a room.

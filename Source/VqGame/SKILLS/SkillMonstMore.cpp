@@ -451,3 +451,63 @@ i32 SrvDoHealOwnerFromHit(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   SUnitDmgResolvePendingHit(game, unit, target);
   return 1;
 }
+
+// ---- the leech hit and the rebirth mark ----
+
+namespace {
+constexpr i32 kStateRebirth = 110, kRebirthDefault = 551;
+constexpr i32 kUnmarkedFamilyA = 546, kUnmarkedFamilyB = 551;
+constexpr i32 kStatLifeSteal = 60, kStatManaSteal = 62;
+}  // namespace
+
+i32 SrvStLeechHit(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  Unit* target = Target(game, unit);
+  if (!row || !target) return 0;
+  DamageRecord record{};
+  SkillsRollSkillHit(game, unit, target, row, skillId, level, &record, 0);
+  if (!(record.wResultFlags & DMG_RESULT_HIT)) return 1;
+  record.dwHitFlags |= 2u | static_cast<u32>(row->nHitFlags);
+  if (row->nHitClass) {
+    record.dwHitClass = static_cast<u32>(row->nHitClass);
+    record.bHitClassSet = 1;
+  }
+  SkillsFillPhysicalDamage(unit, &record, skillId, level);
+  SkillsFillElementalDamage(unit, &record, skillId, level);
+  const i64 pct = SkillsEvalCalc(unit, row->nCalc1, skillId, level);
+  record.nDam = static_cast<i32>(std::clamp<i64>(i64{record.nDam} * (100 + pct) / 100, 0, INT32_MAX));
+  record.nLife = static_cast<i32>(std::clamp<i64>(
+      i64{record.nLife} + SkillsEvalCalc(unit, row->nCalc2, skillId, level), INT32_MIN, INT32_MAX));
+  record.nMana = static_cast<i32>(std::clamp<i64>(
+      i64{record.nMana} + SkillsEvalCalc(unit, row->nCalc3, skillId, level), INT32_MIN, INT32_MAX));
+  SUnitDmgCheckFatal(game, unit, target, &record, 128);
+  return 1;
+}
+
+BOOL SkillsCanMarkForRebirth(KGAMEDATA*, Unit* unit) {
+  if (!unit || unit->eType != UNIT_MONSTER || SUnitIsDead(unit) || UnitHasState(unit, kStateRebirth)) return 0;
+  const i32 f = DataTablesGetMonStatsRecord(static_cast<i32>(unit->dwClassId)) ? Family(unit) : -1;
+  return f != kUnmarkedFamilyA && f != kUnmarkedFamilyB && UnitGetAlignment(unit) != 2 ? 1 : 0;
+}
+
+void SkillsRebirthOnDeath(Unit* unit, i32 state, StatList* list) {
+  if (!unit) return;
+  const i32 skillId = list ? StatsListGetStat(list, 350, 0) : 0;
+  UnitSetState(unit, state, 0);
+  KGAMEDATA* game = unit->pGame;
+  if (!game || !SUnitIsDead(unit)) return;
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  i32 monster = row && DataTablesGetMonStatsRecord(row->nSummon) ? row->nSummon : kRebirthDefault;
+  if (!DataTablesGetMonStatsRecord(monster)) return;
+  const u32 mode = row && row->nSummode < 16 ? static_cast<u32>(row->nSummode) : 1;
+  MonsterSpawnNearUnit(game, unit, monster, mode, 1, 0);
+}
+
+i32 SrvDoMarkForRebirth(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  Unit* target = Target(game, unit);
+  if (!target || !SkillsCanMarkForRebirth(game, target)) return 0;
+  TimedStateParams t{unit, target, skillId, level, 0, -1, 0, kStateRebirth, SkillsRebirthOnDeath};
+  StatList* list = SkillsSetUnitStateStats(&t);
+  if (list) StatsListSetStatValue(list, 350, skillId, 0);
+  return list ? 1 : 0;
+}

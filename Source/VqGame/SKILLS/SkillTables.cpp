@@ -284,7 +284,7 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     nullptr,  // 57 SrvStFormStrike
     nullptr,  // 58 SrvStSkillHit
     SrvStChannelStart,  // 59
-    nullptr,  // 60 SrvStLeechHit
+    SrvStLeechHit,  // 60
     SrvStRestoreSelf,  // 61
     SrvStRememberSpawn,  // 62
     nullptr,  // 63 SrvStCorpseMissileFromOwner
@@ -451,7 +451,7 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoFourWayBurst,  // 130
     nullptr,  // 131 SrvDoTransformOrCurse
     SrvDoMonsterOffsetMissile,  // 132
-    nullptr,  // 133 SrvDoMarkForRebirth
+    SrvDoMarkForRebirth,  // 133
     SrvDoAreaDamage,  // 134
     SrvDoSpawnRemembered,  // 135
     SrvDoTimedMissile,  // 136

@@ -137,4 +137,27 @@ TEST_F(MonsterSkillsMore, TheCorpseSearchFindsOnlyHostileCorpses) {
   EXPECT_EQ(SkillsFindHostileCorpse(Game(), U("A"), 10), nullptr) << "a fellow monster's corpse";
 }
 
+// A living monster takes the rebirth mark once; the dead, families 546 and
+// 551 and a monster already marked do not.
+TEST_F(MonsterSkillsMore, TheRebirthMarkGoesOnceOnALivingMonster) {
+  Lines({"new M monster 0", "new T monster 0"});
+  Unit* m = U("M");
+  Unit* t = U("T");
+  PathSetTargetUnit(static_cast<UnitPath*>(m->hPath), t);
+  MonStatsRecord* row = DataTablesGetMonStatsRecord(t->dwClassId);
+  srvtest::Keep<u16> base(&row->wBaseId);
+  for (u16 family : {u16{546}, u16{551}}) {
+    row->wBaseId = family;
+    EXPECT_FALSE(SkillsCanMarkForRebirth(Game(), t)) << family;
+  }
+  row->wBaseId = 7;
+  EXPECT_TRUE(SkillsCanMarkForRebirth(Game(), t));
+  EXPECT_EQ(SrvDoMarkForRebirth(Game(), m, kSkill, 1), 1);
+  EXPECT_TRUE(UnitHasState(t, 110));
+  EXPECT_EQ(SrvDoMarkForRebirth(Game(), m, kSkill, 1), 0) << "marked already";
+  t->dwMode = 12;
+  UnitSetState(t, 110, 0);
+  EXPECT_FALSE(SkillsCanMarkForRebirth(Game(), t)) << "dead";
+}
+
 }  // namespace

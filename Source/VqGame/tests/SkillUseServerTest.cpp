@@ -143,7 +143,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
                 {SrvStResurface, 44}, {SrvStSubmerge, 45}, {SrvStMonsterLeap, 47}, {SrvStPathToTarget, 48},
                 {SrvStReserveSpawnSpot, 49}, {SrvStClearTargetFlags, 51}, {SrvStSetTargetFlags, 52},
                 {SrvStChargeTarget, 54}, {SrvStRollHitCount, 55}, {SrvStChannelStart, 59},
-                {SrvStRestoreSelf, 61}, {SrvStRememberSpawn, 62}};
+                {SrvStRestoreSelf, 61}, {SrvStRememberSpawn, 62}, {SrvStLeechHit, 60}};
   const struct {
     SrvDoFunc fn;
     i32 row;
@@ -173,7 +173,8 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
              {SrvDoPerpendicularMissile, 125}, {SrvDoChannelledVolley, 126}, {SrvDoHealOwnerFromHit, 127},
              {SrvDoGrabOrRelease, 129}, {SrvDoFourWayBurst, 130}, {SrvDoMonsterOffsetMissile, 132},
              {SrvDoAreaDamage, 134}, {SrvDoSpawnRemembered, 135}, {SrvDoTimedMissile, 136},
-             {SrvDoConsumeCorpse, 137}, {SrvDoMissileRowAcross, 138}, {SrvDoMissileWithDirection, 139}};
+             {SrvDoConsumeCorpse, 137}, {SrvDoMissileRowAcross, 138}, {SrvDoMissileWithDirection, 139},
+             {SrvDoMarkForRebirth, 133}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
@@ -194,7 +195,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
   EXPECT_EQ(SrvEventFuncTable[4], &SrvEventReflectDamage);
   EXPECT_EQ(SrvEventFuncTable[23], &SrvEventLifeSteal);
-  EXPECT_EQ(filled, 149) << "every other row waits for its class or item code";
+  EXPECT_EQ(filled, 151) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }
