@@ -234,7 +234,7 @@ i32 WalkStart(KGAMEDATA* game, MonsterModeRequest* r) {
 
 i32 WalkFrame(KGAMEDATA* game, Unit* unit) {
   if (UnitHasState(unit, kStateWalkEffectA)) SkillsDropTrailMissile(game, unit);
-  if (UnitHasState(unit, kStateWalkEffectB)) SkillsWalkEffectState22(game, unit);
+  if (UnitHasState(unit, kStateWalkEffectB)) SkillsDropMoveTrailMissile(game, unit);
   if (SUnitAdvancePath(game, unit) == 2) {
     BackToNeutral(game, unit);
     return 2;

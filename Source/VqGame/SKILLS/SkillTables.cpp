@@ -25,8 +25,10 @@
 #include "VqGame/SKILLS/SkilPal.h"
 #include "VqGame/SKILLS/SkillAma.h"
 #include "VqGame/SKILLS/SkillAssassin.h"
+#include "VqGame/SKILLS/SkillBar.h"
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillItem.h"
+#include "VqGame/SKILLS/SkillMonst.h"
 #include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/SkillSor.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -257,39 +259,39 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     SrvStWeaponHit,  // 29
     nullptr,  // 30
     nullptr,  // 31 SrvStCharge
-    nullptr,  // 32 SrvStStrikeWithSelfState
-    nullptr,  // 33 SrvStRequireValuedCorpse
-    nullptr,  // 34 SrvStRequireUsableCorpse
+    SrvStStrikeWithSelfState,  // 32
+    SrvStRequireValuedCorpse,  // 33
+    SrvStRequireUsableCorpse,  // 34
     SrvStElementalStrike,  // 35
     SrvStHasShield,  // 36
     SrvStPickMeleeTarget,  // 37
-    nullptr,  // 38 SrvStSpinStart
-    nullptr,  // 39 SrvStStrikeWithTimedSelfState
-    nullptr,  // 40 SrvStLeapStart
-    nullptr,  // 41 SrvStLeapAttackStart
-    nullptr,  // 42 SrvStMonsterStrike
-    nullptr,  // 43 SrvStBecomeUntargetable
-    nullptr,  // 44 SrvStResurface
-    nullptr,  // 45 SrvStSubmerge
-    nullptr,  // 46 SrvStRememberTargetPoint
-    nullptr,  // 47 SrvStMonsterLeap
-    nullptr,  // 48 SrvStPathToTarget
-    nullptr,  // 49 SrvStReserveSpawnSpot
-    nullptr,  // 50 SrvStPrepareEmptyHit
-    nullptr,  // 51 SrvStClearTargetFlags
-    nullptr,  // 52 SrvStSetTargetFlags
-    nullptr,  // 53 SrvStMonsterChannel
-    nullptr,  // 54 SrvStChargeTarget
-    nullptr,  // 55 SrvStRollHitCount
+    SrvStSpinStart,  // 38
+    SrvStStrikeWithTimedSelfState,  // 39
+    SrvStLeapStart,  // 40
+    SrvStLeapAttackStart,  // 41
+    SrvStMonsterStrike,  // 42
+    SrvStBecomeUntargetable,  // 43
+    SrvStResurface,  // 44
+    SrvStSubmerge,  // 45
+    SrvStRememberTargetPoint,  // 46
+    SrvStMonsterLeap,  // 47
+    SrvStPathToTarget,  // 48
+    SrvStReserveSpawnSpot,  // 49
+    SrvStPrepareEmptyHit,  // 50
+    SrvStClearTargetFlags,  // 51
+    SrvStSetTargetFlags,  // 52
+    SrvStMonsterChannel,  // 53
+    SrvStChargeTarget,  // 54
+    SrvStRollHitCount,  // 55
     SrvStHitAndRemember,  // 56
     nullptr,  // 57 SrvStFormStrike
     nullptr,  // 58 SrvStSkillHit
-    nullptr,  // 59 SrvStChannelStart
-    nullptr,  // 60 SrvStLeechHit
-    nullptr,  // 61 SrvStRestoreSelf
-    nullptr,  // 62 SrvStRememberSpawn
+    SrvStChannelStart,  // 59
+    SrvStLeechHit,  // 60
+    SrvStRestoreSelf,  // 61
+    SrvStRememberSpawn,  // 62
     nullptr,  // 63 SrvStCorpseMissileFromOwner
-    nullptr,  // 64 SrvStNeedsTarget
+    SrvStNeedsTarget,  // 64
     SrvStRequireAmmo,  // 65
     nullptr,  // 66
     nullptr,  // 67
@@ -328,7 +330,7 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoStateInRadius,  // 6
     SrvDoStrike,  // 7
     SrvDoMissileFan,  // 8
-    nullptr,  // 9 SrvDoAlternateStrikes
+    SrvDoAlternateStrikes,  // 9
     SrvDoWeaponMissile,  // 10
     SrvDoMissileBurstPastTarget,  // 11
     SrvDoChainMissileStrikes,  // 12
@@ -387,51 +389,51 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoAura,  // 65
     SrvDoDamageAura,  // 66
     nullptr,  // 67 SrvDoCharge
-    nullptr,  // 68 SrvDoNovaWithState
-    nullptr,  // 69 SrvDoFindPotion
-    nullptr,  // 70 SrvDoStrikeNextTarget
-    nullptr,  // 71 SrvDoTaunt
-    nullptr,  // 72 SrvDoFindItem
+    SrvDoNovaWithState,  // 68
+    SrvDoFindPotion,  // 69
+    SrvDoStrikeNextTargetOnOddFrames,  // 70
+    SrvDoTaunt,  // 71
+    SrvDoFindItem,  // 72
     SrvDoSkillMissile,  // 73
-    nullptr,  // 74 SrvDoThrowWeaponMissile
-    nullptr,  // 75 SrvDoCorpseMissile
-    nullptr,  // 76 SrvDoSpinStep
-    nullptr,  // 77 SrvDoLeap
-    nullptr,  // 78 SrvDoLeapAttack
+    SrvDoThrowWeaponMissile,  // 74
+    SrvDoCorpseMissile,  // 75
+    SrvDoSpinStep,  // 76
+    SrvDoLeap,  // 77
+    SrvDoLeapAttack,  // 78
     SrvDoConvert,  // 79
     SrvDoMissileAtTarget,  // 80
     SrvDoColdAura,  // 81
     SrvDoCorpseHealAura,  // 82
-    nullptr,  // 83 SrvDoStrikeAndRearm
-    nullptr,  // 84 SrvDoSpawnBroodAndDie
-    nullptr,  // 85 SrvDoFamilyMissile
-    nullptr,  // 86 SrvDoHealSelfPercent
-    nullptr,  // 87 SrvDoSpawnTowardTarget
-    nullptr,  // 88 SrvDoSweepingMissile
-    nullptr,  // 89 SrvDoMonsterLeap
-    nullptr,  // 90 SrvDoSetSequenceFrame
-    nullptr,  // 91 SrvDoSpawnAtReservedSpot
-    nullptr,  // 92 SrvDoStrikeAndFireMissile
-    nullptr,  // 93 SrvDoMissileNearTarget
-    nullptr,  // 94 SrvDoFreezeAnimationAtStart
-    nullptr,  // 95 SrvDoMonsterChannelMissile
-    nullptr,  // 96 SrvDoHealTargetRandomPercent
-    nullptr,  // 97 SrvDoReviveTarget
-    nullptr,  // 98 SrvDoTeleportToPathTarget
-    nullptr,  // 99 SrvDoDoubleRing
-    nullptr,  // 100 SrvDoElementalStrike
-    nullptr,  // 101 SrvDoMissileFacingTarget
-    nullptr,  // 102 SrvDoScatteredMissiles
-    nullptr,  // 103 SrvDoMonsterCharge
+    SrvDoStrikeAndRearm,  // 83
+    SrvDoSpawnBroodAndDie,  // 84
+    SrvDoFamilyMissile,  // 85
+    SrvDoHealSelfPercent,  // 86
+    SrvDoSpawnTowardTarget,  // 87
+    SrvDoSweepingMissile,  // 88
+    SrvDoMonsterLeap,  // 89
+    SrvDoSetSequenceFrame,  // 90
+    SrvDoSpawnAtReservedSpot,  // 91
+    SrvDoStrikeAndFireMissile,  // 92
+    SrvDoMissileNearTarget,  // 93
+    SrvDoFreezeAnimationAtStart,  // 94
+    SrvDoMonsterChannelMissile,  // 95
+    SrvDoHealTargetRandomPercent,  // 96
+    SrvDoReviveTarget,  // 97
+    SrvDoTeleportToPathTarget,  // 98
+    SrvDoDoubleRing,  // 99
+    SrvDoElementalStrike,  // 100
+    SrvDoMissileFacingTarget,  // 101
+    SrvDoScatteredMissiles,  // 102
+    SrvDoMonsterCharge,  // 103
     nullptr,  // 104 SrvDoSpawnFormation
-    nullptr,  // 105 SrvDoMissileLine
-    nullptr,  // 106 SrvDoTargetNova
-    nullptr,  // 107 SrvDoDrainBite
-    nullptr,  // 108 SrvDoEatCorpse
+    SrvDoMissileLine,  // 105
+    SrvDoTargetNova,  // 106
+    SrvDoDrainBite,  // 107
+    SrvDoEatCorpse,  // 108
     nullptr,  // 109 SrvDoStrikeSequence
-    nullptr,  // 110 SrvDoRangedOrSkillMissile
-    nullptr,  // 111 SrvDoStateOnAlliedKin
-    nullptr,  // 112 SrvDoRandomCurse
+    SrvDoRangedOrSkillMissile,  // 110
+    SrvDoStateOnAlliedKin,  // 111
+    SrvDoRandomCurse,  // 112
     SrvDoUseBookOrScroll,  // 113
     SrvDoSummonWithoutTargetList,  // 114
     SrvDoSummonInMode8,  // 115
@@ -444,21 +446,21 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 122 SrvDoLeechHit
     nullptr,  // 123 SrvDoPlacedMissile
     SrvDoPeriodicState,  // 124
-    nullptr,  // 125 SrvDoPerpendicularMissile
-    nullptr,  // 126 SrvDoChannelledVolley
-    nullptr,  // 127 SrvDoHealOwnerFromHit
+    SrvDoPerpendicularMissile,  // 125
+    SrvDoChannelledVolley,  // 126
+    SrvDoHealOwnerFromHit,  // 127
     nullptr,  // 128 SrvDoOrderAttack
-    nullptr,  // 129 SrvDoGrabOrRelease
-    nullptr,  // 130 SrvDoFourWayBurst
+    SrvDoGrabOrRelease,  // 129
+    SrvDoFourWayBurst,  // 130
     nullptr,  // 131 SrvDoTransformOrCurse
-    nullptr,  // 132 SrvDoMonsterOffsetMissile
-    nullptr,  // 133 SrvDoMarkForRebirth
-    nullptr,  // 134 SrvDoAreaDamage
-    nullptr,  // 135 SrvDoSpawnRemembered
-    nullptr,  // 136 SrvDoTimedMissile
-    nullptr,  // 137 SrvDoConsumeCorpse
-    nullptr,  // 138 SrvDoMissileRowAcross
-    nullptr,  // 139 SrvDoMissileWithDirection
+    SrvDoMonsterOffsetMissile,  // 132
+    SrvDoMarkForRebirth,  // 133
+    SrvDoAreaDamage,  // 134
+    SrvDoSpawnRemembered,  // 135
+    SrvDoTimedMissile,  // 136
+    SrvDoConsumeCorpse,  // 137
+    SrvDoMissileRowAcross,  // 138
+    SrvDoMissileWithDirection,  // 139
     nullptr,  // 140 SrvDoSpawnGroup
     nullptr,  // 141 SrvDoExplodeCorpsesAround
     nullptr,  // 142 SrvDoSkillAreaHit
@@ -467,11 +469,11 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoPeriodicBlast,  // 145
     nullptr,  // 146 SrvDoPeriodicMissile
     nullptr,  // 147 SrvDoFollowOwner
-    nullptr,  // 148 SrvDoComponentMissileA
-    nullptr,  // 149 SrvDoComponentMissileB
+    SrvDoComponentMissileA,  // 148
+    SrvDoComponentMissileB,  // 149
     nullptr,  // 150 SrvDoShieldStrike
     SrvDoMissileFromTarget,  // 151
-    nullptr,  // 152 SrvDoMonsterChannelMissile2
+    SrvDoMonsterChannelMissile2,  // 152
     nullptr,  // 153
     nullptr,  // 154
     nullptr,  // 155

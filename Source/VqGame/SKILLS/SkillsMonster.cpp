@@ -33,4 +33,3 @@ BOOL SkillsFireMonsterMissile(KGAMEDATA* game, Unit* monster, i32 missile, i32 l
 }
 
 void SkillsSetMonsterSkillLevels(Unit*, i32, i32, i32, i32) {}
-void SkillsWalkEffectState22(KGAMEDATA*, Unit*) {}

@@ -34,10 +34,12 @@
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 #include "VqGame/SKILLS/SkillAssassin.h"
+#include "VqGame/SKILLS/SkillBar.h"
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillItem.h"
 #include "VqGame/SKILLS/SkilPal.h"
 #include "VqGame/SKILLS/SkillAma.h"
+#include "VqGame/SKILLS/SkillMonst.h"
 #include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/SkillSor.h"
 #include "VqGame/SKILLS/SkillTables.h"
@@ -141,7 +143,16 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
                 {SrvStAmaRequireAmmo, 4}, {SrvStRequireTargetUnit, 5}, {SrvStStrikeNoToHit, 6},
                 {SrvStWeaponStrikeWear, 7}, {SrvStCountRangedTargets, 8}, {SrvStCountMeleeTargets, 9},
                 {SrvStElementStrike, 10}, {SrvStPickMeleeTarget, 37}, {SrvStWeaponHit, 29},
-                {SrvStElementalStrike, 35}, {SrvStHasShield, 36}};
+                {SrvStElementalStrike, 35}, {SrvStHasShield, 36},
+                {SrvStTargetUnit, 25}, {SrvStStateBuff, 28}, {SrvStStrikeWithSelfState, 32},
+                {SrvStRequireValuedCorpse, 33}, {SrvStRequireUsableCorpse, 34}, {SrvStStrikeWithTimedSelfState, 39},
+                {SrvStSpinStart, 38}, {SrvStLeapAttackStart, 41}, {SrvStLeapStart, 40},
+                {SrvStMonsterStrike, 42}, {SrvStRememberTargetPoint, 46}, {SrvStPrepareEmptyHit, 50},
+                {SrvStMonsterChannel, 53}, {SrvStNeedsTarget, 64}, {SrvStBecomeUntargetable, 43},
+                {SrvStResurface, 44}, {SrvStSubmerge, 45}, {SrvStMonsterLeap, 47}, {SrvStPathToTarget, 48},
+                {SrvStReserveSpawnSpot, 49}, {SrvStClearTargetFlags, 51}, {SrvStSetTargetFlags, 52},
+                {SrvStChargeTarget, 54}, {SrvStRollHitCount, 55}, {SrvStChannelStart, 59},
+                {SrvStRestoreSelf, 61}, {SrvStRememberSpawn, 62}, {SrvStLeechHit, 60}};
   const struct {
     SrvDoFunc fn;
     i32 row;
@@ -162,7 +173,27 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
              {SrvDoMissileBurstPastTarget, 11}, {SrvDoChainMissileStrikes, 12}, {SrvDoChainMeleeStrikes, 13},
              {SrvDoMissileFromTargetToNext, 14}, {SrvDoSummonDecoy, 15}, {SrvDoSummonFighter, 16},
              {SrvDoSacrificeHit, 64}, {SrvDoAura, 65}, {SrvDoDamageAura, 66}, {SrvDoSkillMissile, 73},
-             {SrvDoConvert, 79}, {SrvDoMissileAtTarget, 80}, {SrvDoColdAura, 81}, {SrvDoCorpseHealAura, 82}};
+             {SrvDoConvert, 79}, {SrvDoMissileAtTarget, 80}, {SrvDoColdAura, 81}, {SrvDoCorpseHealAura, 82},
+             {SrvDoAlternateStrikes, 9}, {SrvDoNovaWithState, 68}, {SrvDoFindPotion, 69},
+             {SrvDoStrikeNextTargetOnOddFrames, 70}, {SrvDoTaunt, 71}, {SrvDoFindItem, 72},
+             {SrvDoThrowWeaponMissile, 74}, {SrvDoCorpseMissile, 75}, {SrvDoSpinStep, 76},
+             {SrvDoLeap, 77}, {SrvDoLeapAttack, 78},
+             {SrvDoStrikeAndRearm, 83}, {SrvDoFamilyMissile, 85}, {SrvDoSweepingMissile, 88},
+             {SrvDoStrikeAndFireMissile, 92}, {SrvDoMissileNearTarget, 93}, {SrvDoMonsterChannelMissile, 95},
+             {SrvDoReviveTarget, 97}, {SrvDoDoubleRing, 99}, {SrvDoElementalStrike, 100},
+             {SrvDoMissileFacingTarget, 101}, {SrvDoScatteredMissiles, 102}, {SrvDoMissileLine, 105},
+             {SrvDoTargetNova, 106}, {SrvDoRangedOrSkillMissile, 110}, {SrvDoComponentMissileA, 148},
+             {SrvDoComponentMissileB, 149}, {SrvDoMonsterChannelMissile2, 152},
+             {SrvDoSpawnBroodAndDie, 84}, {SrvDoHealSelfPercent, 86}, {SrvDoSpawnTowardTarget, 87},
+             {SrvDoMonsterLeap, 89}, {SrvDoSetSequenceFrame, 90}, {SrvDoSpawnAtReservedSpot, 91},
+             {SrvDoFreezeAnimationAtStart, 94}, {SrvDoHealTargetRandomPercent, 96},
+             {SrvDoTeleportToPathTarget, 98}, {SrvDoMonsterCharge, 103}, {SrvDoDrainBite, 107},
+             {SrvDoEatCorpse, 108}, {SrvDoStateOnAlliedKin, 111}, {SrvDoRandomCurse, 112},
+             {SrvDoPerpendicularMissile, 125}, {SrvDoChannelledVolley, 126}, {SrvDoHealOwnerFromHit, 127},
+             {SrvDoGrabOrRelease, 129}, {SrvDoFourWayBurst, 130}, {SrvDoMonsterOffsetMissile, 132},
+             {SrvDoAreaDamage, 134}, {SrvDoSpawnRemembered, 135}, {SrvDoTimedMissile, 136},
+             {SrvDoConsumeCorpse, 137}, {SrvDoMissileRowAcross, 138}, {SrvDoMissileWithDirection, 139},
+             {SrvDoMarkForRebirth, 133}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
@@ -183,7 +214,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
   EXPECT_EQ(SrvEventFuncTable[4], &SrvEventReflectDamage);
   EXPECT_EQ(SrvEventFuncTable[23], &SrvEventLifeSteal);
-  EXPECT_EQ(filled, 122) << "every other row waits for its class or item code";
+  EXPECT_EQ(filled, 203) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }
