@@ -24,7 +24,6 @@ void RunClientEventFx(u32 number);
 void MonsterClientRunUniqueMod(Unit* monster, u32 modifier);
 
 // ---- client rules: a new monster ----
-void ClientMonsterClassEffect(Unit* unit, u32 classId);
 void ClientMonsterApplyHirelingRecord(Unit* unit);
 
 // ---- panels and texts ----

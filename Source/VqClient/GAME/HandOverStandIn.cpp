@@ -72,9 +72,6 @@ void MonsterClientRunUniqueMod(Unit* monster, u32 modifier) {
   HandOverRecord("MonsterClientRunUniqueMod %s %u", U(monster).c_str(), modifier);
 }
 
-void ClientMonsterClassEffect(Unit* unit, u32 classId) {
-  HandOverRecord("ClientMonsterClassEffect %s %u", U(unit).c_str(), classId);
-}
 void ClientMonsterApplyHirelingRecord(Unit* unit) {
   HandOverRecord("ClientMonsterApplyHirelingRecord %s", U(unit).c_str());
 }

@@ -114,9 +114,6 @@ void ClientMonsterClassExtras(Unit* unit, u32 classId) {
     case 418:
       Overlay(unit, 270, 2);
       break;
-    case 521:
-      ClientMonsterClassEffect(unit, classId);
-      break;
     case 543:
       Overlay(unit, 275, 3);
       break;

@@ -3,6 +3,7 @@
 // reached through their modules' entries.
 #include "VqClient/UNIT/Missile.h"
 #include "VqClient/UNIT/Monster.h"
+#include "VqClient/UNIT/MonsterFamily.h"
 
 #include "Corbel/Src/LogManager.h"
 #include "VqClient/DRAW/dLightMap.h"
@@ -23,6 +24,7 @@
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
+#include "VqClient/ENGINE/Particle.h"
 #include "VqCommon/UNITS/UnitAnim.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
@@ -208,8 +210,18 @@ void BecomeClass(Unit* unit, i32 classId) {
 
 void Death(Unit* unit, const i32* p, const MonStatsRecord* row, const MonStats2Record* row2) {
   ClientPath(unit, false);
-  ClientUnitSetHitClass(unit, static_cast<u32>(p[6]));
+  u32 hitClass = static_cast<u32>(p[6]);
   StatsSetUnitStat(unit, kStatLife, 0, 0);
+  if (StatsUnitHasHideState(unit)) {
+    unit->dwFlagsEx |= UNIT_FLAGEX_HIDDEN;
+    unit->dwFlags &= ~UNIT_FLAG_SELECTABLE;
+    unit->dwFlags |= UNIT_FLAG_NO_SHADOW;
+  }
+  if (StatsUnitHasShatterState(unit)) {
+    MonsterClientShatter(unit);
+    hitClass = (hitClass & 0xF) | 0xA0;
+  }
+  ClientUnitSetHitClass(unit, hitClass);
   if (!(row2->dwFlags & MONSTATS2_DEADCOL)) PathSetUnitCorpseCollision(unit, 0);
   if (const i32 minion = SplitMinion(row); minion >= 0) {
     i32 x, y;
@@ -217,14 +229,14 @@ void Death(Unit* unit, const i32* p, const MonStatsRecord* row, const MonStats2R
     // The copy plays the old class's death while the unit lives on as the minion.
     if (Unit* copy = ClientCreateLocalUnit(static_cast<u32>(unit->dwClassId), x, y, UNIT_MONSTER, 0)) {
       copy->dwFlags &= ~UNIT_FLAG_SELECTABLE;
-      ClientUnitSetHitClass(copy, static_cast<u32>(p[6]));
+      ClientUnitSetHitClass(copy, hitClass);
       SetModeNoOverlay(copy, MONMODE_DEATH);
     }
     BecomeClass(unit, minion);
     SetModeNoOverlay(unit, MONMODE_NEUTRAL);
     RandomStartFrame(unit);
   } else {
-    SetModeNoOverlay(unit, MONMODE_DEATH);
+    MonsterClientFamilyDeath(unit, Family(row));
   }
   unit->dwFlags &= ~UNIT_FLAG_SELECTABLE;
   FreeLight(unit);
@@ -279,6 +291,7 @@ void AtUnit(Unit* unit, u32 command, const i32* p, i32 family) {
   if (family == 231) return;
   ClientUnitSetTargetById(unit, static_cast<u32>(p[1]), static_cast<u32>(p[0]));
   ClientUnitFaceTarget(unit, 1);
+  if (family == 110) MonsterClientBurrow(unit, command);
   UnitPath* path = PathOf(unit);
   if (path && command == 13) {
     if (family == 154) PathSetDirection(path, 56);
@@ -425,6 +438,7 @@ void MonsterClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 classId, u3
 
   MonsterClientResetData(unit, 0);
   Data(unit)->nOwnerId = -1;
+  MonsterClientClassInitHook(unit, classId);
   MonsterClientSetLight(unit);
   if (!unit->pSkills) unit->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
   const DifficultyLevelsRecord* level = DataTablesGetDifficultyLevelsRecord(d);
@@ -442,6 +456,7 @@ void MonsterClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 classId, u3
     direction = static_cast<i32>(unit->tSeed.dwLow & 0x3F);
   }
   if (row->wBaseId == 96) direction = 7;
+  if (row->wBaseId == 301) direction = MonsterFindGuardDirectionNear(unit);
   switch (classId) {
     case 351:
       direction = 24;
@@ -539,6 +554,7 @@ i32 MonsterClientSetMode(Unit* unit, u32 command, ClientModeParams* params) {
     case 26:
     case 28:
       AtPoint(unit, c, p);
+      if (family == 110) MonsterClientBurrow(unit, c);
       break;
     case 5:
     case 10:
@@ -633,6 +649,50 @@ i32 MonsterClientIsMovingCommand(const MonsterCommandRow* row, Unit* unit) {
   return row2 && (row2->dwModeMoves & (1u << row->mode)) ? 1 : 0;
 }
 
+namespace {
+void Restart(Unit* unit, u32 mode) {
+  SetModeNoOverlay(unit, mode);
+  unit->nAnimFrame = 0;
+}
+
+// The families whose mode ends their own way; true when the mode is settled.
+bool OwnEnd(Unit* unit, i32 family) {
+  const bool stepper = family == 403 || family == 404;
+  switch (unit->dwMode) {
+    case MONMODE_WALK:
+      return family == 231 || family == 118;
+    case 4:  // A1
+      if (stepper) {
+        Restart(unit, MONMODE_SKILL1);
+        return true;
+      }
+      if (family == 497) {
+        MonsterClientRunOwnerMissileHit(unit);
+        MonsterClientSpawnRandomEffect(unit);
+      }
+      return false;
+    case 5:  // A2
+    case MONMODE_SKILL2:
+      if (stepper) Restart(unit, MONMODE_SKILL1);
+      return stepper;
+    case MONMODE_SKILL1:
+      if (stepper) Restart(unit, MONMODE_SKILL1);
+      return stepper || family == 110;
+    case 10:  // S3
+      if (family == 136) Restart(unit, 11);
+      return family == 136;
+    case 11:  // S4
+      return family == 136;
+    case MONMODE_DEAD:
+      return family == 284;
+    case 14:  // SQ
+      return family == 247;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 void MonsterClientEndMode(Unit* unit) {
   const MonStatsRecord* row = DataTablesGetMonStatsRecord(unit->dwClassId);
   UnitPath* path = PathOf(unit);
@@ -645,6 +705,7 @@ void MonsterClientEndMode(Unit* unit) {
     return;
   }
   if (path) ClientUnitFaceTarget(unit, 1);
+  if (row && row->nSplClientEnd && OwnEnd(unit, Family(row))) return;
   // A server-known monster on a client-driven path keeps its mode until the
   // server speaks.
   if ((unit->dwFlags & UNIT_FLAG_LOCAL) || !(unit->dwFlagsEx & UNIT_FLAGEX_CLIENT_PATH)) {
@@ -665,8 +726,11 @@ void FireModeMissile(Unit* unit, i32 missile) {
     if (target) ClientCreateMissileArc(unit, missile, 0, 0, x, y, 0, 1, 0);
     return;
   }
-  // Missile 406's owner hit and random effect come with the monster effects.
-  if (missile == 406) return;
+  if (missile == 406) {
+    MonsterClientRunOwnerMissileHit(unit);
+    MonsterClientSpawnRandomEffect(unit);
+    return;
+  }
   ClientMissileParams p{};
   p.flags = CLT_MISSILE_TARGET_POINT;
   if (missile >= 63 && missile <= 66) {
@@ -679,7 +743,7 @@ void FireModeMissile(Unit* unit, i32 missile) {
   p.targetY = y;
   p.level = 1;
   ClientCreateMissile(&p);
-  // The volley comes with the monster effects.
+  MonsterClientFireVolley(unit, missile, x, y);
 }
 }  // namespace
 
