@@ -68,9 +68,6 @@ void HandOverRecord(const char* format, ...) {
 }
 
 void RunClientEventFx(u32 number) { HandOverRecord("RunClientEventFx %u", number); }
-void MonsterClientRunUniqueMod(Unit* monster, u32 modifier) {
-  HandOverRecord("MonsterClientRunUniqueMod %s %u", U(monster).c_str(), modifier);
-}
 
 void ClientMonsterApplyHirelingRecord(Unit* unit) {
   HandOverRecord("ClientMonsterApplyHirelingRecord %s", U(unit).c_str());

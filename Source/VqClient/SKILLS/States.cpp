@@ -36,6 +36,7 @@
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqClient/UNIT/MonUnique.h"
 #include "media/VqGfx.h"
 
 namespace {
@@ -169,8 +170,8 @@ void SetGauge(Unit* unit, i32 state) {
 }
 void ClearDelay(Unit*, i32) { ClientSetSkillDelayEnd(0); }
 
-// Three stand-ins stay, each named by what will answer it: the screen fade of
-// the event effects, the monster class change and the unique monsters' pulse.
+// Two stand-ins stay, each named by what will answer it: the screen fade of
+// the event effects and the monster class change.
 void StandIn(const char*, Unit*, i32) {}
 void SetFade(Unit* u, i32 s) { StandIn("FadeEffectStart", u, s); }
 void SetMonsterClass(Unit* u, i32 s) { StandIn("MonsterClientChangeClass", u, s); }
@@ -327,7 +328,7 @@ void RemParticle(Unit* unit, i32) {
   ParticleSetFollowOwner(unit, 0);
   ParticleSetPosition(unit, 0, 0, 0);
 }
-void RemPulse(Unit* u, i32 s) { StandIn("MonUniqueModEvPulseBurst", u, s); }
+void RemPulse(Unit* u, i32) { MonUniqueModEvPulseBurst(u); }
 void RemRanges(Unit* unit, i32 state) {
   const StatesRecord* r = Row(state);
   for (int pair = 0; pair < 2; ++pair) {

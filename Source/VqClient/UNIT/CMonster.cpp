@@ -192,6 +192,7 @@ Unit* ClientCreateMonster(const ClientMonsterRecord* record, const u8* component
   data->pModifiers = ClientMonsterGetModifiers(unit);
   if (modifiers) {
     data->adwMonsterCode[kSeedWord] = seedWord;
+    data->wNameSeed = static_cast<u16>(seedWord);
     std::memcpy(ClientMonsterGetModifiers(unit), modifiers, CLIENT_MONSTER_MODIFIERS);
   }
   if (components) std::memcpy(data->anComponents, components, NUM_COMPONENTS);

@@ -3,6 +3,7 @@
 // reached through their modules' entries.
 #include "VqClient/UNIT/Missile.h"
 #include "VqClient/UNIT/Monster.h"
+#include "VqClient/UNIT/MonUnique.h"
 #include "VqClient/UNIT/MonsterFamily.h"
 
 #include "Corbel/Src/LogManager.h"
@@ -316,6 +317,7 @@ void GetHit(Unit* unit, const i32* p) {
   Centre(unit);
   ClientUnitSetMode(unit, MONMODE_GETHIT);
   if (!same) MonsterClientSpawnBlood(unit, 1, 0);
+  MonUniqueModEventGetHit(unit);
 }
 
 void Stand(Unit* unit, const i32* p, const MonStats2Record* row2) {
@@ -370,6 +372,7 @@ void Blow(Unit* unit, const i32* p) {
   ClientUnitSetHitClass(unit, static_cast<u32>(p[0]));
   MonsterClientSpawnBlood(unit, 1, 1);
   ClientUnitHitOverlay(unit, MONMODE_KNOCKBACK);
+  MonUniqueModEventGetHit(unit);
 }
 
 void UseSkill(Unit* unit, u32 command, i32* p) {
@@ -441,6 +444,7 @@ void MonsterClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 classId, u3
   MonsterClientClassInitHook(unit, classId);
   MonsterClientSetLight(unit);
   if (!unit->pSkills) unit->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
+  MonUniqueModsInit(unit);
   const DifficultyLevelsRecord* level = DataTablesGetDifficultyLevelsRecord(d);
   const i32 bonus = level ? level->nMonsterSkillBonus : 0;
   for (i32 i = 0; i < NUM_MONSTAT_SKILLS; ++i) {
@@ -530,6 +534,7 @@ i32 MonsterClientSetMode(Unit* unit, u32 command, ClientModeParams* params) {
       PathSetStepLimit(path, p[2] & 0xFF);
     }
     UnitSetUsedSkill(unit, nullptr);
+    MonUniqueModEventModeStart(unit);
   }
   const MonStatsRecord* row = DataTablesGetMonStatsRecord(unit->dwClassId);
   const MonStats2Record* row2 = Second(unit);
@@ -613,6 +618,7 @@ i32 MonsterClientSetMode(Unit* unit, u32 command, ClientModeParams* params) {
     StatsAddUnitStat(unit, kStatVelocity, p[4] - StatsGetUnitStat(unit, kStatVelocity, 0), 0);
     UnitSetAnimData(unit, __FILE__, __LINE__);
   }
+  MonUniqueModEventAfterMode(unit);
   if (MonsterClientTestClientFlag(unit, MONSTER_CLIENT_FLAG_STILL)) {
     if (unit->dwMode != MONMODE_NEUTRAL) MonsterClientReturnToNeutral(unit);
     if (UnitPath* still = PathOf(unit)) PathClearSteps(still);
@@ -802,6 +808,7 @@ void MonsterClientUpdate(Unit* unit) {
     ClientSkillDoUsedSkill(unit);
   const i32 missile = MonsterGetModeMissile(unit, 1);
   if (missile >= 0) FireModeMissile(unit, missile);
+  MonUniqueModEventFrame(unit);
   if (StatsUnitHasActiveState(unit)) ClientSkillRunActiveStates(unit);
   if (path) PathTurnStep(path);
   if (end) MonsterClientEndMode(unit);
@@ -869,6 +876,10 @@ void MonsterClientSetTypeFlag(Unit* unit, u32 flags, BOOL on) {
 void MonsterClientSetHitFlag(Unit* unit, BOOL on) { MonsterClientSetTypeFlag(unit, kTypeHit, on); }
 void MonsterClientSetNameSeed(Unit* unit, u16 seed) {
   if (MonsterData* d = Data(unit)) d->wNameSeed = seed;
+}
+u8* MonsterClientGetModifiers(Unit* unit) {
+  MonsterData* d = Data(unit);
+  return d ? static_cast<u8*>(d->pModifiers) : nullptr;
 }
 i32 MonsterClientGetUniqueIndex(Unit* unit) {
   const MonsterData* d = Data(unit);

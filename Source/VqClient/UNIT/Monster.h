@@ -58,6 +58,8 @@ i32 MonsterClientTestTypeFlag(Unit* unit, u32 flags);
 void MonsterClientSetTypeFlag(Unit* unit, u32 flags, BOOL on);
 void MonsterClientSetHitFlag(Unit* unit, BOOL on);
 void MonsterClientSetNameSeed(Unit* unit, u16 seed);
+// The monster's nine modifier bytes, null for none.
+u8* MonsterClientGetModifiers(Unit* unit);
 i32 MonsterClientGetUniqueIndex(Unit* unit);
 void MonsterClientSetUniqueIndex(Unit* unit, i32 index);
 i32* MonsterClientGetTimer(Unit* unit);

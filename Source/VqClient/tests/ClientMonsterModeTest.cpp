@@ -34,14 +34,14 @@ namespace {
 
 constexpr u32 kHusk = 690, kThrall = 691, kGnawer = 692;
 
-// The missiles the blood made since the last call (their owner's hook saw them).
+// The missiles made since the last call, by row (each missile counted once).
+std::set<u32> gSeenMissiles;
 std::vector<i32> BloodMissiles() {
+  std::set<u32>& seen = gSeenMissiles;
   std::vector<i32> out;
-  for (const std::string& l : HandOverLog()) {
-    u32 type, id;
-    i32 missile;
-    if (std::sscanf(l.c_str(), "MonsterClientOnMissile %u:%u %d", &type, &id, &missile) == 3) out.push_back(missile);
-  }
+  for (Unit* head : LocalClientUnitTableRow(UNIT_MISSILE))
+    for (Unit* u = head; u; u = u->pHashNext)
+      if (seen.insert(u->dwUnitId).second) out.push_back(u->dwClassId);
   HandOverClear();
   return out;
 }
@@ -62,6 +62,7 @@ class ClientMonsterMode : public vqtest::WorldKit {
     SetPlayerUnit(m_player);
     // The fixture's room is a town room: the thrall may walk in town.
     DataTablesGetMonStatsRecord(kThrall)->dwFlags |= 1u << MONSTATS_FLAG_INTOWN;
+    gSeenMissiles.clear();
     HandOverClear();
   }
   void TearDown() override {
