@@ -37,6 +37,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqClient/UNIT/MonUnique.h"
+#include "VqClient/UNIT/Monster.h"
 #include "media/VqGfx.h"
 
 namespace {
@@ -170,11 +171,22 @@ void SetGauge(Unit* unit, i32 state) {
 }
 void ClearDelay(Unit*, i32) { ClientSetSkillDelayEnd(0); }
 
-// Two stand-ins stay, each named by what will answer it: the screen fade of
-// the event effects and the monster class change.
+// One stand-in stays, named by what will answer it: the screen fade of the
+// event effects.
 void StandIn(const char*, Unit*, i32) {}
 void SetFade(Unit* u, i32 s) { StandIn("FadeEffectStart", u, s); }
-void SetMonsterClass(Unit* u, i32 s) { StandIn("MonsterClientChangeClass", u, s); }
+// The monster takes the class the state carries; a skill under way goes on.
+void SetMonsterClass(Unit* unit, i32 state) {
+  if (!unit || unit->eType != UNIT_MONSTER) return;
+  const u32 was = unit->dwMode;
+  MonsterClientChangeClass(unit, static_cast<u32>(ListStat(unit, state, kStatClass)));
+  if (was == 8) UnitSetMode(unit, 8);
+  if (unit->dwClassId == 543) {
+    i32 x, y;
+    ClientUnitGetSquare(unit, &x, &y);
+    PathFaceCoords(static_cast<UnitPath*>(unit->hPath), x, y + 10, 1);
+  }
+}
 
 // A charge's level 1..3 from its current and maximum (stats 132 and 133).
 i32 ChargeLevel(Unit* unit, i32 state) {

@@ -26,6 +26,10 @@
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqClient/ENGINE/Particle.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/UNIT/UnitDraw.h"
+#include "Corbel/Src/StringTable.h"
 #include "VqCommon/UNITS/UnitAnim.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
@@ -199,16 +203,6 @@ i32 SplitMinion(const MonStatsRecord* row) {
   return minion;
 }
 
-void BecomeClass(Unit* unit, i32 classId) {
-  unit->dwClassId = classId;
-  if (MonsterData* d = Data(unit)) d->pMonStatsTxt = DataTablesGetMonStatsRecord(classId);
-  if (const MonStats2Record* r2 = DataTablesGetMonStats2Record(classId)) {
-    unit->dwFlags &= ~(UNIT_FLAG_SELECTABLE | UNIT_FLAG_NO_SHADOW | UNIT_FLAG_ATTACKABLE);
-    ApplyFlags(unit, r2);
-  }
-  unit->dwFlagsEx &= ~UNIT_FLAGEX_HIDDEN;
-}
-
 void Death(Unit* unit, const i32* p, const MonStatsRecord* row, const MonStats2Record* row2) {
   ClientPath(unit, false);
   u32 hitClass = static_cast<u32>(p[6]);
@@ -233,9 +227,7 @@ void Death(Unit* unit, const i32* p, const MonStatsRecord* row, const MonStats2R
       ClientUnitSetHitClass(copy, hitClass);
       SetModeNoOverlay(copy, MONMODE_DEATH);
     }
-    BecomeClass(unit, minion);
-    SetModeNoOverlay(unit, MONMODE_NEUTRAL);
-    RandomStartFrame(unit);
+    MonsterClientChangeClass(unit, static_cast<u32>(minion));
   } else {
     MonsterClientFamilyDeath(unit, Family(row));
   }
@@ -479,6 +471,57 @@ void MonsterClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 classId, u3
   PathSetDirection(path, direction);
 }
 
+void MonsterClientChangeClass(Unit* unit, u32 classId) {
+  MonsterData* d = Data(unit);
+  const MonStatsRecord* row = DataTablesGetMonStatsRecord(static_cast<i32>(classId));
+  const MonStats2Record* row2 = row ? DataTablesGetMonStats2Record(static_cast<i32>(classId)) : nullptr;
+  if (!d || !row || !row2) return;
+  GfxFreeUnitGfx(unit);
+  FreeLight(unit);
+  unit->dwClassId = static_cast<i32>(classId);
+  d->pMonStatsTxt = row;
+  MonsterSetName(unit, StringTableGetString(row->wNameStr));
+  UnitPath* path = PathOf(unit);
+  if (!path) return;
+  PathSetVelocity(path, row->nVelocity << 8);
+  PathAddFootprintIfAny(unit);
+  if (!unit->pInventory && DataTablesMonStatsHasFlag(static_cast<i32>(classId), MONSTATS_FLAG_INTERACT))
+    unit->pInventory = INVENTORYAlloc(nullptr, unit);
+  if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, nullptr, __FILE__, __LINE__);
+  StatsSetUnitStat(unit, kStatAttackRate, 100, 0);
+  StatsSetUnitStat(unit, kStatVelocity, 100, 0);
+  StatsSetUnitStat(unit, kStatOther, 100, 0);
+  ApplyResistances(unit, row, Difficulty());
+  StatsSetUnitStat(unit, kStatMaxLife, 0x8000, 0);
+  StatsSetUnitStat(unit, kStatLife, 0x8000, 0);
+  UnitSetMode(unit, MONMODE_NEUTRAL);
+  RandomStartFrame(unit);
+  unit->dwFlagsEx &= ~UNIT_FLAGEX_HIDDEN;
+  unit->dwFlags &= ~(UNIT_FLAG_SELECTABLE | UNIT_FLAG_NO_SHADOW | UNIT_FLAG_ATTACKABLE);
+  ApplyFlags(unit, row2);
+  MonsterClientResetData(unit, 0);
+  MonsterClientClassInitHook(unit, classId);
+  MonsterClientSetLight(unit);
+  MonUniqueModsInit(unit);
+  // The new class's skills at their plain levels.
+  if (unit->pSkills) SkillsFreeList(unit);
+  unit->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
+  for (i32 i = 0; i < NUM_MONSTAT_SKILLS; ++i)
+    if (row->wSkill[i] != kNoRow && row->nSkillLevel[i] != 0) SkillsSetLevel(unit, row->wSkill[i], row->nSkillLevel[i], 1, 0, 0);
+  if (!DataTablesMonStatsHasFlag(static_cast<i32>(classId), MONSTATS_FLAG_NPC)) {
+    SeedStep(&unit->tSeed);
+    PathSetDirection(path, static_cast<i32>(unit->tSeed.dwLow & 0x3F));
+  }
+  ClientUnitSetupGraphics(unit);
+  u32 mark = row->nTransLvl < 8 ? row->nTransLvl + 2u : 2u;
+  if (classId == 156 || classId == 211 || classId == 242 || classId == 243) mark = 2 + static_cast<u32>(Difficulty());
+  if (classId == 333) mark = 5;
+  if (mark >= 8) mark = 2;
+  ClientUnitSetPaletteTransform(unit, static_cast<u8>(mark));
+  ClientUnitSetPaletteTransform2(unit, static_cast<u8>(mark));
+  if (classId == 527) GfxUnitAddOverlay(unit, 227, 5, 0, 0, 0, 0, 0);
+}
+
 void MonsterClientFree(Unit* unit) {
   // A monster that leaves the client must not stay behind as a block on its
   // room's map, where it would stop the client's later walks there.
@@ -579,7 +622,7 @@ i32 MonsterClientSetMode(Unit* unit, u32 command, ClientModeParams* params) {
       // minion.
       if (MonsterIsDeadOrDying(unit)) {
         if (const i32 minion = SplitMinion(row); minion >= 0) {
-          BecomeClass(unit, minion);
+          MonsterClientChangeClass(unit, static_cast<u32>(minion));
           row2 = Second(unit);
         }
       }

@@ -36,6 +36,8 @@ extern const MonsterClientModeRecord MonsterModeTableMoving[NUM_CLIENT_MONSTER_M
 
 void MonsterClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 classId, u32 mode);
 void MonsterClientFree(Unit* unit);
+// Turns the monster into the class in place (nothing for a class without rows).
+void MonsterClientChangeClass(Unit* unit, u32 classId);
 // Argument order as the unit-bound dispatch hands it: unit, command, params
 // (null allowed).
 i32 MonsterClientSetMode(Unit* unit, u32 command, ClientModeParams* params);

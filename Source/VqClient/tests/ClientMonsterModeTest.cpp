@@ -318,6 +318,33 @@ TEST_F(ClientMonsterMode, EveryModeRunsByItsRecordAndEnds) {
   EXPECT_EQ(MonsterClientGetModeRecord(nullptr), nullptr);
 }
 
+TEST_F(ClientMonsterMode, AClassChangeRemakesTheMonsterInPlace) {
+  Unit* u = Make(90, kHusk);
+  ASSERT_NE(u, nullptr);
+  i32 x, y, nx, ny;
+  ClientUnitGetSquare(u, &x, &y);
+  Command(u, 6, {0, 0, 20});
+  u->dwFlagsEx |= UNIT_FLAGEX_HIDDEN;
+  ASSERT_EQ(ClientUnitGetLightRadius(u), 3u);
+  MonsterClientChangeClass(u, kThrall);
+  EXPECT_EQ(u->dwClassId, static_cast<i32>(kThrall));
+  EXPECT_EQ(static_cast<MonsterData*>(u->uTypeData)->pMonStatsTxt, DataTablesGetMonStatsRecord(kThrall));
+  ClientUnitGetSquare(u, &nx, &ny);
+  EXPECT_EQ(nx, x);
+  EXPECT_EQ(ny, y);
+  EXPECT_EQ(UnitGetMode(u), 1u);
+  EXPECT_EQ(Life(u), 128);
+  EXPECT_EQ(StatsGetUnitStat(u, 67, 0), 100);
+  EXPECT_EQ(u->dwFlagsEx & UNIT_FLAGEX_HIDDEN, 0u);
+  EXPECT_NE(u->dwFlags & UNIT_FLAG_NO_SHADOW, 0u) << "the thrall's row has no shadow";
+  EXPECT_EQ(ClientUnitGetLightRadius(u), 0u) << "the husk's light goes with its class";
+  EXPECT_EQ(PathGetVelocity(static_cast<UnitPath*>(u->hPath)), DataTablesGetMonStatsRecord(kThrall)->nVelocity << 8);
+  // A class without rows leaves the monster as it is.
+  MonsterClientChangeClass(u, 60000);
+  EXPECT_EQ(u->dwClassId, static_cast<i32>(kThrall));
+  MonsterClientChangeClass(nullptr, kHusk);
+}
+
 TEST_F(ClientMonsterMode, TheOwnerMessageSetsOrClearsTheOwner) {
   Unit* u = Make(80, kThrall);
   ASSERT_NE(u, nullptr);
