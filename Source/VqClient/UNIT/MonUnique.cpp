@@ -17,7 +17,7 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Missile.h"
 #include "VqClient/UNIT/Monster.h"
-#include "VqClient/UNIT/ObjectStandIn.h"
+#include "VqClient/UNIT/Critter.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
