@@ -7,11 +7,12 @@
 
 struct Unit;
 
-// Music, ambience, NPC voices and speech texts (stand-ins: nothing plays or
-// shows; the quest log answers every entry open).
+// Music (Music.cpp); ambience, NPC voices and speech texts (stand-ins: nothing
+// plays or shows; the quest log answers every entry open).
 void MusicStop();
 void MusicReset();
-void MusicUpdate();
+// Once a sound tick, with the tick's sound frame.
+void MusicUpdate(u32 now);
 void AmbienceUpdate();
 void MusicPlayEvent(i32 song, i32 songDelay, i32 duration, i32 block, i32 line, i32 lineDelay, i32 playLine);
 void MusicSetEventSecond(i32 value, i32 on);

@@ -68,7 +68,7 @@ void SoundTick() {
   if (!SoundChannelsReady()) return;
   const u32 now = gFrame;
   AmbienceUpdate();
-  MusicUpdate();
+  MusicUpdate(now);
   SoundDataPreload(now);
   SoundUpdateInstances(now);
   SoundChannelsReap();
