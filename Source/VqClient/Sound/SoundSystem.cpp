@@ -67,7 +67,7 @@ void SoundStopEverything() {
 void SoundTick() {
   if (!SoundChannelsReady()) return;
   const u32 now = gFrame;
-  AmbienceUpdate();
+  AmbienceUpdate(now);
   MusicUpdate(now);
   SoundDataPreload(now);
   SoundUpdateInstances(now);
