@@ -7,8 +7,7 @@
 #include <set>
 #include <string>
 
-#include "ClientFxKit.h"
-#include "SoundRequests.h"
+#include "ClientSoundLevelKit.h"
 #include "VqClient/Sound/Ambience.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/Sound/SoundHdr.h"
@@ -18,18 +17,9 @@
 
 namespace {
 
-constexpr i32 kLevelA = 2, kLevelB = 3;
 constexpr i32 kDayA = 52, kNightA = 53, kDayB = 54, kEventA = 72;
 
-std::vector<const SoundInstance*> LiveOf(i32 row) {
-  std::vector<const SoundInstance*> out;
-  const SoundInstance* pool = SoundInstancePool();
-  for (u32 i = 0; i < SOUND_INSTANCE_POOL; ++i)
-    if (pool[i].inUse && pool[i].sound == row && !pool[i].stopping) out.push_back(&pool[i]);
-  return out;
-}
-
-class ClientAmbience : public vqtest::ClientFxKit {
+class ClientAmbience : public vqtest::ClientSoundLevelKit {
  protected:
   void SetUp() override {
     ClientFxKit::SetUp();
@@ -37,29 +27,13 @@ class ClientAmbience : public vqtest::ClientFxKit {
     std::string sounds = "Sound\tFilename\tVolume\tLoop\tBlock 1\tBlock 2\tBlock 3\r\n\t\t0\t0\t-1\t-1\t-1\r\n";
     for (i32 r = 1; r <= 2900; ++r)
       sounds += "r" + std::to_string(r) + "\tr.wav\t255\t" + (r >= 52 && r <= 71 ? "1" : "0") + "\t-1\t-1\t-1\r\n";
-    const std::string environs =
-        "Song\tDay Ambience\tNight Ambience\tDay Event\tNight Event\tEvent Delay\tMaterial 1\tMaterial 2\r\n"
-        "0\t0\t0\t0\t0\t0\t0\t0\r\n"
-        "0\t52\t53\t72\t72\t300\t2\t0\r\n"
-        "0\t54\t55\t0\t0\t0\t1\t3\r\n";
-    SoundTablesLoadFrom(soundrequests::Block(sounds), static_cast<u32>(sounds.size()), soundrequests::Block(environs),
-                        static_cast<u32>(environs.size()));
-    SoundInstancesInit();
-    for (i32 level : {kLevelA, kLevelB}) m_kept.push_back(DataTablesGetLevelsRecord(level)->nSoundEnv);
-    DataTablesGetLevelsRecord(kLevelA)->nSoundEnv = 1;
-    DataTablesGetLevelsRecord(kLevelB)->nSoundEnv = 2;
+    LoadSounds(sounds,
+               "Song\tDay Ambience\tNight Ambience\tDay Event\tNight Event\tEvent Delay\tMaterial 1\tMaterial 2\r\n"
+               "0\t0\t0\t0\t0\t0\t0\t0\r\n"
+               "0\t52\t53\t72\t72\t300\t2\t0\r\n"
+               "0\t54\t55\t0\t0\t0\t1\t3\r\n");
   }
-  void TearDown() override {
-    if (m_kept.size() == 2) {
-      DataTablesGetLevelsRecord(kLevelA)->nSoundEnv = m_kept[0];
-      DataTablesGetLevelsRecord(kLevelB)->nSoundEnv = m_kept[1];
-    }
-    soundrequests::Stop();
-    ClientFxKit::TearDown();
-  }
-  void Enter(i32 level) { m_room->ptDrlgRoom->ptDrlgLevel->eLevelId = level; }
   static i32 Refs(i32 row) { return SoundGetEntry(row)->nRefCount; }
-  std::vector<u8> m_kept;
 };
 
 TEST_F(ClientAmbience, TheEnvironmentsLoopPlaysAndAnotherEnvironmentCutsIt) {
@@ -67,18 +41,18 @@ TEST_F(ClientAmbience, TheEnvironmentsLoopPlaysAndAnotherEnvironmentCutsIt) {
   AmbienceUpdate(0);
   const i32 a = AmbienceGetRow();
   EXPECT_TRUE(a == kDayA || a == kNightA);
-  EXPECT_EQ(LiveOf(a).size(), 1u);
+  EXPECT_EQ(vqtest::LiveSounds(a).size(), 1u);
   AmbienceUpdate(1);
-  EXPECT_EQ(LiveOf(a).size(), 1u) << "one loop, not one a tick";
+  EXPECT_EQ(vqtest::LiveSounds(a).size(), 1u) << "one loop, not one a tick";
   Enter(kLevelB);
   AmbienceUpdate(2);
   const i32 b = AmbienceGetRow();
   EXPECT_TRUE(b == kDayB || b == kDayB + 1);
-  EXPECT_TRUE(LiveOf(a).empty()) << "the old loop is cut at once";
-  EXPECT_EQ(LiveOf(b).size(), 1u);
+  EXPECT_TRUE(vqtest::LiveSounds(a).empty()) << "the old loop is cut at once";
+  EXPECT_EQ(vqtest::LiveSounds(b).size(), 1u);
   // The reset stops the loop and forgets it.
   AmbienceReset();
-  EXPECT_TRUE(LiveOf(b).empty());
+  EXPECT_TRUE(vqtest::LiveSounds(b).empty());
   EXPECT_EQ(AmbienceGetRow(), 0);
 }
 
@@ -89,7 +63,7 @@ TEST_F(ClientAmbience, EventSoundsComeEvery200To400FramesToEitherSide) {
   i32 left = 0, right = 0;
   for (u32 now = 0; now < 5000; ++now) {
     AmbienceUpdate(now);
-    for (const SoundInstance* in : LiveOf(kEventA)) {
+    for (const SoundInstance* in : vqtest::LiveSounds(kEventA)) {
       if (!seen.insert(in->handle).second) continue;
       starts.push_back(now);
       EXPECT_GE(std::abs(in->x), 450.0f) << now;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ClientFxKit.h"
+#include "ClientSoundLevelKit.h"
 #include "SoundRequests.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
@@ -40,14 +41,6 @@ std::set<u32> Overlays(Unit* u) {
   return out;
 }
 
-// Every sound row asked for since the pool was last emptied.
-std::set<i32> Sounds() {
-  std::set<i32> out;
-  const SoundInstance* pool = SoundInstancePool();
-  for (u32 i = 0; i < SOUND_INSTANCE_POOL; ++i)
-    if (pool[i].inUse) out.insert(pool[i].sound);
-  return out;
-}
 
 class ClientMonsterFamily : public vqtest::ClientFxKit {
  protected:
@@ -139,7 +132,7 @@ TEST_F(ClientMonsterFamily, EachFamilyDiesWithItsOwnOverlaySoundMissileAndMode) 
       for (const Case& other : cases)
         for (u32 o : other.overlays) EXPECT_EQ(overlays.count(o), 0u) << what << " overlay " << o;
     }
-    const std::set<i32> sounds = Sounds();
+    const std::set<i32> sounds = vqtest::SoundsAsked();
     for (i32 s : c.sounds) EXPECT_EQ(sounds.count(s), 1u) << what << " sound " << s;
     if (c.missile >= 0) {
       EXPECT_EQ(Count(c.missile), before + 1) << what;
@@ -173,7 +166,7 @@ TEST_F(ClientMonsterFamily, TheTurningFamilyFacesAboutAndTheFourVoicedOneSpeaksB
     if (c.family == 441) {
       EXPECT_EQ(PathGetNewDirection(path), c.expected) << "from " << c.facing;
     } else {
-      EXPECT_EQ(Sounds().count(c.expected), 1u) << "facing " << c.facing;
+      EXPECT_EQ(vqtest::SoundsAsked().count(c.expected), 1u) << "facing " << c.facing;
     }
   }
 }

@@ -6,8 +6,7 @@
 
 #include <string>
 
-#include "ClientFxKit.h"
-#include "SoundRequests.h"
+#include "ClientSoundLevelKit.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/Sound/Music.h"
 #include "VqClient/Sound/SoundInstance.h"
@@ -17,19 +16,16 @@
 namespace {
 
 constexpr i32 kSongA = 90, kSongB = 91;
-constexpr i32 kLevelA = 2, kLevelB = 3;
 
-// The newest live (not stopping) instance of the row, or null.
+// The newest live instance of the row, or null.
 const SoundInstance* Live(i32 row) {
   const SoundInstance* found = nullptr;
-  const SoundInstance* pool = SoundInstancePool();
-  for (u32 i = 0; i < SOUND_INSTANCE_POOL; ++i)
-    if (pool[i].inUse && pool[i].sound == row && !pool[i].stopping && (!found || pool[i].handle > found->handle))
-      found = &pool[i];
+  for (const SoundInstance* in : vqtest::LiveSounds(row))
+    if (!found || in->handle > found->handle) found = in;
   return found;
 }
 
-class ClientMusic : public vqtest::ClientFxKit {
+class ClientMusic : public vqtest::ClientSoundLevelKit {
  protected:
   void SetUp() override {
     ClientFxKit::SetUp();
@@ -39,34 +35,14 @@ class ClientMusic : public vqtest::ClientFxKit {
       const bool song = r == kSongA || r == kSongB;
       sounds += "r" + std::to_string(r) + "\tr.wav\t255\t" + (song ? "1000\t2000\t3000" : "-1\t-1\t-1") + "\r\n";
     }
-    const std::string environs = "Song\r\n0\r\n" + std::to_string(kSongA) + "\r\n" + std::to_string(kSongB) + "\r\n";
-    SoundTablesLoadFrom(soundrequests::Block(sounds), static_cast<u32>(sounds.size()), soundrequests::Block(environs),
-                        static_cast<u32>(environs.size()));
-    SoundInstancesInit();
-    for (i32 level : {kLevelA, kLevelB}) {
-      LevelsRecord* row = DataTablesGetLevelsRecord(level);
-      ASSERT_NE(row, nullptr);
-      m_kept.push_back(row->nSoundEnv);
-    }
-    DataTablesGetLevelsRecord(kLevelA)->nSoundEnv = 1;
-    DataTablesGetLevelsRecord(kLevelB)->nSoundEnv = 2;
+    LoadSounds(sounds, "Song\r\n0\r\n" + std::to_string(kSongA) + "\r\n" + std::to_string(kSongB) + "\r\n");
     MusicReset();
   }
-  void TearDown() override {
-    if (m_kept.size() == 2) {
-      DataTablesGetLevelsRecord(kLevelA)->nSoundEnv = m_kept[0];
-      DataTablesGetLevelsRecord(kLevelB)->nSoundEnv = m_kept[1];
-    }
-    soundrequests::Stop();
-    ClientFxKit::TearDown();
-  }
-  void Enter(i32 level) { m_room->ptDrlgRoom->ptDrlgLevel->eLevelId = level; }
   // One sound tick: the music, then the instances (stopped ones go).
   static void Tick(u32 frame) {
     MusicUpdate(frame);
     SoundUpdateInstances(frame);
   }
-  std::vector<u8> m_kept;
 };
 
 TEST_F(ClientMusic, ANewLevelsSongWaitsSeventyFiveFrames) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ClientFxKit.h"
+#include "ClientSoundLevelKit.h"
 #include "Corbel/Src/StringTable.h"
 #include "SoundRequests.h"
 #include "VqClient/UI/Hover.h"
@@ -29,13 +30,6 @@ std::u16string Str(u16 id) {
 std::u16string NameOf(Unit* u) {
   const auto* d = static_cast<MonsterData*>(u->uTypeData);
   return d && d->wszName ? d->wszName : u"";
-}
-std::set<i32> Sounds() {
-  std::set<i32> out;
-  const SoundInstance* pool = SoundInstancePool();
-  for (u32 i = 0; i < SOUND_INSTANCE_POOL; ++i)
-    if (pool[i].inUse) out.insert(pool[i].sound);
-  return out;
 }
 
 class ClientUniques : public vqtest::ClientFxKit {
@@ -239,7 +233,7 @@ TEST_F(ClientUniques, DeathAndHitEffectsComeOnTheirFrames) {
   }
   const std::vector<std::pair<i32, i32>> five = {{x - 1, y - 1}, {x - 1, y + 1}, {x, y}, {x + 1, y - 1}, {x + 1, y + 1}};
   EXPECT_EQ(SquaresOf(82, burner), five);
-  EXPECT_EQ(Sounds().count(2458), 1u);
+  EXPECT_EQ(vqtest::SoundsAsked().count(2458), 1u);
 
   // Modifier 17 when hit: a ring of eight only with the hit flag, not in GH.
   Unit* cold = Unique(601, {17});
