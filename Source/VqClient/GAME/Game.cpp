@@ -1,5 +1,6 @@
 #include "VqClient/UI/npcmenu.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/UNIT/Critter.h"
 
 #include <chrono>
 #include <cstring>
@@ -277,6 +278,7 @@ void ClientInitNewRooms() {
     if (room->dwRoomFlags & ROOM_FLAG_POPULATED) continue;
     ClientSkillRoomSetup(room);
     ClientCreateRoomPresetUnits(room);
+    CritterSpawnRoom(room);
     ClientSkillRoomStart(room);
     room->dwRoomFlags |= ROOM_FLAG_POPULATED;
   }
@@ -530,6 +532,7 @@ void LocalServerThread(void*) {
 
 void ClientGameInit() {
   ClientClearEndTimer();
+  CritterPlayerReset();
   gLoading = 0;
   ClientSetStandStill(0);
   FrameStateZero();

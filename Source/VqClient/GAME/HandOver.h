@@ -20,11 +20,8 @@ void HandOverRecord(const char* format, ...) __attribute__((format(printf, 1, 2)
 
 // ---- client rules: skills, states, effects ----
 void RunClientEventFx(u32 number);
-// The unique modifier's client function.
-void MonsterClientRunUniqueMod(Unit* monster, u32 modifier);
 
 // ---- client rules: a new monster ----
-void ClientMonsterClassEffect(Unit* unit, u32 classId);
 void ClientMonsterApplyHirelingRecord(Unit* unit);
 
 // ---- panels and texts ----

@@ -68,13 +68,7 @@ void HandOverRecord(const char* format, ...) {
 }
 
 void RunClientEventFx(u32 number) { HandOverRecord("RunClientEventFx %u", number); }
-void MonsterClientRunUniqueMod(Unit* monster, u32 modifier) {
-  HandOverRecord("MonsterClientRunUniqueMod %s %u", U(monster).c_str(), modifier);
-}
 
-void ClientMonsterClassEffect(Unit* unit, u32 classId) {
-  HandOverRecord("ClientMonsterClassEffect %s %u", U(unit).c_str(), classId);
-}
 void ClientMonsterApplyHirelingRecord(Unit* unit) {
   HandOverRecord("ClientMonsterApplyHirelingRecord %s", U(unit).c_str());
 }

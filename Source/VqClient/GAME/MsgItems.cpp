@@ -24,6 +24,8 @@
 #include "VqClient/UI/uiactions.h"
 #include "VqClient/UI/waypoints.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/MonUnique.h"
+#include "VqClient/UNIT/Monster.h"
 #include "VqClient/UNIT/Object.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -139,18 +141,26 @@ void ClientMsgPanel(const u8* m) { ClientOnUiAction(m); }
 void ClientMsgQuestStates(const u8* m) { QuestLogOnServerStates(m); }
 
 void ClientMsgUniqueInfo(const u8* m) {
-  if (m[5] != 1) return;
-  Unit* monster = FindClientUnit(KLoad32(m + 1), UNIT_MONSTER);
-  if (!monster || !monster->uTypeData) return;
+  const u32 id = KLoad32(m + 1);
+  if (m[5] != UNIT_MONSTER) {
+    LogPrintf("Server message 0x57 names unit %u of type %u, which is no monster; it is dropped.", id, m[5]);
+    return;
+  }
+  Unit* monster = FindClientUnit(id, UNIT_MONSTER);
+  if (!monster || !monster->uTypeData) {
+    LogPrintf("Server message 0x57 names monster %u, which the client does not know; it is dropped.", id);
+    return;
+  }
   auto* data = static_cast<MonsterData*>(monster->uTypeData);
   ClientMonsterSetUniqueName(monster, KLoad16(m + 6));
+  MonsterClientSetNameSeed(monster, KLoad16(m + 6));
   u8* mods = ClientMonsterGetModifiers(monster);
   mods[0] = m[8];
   mods[1] = m[9];
   mods[2] = m[10];
   if (KLoad16(m + 12) != 0) data->dwTypeFlags |= kMonsterTypeFlagChampionLike;
   data->dwTypeFlags |= kMonsterTypeFlagUnique;
-  for (u32 i = 0; i < CLIENT_MONSTER_MODIFIERS && mods[i]; ++i) MonsterClientRunUniqueMod(monster, mods[i]);
+  MonUniqueModsInit(monster);
 }
 
 void ClientMsgUseItemPanel(const u8* m) {

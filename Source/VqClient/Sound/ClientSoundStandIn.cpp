@@ -1,16 +1,9 @@
-// Stand-ins of the client's music, ambience, NPC voices and the quest
-// log's entries until their issues build them.
+// Stand-ins of the client's NPC voices and the quest log's entries until
+// their issues build them.
 #include "VqClient/Sound/ClientSound.h"
 
 #include "VqClient/UNIT/UnitSnd.h"
 
-void MusicStop() {}
-void MusicReset() {}
-// The music update's one part that is built: the level-entry remarks.
-void MusicUpdate() { UnitSndLevelEntrySpeech(); }
-void AmbienceUpdate() {}
-void MusicPlayEvent(i32, i32, i32, i32, i32, i32, i32) {}
-void MusicSetEventSecond(i32, i32) {}
 i32 NpcVoicePick(Unit*, i32) { return 0; }
 i32 NpcSpeechSoundOfString(u16) { return 0; }
 void UnitSndStopNpcSounds(Unit*) {}

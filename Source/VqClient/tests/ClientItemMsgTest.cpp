@@ -167,13 +167,23 @@ TEST_F(ClientItemMsg, AUniqueMonsterTakesItsNameModifiersAndFlags) {
   auto* data = static_cast<MonsterData*>(monster->uTypeData);
   EXPECT_EQ(ClientMonsterGetUniqueName(monster), 321);
   EXPECT_EQ(data->dwTypeFlags, 4u | 8u);
-  EXPECT_EQ(Given(),
-            "MonsterClientRunUniqueMod 1:40 5 | MonsterClientRunUniqueMod 1:40 6 | MonsterClientRunUniqueMod 1:40 7");
+  EXPECT_EQ(data->wNameSeed, 321);
+  const u8* mods = ClientMonsterGetModifiers(monster);
+  EXPECT_EQ(mods[0], 5);
+  EXPECT_EQ(mods[1], 6);
+  EXPECT_EQ(mods[2], 7);
   // Without the flag word only the unique flag is set.
   data->dwTypeFlags = 0;
   Msg(0x57).d(40).b(1).w(1).b(9).b(0).b(0).b(0).w(0).send();
   EXPECT_EQ(data->dwTypeFlags, 8u);
-  EXPECT_EQ(Given(), "MonsterClientRunUniqueMod 1:40 9");
+  EXPECT_EQ(mods[0], 9);
+  EXPECT_EQ(mods[1], 0);
+  // Another unit type, or a monster the client does not know, changes nothing.
+  Msg(0x57).d(40).b(2).w(7).b(3).b(0).b(0).b(0).w(1).send();
+  Msg(0x57).d(41).b(1).w(7).b(3).b(0).b(0).b(0).w(1).send();
+  EXPECT_EQ(data->dwTypeFlags, 8u);
+  EXPECT_EQ(mods[0], 9);
+  EXPECT_EQ(data->wNameSeed, 1);
 }
 
 TEST_F(ClientItemMsg, TheRosterKeepsPetsAndRelations) {
