@@ -1,4 +1,4 @@
-// Stand-ins until the lobby's game creation and game list come: a banner is logged, and the panes those parts open show "not
+// Stand-ins until the lobby's game list comes: a banner is logged, and the panes those parts open show "not
 // built yet" in the right-hand message area.
 #include "Corbel/Src/LogManager.h"
 #include "VqMulti/Src/Multi.h"
@@ -14,7 +14,6 @@ void NotBuilt(const char* what) {
 
 }  // namespace
 
-void GameCreateOpen() { NotBuilt("game creation"); }
 void GameListOpen() { NotBuilt("game list"); }
 void GameListShow() { NotBuilt("game list"); }
 void GameListAdd(const void*) { NotBuilt("game list"); }

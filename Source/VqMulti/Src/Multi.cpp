@@ -304,6 +304,11 @@ void MultiLeaveToLauncher() {
   gLobby.nextMode = MODE_LAUNCHER;
   VqWinStopMessageLoop();
 }
+void MultiLeaveToClient() {
+  gLobby.nextMode = MODE_CLIENT;
+  VqWinStopMessageLoop();
+}
+void MultiWait(bool (*over)()) { Wait(over); }
 
 bool MultiFrameStep() {
   MultiCursorSet(VqWinIsMouseInRect(&kAdBanner) != 0);

@@ -29,6 +29,10 @@ bool MultiLoggedOn();
 
 // Next mode 4 and the message loop stopped.
 void MultiLeaveToLauncher();
+// Next mode 1 (the client hosts or joins) and the message loop stopped.
+void MultiLeaveToClient();
+// A nested message loop whose frames end it once `over` holds.
+void MultiWait(bool (*over)());
 // One frame of the lobby's loop; true when it did work worth another frame.
 bool MultiFrameStep();
 // The realm connection back up (or none needed); false when it is not.

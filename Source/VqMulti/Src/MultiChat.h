@@ -97,7 +97,7 @@ void ChatEchoOwnTalk(const char* line);
 
 // ---- the right-hand panes --------------------------------------------------------------------
 
-void GameCreateOpen();
+
 void GameListOpen();
 void MultiChannelPaneOpen();
 void MultiLadderOpen();

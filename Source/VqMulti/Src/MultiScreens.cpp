@@ -22,6 +22,7 @@
 #include "VqMulti/Chat/ChatUsers.h"
 #include "VqMulti/Src/Multi.h"
 #include "VqMulti/Src/MultiChat.h"
+#include "VqMulti/Src/MultiCreate.h"
 #include "VqWin/Src/VqWinArchive.h"
 #include "Corbel/Src/FileSystem.h"
 #include "VqWin/Src/VqWinButton.h"
@@ -154,6 +155,25 @@ u32 ChannelCancel(ControlRecord*, MSGPARAMS*) {
 void ChannelEntered(const char16_t* text) {
   if (text) MultiChannelJoinPressed();
 }
+void CreateEntered(const char16_t* text) {
+  if (text) GameCreatePressed();
+}
+u32 CreatePressed(ControlRecord*, MSGPARAMS*) {
+  GameCreatePressed();
+  return 1;
+}
+u32 CreateLevelToggle(ControlRecord* c, MSGPARAMS*) {
+  GameCreateLevelToggle(c);
+  return 1;
+}
+u32 CreateRadio(ControlRecord* c, MSGPARAMS*) {
+  GameCreateRadio(c);
+  return 1;
+}
+u32 CreateArrow(ControlRecord* c, MSGPARAMS*) {
+  GameCreateArrow(c);
+  return 1;
+}
 u32 AdClick(ControlRecord*, MSGPARAMS*) {
   MultiAdLinkOpen();
   return 1;
@@ -284,6 +304,40 @@ ControlCreateInfo MultiControlRow(u32 row) {
       return r;
     }
     case 63: return ButtonRow(671, 433, 96, 32, kEnterKey, 5102, kCancelButton, ChannelOk);
+    // The game creation pane.
+    case 64: return ImageRow(415, 447, 373, 373, kCreateBackground);
+    case 65: return TextRow(496, 111, 200, 22, kTitleFont, VqWIN_TEXTBOX_CENTRE);
+    case 66: return TextRow(427, 134, 150, 12, kLabelFont, 0);
+    case 67: case 68: return TextRow(427, row == 67 ? 188 : 243, 300, 12, kLabelFont, 0);
+    case 69: case 70: return TextRow(632, row == 69 ? 306 : 342, 300, 12, kLabelFont, 0);
+    case 71: return TextRow(705, 342, 150, 12, kLabelFont, 0);
+    case 72: case 73: case 74: case 75: case 76: {
+      static const i32 kBox[5][4] = {{432, 162, 158, 20}, {432, 217, 158, 20}, {432, 268, 333, 20},
+                                     {657, 308, 27, 20}, {657, 342, 27, 20}};
+      const i32* b = kBox[row - 72];
+      ControlCreateInfo r = Row(VqWIN_EDITBOX, b[0], b[1], b[2], b[3]);
+      MenuSetField(&r, 6, 4);
+      MenuSetField(&r, 7, 2);
+      MenuSetField(&r, 10, Word(reinterpret_cast<void*>(CreateEntered)));
+      MenuSetField(&r, 11, Word(kChatFont));
+      return r;
+    }
+    case 77: return ButtonRow(594, 433, 172, 32, kEnterKey, 5150, kGameButton, CreatePressed);
+    case 78: return ButtonRow(431, 341, 15, 16, 0, 0, kJoinClickBox, CreateLevelToggle);
+    case 79: case 91: return ImageRow(647, row == 79 ? 346 : 311, 33, 26, kGreyLevelBox);
+    case 80: case 81: case 82: {
+      static const i32 kAt[3][2] = {{430, 555}, {564, 381}, {698, 381}};
+      return ButtonRow(kAt[row - 80][0], kAt[row - 80][1], 16, 16, 0, 0, kRadio, CreateRadio);
+    }
+    case 83: case 84: case 85: {
+      static const i32 kAt[3][2] = {{459, 579}, {593, 380}, {723, 380}};
+      return TextRow(kAt[row - 83][0], kAt[row - 83][1], 100, 12, kLabelFont, 0);
+    }
+    case 86: case 87: case 88: case 89: {
+      static const i32 kY[4] = {296, 310, 332, 346};
+      return ButtonRow(681, kY[row - 86], 15, 12, 0, 0, kNumberArrows, CreateArrow);
+    }
+    case 90: case 92: return ButtonRow(681, row == 90 ? 346 : 311, 15, 26, 0, 0, kNumberGreyArrows, nullptr);
     case 100: return ButtonRow(433, 433, 96, 32, kEscapeKey, 5103, kCancelButton, ChannelCancel);
     default: return ControlCreateInfo{};
   }
