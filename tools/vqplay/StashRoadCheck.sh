@@ -12,11 +12,7 @@ export VHARUNE2_ROOT="$d/root"
 "$vqdata" make "$d/k" >/dev/null
 fail() { echo "StashRoadCheck: $*" >&2; exit 1; }
 
-# An item's class: its row among the weapons, armor and misc rows in turn.
-class() {
-  awk -F'\t' -v c="$1" 'FNR > 1 && $1 !~ /^@/ { if ($5 == c) { print n; exit } n++ }' \
-    "$excel/weapons.txt" "$excel/armor.txt" "$excel/misc.txt"
-}
+. "$(dirname "$0")/ItemRows.sh"
 helm=$(class hlm)
 [ -n "$helm" ] || fail "the kit has no helm"
 
