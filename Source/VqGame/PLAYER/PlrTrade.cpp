@@ -3,7 +3,6 @@
 #include <cstring>
 #include <tuple>
 
-#include "Corbel/Src/BitBuffer.h"
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/MemPool.h"
 #include "VqCommon/DATATBLS/Items.h"
