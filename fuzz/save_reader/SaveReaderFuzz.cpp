@@ -25,8 +25,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > SAVE_IMAGE_MAX) return 0;
   char name[16] = "Fuzzy";
-  if (size >= SAVE_AT_NAME + 16 && data[SAVE_AT_NAME]) {
-    std::memcpy(name, data + SAVE_AT_NAME, 15);
+  // The older layouts keep the name at offset 8.
+  const bool older = size >= 8 && data[4] < SAVE_MIN_VERSION && !data[5] && !data[6] && !data[7];
+  const u32 at = older ? 8 : SAVE_AT_NAME;
+  if (size >= at + 16 && data[at]) {
+    std::memcpy(name, data + at, 15);
     name[15] = 0;
   }
   const u8 cls = size > SAVE_AT_CLASS && data[SAVE_AT_CLASS] < 7 ? data[SAVE_AT_CLASS] : 0;

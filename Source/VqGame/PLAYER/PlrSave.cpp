@@ -46,6 +46,7 @@
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 #include "VqGame/PLAYER/PlrSave2.h"
+#include "VqGame/PLAYER/PlrSaveOld.h"
 #include "VqGame/PLAYER/PlrTrade.h"
 #include "VqGame/PLAYER/PlrIntroFlags.h"
 
@@ -438,37 +439,13 @@ u32 ReadMercenary(KGAMEDATA* game, Unit* player, const SaveHeader& h, const u8* 
   u32 at = 2;
   *used = at;
   if (h.dwMercExperience == 0 && h.dwMercSeed == 0 && h.wMercNameIndex == 0) return 0;
-  const HirelingRecord* first = DataTablesGetHirelingRecord(game->bExpansion, h.wHirelingId, 1);
-  if (!first) return 0;
-  u32 nameId = first->wNameFirstId + h.wMercNameIndex;
-  if (nameId > first->wNameLastId) nameId = first->wNameFirstId;
-  const BOOL dead = (h.dwMercFlags & SAVE_MERC_DEAD) ? 1 : 0;
-  Unit* merc = NpcCreateMercenary(game, player, nameId, h.dwMercSeed, h.wHirelingId, first->nClass, dead);
+  Unit* merc = PlrSaveRestoreMercenary(game, player, h.wHirelingId, h.wMercNameIndex, h.dwMercSeed,
+                                       (h.dwMercFlags & SAVE_MERC_DEAD) ? 1 : 0, h.dwMercExperience, nullptr);
   if (!merc) return 0;
-  if (static_cast<u32>(StatsGetUnitBaseStat(merc, 13, 0)) < h.dwMercExperience)
-    StatsSetUnitStat(merc, 13, static_cast<i32>(h.dwMercExperience), 0);
-  const i64 experience = static_cast<u32>(StatsGetUnitBaseStat(merc, 13, 0));
-  const i32 maxLevel = static_cast<i32>(DataTablesGetMaxLevel(UnitGetPlayerData(player) ? player->dwClassId : 0));
-  i32 level = 1;
-  for (;;) {
-    const HirelingRecord* row = DataTablesGetHirelingRecord(game->bExpansion, h.wHirelingId, level);
-    if (!row) {
-      PlayerPetsRemoveMercenary(game, player);
-      return 0;
-    }
-    // The loop ends at the table's last level whatever the experience.
-    if (level + 1 > maxLevel || ExpCalcCubic(level + 1, row->nExpPerLvl) > experience) break;
-    ++level;
-  }
-  MonsterAISetMercLevel(game, player, merc, level);
-  // The saved experience stands, even below its level's least.
-  StatsSetUnitStat(merc, 13, static_cast<i32>(experience), 0);
-  if (dead) HirelingSetDead(merc);
   u32 n = 0;
   if (room - at >= 2 && PlrSaveReadItems(game, merc, in + at, version, room - at, 0, &n)) return 22;
   at += n;
-  if (!dead) StatsSetUnitStat(merc, 6, StatsGetUnitStat(merc, 7, 0), 0);
-  MonsterAISendMercStats(game, player, 1);
+  PlrSaveFinishMercenary(game, player, merc, (h.dwMercFlags & SAVE_MERC_DEAD) ? 1 : 0);
   *used = at;
   return 0;
 }
@@ -501,6 +478,67 @@ u32 ReadGolem(KGAMEDATA* game, ClientRecord* client, Unit* player, const u8* in,
 
 }  // namespace
 
+Unit* PlrSaveMakePlayer(KGAMEDATA* game, ClientRecord* client, u8 nClass) {
+  return MakePlayer(game, client, nClass, kNeutralMode);
+}
+
+void PlrSaveDiscardPlayer(KGAMEDATA* game, ClientRecord* client, Unit* player) { Discard(game, client, player); }
+
+bool PlrSavePlaceItem(KGAMEDATA* game, Unit* holder, Unit* parent, Unit* item, const ItemStreamSummary& s,
+                      BOOL direct) {
+  const bool placed = item->dwMode == ITEM_MODE_SOCKETED || direct ? Place(game, holder, parent, item, s)
+                                                                   : PlaceByModes(game, holder, item, s);
+  if (!placed) RemoveItem(game, item);
+  return placed;
+}
+
+Unit* PlrSaveMakeCorpse(KGAMEDATA* game, ClientRecord* client, Unit* player) {
+  Unit* corpse = MakePlayer(game, client, client->nClass, PLRMODE_DEAD);
+  if (!corpse) return nullptr;
+  UnitSetState(corpse, kCorpseState, 1);
+  INVENTORYSetOwnerId(corpse->pInventory, static_cast<i32>(player->dwUnitId));
+  return corpse;
+}
+
+void PlrSaveAddCorpse(Unit* player, Unit* corpse) { INVENTORYAddCorpse(player->pInventory, corpse->dwUnitId, 0, 1); }
+
+Unit* PlrSaveRestoreMercenary(KGAMEDATA* game, Unit* player, u16 hirelingId, u16 nameIndex, u32 seed, BOOL dead,
+                              u32 savedExperience, bool* rowsRanOut) {
+  if (rowsRanOut) *rowsRanOut = false;
+  const HirelingRecord* first = DataTablesGetHirelingRecord(game->bExpansion, hirelingId, 1);
+  if (!first) return nullptr;
+  u32 nameId = first->wNameFirstId + nameIndex;
+  if (nameId > first->wNameLastId) nameId = first->wNameFirstId;
+  Unit* merc = NpcCreateMercenary(game, player, nameId, seed, hirelingId, first->nClass, dead);
+  if (!merc) return nullptr;
+  if (static_cast<u32>(StatsGetUnitBaseStat(merc, 13, 0)) < savedExperience)
+    StatsSetUnitStat(merc, 13, static_cast<i32>(savedExperience), 0);
+  const i64 experience = static_cast<u32>(StatsGetUnitBaseStat(merc, 13, 0));
+  const i32 maxLevel = static_cast<i32>(DataTablesGetMaxLevel(UnitGetPlayerData(player) ? player->dwClassId : 0));
+  i32 level = 1;
+  for (;;) {
+    const HirelingRecord* row = DataTablesGetHirelingRecord(game->bExpansion, hirelingId, level);
+    if (!row) {
+      PlayerPetsRemoveMercenary(game, player);
+      if (rowsRanOut) *rowsRanOut = true;
+      return nullptr;
+    }
+    // The loop ends at the table's last level whatever the experience.
+    if (level + 1 > maxLevel || ExpCalcCubic(level + 1, row->nExpPerLvl) > experience) break;
+    ++level;
+  }
+  MonsterAISetMercLevel(game, player, merc, level);
+  // The saved experience stands, even below its level's least.
+  StatsSetUnitStat(merc, 13, static_cast<i32>(experience), 0);
+  if (dead) HirelingSetDead(merc);
+  return merc;
+}
+
+void PlrSaveFinishMercenary(KGAMEDATA* game, Unit* player, Unit* merc, BOOL dead) {
+  if (!dead) StatsSetUnitStat(merc, 6, StatsGetUnitStat(merc, 7, 0), 0);
+  MonsterAISendMercStats(game, player, 1);
+}
+
 void PlrSaveFinishLoad(KGAMEDATA* game, Unit* player, ClientRecord* client, const SaveHeader& h, i32 life,
                        i32 mana) {
   const i32 gold = StatsGetUnitBaseStat(player, 14, 0);
@@ -521,6 +559,11 @@ void PlrSaveFinishLoad(KGAMEDATA* game, Unit* player, ClientRecord* client, cons
     if (data->nLeftSkill > 0) SkillsSetActiveSkill(player, 1, data->nLeftSkill, data->dwLeftSkillOwner);
     if (data->nRightSkill > 0) SkillsSetActiveSkill(player, 0, data->nRightSkill, data->dwRightSkillOwner);
   }
+  PlrSaveFinishVitals(player, life, mana);
+  (void)game;
+}
+
+void PlrSaveFinishVitals(Unit* player, i32 life, i32 mana) {
   StatsSetUnitStat(player, 6, life, 0);
   StatsSetUnitStat(player, 8, mana, 0);
   for (i32 stat : {68, 67, 69}) StatsSetUnitStat(player, stat, 100, 0);
@@ -528,7 +571,6 @@ void PlrSaveFinishLoad(KGAMEDATA* game, Unit* player, ClientRecord* client, cons
                    static_cast<i32>(DataTablesGetExperienceForLevel(static_cast<i32>(player->dwClassId),
                                                                     StatsGetUnitBaseStat(player, 12, 0))),
                    0);
-  (void)game;
 }
 
 u32 PlrSaveReadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image, u32 length, Unit** out) {
@@ -635,9 +677,8 @@ u32 PlrSaveLoadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image,
     why = "it is no character save (no save signature)";
     result = 9;
   } else if (KLoad32(image + SAVE_AT_VERSION) < SAVE_MIN_VERSION) {
-    // Older layouts have their own reader, still to come.
-    why = "its version is older than this reader takes";
-    result = 1;
+    result = PlrSaveReadOldCharacter(game, client, image, length, out);
+    if (result != 0) why = "its older layout does not read or does not fit the game";
   } else {
     const u32 code = PlrSaveReadCharacter(game, client, image, length, out);
     result = PlrSaveResultOfCode(static_cast<i32>(code));

@@ -37,8 +37,8 @@ u32 PlrSaveLoadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image,
 // nothing of a refused character stays in the game.
 u32 PlrSaveReadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image, u32 length, Unit** out);
 // One item list into the unit's inventory (the item format version 72..96;
-// 71 is not read yet): 0 and the bytes used, 1 for another version, 14 for a
-// bad list. Until the item modes are built every item is put straight at its
+// 71 has its own records, read with the older layouts): 0 and the bytes
+// used, 1 for another version, 14 for a bad list. Until the item modes are built every item is put straight at its
 // stored place; one that cannot be placed is removed and the list goes on.
 u32 PlrSaveReadItems(KGAMEDATA* game, Unit* unit, const u8* bytes, u32 version, u32 room, BOOL direct, u32* used);
 // The last steps of a load: gold within its limits, full stamina, hot keys
@@ -46,8 +46,31 @@ u32 PlrSaveReadItems(KGAMEDATA* game, Unit* unit, const u8* bytes, u32 version, 
 struct SaveHeader;
 void PlrSaveFinishLoad(KGAMEDATA* game, Unit* player, ClientRecord* client, const SaveHeader& header, i32 life,
                        i32 mana);
+// Life and mana as read, stats 67-69 at 100 and the experience of the
+// player's level: the last step of every layout's reader.
+void PlrSaveFinishVitals(Unit* player, i32 life, i32 mana);
 // A fresh player of the client's class, linked and named: 0, or 14.
 u32 PlrSaveNewCharacter(KGAMEDATA* game, ClientRecord* client, Unit** out);
+
+// Steps shared by the readers of every layout.
+struct ItemStreamSummary;
+// A player of the class linked with the client and named (null when it
+// cannot be made); discarding unlinks and removes it.
+Unit* PlrSaveMakePlayer(KGAMEDATA* game, ClientRecord* client, u8 nClass);
+void PlrSaveDiscardPlayer(KGAMEDATA* game, ClientRecord* client, Unit* player);
+// The item at its stored place (direct) or through the item modes; an item
+// that cannot go there is removed and false returned.
+bool PlrSavePlaceItem(KGAMEDATA* game, Unit* holder, Unit* parent, Unit* item, const ItemStreamSummary& place,
+                      BOOL direct);
+// A corpse of the player, to be filled and then added to the player's list.
+Unit* PlrSaveMakeCorpse(KGAMEDATA* game, ClientRecord* client, Unit* player);
+void PlrSaveAddCorpse(Unit* player, Unit* corpse);
+// The saved mercenary made and levelled by its experience (null when it
+// cannot be made; *rowsRanOut when its hireling rows end first); the finish
+// fills its life and tells the owner its stats.
+Unit* PlrSaveRestoreMercenary(KGAMEDATA* game, Unit* player, u16 hirelingId, u16 nameIndex, u32 seed, BOOL dead,
+                              u32 savedExperience, bool* rowsRanOut);
+void PlrSaveFinishMercenary(KGAMEDATA* game, Unit* player, Unit* merc, BOOL dead);
 
 // The save switch (PlrSaveSetSaveSwitch) is one of the host's calls (Host.h).
 

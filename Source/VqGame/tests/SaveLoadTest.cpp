@@ -695,9 +695,10 @@ TEST_F(SaveLoad, AHeaderOnlyImageMakesANewCharacterOfItsClass) {
   EXPECT_EQ(code, 2);
   // The dispatcher's own refusals.
   EXPECT_EQ(Load({}, std::vector<u8>(SAVE_HEADER_BYTES + 16, 0)), 9u);
+  // Version 91 goes to the older layouts' reader, whose header this is not.
   std::vector<u8> old = vqsrv::CharHeaderOnly(0, "Newby", 0);
   KStore32(old.data() + SAVE_AT_VERSION, 91);
-  EXPECT_EQ(Load({}, old), 1u);
+  EXPECT_EQ(Load({}, old), 14u);
 }
 
 // Whole characters saved in a loop by a child killed at random moments: the
