@@ -1,6 +1,7 @@
 // A level-30 character holding 40 items written whole and read into a fresh
 // game, against writing and reading the same 40 item records alone (each
-// read into a fresh item unit).
+// read into a fresh item unit); and a character of the older layout read
+// into a fresh game, against the same character in the current layout.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -31,9 +32,22 @@ struct SaveFixture {
   Unit* player = nullptr;
   std::vector<Unit*> items;
   bool ready = false;
+  // A version-85 character with a corpse, and the same character as the
+  // current writer writes it once loaded (made first: one game at a time).
+  std::vector<u8> old, current;
 
   SaveFixture() {
     if (!benchkit::StartKit("bench_server")) return;
+    {
+      vqsrv::CharOldOptions o;
+      o.name = "Benchy";
+      o.stats[0] = 20, o.stats[12] = 5, o.stats[7] = o.stats[6] = 40 << 8, o.stats[14] = 500;
+      o.corpses = 1;
+      old = vqsrv::CharOldImage(o);
+      vqsrv::CharGame g({}, "Benchy", 1);
+      Unit* p = nullptr;
+      if (g.Load(old.data(), static_cast<u32>(old.size()), &p) == 0 && p) current = g.Write(p);
+    }
     game = std::make_unique<vqsrv::CharGame>(vqsrv::CharGameKind{}, "Benchy", 1);
     player = game->NewCharacter();
     if (!player) return;
@@ -110,5 +124,24 @@ void BM_ItemRecordsAlone(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_ItemRecordsAlone)->Unit(benchmark::kMicrosecond);
+
+void LoadEach(benchmark::State& state, bool older) {
+  SaveFixture& game = Fixture();
+  const std::vector<u8>& image = older ? game.old : game.current;
+  if (image.empty() || !game.game) {
+    state.SkipWithError("no character of the older layout");
+    return;
+  }
+  for (auto _ : state) {
+    const u32 result = game.game->LoadInFreshGame(image.data(), static_cast<u32>(image.size()));
+    if (result != 0) state.SkipWithError("the image did not load");
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+void BM_OldSaveLoad(benchmark::State& state) { LoadEach(state, true); }
+void BM_CurrentSaveLoad(benchmark::State& state) { LoadEach(state, false); }
+BENCHMARK(BM_OldSaveLoad)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_CurrentSaveLoad)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 }  // namespace

@@ -24,22 +24,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > SAVE_IMAGE_MAX) return 0;
-  char name[16] = "Fuzzy";
-  // The older layouts keep the name at offset 8.
-  const bool older = size >= 8 && data[4] < SAVE_MIN_VERSION && !data[5] && !data[6] && !data[7];
-  const u32 at = older ? 8 : SAVE_AT_NAME;
-  if (size >= at + 16 && data[at]) {
-    std::memcpy(name, data + at, 15);
-    name[15] = 0;
-  }
-  const u8 cls = size > SAVE_AT_CLASS && data[SAVE_AT_CLASS] < 7 ? data[SAVE_AT_CLASS] : 0;
+  const std::vector<u8> image(data, data + size);
+  char name[16];
+  u8 cls = 0;
+  vqsrv::CharImageName(image, name, &cls);
+  if (!std::strcmp(name, "Nobody")) std::strcpy(name, "Fuzzy");
   vqsrv::CharGameKind kinds[4];
   kinds[1].expansion = true;
   kinds[2].hardcore = true;
   kinds[2].difficulty = 2;
   kinds[3].type = 1;
   kinds[3].expansion = true;
-  const std::vector<u8> image(data, data + size);
   for (const vqsrv::CharGameKind& kind : kinds) {
     std::vector<u8> again;
     {

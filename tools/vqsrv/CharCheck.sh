@@ -85,6 +85,13 @@ check cut-items "result 7 code 20"
 check cut-corpse "result 8 code 21"
 check cut-merc "result 10 code 22" --expansion
 check cut-golem "result 10 code 23" --expansion
+# The older layouts load, and a step writes them in the current one.
+for v in 71 80 85 91; do
+  check "old$v" ok
+  "$vqsrv" "$work/data" char step "$work/f/old$v.vqs" --frames 10 --out "$work/step$v.vqs" >/dev/null || fail "step old$v: exit $?"
+  [ "$(field step$v.vqs version)" = 96 ] || fail "step old$v: version $(field step$v.vqs version)"
+  [ "$("$vqsrv" "$work/data" char check "$work/step$v.vqs")" = ok ] || fail "step old$v: the current image does not load"
+done
 for f in "$work"/f/*.vqs; do
   for kind in "" --expansion "--hardcore --difficulty 2" "--type 1"; do
     set +e; "$vqsrv" "$work/data" char check "$f" $kind >/dev/null 2>&1; rc=$?; set -e

@@ -380,10 +380,10 @@ std::vector<u8> CharWithQuests(u8 nClass, const std::string& name, u8 act, const
 
 std::vector<u8> CharLoadStepSave(const std::vector<u8>& image, u32 frames, std::string* why) {
   if (image.size() < SAVE_HEADER_BYTES) return *why = "shorter than the header", std::vector<u8>{};
-  SaveHeader h;
-  SaveHeaderRead(image.data(), &h);
-  h.szName[15] = 0;
-  CharGame g({}, h.szName, h.nClass < 7 ? h.nClass : 0);
+  char name[16];
+  u8 nClass = 0;
+  CharImageName(image, name, &nClass);
+  CharGame g({}, name, nClass);
   KGAMEDATA* game = g.Game();
   ClientRecord* client = g.Client();
   Unit* p = nullptr;
@@ -414,6 +414,123 @@ std::vector<u8> CharSkillSlots(const std::vector<u8>& image) {
   const u32 at = stats + used, slots = image[SAVE_AT_SKILL_SLOTS];
   if (at + 2 + slots > image.size() || image[at] != 'i' || image[at + 1] != 'f') return {};
   return std::vector<u8>(image.begin() + at + 2, image.begin() + at + 2 + slots);
+}
+
+namespace {
+
+// Values written least significant bit first, as the old item records are.
+struct Bits {
+  std::vector<u8> bytes;
+  u32 at = 0;
+  Bits& Put(u32 value, u32 n) {
+    for (u32 i = 0; i < n; ++i, ++at) {
+      if (at / 8 >= bytes.size()) bytes.push_back(0);
+      if (value >> i & 1) bytes[at / 8] |= static_cast<u8>(1u << (at % 8));
+    }
+    return *this;
+  }
+};
+
+u32 OldCode(const char* c) { return static_cast<u32>(c[0] | c[1] << 8 | c[2] << 16 | ' ' << 24); }
+
+}  // namespace
+
+std::vector<u8> CharOldFullRecord(const char* code, u32 x, u32 y, u32 sockets) {
+  Bits b;
+  b.Put(0x100000 | 0x10, 32).Put(5, 10).Put(OldCode(code), 32).Put(0, 5).Put(sockets, 3).Put(2, 12);
+  b.Put(0, 3).Put(0, 4).Put(1, 20).Put(0, 8).Put(0, 8).Put(x, 5).Put(y, 3).Put(0, 10);
+  b.Put(0x1234, 32).Put(0x5678, 32).Put(0, 8);
+  return b.bytes;
+}
+
+std::vector<u8> CharOldOldestRecord(i32 oldIndex, u32 beltSlot) {
+  Bits b;
+  b.Put(0x10, 32).Put(0, 5).Put(0, 3).Put(2, 12).Put(static_cast<u32>(oldIndex) & 0x3FF, 10);
+  b.Put(2, 3).Put(0, 4).Put(1, 20).Put(0, 8).Put(0, 8).Put(beltSlot, 5).Put(0, 3).Put(0, 10);
+  b.Put(7, 32).Put(9, 32).Put(0, 8);
+  b.bytes.resize(25, 0);
+  return b.bytes;
+}
+
+std::vector<u8> CharOldImage(const CharOldOptions& o) {
+  std::vector<u8> img(130, 0);
+  KStore32(&img[0], SAVE_MAGIC);
+  KStore32(&img[4], o.version);
+  std::memcpy(&img[8], o.name.c_str(), std::min<std::size_t>(o.name.size(), 15));
+  KStore16(&img[24], static_cast<u16>(o.charFlags));
+  KStore16(&img[28], o.skillSlots);
+  KStore16(&img[30], o.statCount);
+  KStore16(&img[32], o.headerSize);
+  KStore16(&img[34], o.nClass);
+  img[70] = o.key0, img[71] = 1, img[72] = o.key1;
+  img[86] = o.left, img[87] = o.right;
+  img[88] = o.act;
+  KStore16(&img[89], 0x4242);
+  std::memcpy(&img[91], "TAG", 3);
+  std::memcpy(&img[95], "an old header text", 18);
+  img[123] = 1, img[124] = 2, img[125] = 3;
+  KStore32(&img[126], 0xC0FFEE);
+  // Empty quest, waypoint and introduction sections of the current form.
+  std::vector<u8> q(SAVE_QUEST_SECTION, 0);
+  std::memcpy(q.data(), "Woo!", 4);
+  KStore32(&q[4], SAVE_QUEST_VERSION);
+  KStore16(&q[8], static_cast<u16>(SAVE_QUEST_SECTION));
+  img.insert(img.end(), q.begin(), q.end());
+  if (o.cutAfterQuests) return img;
+  std::vector<u8> w(SAVE_WAYPOINT_SECTION, 0);
+  w[0] = 'W', w[1] = 'S';
+  KStore32(&w[2], 1);
+  KStore16(&w[6], static_cast<u16>(SAVE_WAYPOINT_SECTION));
+  for (u32 d = 0; d < 3; ++d) KStore16(&w[8 + 24 * d], 0x102);
+  img.insert(img.end(), w.begin(), w.end());
+  std::vector<u8> n(SAVE_INTRO_SECTION, 0);
+  KStore16(&n[0], 0x7701);
+  KStore16(&n[2], static_cast<u16>(SAVE_INTRO_SECTION));
+  img.insert(img.end(), n.begin(), n.end());
+  img.push_back('g'), img.push_back('f');
+  u32 mask = 0;
+  for (u32 i = 0; i < o.stats.size(); ++i)
+    if (o.stats[i]) mask |= 1u << i;
+  img.push_back(static_cast<u8>(mask)), img.push_back(static_cast<u8>(mask >> 8)), img.push_back(static_cast<u8>(mask >> 16));
+  for (u32 v : o.stats)
+    if (v) img.resize(img.size() + 4), KStore32(&img[img.size() - 4], v);
+  img.push_back('i'), img.push_back('f');
+  const i32 skills = SkillsGetCountByClass(o.nClass);
+  for (i32 i = 0; i < skills; ++i) img.push_back(i == 0 ? 3 : 0);
+  img.insert(img.end(), o.items.begin(), o.items.end());
+  img.push_back('J'), img.push_back('M'), img.push_back(static_cast<u8>(o.corpses)), img.push_back(0);
+  for (u32 c = 0; c < o.corpses; ++c) {
+    img.resize(img.size() + 12, 0);
+    for (u8 b : std::initializer_list<u8>{'J', 'M', 0, 0}) img.push_back(b);
+  }
+  if (o.version == 71) {
+    for (u8 b : std::initializer_list<u8>{'J', 'M', 0, 0, 0, 0, 0, 0}) img.push_back(b);
+  } else {
+    img.insert(img.end(), o.merc.begin(), o.merc.end());
+  }
+  if (o.version > 72) {
+    for (u32 k = 0; k < 8; ++k) {
+      const u8 key[6] = {static_cast<u8>(k == 2 ? 0x9C : 0xFF), 0, 0, 0, 0, 0};
+      img.insert(img.end(), key, key + 6);
+    }
+    if (o.version > 81) {
+      for (u32 v : {5u, 6u}) img.resize(img.size() + 4), KStore32(&img[img.size() - 4], v);
+    }
+  }
+  return img;
+}
+
+
+void CharImageName(const std::vector<u8>& image, char name[16], u8* nClass) {
+  std::strcpy(name, "Nobody");
+  *nClass = 0;
+  const bool older = image.size() >= 8 && KLoad32(image.data() + SAVE_AT_VERSION) < SAVE_MIN_VERSION;
+  const u32 at = older ? 8 : SAVE_AT_NAME, classAt = older ? 34 : SAVE_AT_CLASS;
+  if (image.size() >= at + 16 && image[at]) {
+    std::memcpy(name, &image[at], 15);
+    name[15] = 0;
+  }
+  if (image.size() > classAt && image[classAt] < 7) *nClass = image[classAt];
 }
 
 bool CharWriteFixtures(const std::string& dir, std::string* why) {
@@ -462,6 +579,22 @@ bool CharWriteFixtures(const std::string& dir, std::string* why) {
   if (expansion.empty() || !put("expansion", expansion)) {
     if (why->empty()) *why = "no expansion character";
     return false;
+  }
+  // Older layouts, each with a corpse and a mercenary block.
+  for (u32 version : {71u, 80u, 85u, 91u}) {
+    CharOldOptions o;
+    o.version = version;
+    o.name = "Old" + std::to_string(version);
+    o.stats[0] = 20, o.stats[12] = 3, o.stats[7] = o.stats[6] = 30 << 8;
+    o.corpses = 1;
+    if (version == 71) o.items = {'J', 'M', 1, 0, 'J', 'M'};
+    if (version == 71) {
+      const std::vector<u8> potion = CharOldFullRecord("hp1", 1, 1);
+      o.items.insert(o.items.end(), potion.begin(), potion.end());
+    }
+    // A living mercenary of hireling 0 with 4,000 experience and no items.
+    if (version > 71) o.merc = {1, 0, 0, 0, 0, 0, 7, 0, 0, 0, 2, 0, 0, 0, 0xA0, 0x0F, 0, 0, 'J', 'M', 0, 0};
+    if (!put("old" + std::to_string(version), CharOldImage(o))) return false;
   }
   // A golem section claiming an item whose record is cut short.
   std::vector<u8> golem(expansion.begin(), expansion.begin() + expansionLayout.at[8]);

@@ -93,6 +93,37 @@ std::vector<u8> CharLoadStepSave(const std::vector<u8>& image, u32 frames, std::
 // has no readable section up to it.
 std::vector<u8> CharSkillSlots(const std::vector<u8>& image);
 
+// An image of the older layouts (versions 71 to 91): the 130-byte header,
+// empty quest, waypoint and introduction sections, the stats given (one a
+// stat, 0 left out), the class's first skill at level 3, the item list
+// bytes, empty corpses, the mercenary block (version 71: an empty one) and,
+// above 72, the extra hot keys (key 10 is byte 0x9C) and above 81 the other
+// weapon set's skills 5 and 6.
+struct CharOldOptions {
+  u32 version = 85;
+  std::string name = "Olda";
+  u32 charFlags = 0;
+  u16 skillSlots = 30;
+  u16 statCount = 16;
+  u16 headerSize = 130;
+  u8 nClass = 1;
+  u8 act = 0;
+  u8 key0 = 0xA0, key1 = 0xFF, left = 0, right = 0xFF;
+  std::vector<u32> stats = std::vector<u32>(16, 0);
+  std::vector<u8> items = {'J', 'M', 0, 0};
+  u32 corpses = 0;
+  bool cutAfterQuests = false;
+  std::vector<u8> merc = {0};
+};
+std::vector<u8> CharOldImage(const CharOldOptions& options);
+// A version-71 item record (a bit stream): the full one of a code at a grid
+// cell of page 0, the oldest (25 bytes) by old item index into a belt slot.
+std::vector<u8> CharOldFullRecord(const char* code, u32 x, u32 y, u32 sockets = 0);
+std::vector<u8> CharOldOldestRecord(i32 oldIndex, u32 beltSlot);
+// The name and class an image of either layout names ("Nobody" and 0 when
+// it names none).
+void CharImageName(const std::vector<u8>& image, char name[16], u8* nClass);
+
 // The fixture images into dir (NAME.vqs); false with the reason.
 bool CharWriteFixtures(const std::string& dir, std::string* why);
 

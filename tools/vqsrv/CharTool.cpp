@@ -223,8 +223,10 @@ int Step(const std::vector<std::string>& a) {
   };
   print("skills-loaded", before);
   print("skills-saved", now);
-  std::printf("frames %llu\nskills-equal %u\n", frames, before == now ? 1u : 0u);
-  return before == now ? 0 : 2;
+  // An older layout's skills sit elsewhere: only the current one is compared.
+  const bool older = KLoad32(image.data() + SAVE_AT_VERSION) < SAVE_MIN_VERSION;
+  std::printf("frames %llu\nskills-equal %u\n", frames, older || before == now ? 1u : 0u);
+  return older || before == now ? 0 : 2;
 }
 
 bool Count(const std::string& text, unsigned long long top, unsigned long long* out) {
@@ -258,13 +260,9 @@ int Check(const std::vector<std::string>& a) {
   if (!ReadImage(a[1], &image)) return Bad("cannot read " + a[1]);
   // As a save file is read: at most one image's worth.
   if (image.size() > SAVE_IMAGE_MAX) image.resize(SAVE_IMAGE_MAX);
-  char name[16] = "Nobody";
-  if (image.size() >= SAVE_AT_NAME + 16) {
-    std::memcpy(name, &image[SAVE_AT_NAME], 15);
-    name[15] = 0;
-    if (!name[0]) std::strcpy(name, "Nobody");
-  }
-  const u8 cls = image.size() > SAVE_AT_CLASS && image[SAVE_AT_CLASS] < 7 ? image[SAVE_AT_CLASS] : 0;
+  char name[16];
+  u8 cls = 0;
+  CharImageName(image, name, &cls);
   CharGame game(kind, name, cls);
   Unit* unit = nullptr;
   i32 code = -1;

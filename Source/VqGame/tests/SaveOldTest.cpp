@@ -27,125 +27,12 @@ namespace {
 
 using vqsrv::CharGame;
 using vqsrv::CharGameKind;
-
-// Values written least significant bit first, as the old item records are.
-struct Bits {
-  std::vector<u8> bytes;
-  u32 at = 0;
-  Bits& Put(u32 value, u32 n) {
-    for (u32 i = 0; i < n; ++i, ++at) {
-      if (at / 8 >= bytes.size()) bytes.push_back(0);
-      if (value >> i & 1) bytes[at / 8] |= static_cast<u8>(1u << (at % 8));
-    }
-    return *this;
-  }
-};
+using vqsrv::CharOldOptions;
+using vqsrv::CharOldImage;
+using vqsrv::CharOldFullRecord;
+using vqsrv::CharOldOldestRecord;
 
 u32 Code(const char* c) { return static_cast<u32>(c[0] | c[1] << 8 | c[2] << 16 | ' ' << 24); }
-
-// A full version-71 record of the code at a grid cell of page 0 (mode 0).
-std::vector<u8> FullRecord(const char* code, u32 x, u32 y, u32 sockets = 0) {
-  Bits b;
-  b.Put(0x100000 | 0x10, 32).Put(5, 10).Put(Code(code), 32).Put(0, 5).Put(sockets, 3).Put(2, 12);
-  b.Put(0, 3).Put(0, 4).Put(1, 20).Put(0, 8).Put(0, 8).Put(x, 5).Put(y, 3).Put(0, 10);
-  b.Put(0x1234, 32).Put(0x5678, 32).Put(0, 8);
-  return b.bytes;
-}
-
-// The oldest record (25 bytes) by old item index, into the belt (mode 2).
-std::vector<u8> OldestRecord(i32 oldIndex, u32 beltSlot) {
-  Bits b;
-  b.Put(0x10, 32).Put(0, 5).Put(0, 3).Put(2, 12).Put(static_cast<u32>(oldIndex) & 0x3FF, 10);
-  b.Put(2, 3).Put(0, 4).Put(1, 20).Put(0, 8).Put(0, 8).Put(beltSlot, 5).Put(0, 3).Put(0, 10);
-  b.Put(7, 32).Put(9, 32).Put(0, 8);
-  b.bytes.resize(25, 0);
-  return b.bytes;
-}
-
-struct OldImage {
-  u32 version = 85;
-  std::string name = "Olda";
-  u32 charFlags = 0;
-  u16 skillSlots = 30;
-  u16 statCount = 16;
-  u16 headerSize = 130;
-  u8 nClass = 1;
-  u8 act = 0;
-  u8 key0 = 0xA0, key1 = 0xFF, left = 0, right = 0xFF;
-  std::vector<u32> stats = std::vector<u32>(16, 0);
-  std::vector<u8> items = {'J', 'M', 0, 0};
-  u32 corpses = 0;
-  bool cutAfterQuests = false;
-  std::vector<u8> merc = {0};
-};
-
-std::vector<u8> Build(const OldImage& o) {
-  std::vector<u8> img(130, 0);
-  KStore32(&img[0], SAVE_MAGIC);
-  KStore32(&img[4], o.version);
-  std::memcpy(&img[8], o.name.c_str(), std::min<std::size_t>(o.name.size(), 15));
-  KStore16(&img[24], static_cast<u16>(o.charFlags));
-  KStore16(&img[28], o.skillSlots);
-  KStore16(&img[30], o.statCount);
-  KStore16(&img[32], o.headerSize);
-  KStore16(&img[34], o.nClass);
-  img[70] = o.key0, img[71] = 1, img[72] = o.key1;
-  img[86] = o.left, img[87] = o.right;
-  img[88] = o.act;
-  KStore16(&img[89], 0x4242);
-  std::memcpy(&img[91], "TAG", 3);
-  std::memcpy(&img[95], "an old header text", 18);
-  img[123] = 1, img[124] = 2, img[125] = 3;
-  KStore32(&img[126], 0xC0FFEE);
-  // Empty quest, waypoint and introduction sections of the current form.
-  std::vector<u8> q(SAVE_QUEST_SECTION, 0);
-  std::memcpy(q.data(), "Woo!", 4);
-  KStore32(&q[4], SAVE_QUEST_VERSION);
-  KStore16(&q[8], static_cast<u16>(SAVE_QUEST_SECTION));
-  img.insert(img.end(), q.begin(), q.end());
-  if (o.cutAfterQuests) return img;
-  std::vector<u8> w(SAVE_WAYPOINT_SECTION, 0);
-  w[0] = 'W', w[1] = 'S';
-  KStore32(&w[2], 1);
-  KStore16(&w[6], static_cast<u16>(SAVE_WAYPOINT_SECTION));
-  for (u32 d = 0; d < 3; ++d) KStore16(&w[8 + 24 * d], 0x102);
-  img.insert(img.end(), w.begin(), w.end());
-  std::vector<u8> n(SAVE_INTRO_SECTION, 0);
-  KStore16(&n[0], 0x7701);
-  KStore16(&n[2], static_cast<u16>(SAVE_INTRO_SECTION));
-  img.insert(img.end(), n.begin(), n.end());
-  img.push_back('g'), img.push_back('f');
-  u32 mask = 0;
-  for (u32 i = 0; i < o.stats.size(); ++i)
-    if (o.stats[i]) mask |= 1u << i;
-  img.push_back(static_cast<u8>(mask)), img.push_back(static_cast<u8>(mask >> 8)), img.push_back(static_cast<u8>(mask >> 16));
-  for (u32 v : o.stats)
-    if (v) img.resize(img.size() + 4), KStore32(&img[img.size() - 4], v);
-  img.push_back('i'), img.push_back('f');
-  const i32 skills = SkillsGetCountByClass(o.nClass);
-  for (i32 i = 0; i < skills; ++i) img.push_back(i == 0 ? 3 : 0);
-  img.insert(img.end(), o.items.begin(), o.items.end());
-  img.push_back('J'), img.push_back('M'), img.push_back(static_cast<u8>(o.corpses)), img.push_back(0);
-  for (u32 c = 0; c < o.corpses; ++c) {
-    img.resize(img.size() + 12, 0);
-    for (u8 b : std::initializer_list<u8>{'J', 'M', 0, 0}) img.push_back(b);
-  }
-  if (o.version == 71) {
-    for (u8 b : std::initializer_list<u8>{'J', 'M', 0, 0, 0, 0, 0, 0}) img.push_back(b);
-  } else {
-    img.insert(img.end(), o.merc.begin(), o.merc.end());
-  }
-  if (o.version > 72) {
-    for (u32 k = 0; k < 8; ++k) {
-      const u8 key[6] = {static_cast<u8>(k == 2 ? 0x9C : 0xFF), 0, 0, 0, 0, 0};
-      img.insert(img.end(), key, key + 6);
-    }
-    if (o.version > 81) {
-      for (u32 v : {5u, 6u}) img.resize(img.size() + 4), KStore32(&img[img.size() - 4], v);
-    }
-  }
-  return img;
-}
 
 i16 Key(ClientRecord* client, u32 slot) {
   i16 skill = 0;
@@ -155,13 +42,13 @@ i16 Key(ClientRecord* client, u32 slot) {
   return skill;
 }
 
-class SaveOld : public vqtest::WorldKit {
+class OldSaves : public vqtest::WorldKit {
  protected:
   static void SetUpTestSuite() { OpenKit(true); }
   static void TearDownTestSuite() { CloseKit(); }
 };
 
-TEST_F(SaveOld, HeaderChecksGiveTheirLoadResults) {
+TEST_F(OldSaves, HeaderChecksGiveTheirLoadResults) {
   CharGameKind hardcore;
   hardcore.hardcore = true;
   CharGameKind expansion;
@@ -173,33 +60,33 @@ TEST_F(SaveOld, HeaderChecksGiveTheirLoadResults) {
   const struct Case {
     const char* what;
     CharGameKind kind;
-    void (*edit)(OldImage& o);
+    void (*edit)(CharOldOptions& o);
     u32 result;
   } cases[] = {
-      {"a plain version-85 character", {}, [](OldImage&) {}, 0},
-      {"a header size of 128", {}, [](OldImage& o) { o.headerSize = 128; }, 14},
-      {"version 70", {}, [](OldImage& o) { o.version = 70; }, 1},
-      {"another name", {}, [](OldImage& o) { o.name = "Oldb"; }, 1},
-      {"the name in other case", {}, [](OldImage& o) { o.name = "oLDA"; }, 0},
-      {"expansion character, classic game", {}, [](OldImage& o) { o.charFlags = SAVE_CHAR_EXPANSION; }, 24},
-      {"classic character, expansion game", expansion, [](OldImage&) {}, 23},
-      {"dead hardcore", hardcore, [](OldImage& o) { o.charFlags = SAVE_CHAR_HARDCORE | SAVE_CHAR_DIED; }, 21},
-      {"hardcore in a softcore game", {}, [](OldImage& o) { o.charFlags = SAVE_CHAR_HARDCORE; }, 20},
-      {"softcore in a hardcore game", hardcore, [](OldImage&) {}, 19},
-      {"hell, progression 7", hell, [](OldImage& o) { o.charFlags = 7 << 8; }, 18},
-      {"nightmare, progression 3", nightmare, [](OldImage& o) { o.charFlags = 3 << 8; }, 17},
-      {"nightmare, progression 4", nightmare, [](OldImage& o) { o.charFlags = 4 << 8; }, 0},
-      {"an act byte of act 5", {}, [](OldImage& o) { o.act = 0x05; }, 9},
-      {"an act byte of difficulty 3", {}, [](OldImage& o) { o.act = 0x30; }, 9},
-      {"17 stats", {}, [](OldImage& o) { o.statCount = 17; }, 1},
-      {"more skill slots than skills", {}, [](OldImage& o) { o.skillSlots = 0xFFFF; }, 1},
-      {"a cut image", {}, [](OldImage& o) { o.cutAfterQuests = true; }, 3},
+      {"a plain version-85 character", {}, [](CharOldOptions&) {}, 0},
+      {"a header size of 128", {}, [](CharOldOptions& o) { o.headerSize = 128; }, 14},
+      {"version 70", {}, [](CharOldOptions& o) { o.version = 70; }, 1},
+      {"another name", {}, [](CharOldOptions& o) { o.name = "Oldb"; }, 1},
+      {"the name in other case", {}, [](CharOldOptions& o) { o.name = "oLDA"; }, 0},
+      {"expansion character, classic game", {}, [](CharOldOptions& o) { o.charFlags = SAVE_CHAR_EXPANSION; }, 24},
+      {"classic character, expansion game", expansion, [](CharOldOptions&) {}, 23},
+      {"dead hardcore", hardcore, [](CharOldOptions& o) { o.charFlags = SAVE_CHAR_HARDCORE | SAVE_CHAR_DIED; }, 21},
+      {"hardcore in a softcore game", {}, [](CharOldOptions& o) { o.charFlags = SAVE_CHAR_HARDCORE; }, 20},
+      {"softcore in a hardcore game", hardcore, [](CharOldOptions&) {}, 19},
+      {"hell, progression 7", hell, [](CharOldOptions& o) { o.charFlags = 7 << 8; }, 18},
+      {"nightmare, progression 3", nightmare, [](CharOldOptions& o) { o.charFlags = 3 << 8; }, 17},
+      {"nightmare, progression 4", nightmare, [](CharOldOptions& o) { o.charFlags = 4 << 8; }, 0},
+      {"an act byte of act 5", {}, [](CharOldOptions& o) { o.act = 0x05; }, 9},
+      {"an act byte of difficulty 3", {}, [](CharOldOptions& o) { o.act = 0x30; }, 9},
+      {"17 stats", {}, [](CharOldOptions& o) { o.statCount = 17; }, 1},
+      {"more skill slots than skills", {}, [](CharOldOptions& o) { o.skillSlots = 0xFFFF; }, 1},
+      {"a cut image", {}, [](CharOldOptions& o) { o.cutAfterQuests = true; }, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    OldImage o;
+    CharOldOptions o;
     c.edit(o);
-    const std::vector<u8> img = Build(o);
+    const std::vector<u8> img = CharOldImage(o);
     CharGame g(c.kind, "Olda", 1);
     Unit* u = nullptr;
     EXPECT_EQ(g.Load(img.data(), static_cast<u32>(img.size()), &u), c.result);
@@ -209,12 +96,12 @@ TEST_F(SaveOld, HeaderChecksGiveTheirLoadResults) {
   }
   CharGame g({}, "Olda", 1);
   Unit* u = nullptr;
-  const std::vector<u8> img = Build(OldImage{});
+  const std::vector<u8> img = CharOldImage(CharOldOptions{});
   EXPECT_EQ(g.Load(img.data(), 129, &u), 9u) << "shorter than its header";
 }
 
-TEST_F(SaveOld, AVersion85CharacterBringsItsStatsSkillsKeysActAndCorpses) {
-  OldImage o;
+TEST_F(OldSaves, AVersion85CharacterBringsItsStatsSkillsKeysActAndCorpses) {
+  CharOldOptions o;
   o.stats[0] = 31;              // strength
   o.stats[12] = 4;              // level
   o.stats[14] = 0x7FFFFFFF;     // gold past any limit
@@ -226,7 +113,7 @@ TEST_F(SaveOld, AVersion85CharacterBringsItsStatsSkillsKeysActAndCorpses) {
   for (const CharGameKind& kind : {CharGameKind{}, nightmare}) {
     SCOPED_TRACE(kind.difficulty);
     o.charFlags = kind.difficulty ? 4 << 8 : 0;
-    const std::vector<u8> img = Build(o);
+    const std::vector<u8> img = CharOldImage(o);
     CharGame g(kind, "Olda", 1);
     Unit* p = nullptr;
     ASSERT_EQ(g.Load(img.data(), static_cast<u32>(img.size()), &p), 0u);
@@ -251,7 +138,7 @@ TEST_F(SaveOld, AVersion85CharacterBringsItsStatsSkillsKeysActAndCorpses) {
   }
 }
 
-TEST_F(SaveOld, Version71ItemRecordsArePlacedAndABadRecordEndsTheReadingNotTheLoad) {
+TEST_F(OldSaves, Version71ItemRecordsArePlacedAndABadRecordEndsTheReadingNotTheLoad) {
   // The old index of a belt potion.
   const i32 oldRow = DataTablesGetItemsIndexFromCode(Code("hp2"));
   i32 oldIndex = 0;
@@ -265,10 +152,10 @@ TEST_F(SaveOld, Version71ItemRecordsArePlacedAndABadRecordEndsTheReadingNotTheLo
     }
     return l;
   };
-  OldImage o;
+  CharOldOptions o;
   o.version = 71;
-  o.items = list({FullRecord("hp1", 2, 1), FullRecord("mp1", 4, 0), OldestRecord(oldIndex, 1)});
-  std::vector<u8> img = Build(o);
+  o.items = list({CharOldFullRecord("hp1", 2, 1), CharOldFullRecord("mp1", 4, 0), CharOldOldestRecord(oldIndex, 1)});
+  std::vector<u8> img = CharOldImage(o);
   {
     CharGame g({}, "Olda", 1);
     Unit* p = nullptr;
@@ -284,9 +171,9 @@ TEST_F(SaveOld, Version71ItemRecordsArePlacedAndABadRecordEndsTheReadingNotTheLo
     EXPECT_EQ(where, want);
   }
   // A code no row has: the first item stays, the rest of the image is not read.
-  o.items = list({FullRecord("hp1", 0, 0), FullRecord("zz9", 1, 0)});
+  o.items = list({CharOldFullRecord("hp1", 0, 0), CharOldFullRecord("zz9", 1, 0)});
   o.corpses = 1;
-  img = Build(o);
+  img = CharOldImage(o);
   CharGame g({}, "Olda", 1);
   Unit* p = nullptr;
   ASSERT_EQ(g.Load(img.data(), static_cast<u32>(img.size()), &p), 0u);
@@ -296,7 +183,7 @@ TEST_F(SaveOld, Version71ItemRecordsArePlacedAndABadRecordEndsTheReadingNotTheLo
   EXPECT_EQ(INVENTORYGetCorpseCount(p->pInventory), 0) << "the corpse after it was not read";
 }
 
-TEST_F(SaveOld, OldMercenaryExperienceMapsOntoTheCurrentScale) {
+TEST_F(OldSaves, OldMercenaryExperienceMapsOntoTheCurrentScale) {
   // Hireling 0 at 10,000: thresholds 1,800, 3,600, 6,000, 9,000, 12,600.
   const struct {
     u32 id, experience;
@@ -312,12 +199,12 @@ TEST_F(SaveOld, OldMercenaryExperienceMapsOntoTheCurrentScale) {
   for (const auto& k : keys) EXPECT_EQ(PlrSaveOldSkillOfByte(k.byte), k.skill) << int{k.byte};
   // A version-85 mercenary of a hireling id without rows: logged, the
   // character loads.
-  OldImage o;
+  CharOldOptions o;
   o.merc = {1, 0, 0, 0, 0, 0, 9, 0, 0, 0, 3, 0, 0xE7, 0x03, 0x10, 0x27, 0, 0, 'J', 'M', 0, 0};
   CharGameKind expansion;
   expansion.expansion = true;
   o.charFlags = SAVE_CHAR_EXPANSION;
-  const std::vector<u8> exp = Build(o);
+  const std::vector<u8> exp = CharOldImage(o);
   CharGame g(expansion, "Olda", 1);
   Unit* p = nullptr;
   EXPECT_EQ(g.Load(exp.data(), static_cast<u32>(exp.size()), &p), 0u);
