@@ -109,6 +109,44 @@ TEST_F(ObjectDoors, ASecondOperationWithin500msIsIgnored) {
   EXPECT_EQ(d->dwMode, 0u);
 }
 
+// The kit's simple door: open, it leaves the collision map and ends its
+// animation open; a click within 500 ms of the last does nothing; closing
+// stands it in the map again. Only the closed and the open modes take a click.
+TEST_F(ObjectDoors, TheKitsSimpleDoorOpensThroughItsAnimationAndClosesAgain) {
+  constexpr i32 kSimpleDoor = 535;
+  const ObjectsRecord* row = DataTablesGetObjectsRecord(kSimpleDoor);
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->nOperateFn, 61);
+  Unit* d = New(UNIT_OBJECT, kSimpleDoor, SUNIT_CREATE_PLACE, 0);
+  ASSERT_NE(d, nullptr);
+  GameRoom* room = UnitGetRoom(d);
+  const auto standsInTheMap = [&] {
+    return CollisionTestRect(room, UnitGetX(d), UnitGetY(d), 1, 1, 0xFFFF) != 0;
+  };
+  EXPECT_TRUE(standsInTheMap());
+  EXPECT_EQ(Operate(d, m_player), 1);
+  EXPECT_EQ(d->dwMode, 1u);
+  EXPECT_FALSE(standsInTheMap());
+  // Mode 1 takes no click, however late.
+  Later(600);
+  EXPECT_EQ(Operate(d, m_player), 1);
+  EXPECT_EQ(d->dwMode, 1u);
+  RunFrames((row->nFrameCnt[1] >> 8) + 1);
+  EXPECT_EQ(d->dwMode, 2u);
+  EXPECT_FALSE(standsInTheMap());
+  Later(600);
+  EXPECT_EQ(Operate(d, m_player), 1);
+  EXPECT_EQ(d->dwMode, 0u);
+  EXPECT_TRUE(standsInTheMap());
+  Later(499);
+  EXPECT_EQ(Operate(d, m_player), 1);
+  EXPECT_EQ(d->dwMode, 0u);
+  Later(1);
+  EXPECT_EQ(Operate(d, m_player), 1);
+  EXPECT_EQ(d->dwMode, 1u);
+  SUnitRemove(m_game, d);
+}
+
 TEST_F(ObjectDoors, TheRefreshFollowsTheDoorway) {
   Unit* d = Door(8, 2);
   ASSERT_NE(d, nullptr);
