@@ -124,26 +124,31 @@ TEST_F(ObjectDoors, TheKitsSimpleDoorOpensThroughItsAnimationAndClosesAgain) {
     return CollisionTestRect(room, UnitGetX(d), UnitGetY(d), 1, 1, 0xFFFF) != 0;
   };
   EXPECT_TRUE(standsInTheMap());
-  EXPECT_EQ(Operate(d, m_player), 1);
-  EXPECT_EQ(d->dwMode, 1u);
-  EXPECT_FALSE(standsInTheMap());
-  // Mode 1 takes no click, however late.
-  Later(600);
-  EXPECT_EQ(Operate(d, m_player), 1);
-  EXPECT_EQ(d->dwMode, 1u);
-  RunFrames((row->nFrameCnt[1] >> 8) + 1);
-  EXPECT_EQ(d->dwMode, 2u);
-  EXPECT_FALSE(standsInTheMap());
-  Later(600);
-  EXPECT_EQ(Operate(d, m_player), 1);
-  EXPECT_EQ(d->dwMode, 0u);
-  EXPECT_TRUE(standsInTheMap());
-  Later(499);
-  EXPECT_EQ(Operate(d, m_player), 1);
-  EXPECT_EQ(d->dwMode, 0u);
-  Later(1);
-  EXPECT_EQ(Operate(d, m_player), 1);
-  EXPECT_EQ(d->dwMode, 1u);
+  struct Step {
+    const char* what;
+    u32 laterMs;  // on the clock before the step
+    i32 frames;   // run instead of a click
+    u32 mode;
+    bool blocks;
+  };
+  const Step steps[] = {
+      {"a click opens it", 0, 0, 1, false},
+      {"mode 1 takes no click, however late", 600, 0, 1, false},
+      {"the animation ends open", 0, (row->nFrameCnt[1] >> 8) + 1, 2, false},
+      {"a click closes it", 600, 0, 0, true},
+      {"499 ms later a click is ignored", 499, 0, 0, true},
+      {"500 ms later a click opens it", 1, 0, 1, false},
+  };
+  for (const Step& s : steps) {
+    Later(s.laterMs);
+    if (s.frames) {
+      RunFrames(s.frames);
+    } else {
+      EXPECT_EQ(Operate(d, m_player), 1) << s.what;
+    }
+    EXPECT_EQ(d->dwMode, s.mode) << s.what;
+    EXPECT_EQ(standsInTheMap(), s.blocks) << s.what;
+  }
   SUnitRemove(m_game, d);
 }
 
