@@ -459,7 +459,8 @@ TEST_F(ClientGfxKit, EachKitObjectIsDrawnAsItsOwnType) {
     i32 cls;
     const char* token;
   } cases[] = {{2, "DR"}, {3, "CH"}, {5, "SR"}, {6, "WL"}, {7, "CR"}, {9, "TO"},
-               {10, "TO"}, {59, "PP"}, {60, "PP"}, {340, "WP"}, {341, "CH"}};
+               {10, "TO"}, {59, "PP"}, {60, "PP"}, {340, "WP"}, {341, "CH"},
+               {535, "SD"}, {545, "GM"}};
   u32 id = 60;
   for (const auto& c : cases) {
     const TokenRecord* type = DataTablesGetObjectTokenRecord(static_cast<u32>(c.cls), TOKEN_KIND_TYPE);

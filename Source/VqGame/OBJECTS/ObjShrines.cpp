@@ -514,16 +514,16 @@ void ObjectsItemPanelAction(KGAMEDATA* game, u32 playerId, u32 objectId, u32 ite
     return;
   }
   const bool staff = static_cast<i32>(object->dwClassId) == kStaffClass;
-  if (staff ? ITEMSGetItemsRecord(item) == nullptr || ITEMSGetItemsRecord(item)->dwCode != ItemCode("hst ")
-            : !ItemModeDropCursorItem(game, player, item)) {
+  // Read before the drop: giving the cursor item up frees it.
+  const ItemsRecord* row = ITEMSGetItemsRecord(item);
+  const i32 sub = row ? row->nSubtype : GEM_EFFECT_ROWS;
+  if (staff ? row == nullptr || row->dwCode != ItemCode("hst ") : !ItemModeDropCursorItem(game, player, item)) {
     SendPanel(player, objectId, 4, 0);
     return;
   }
   SUnitClearInteractTarget(player);
   i32 value = 1;
   if (!staff) {
-    const ItemsRecord* row = ITEMSGetItemsRecord(item);
-    const i32 sub = row ? row->nSubtype : GEM_EFFECT_ROWS;
     value = 0;
     if (sub < GEM_EFFECT_ROWS && static_cast<i32>(SeedRoll(&player->tSeed, 100)) < GemEffectTable[sub].chance)
       value = GemEffectTable[sub].fn(player, GemEffectTable[sub].value);

@@ -109,6 +109,49 @@ TEST_F(ObjectDoors, ASecondOperationWithin500msIsIgnored) {
   EXPECT_EQ(d->dwMode, 0u);
 }
 
+// The kit's simple door: open, it leaves the collision map and ends its
+// animation open; a click within 500 ms of the last does nothing; closing
+// stands it in the map again. Only the closed and the open modes take a click.
+TEST_F(ObjectDoors, TheKitsSimpleDoorOpensThroughItsAnimationAndClosesAgain) {
+  constexpr i32 kSimpleDoor = 535;
+  const ObjectsRecord* row = DataTablesGetObjectsRecord(kSimpleDoor);
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->nOperateFn, 61);
+  Unit* d = New(UNIT_OBJECT, kSimpleDoor, SUNIT_CREATE_PLACE, 0);
+  ASSERT_NE(d, nullptr);
+  GameRoom* room = UnitGetRoom(d);
+  const auto standsInTheMap = [&] {
+    return CollisionTestRect(room, UnitGetX(d), UnitGetY(d), 1, 1, 0xFFFF) != 0;
+  };
+  EXPECT_TRUE(standsInTheMap());
+  struct Step {
+    const char* what;
+    u32 laterMs;  // on the clock before the step
+    i32 frames;   // run instead of a click
+    u32 mode;
+    bool blocks;
+  };
+  const Step steps[] = {
+      {"a click opens it", 0, 0, 1, false},
+      {"mode 1 takes no click, however late", 600, 0, 1, false},
+      {"the animation ends open", 0, (row->nFrameCnt[1] >> 8) + 1, 2, false},
+      {"a click closes it", 600, 0, 0, true},
+      {"499 ms later a click is ignored", 499, 0, 0, true},
+      {"500 ms later a click opens it", 1, 0, 1, false},
+  };
+  for (const Step& s : steps) {
+    Later(s.laterMs);
+    if (s.frames) {
+      RunFrames(s.frames);
+    } else {
+      EXPECT_EQ(Operate(d, m_player), 1) << s.what;
+    }
+    EXPECT_EQ(d->dwMode, s.mode) << s.what;
+    EXPECT_EQ(standsInTheMap(), s.blocks) << s.what;
+  }
+  SUnitRemove(m_game, d);
+}
+
 TEST_F(ObjectDoors, TheRefreshFollowsTheDoorway) {
   Unit* d = Door(8, 2);
   ASSERT_NE(d, nullptr);

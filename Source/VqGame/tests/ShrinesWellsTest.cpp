@@ -3,14 +3,17 @@
 // player who carries no gem.
 #include <gtest/gtest.h>
 
+#include "ItemKit.h"
 #include "ObjectKit.h"
 #include <set>
 #include <utility>
 
 #include "VqCommon/Chat/Chat.h"
+#include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/MissileData.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/ITEMS/ItemPlace.h"
 #include "VqGame/MISSILES/Missiles.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqGame/UNIT/SUnitTarget.h"
@@ -219,6 +222,49 @@ TEST_F(ShrinesWells, AGemObjectWantsAGem) {
   // Unknown players and objects do nothing.
   ObjectsItemPanelAction(m_game, m_player->dwUnitId + 999, g->dwUnitId, 0, 2);
   ObjectsItemPanelAction(m_game, m_player->dwUnitId, g->dwUnitId + 999, 0, 3);
+}
+
+// The kit's gem object: refused without a gem; with a chipped gem carried
+// its panel opens (0x58 action 0), and the gem put there is used up for
+// its effect (a chipped gem's row: one more mana at once), the object used.
+TEST_F(ShrinesWells, TheKitsGemObjectTakesAGemForItsEffect) {
+  constexpr i32 kGemObject = 545;
+  ASSERT_EQ(DataTablesGetObjectsRecord(kGemObject)->nOperateFn, 17);
+  Unit* g = New(UNIT_OBJECT, kGemObject, SUNIT_CREATE_PLACE, 0);
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(Selectable(g));
+  m_player->wPendingEvent = 0;
+  EXPECT_EQ(Operate(g, m_player), 1);
+  EXPECT_EQ(g->dwMode, 0u);
+  EXPECT_EQ(m_player->wPendingEvent, 19);
+
+  ItemCreateParams params = srvtest::ItemParams(m_game, "gcv", 2, 1);
+  Unit* gem = ItemsCreateItem(m_game, &params, 1);
+  ASSERT_NE(gem, nullptr);
+  ITEMSDataSetPage(gem, 0);
+  ASSERT_TRUE(ItemModeAutoPlaceInPage(m_game, m_player, gem, 0, 0, __FILE__, __LINE__));
+  Messages();
+  EXPECT_EQ(Operate(g, m_player), 1);
+  EXPECT_EQ(g->dwMode, 3u);
+  const auto panel = [&](u8 action) {
+    for (const std::vector<u8>& m : Messages())
+      if (m[0] == 0x58 && m.size() == 7 && m[5] == action) return static_cast<i32>(m[6]);
+    return -1;
+  };
+  EXPECT_EQ(panel(0), 0);
+  // The panel takes the gem from the cursor, where the client put it.
+  BOOL out = 0;
+  ASSERT_EQ(ItemModeTakeStoredItem(m_game, m_player, gem->dwUnitId, &out, 1, 0, nullptr, 0), 1);
+  ASSERT_EQ(INVENTORYGetCursorItem(m_player->pInventory), gem);
+  const i32 maxMana = StatsGetUnitBaseStat(m_player, kMaxMana, 0);
+  const u32 gemId = gem->dwUnitId;
+  ObjectsItemPanelAction(m_game, m_player->dwUnitId, g->dwUnitId, gemId, 3);
+  EXPECT_EQ(panel(5), 1);
+  EXPECT_EQ(g->dwMode, 1u);
+  EXPECT_EQ(StatsGetUnitBaseStat(m_player, kMaxMana, 0), maxMana + 256);
+  EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), nullptr);
+  EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, gemId), nullptr);
+  SUnitRemove(m_game, g);
 }
 
 }  // namespace

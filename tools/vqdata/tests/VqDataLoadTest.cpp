@@ -292,7 +292,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "code misscode size ",                   "code skillscode size ",
       "code skilldesccode size ",
       "table plrtype rows 7 record 52 ",       "table plrmode rows 20 record 52 ",
-      "table monmode rows 16 record 52 ",      "table objtype rows 342 record 52 ",
+      "table monmode rows 16 record 52 ",      "table objtype rows 546 record 52 ",
       "table objmode rows 8 record 52 ",       "table composit rows 16 record 52 ",
       "table armtype rows 3 record 52 ",
       "table weapons rows 20 record 424 ",     "table armor rows 12 record 424 ",
