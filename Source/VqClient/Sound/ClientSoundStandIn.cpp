@@ -1,4 +1,4 @@
-// Stand-ins of the client's music, ambience, NPC voices and the quest
+// Stand-ins of the client's music, ambience and the quest
 // log's entries until their issues build them.
 #include "VqClient/Sound/ClientSound.h"
 
@@ -11,7 +11,5 @@ void MusicUpdate() { UnitSndLevelEntrySpeech(); }
 void AmbienceUpdate() {}
 void MusicPlayEvent(i32, i32, i32, i32, i32, i32, i32) {}
 void MusicSetEventSecond(i32, i32) {}
-i32 NpcVoicePick(Unit*, i32) { return 0; }
-i32 NpcSpeechSoundOfString(u16) { return 0; }
 void UnitSndStopNpcSounds(Unit*) {}
 BOOL QuestLogIsEntryOpen(i32) { return 1; }

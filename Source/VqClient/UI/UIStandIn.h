@@ -12,8 +12,6 @@
 #include "VqClient/UI/Chat.h"
 #include "VqClient/UI/UIStates.h"
 
-void UIDrawLoadingScreen(u32 flag);
-u32 UIGetLoadingScreenDraws();
 void UIInitGameScreen();
 void UICheckFrameState();
 
@@ -21,8 +19,6 @@ void UICheckFrameState();
 struct Unit;
 void QuestLogToggle(u32 flag);
 void HirelingDisplayCycle();
-void GameMenuOpen(u32 remember, u32 page);
-void GameMenuClose(u32 reopen);
 // The stand-ins' calls in order ("QuestLogToggle 1", ...), taken by tests.
 std::vector<std::string> UITakeStandInCalls();
 // Adds "WHAT VALUE" to those calls (the other stand-in files note theirs here).
