@@ -39,7 +39,6 @@ constexpr i32 kBarWidth = 289, kKnobStart = 12, kKnobTravel = 265;
 
 // ---- what the items read and write ----
 
-u32 Always() { return 1; }
 u32 SoundReady() { return SoundChannelsReady() ? 1 : 0; }
 u32 Has3D() { return SoundChannelsHas3D() ? 1 : 0; }
 u32 HasEax() { return SoundChannelsHasEax() ? 1 : 0; }
