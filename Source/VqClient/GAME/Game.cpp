@@ -453,6 +453,7 @@ void CloseGame() {
   gGameClosed = 1;
   const u32 type = ClientGetGameType();
   ClientLogEvent("ending");
+  UILoadingScreenFree();
   VqWinLoadActPalette(0);
   UICloseAllPanels(1, 0);
   if (ClientTypeIsSinglePlayer(type)) gServer.stopGames();

@@ -117,6 +117,12 @@ void UILoadingScreenEnd() {
   gScreen.active = 0;
 }
 
+void UILoadingScreenFree() {
+  if (gScreen.picture) FreeArchiveFile(gScreen.picture);
+  gScreen.picture = nullptr;
+  gScreen.active = 0;
+}
+
 u32 UILoadingScreenIsActive() { return gScreen.active; }
 void UISetPaletteAct(u32 act) { gScreen.paletteAct = act < 5 ? act : 0; }
 i32 UILoadingScreenGetFrame() { return gScreen.frame; }

@@ -12,6 +12,8 @@ void UILoadingScreenStart();
 void UILoadingScreenDraw(u32 advance);
 // Ends the screen; with a picture up the act palette and the colours come back.
 void UILoadingScreenEnd();
+// The game closes: the picture goes with the session's memory, nothing redrawn.
+void UILoadingScreenFree();
 u32 UILoadingScreenIsActive();
 // The act (0-4) whose palette the end of the screen loads.
 void UISetPaletteAct(u32 act);
