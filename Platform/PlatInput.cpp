@@ -670,9 +670,9 @@ void PostKey(PlatHwnd window, u32 vk, u32 scan, bool extended, bool down, bool r
   if (!down) l |= 1u << 31;
   u32 message = system ? (down ? PLAT_WM_SYSKEYDOWN : PLAT_WM_SYSKEYUP) : (down ? PLAT_WM_KEYDOWN : PLAT_WM_KEYUP);
   PlatPostMessage(window, message, vk, static_cast<PlatLParam>(l));
-  // Ctrl+A, C, V and X type their control characters, as Windows' translation
-  // gives them; decided here, with the key state of this very press.
-  if (down && !system && Down(PLAT_VK_CONTROL) && (vk == 'A' || vk == 'C' || vk == 'V' || vk == 'X'))
+  // Ctrl+A, C, N, V and X type their control characters, as Windows'
+  // translation gives them; decided here, with the key state of this very press.
+  if (down && !system && Down(PLAT_VK_CONTROL) && (vk == 'A' || vk == 'C' || vk == 'N' || vk == 'V' || vk == 'X'))
     PlatPostMessage(window, PLAT_WM_CHAR, vk - 0x40, static_cast<PlatLParam>(l));
 }
 

@@ -34,6 +34,8 @@
 #include "VqClient/UI/UIOverlays.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/SkillDescPanel.h"
+#include "VqClient/UI/charpanel.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/inv.h"
 #include "VqClient/UI/npcmenu.h"
@@ -60,6 +62,8 @@
 #include "VqCommon/Stats/Stats.h"
 #include "Tessel/KReg.h"
 #include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/UI/questlog.h"
+#include "VqCommon/QuestRecord/QuestRecord.h"
 #include "VqWin/Src/VqWinFont.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
@@ -810,6 +814,43 @@ void InventoryDraw(benchmark::State& state) {
   h.Leave();
 }
 
+// The quest log open on act 1's page: six entries in progress or done, the
+// first one's completion animating, drawn each frame.
+void QuestLogDrawBench(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartTown(&h, state)) return;
+  QuestRecord* record = ClientGetQuestRecord();
+  if (!record) {
+    state.SkipWithError("no quest record");
+    h.Leave();
+    return;
+  }
+  u8 states[1 + QUEST_LOG_QUESTS] = {0x52};
+  for (u32 q = 2; q <= 6; ++q) states[1 + q] = 1;
+  states[1 + 1] = 13;
+  QuestLogOnServerStates(states);
+  QUESTRECORDSetQuestState(record, 1, 0);
+  QUESTRECORDSetQuestState(record, 1, 13);
+  QuestLogToggle(0);
+  if (!GetUIState(UIStateQuestLog)) {
+    state.SkipWithError("the quest log did not open");
+    h.Leave();
+    return;
+  }
+  ClientSetMousePos(100, 100);
+  TimeSteps(state, [&] {
+    // Unseen again: the completion keeps animating.
+    QUESTRECORDClearQuestState(record, 1, 12);
+    BeginScene(0, 0, 0, 0);
+    QuestLogDraw();
+    gpGfxRenderer->EndScene();
+    return true;
+  });
+  state.counters["entries"] = QuestLogGetEntries(nullptr);
+  QuestLogToggle(0);
+  h.Leave();
+}
+
 // The shop open at a vendor with a full page of stock beside the same 40
 // player items, drawn each frame.
 void ShopDraw(benchmark::State& state) {
@@ -858,6 +899,71 @@ void ShopDraw(benchmark::State& state) {
   }
   h.Leave();
 }
+
+// A dual wielder: an axe in each hand, the panel's figures worked out each
+// frame as the character panel draws them.
+Unit* StartDualWielder(vqtest::ClientHarness* h, benchmark::State& state, MadeItems* items) {
+  if (!StartTown(h, state)) return nullptr;
+  Unit* player = GetPlayerUnit();
+  if (!player || !player->pInventory) {
+    state.SkipWithError("no inventory");
+    return nullptr;
+  }
+  for (i32 location : {4, 5}) {
+    if (INVENTORYGetItemFromBodyLoc(player->pInventory, location)) continue;
+    Unit* axe = items->Make("axe ", 1);
+    if (!axe || !INVENTORYPlaceItemAtBodyLoc(player->pInventory, axe, location)) {
+      state.SkipWithError("an axe did not go into a hand");
+      return nullptr;
+    }
+  }
+  return player;
+}
+
+// Both skills' damage and attack ratings with their chances to hit, drawn
+// into the frame as the character panel does each frame.
+void CharPanelNumbers(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  {
+    MadeItems items;
+    Unit* player = StartDualWielder(&h, state, &items);
+    if (!player) return;
+    i64 sum = 0;
+    TimeSteps(state, [&] {
+      BeginScene(0, 0, 0, 0);
+      SkillDescDrawPanelSkills(player);
+      sum += CharPanelCalcChanceToHit(SkillDescGetPanelAttackRating(player, 1));
+      sum += CharPanelCalcChanceToHit(SkillDescGetPanelAttackRating(player, 0));
+      gpGfxRenderer->EndScene();
+      return true;
+    });
+    benchmark::DoNotOptimize(sum);
+  }
+  h.Leave();
+}
+
+// The panel's value rows' stats read alone, for the same character.
+void CharPanelStatTotals(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  {
+    MadeItems items;
+    Unit* player = StartDualWielder(&h, state, &items);
+    if (!player) return;
+    std::vector<i32> stats;
+    for (i32 row = 0; row < CHARPANEL_VALUE_ROWS; ++row) {
+      CharPanelValue v{};
+      if (CharPanelGetValue(player, row, &v) && v.stat >= 0) stats.push_back(v.stat);
+    }
+    i64 sum = 0;
+    TimeSteps(state, [&] {
+      for (i32 stat : stats) sum += StatsGetUnitStat(player, stat, 0);
+      return true;
+    });
+    benchmark::DoNotOptimize(sum);
+    state.counters["rows"] = static_cast<double>(stats.size());
+  }
+  h.Leave();
+}
 }  // namespace
 
 BENCHMARK(EnvFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -871,4 +977,7 @@ BENCHMARK(MissileFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(EffectsFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BenchSkillTreeDraw)->Name("SkillTreeDraw")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(InventoryDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(QuestLogDrawBench)->Name("QuestLogDraw")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ShopDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(CharPanelNumbers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(CharPanelStatTotals)->Unit(benchmark::kMicrosecond)->UseRealTime();

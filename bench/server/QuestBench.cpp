@@ -1,16 +1,19 @@
 // 10,000 kills of a level-8 monster through the quest events with the first
-// act's scripts heard, against the same events over records whose slots are
-// empty.
+// act's scripts heard, 10,000 kills of the lair boss bound to the second
+// act's quest (its level counted as the second act's), against the same
+// events over records whose slots are empty.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "BenchKit.h"
 #include "DamageScript.h"
+#include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/QUESTS/Quests.h"
 
 namespace {
@@ -24,7 +27,7 @@ struct QuestFixture {
   MonsterRegion* region = nullptr;
   bool ready = false;
 
-  explicit QuestFixture(bool scripts) {
+  explicit QuestFixture(bool scripts, i32 quest = 1) {
     if (!benchkit::StartKit("bench_server")) return;
     session = std::make_unique<vqsrv::DamageSession>();
     for (const char* line : {"new P player 0", "new M monster 0"})
@@ -38,7 +41,9 @@ struct QuestFixture {
     if (!scripts)
       for (QuestControl* q = QuestsGetSystem(game)->pFirst; q; q = q->pNext)
         for (QuestEventCallback& slot : q->apfnEvents) slot = nullptr;
-    QuestsNotifySpecialUnit(game, monster, 1);
+    QuestsNotifySpecialUnit(game, monster, quest);
+    // The killer holds the lair's reward, so no kill leaves items behind.
+    if (quest == 8 && !QuestsGiveItem(game, player, 0x20737361, 1, 2, 0)) return;  // "ass "
     region = MonsterRegionGetByIndex(MonsterRegionsOf(game), 8);
     // The level never clears: every kill counts down the same way.
     if (region) region->nLiving = 1 << 30;
@@ -52,8 +57,19 @@ QuestFixture& Fixture(bool scripts) {
   return scripts ? *with : *without;
 }
 
-void Kills(benchmark::State& state, bool scripts) {
-  QuestFixture& f = Fixture(scripts);
+// The lair boss's game: the fixture's level stands in the second act, as
+// the lair does, so its scripts hear the kills.
+QuestFixture& LairFixture() {
+  static QuestFixture* lair = [] {
+    LevelsRecord* level = DataTablesGetLevelsRecord(21);
+    if (level) level->nAct = 1;
+    auto* f = new QuestFixture(true, 8);
+    return f;
+  }();
+  return *lair;
+}
+
+void Kills(benchmark::State& state, QuestFixture& f) {
   if (!f.ready) {
     state.SkipWithError("no game with a level-8 region");
     return;
@@ -70,10 +86,12 @@ void Kills(benchmark::State& state, bool scripts) {
   state.SetItemsProcessed(state.iterations() * kKills);
 }
 
-void BM_QuestEventsAct1(benchmark::State& state) { Kills(state, true); }
-void BM_QuestEventsNone(benchmark::State& state) { Kills(state, false); }
+void BM_QuestEventsAct1(benchmark::State& state) { Kills(state, Fixture(true)); }
+void BM_QuestEventsAct2(benchmark::State& state) { Kills(state, LairFixture()); }
+void BM_QuestEventsNone(benchmark::State& state) { Kills(state, Fixture(false)); }
 
 }  // namespace
 
 BENCHMARK(BM_QuestEventsAct1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuestEventsAct2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuestEventsNone)->Unit(benchmark::kMicrosecond);

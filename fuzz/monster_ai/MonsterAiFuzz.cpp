@@ -1,7 +1,9 @@
 // The monster AI driven by the fuzzer's bytes: they give the maze's melee
-// classes their AI numbers, aip values and skill columns and the level its
-// turret mode, place monsters around a player, then assign AI states, set AI
-// values, link followers to leaders, kill monsters, run thinks and frames.
+// classes their AI numbers, aip values and skill columns, a hireling row its
+// numbers and the level its turret mode, place monsters around a player,
+// then assign AI states, set AI values, link followers to leaders, kill
+// monsters, hire them as the player's mercenary at any level, give them
+// owners that are gone, run thinks and frames.
 // Nothing may halt, every monster's mode stays below 16, while nobody died
 // every owner is an existing unit or none and no monster whose AI is no
 // longer a burrowing one stays under ground.
@@ -20,7 +22,9 @@
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/DATATBLS/Hireling.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiHireling.h"
 #include "VqGame/Ai/AiTables.h"
 #include "VqGame/Ai/AiThinkBurrow.h"
 #include "VqGame/GAME/Event.h"
@@ -116,6 +120,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       row->nSkillMode[k] = static_cast<u8>(in.Next(256));
     }
   }
+  // One hireling row of id 0 with numbers of the bytes.
+  HirelingRecord* hireRow = DataTablesGetHirelingRecord(0, 0, static_cast<i32>(in.Next(40)));
+  const HirelingRecord hireSaved = hireRow ? *hireRow : HirelingRecord{};
+  if (hireRow) {
+    for (i32* f : {&hireRow->nExpPerLvl, &hireRow->nHp, &hireRow->nHpPerLvl, &hireRow->nDefense, &hireRow->nStr,
+                   &hireRow->nStrPerLvl, &hireRow->nDmgPerLvl, &hireRow->nResistPerLvl, &hireRow->nDefaultChance})
+      *f = in.Signed() * static_cast<i32>(in.Next(0x10000));
+    for (i32 k = 0; k < NUM_HIRELING_SKILLS; ++k) {
+      hireRow->nSkill[k] = static_cast<i32>(in.Next(420)) - 10;
+      hireRow->nMode[k] = static_cast<u8>(in.Next(20));
+      hireRow->nChance[k] = in.Signed();
+      hireRow->nSkillLevel[k] = static_cast<u8>(in.Next(256));
+      hireRow->nLvlPerLvl[k] = static_cast<u8>(in.Next(256));
+    }
+  }
   {
     vqsrv::DamageWorld world(vqsrv::DamageOptions{in.Next(0), 0, false});
     KGAMEDATA* game = world.Game();
@@ -127,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (MonsterRegion* region = MonsterRegionGetByIndex(MonsterRegionsOf(game), kLevel))
         region->nTurretMode = static_cast<i32>(in.Next(7)) - 2;
       GameRoom* room = DungeonFindRoomInAct(act, x, y);
-      if (room) world.NewPlayerAt("p", 0, x, y, room, &why);
+      Unit* player = room ? world.NewPlayerAt("p", 0, x, y, room, &why) : nullptr;
       std::vector<u32> ids;
       const u32 count = in.Next(kMaxMonsters) + 1;
       for (u32 i = 0; i < count; ++i) {
@@ -145,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (u32 op = 0; op < kMaxOps && in.n; ++op) {
         Unit* m = pick();
         MonsterAiControl* c = AiGeneralGetControl(m);
-        switch (in.Next(6)) {
+        switch (in.Next(9)) {
           case 0:  // an AI state, as callers do: never for a monster in state 54
             if (c && !UnitHasState(m, kStateHeld)) MonsterAIAssign(game, m, c, static_cast<i32>(in.Next(20)));
             break;
@@ -173,6 +192,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               MonsterAIThinkTraced(game, m, &ctx);
             }
             break;
+          case 5:  // the player hires it, of a hireling id in or past the table
+            if (m && player && !UnitHasState(m, kStateHeld))
+              MonsterAIHireMercenary(game, player, m, static_cast<i32>(in.Next(300)), in.Signed(), in.Next(2));
+            break;
+          case 6:
+            if (player) {
+              MonsterAISetMercLevel(game, player, nullptr, in.Signed());
+              MonsterAISendMercStats(game, player, 1);
+            }
+            break;
+          case 7:  // an owner that is gone
+            if (m) {
+              AiGeneralSetOwner(game, m, 0x7000 + in.Next(16), in.Next(2) ? UNIT_PLAYER : UNIT_MONSTER, 0, 0);
+              anyDeath = true;
+            }
+            break;
           default:
             world.Frames(in.Next(40) + 1);
             break;
@@ -185,5 +220,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   for (i32 c = 0; c < kClasses; ++c) *DataTablesGetMonStatsRecord(kFirstClass + c) = saved[static_cast<size_t>(c)];
+  if (hireRow) *hireRow = hireSaved;
   return 0;
 }

@@ -1,17 +1,22 @@
-// The first act's quest scripts on a fresh game, driven by the fuzzer's
-// bytes: players new or with any record, the town's NPCs talked to and
+// The first or second act's quest scripts (the first byte chooses) on a
+// fresh game, driven by the fuzzer's bytes: players new or with any record, the town's NPCs talked to and
 // their speeches ended with any unit and text, level changes, kills of the
 // monsters bound to the quests with any region counts, the quest objects
 // operated by players of any strength, the stones, the scroll source and the
 // captive's object operated and their timed events run, the scrolls given and
-// used, the all-states request and quest updates. Nothing may halt or leak.
+// used, the all-states request and quest updates; in the second act its
+// townspeople, bosses, quest chests and darkness object, parts carried off
+// and the joined staff.
+// Nothing may halt or leak.
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "QuestScript.h"
 #include "SrvScript.h"
+#include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Text/Text.h"
@@ -25,6 +30,7 @@
 #include "VqGame/OBJECTS/ObjMode.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/QUESTS/A1Scripts.h"
+#include "VqGame/QUESTS/A2Scripts.h"
 #include "VqGame/QUESTS/QuestScripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/QUESTS/Quests.h"
@@ -42,6 +48,35 @@ constexpr i32 kPlainObject = 4;  // a sample row the quest objects' operations a
 constexpr i32 kQuestObjects[] = {17, 18, 19, 20, 21, 26, 30, 61, 189, 268};
 constexpr u32 kScrolls[] = {0x20736B62, 0x20646B62};  // "bks ", "bkd "
 
+// The second act's townspeople, texts, levels, bound quests and parts.
+constexpr i32 kNpcs2[] = {175, 176, 177, 178, 198, 199, 200, 201, 202, 210, 244};
+constexpr u16 kTexts2[] = {125, 190, 203, 204, 215, 253, 304, 310, 334, 335, 336, 337, 338, 339, 413, 419, 424, 429};
+constexpr i32 kLevels2[] = {40, 41, 44, 45, 46, 49, 73, 74};
+constexpr u32 kParts[] = {0x20317274, 0x20786F62, 0x20706976, 0x2066736D, 0x20747368, 0x20737361};
+// "tr1 " "box " "vip " "msf " "hst " "ass "
+
+// The fixture's level and town count as the chosen act's while an input runs.
+struct ActOfLevels {
+  explicit ActOfLevels(u8 act) {
+    for (u32 i = 0; i < 2; ++i) {
+      row[i] = DataTablesGetLevelsRecord(kLevelsMoved[i]);
+      if (row[i]) saved[i] = row[i]->nAct, row[i]->nAct = act;
+    }
+  }
+  ~ActOfLevels() {
+    for (u32 i = 0; i < 2; ++i)
+      if (row[i]) row[i]->nAct = saved[i];
+  }
+  static constexpr i32 kLevelsMoved[2] = {21, 1};
+  LevelsRecord* row[2] = {};
+  u8 saved[2] = {};
+};
+
+template <typename T, std::size_t N, std::size_t M>
+T Pick(vqsrv::ByteChooser& c, bool second, const T (&first)[N], const T (&other)[M]) {
+  return second ? other[c.Next(M)] : first[c.Next(N)];
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -54,6 +89,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   vqsrv::ByteChooser c(data, size);
+  const bool second = c.Next(2) == 1;
+  ActOfLevels acts(second ? 1 : 0);
   vqsrv::DamageOptions options;
   options.difficulty = c.Next(3);
   vqsrv::QuestSession session(options);
@@ -72,12 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (players.empty()) return 0;
   std::vector<Unit*> npcs;
-  for (i32 cls : kNpcs) {
+  for (i32 cls : second ? std::vector<i32>(std::begin(kNpcs2), std::end(kNpcs2))
+                        : std::vector<i32>(std::begin(kNpcs), std::end(kNpcs))) {
     std::string why;
     if (Unit* n = world.NewMonster("N" + std::to_string(cls), cls, true, &why)) npcs.push_back(n);
   }
   std::vector<Unit*> bound;
-  for (i32 quest : {1, 2, 4, 5, 6}) {
+  for (i32 quest : second ? std::vector<i32>{8, 12} : std::vector<i32>{1, 2, 4, 5, 6}) {
     std::string why;
     if (Unit* m = world.NewMonster("B" + std::to_string(quest), 0, false, &why)) {
       QuestsNotifySpecialUnit(game, m, quest);
@@ -113,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 1: {
         u8 m[9] = {0x31};
         u32 id = c.Next(4) == 0 ? c.Next(1u << 16) : npc ? npc->dwUnitId : 0xFFFFFFFFu;
-        const u16 text = c.Next(3) == 0 ? static_cast<u16>(c.Next(65536)) : kTexts[c.Next(std::size(kTexts))];
+        const u16 text = c.Next(3) == 0 ? static_cast<u16>(c.Next(65536)) : Pick(c, second, kTexts, kTexts2);
         std::memcpy(m + 1, &id, 4);
         std::memcpy(m + 5, &text, 2);
         QuestsOnNpcMessage(game, p, m, c.Next(8) == 0 ? static_cast<i32>(c.Next(10)) : 9);
@@ -121,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 2: QuestsTriggerEvent2(game, p, npc); break;
       case 3:
-        QuestsTriggerEvent3(game, kLevels[c.Next(std::size(kLevels))], kLevels[c.Next(std::size(kLevels))], p);
+        QuestsTriggerEvent3(game, Pick(c, second, kLevels, kLevels2), Pick(c, second, kLevels, kLevels2), p);
         break;
       case 4:
         if (region) {
@@ -138,7 +176,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 6: QuestsNotifyNpcService(game, p, npc); break;
       case 7:
-        if (!objects.empty()) {
+        if (second && !objects.empty()) {
+          Unit* o = objects[c.Next(static_cast<u32>(objects.size()))];
+          if (c.Next(3) == 0) UnitSetMode(o, c.Next(3));
+          ObjOperateParams params{game, o, p, QuestsGetSeed(game), kPlainObject};
+          switch (c.Next(5)) {
+            case 0: ObjOperateQuestBoxChest(&params); break;
+            case 1: ObjOperateQuestScrollChest(&params); break;
+            case 2: ObjOperateQuestStaffChest(&params); break;
+            case 3: ObjOperateAmuletQuestObject(&params); break;
+            default: QuestsTownEntered(game, p, 1); break;
+          }
+        } else if (!objects.empty()) {
           Unit* o = objects[c.Next(static_cast<u32>(objects.size()))];
           StatsSetUnitStat(p, 12, static_cast<i32>(c.Next(16)), 0);
           if (c.Next(3) == 0) UnitSetMode(o, c.Next(3));
@@ -147,7 +196,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       case 8:
-        if (!questObjects.empty()) {
+        if (second) {
+          switch (c.Next(5)) {
+            case 0: QuestsGiveItem(game, p, kParts[c.Next(std::size(kParts))], 1, 2, 0); break;
+            case 1: QuestsTriggerEvent10(game, p); break;
+            case 2: QuestsOnCubeMadeQuestItem9(game, p); break;
+            case 3: if (!bound.empty()) A2Q1OnBossAiTick(game, bound[0]); break;
+            default: A2Q5OnBossAiTick(game); break;
+          }
+        } else if (!questObjects.empty()) {
           Unit* o = questObjects[c.Next(static_cast<u32>(questObjects.size()))];
           ObjOperateParams params{game, o, p, nullptr, static_cast<i32>(o->dwClassId)};
           switch (c.Next(5)) {

@@ -19,6 +19,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "fuzz/FuzzSampleHost.h"
+#include "fuzz/SkillFuzzKit.h"
 #include "kit/Kit.h"
 
 namespace {
@@ -30,37 +31,8 @@ constexpr i32 kStates[] = {1, 11, 21, 32, 114, 121};
 constexpr u32 kMaxUnits = 5;
 constexpr u32 kSteps = 48;
 
-template <typename T, std::size_t N>
-constexpr u32 Count(const T (&)[N]) {
-  return static_cast<u32>(N);
-}
-
-i32 Small(vqsrv::Chooser& c) {
-  switch (c.Next(4)) {
-    case 0:
-      return static_cast<i32>(c.Next(12));
-    case 1:
-      return static_cast<i32>(c.Next(400)) - 200;
-    case 2:
-      return c.Next(2) ? 32767 : -32768;
-    default:
-      return static_cast<i32>(c.Next(65536)) - 32768;
-  }
-}
-
-// The rows the run writes, put back after each input.
-struct Rows {
-  std::vector<SkillsRecord> saved;
-  Rows() {
-    for (i32 id : kSkills)
-      if (const SkillsRecord* r = DataTablesGetSkillsRecord(id)) saved.push_back(*r);
-  }
-  ~Rows() {
-    std::size_t i = 0;
-    for (i32 id : kSkills)
-      if (SkillsRecord* r = DataTablesGetSkillsRecord(id)) *r = saved[i++];
-  }
-};
+using skillfuzz::Count;
+using skillfuzz::Small;
 
 struct Run {
   vqsrv::SkillSession session;
@@ -93,21 +65,7 @@ struct Run {
   }
 
   // The lines that may spend mana but never give it.
-  void Spend(vqsrv::Chooser& c, const std::string& line) {
-    std::vector<i32> before;
-    for (const std::string& n : names) before.push_back(StatsGetUnitStat(session.World().Find(n), 8, 0));
-    session.Run(line);
-    for (std::size_t i = 0; i < names.size() && i < before.size(); ++i) {
-      Unit* u = session.World().Find(names[i]);
-      const i32 now = u ? StatsGetUnitStat(u, 8, 0) : 0;
-      if (u && now > before[i]) {
-        std::fprintf(stderr, "skill_use: \"%s\" raised %s's mana %d -> %d\n", line.c_str(), names[i].c_str(), before[i],
-                     now);
-        FuzzCheck(false);
-      }
-    }
-    (void)c;
-  }
+  void Spend(vqsrv::Chooser&, const std::string& line) { skillfuzz::RunSpending(session, names, line, "skill_use"); }
 
   void Step(vqsrv::Chooser& c) {
     const std::string a = Name(c), b = Name(c);
@@ -179,7 +137,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   vqsrv::ByteChooser chooser(data, size);
-  Rows rows;
+  skillfuzz::KeptRows rows(kSkills);
   {
     Run run;
     for (u32 step = 0; step < kSteps && !chooser.Done(); ++step) run.Step(chooser);

@@ -17,11 +17,7 @@ fail() { echo "CubeRoadCheck: $*" >&2; exit 1; }
 "$play" "$d/k" run --seed 7 --script "$script" --requests "$requests" --frames 400 --items "$d/i.txt" \
   --trace "$d/t.tsv" --log "$d/l.txt" --ui "$d/u.txt" 2>"$d/err" || fail "the run did not exit 0: $(head -3 "$d/err")"
 
-# An item's class: its row among the weapons, armor and misc rows in turn.
-class() {
-  awk -F'\t' -v c="$1" 'FNR > 1 && $1 !~ /^@/ { if ($5 == c) { print n; exit } n++ }' \
-    "$excel/weapons.txt" "$excel/armor.txt" "$excel/misc.txt"
-}
+. "$(dirname "$0")/ItemRows.sh"
 cube=$(awk '$2 == "pickup" && $3 == "item" { print $4; exit }' "$d/l.txt")
 [ -n "$cube" ] || fail "the cube was not picked up: $(grep pick "$d/l.txt")"
 grep -q "c2s 20 20$(printf '%08x' "$cube" | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/')" "$d/t.tsv" ||

@@ -5,14 +5,14 @@
 # class 326 about 35 frames later; the shrine and the well take her 0x13, the
 # shrine answers with mode 1; the door opens (mode 2) and her way east
 # crosses its square; the waypoint is lit (mode 1) by the first touch and
-# opens its menu (0x63) on the second; the request file's waypoint line goes
+# opens its menu (0x63) on the second; a click on the menu's maze entry goes
 # out as 0x49 naming that waypoint and takes her into the maze (level 21);
 # there the portal shrine opens a town portal, which takes her to the town,
 # and its other end back to the maze; both sides' traces agree.
-# usage: ObjectsRoadCheck.sh VQPLAY VQDATA SCRIPT SERVER-SCRIPT REQUESTS
+# usage: ObjectsRoadCheck.sh VQPLAY VQDATA SCRIPT SERVER-SCRIPT
 set -eu
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
-play=$(absolute "$1"); vqdata="$2"; script=$(absolute "$3"); spawn=$(absolute "$4"); requests=$(absolute "$5")
+play=$(absolute "$1"); vqdata="$2"; script=$(absolute "$3"); spawn=$(absolute "$4")
 d=$(mktemp -d)
 trap 'rm -rf "$d"' EXIT
 export VHARUNE2_ROOT="$d/root"
@@ -20,7 +20,7 @@ export VHARUNE2_ROOT="$d/root"
 fail() { echo "ObjectsRoadCheck: $*" >&2; exit 1; }
 
 cd "$d"
-"$play" "$d/data" run --seed 7 --frames 950 --script "$script" --server-script "$spawn" --requests "$requests" \
+"$play" "$d/data" run --seed 7 --frames 950 --script "$script" --server-script "$spawn" \
   --trace t --server-trace u --units n --log l --state s --png-at 100:chest.png --png-at 420:well.png 2>err ||
   fail "the run did not exit 0: $(tail -3 err)"
 
@@ -51,7 +51,8 @@ awk -v x="$dx" -v y="$dy" '$5 == x && $7 == y && $9 == 1 { f = 1 } END { exit !f
   fail "she never stood in the doorway at $dx $dy"
 clicked "$waypoint" waypoint; moded "$waypoint" 01 waypoint
 grep -q " s2c 63 63$waypoint" t || fail "no waypoint menu (0x63) for $waypoint"
-grep -q " c2s 49 49${waypoint}1500" t || fail "no 0x49 to level 21 from $waypoint: $(grep request l)"
+grep -q " c2s 49 49${waypoint}1500" t || fail "no 0x49 to level 21 from $waypoint: $(grep waypoint l)"
+grep -q ' waypoint travel 21$' l || fail "the panel asked for no travel to level 21: $(grep waypoint l)"
 # The maze, then the town through the portal and the maze again through its
 # other end.
 levels=$(awk '$2 == "level" && $3 == "enter" { printf "%s ", $4 }' l)

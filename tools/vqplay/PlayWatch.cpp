@@ -10,6 +10,7 @@
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/invpopup.h"
+#include "VqClient/UI/questlog.h"
 #include "VqClient/UI/waypoints.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Item.h"
@@ -142,6 +143,17 @@ void OnTravel(u32 level) {
   Line(line);
 }
 
+void OnQuestPage(u32 act, i32 entries) {
+  char line[48];
+  std::snprintf(line, sizeof(line), "questlog act %u entries %d", act, entries);
+  Line(line);
+}
+void OnQuestEntry(u32 quest, u32 status) {
+  char line[40];
+  std::snprintf(line, sizeof(line), "quest %u status %u", quest, status);
+  Line(line);
+}
+
 void WatchSkills() {
   Unit* unit = GetControlUnit();
   if (!unit || !unit->pSkills) return;
@@ -170,6 +182,7 @@ void Install(LineOut out) {
   SUnitDmgSetKillWatcher(out ? OnKill : nullptr);
   ItemPopupSetWatcher(out ? OnPopup : nullptr);
   WaypointSetTravelWatcher(out ? OnTravel : nullptr);
+  QuestLogSetWatchers(out ? OnQuestPage : nullptr, out ? OnQuestEntry : nullptr);
 }
 
 void OnStep() {

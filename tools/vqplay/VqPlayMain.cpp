@@ -104,7 +104,10 @@ constexpr const char* kHelp =
     "                 line, FRAME overhead TYPE ID \"UTF-8\" as a unit's overhead text is set;\n"
     "                 level enter L as the player comes into level L; waypoint open ID act A\n"
     "                 entries N usable U as the waypoint panel opens, waypoint travel L as it\n"
-    "                 asks to travel to level L; kill TYPE:ID class C by\n"
+    "                 asks to travel to level L; questlog act A entries N as the quest log\n"
+    "                 draws act A's page of N entries, quest Q status S as an entry's status\n"
+    "                 (0 done and new, 1 done, 2 hidden, 3 in progress) is first drawn or\n"
+    "                 changes; kill TYPE:ID class C by\n"
     "                 TYPE:ID attack skill S | missile M skill S | - as the server's death code\n"
     "                 kills a unit (the killer's skill, or the missile whose hit killed);\n"
     "                 pickup item ID class C as a ground item comes to the player or its\n"
@@ -477,7 +480,10 @@ void WriteItemAndStateLines(u32 step) {
   }
   gPlayers.clear();
   ClientForEachPlayerUnit([](Unit* u) { gPlayers.push_back(u); });
-  std::vector<Unit*> holders = gMonsters;
+  // States are reported by the server's ids: the client's own monsters are left out.
+  std::vector<Unit*> holders;
+  for (Unit* u : gMonsters)
+    if (!(u->dwFlags & UNIT_FLAG_LOCAL)) holders.push_back(u);
   holders.insert(holders.end(), gPlayers.begin(), gPlayers.end());
   std::map<std::pair<u32, u32>, std::set<i32>> now;
   for (Unit* u : holders) {
@@ -505,15 +511,23 @@ void WriteUnits(u32 step) {
   gMonsters.clear();
   ClientForEachMonsterUnit([](Unit* u) { gMonsters.push_back(u); });
   std::sort(gMonsters.begin(), gMonsters.end(), [](const Unit* a, const Unit* b) { return a->dwUnitId < b->dwUnitId; });
+  // The client's own monsters (critters, a split death's copy) after them,
+  // their ids marked: they count apart from the server's.
+  const size_t known = gMonsters.size();
+  ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MONSTER), [](Unit* u) { gMonsters.push_back(u); });
+  std::sort(gMonsters.begin() + static_cast<std::ptrdiff_t>(known), gMonsters.end(),
+            [](const Unit* a, const Unit* b) { return a->dwUnitId < b->dwUnitId; });
   for (Unit* u : gMonsters) {
     i32 x = 0, y = 0;
     ClientUnitGetSquare(u, &x, &y);
     const i32 life = u->pStatList ? StatsGetUnitStat(u, 6, 0) >> 8 : 0;
     const auto* data = u->eType == UNIT_MONSTER ? static_cast<const MonsterData*>(u->uTypeData) : nullptr;
     std::fprintf(gRun.units,
-                 "%u monster %u class %d mode %u x %d y %d frame %d dir %u life %d special 0x%x cflags %x\n", step,
-                 u->dwUnitId, u->dwClassId, u->dwMode, x, y, u->nAnimFrame >> 8, UnitGetDirection(u), life,
-                 data ? data->dwTypeFlags : 0u, data ? data->dwClientFlags : 0u);
+                 "%u monster %s%u class %d mode %u x %d y %d frame %d dir %u life %d special 0x%x cflags %x utype %x "
+                 "local %d\n",
+                 step, (u->dwFlags & UNIT_FLAG_LOCAL) ? "L" : "", u->dwUnitId, u->dwClassId, u->dwMode, x, y, u->nAnimFrame >> 8, UnitGetDirection(u), life,
+                 data ? data->dwTypeFlags : 0u, data ? data->dwClientFlags : 0u, data ? data->dwTypeFlags : 0u,
+                 (u->dwFlags & UNIT_FLAG_LOCAL) ? 1 : 0);
   }
   std::vector<Unit*> missiles;
   static std::vector<Unit*>* gathered;

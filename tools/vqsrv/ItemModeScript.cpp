@@ -468,7 +468,8 @@ ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string
   const ItemStatsDataTblDesc* rows = DataTablesGetItemStatsTblDesc();
   for (i32 row = 0; rows && row < rows->nSize; ++row) {
     const ItemsRecord* rec = DataTablesGetItemsRecord(row);
-    if (!rec) continue;
+    // Quest items move through their scripts, not the item modes alone.
+    if (!rec || rec->nQuest) continue;
     out.clear();
     std::string code;
     for (i32 i = 0; i < 4; ++i) {

@@ -3,11 +3,17 @@
 #include <cstdio>
 
 #include "MonsterScript.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/Units.h"
+#include "Tessel/KBytes.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiHireling.h"
 #include "VqGame/Ai/AiTables.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/PLAYER/Pets.h"
+#include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitMsg.h"
 
 namespace vqsrv {
 
@@ -28,7 +34,62 @@ i32 RowNumber(Unit* m, i32 state) {
   return -1;
 }
 
+// The stat messages queued on the player for its mercenary, as S:V,...;
+// the queue is emptied.
+std::string TakeMercStats(Unit* player, u32 mercId) {
+  std::string list;
+  for (const SUnitQueuedMsg* q = player->pFirstQueuedMsg; q; q = q->pNext) {
+    // 0x9E: id, unit (4), stat, value (4).
+    if (q->nSize < 10 || q->abData[0] != 0x9E || KLoad32(q->abData + 1) != mercId) continue;
+    if (!list.empty()) list += ",";
+    list += std::to_string(q->abData[5]) + ":" + std::to_string(KLoad32(q->abData + 6));
+  }
+  SUnitMsgFreeQueue(player);
+  return list.empty() ? "-" : list;
+}
+
 }  // namespace
+
+bool MonsterSession::RunHire(const std::vector<std::string>& t, std::vector<std::string>* out) {
+  const std::string& c = t[0];
+  if (c != "hire" && c != "merclevel") return false;
+  KGAMEDATA* game = m_world.Game();
+  auto fail = [&](const std::string& w) {
+    *out = {"error: " + c + ": " + w};
+    return true;
+  };
+  i64 id = 0;
+  Unit* player = t.size() >= 2 && ScriptNumber(t[1], 0, 0xFFFFFFFFll, &id)
+                     ? SUnitFindUnit(game, UNIT_PLAYER, static_cast<u32>(id))
+                     : nullptr;
+  if (c == "hire") {
+    i64 hireling = 0, level = 0;
+    if (t.size() != 5 || !ScriptNumber(t[3], 0, 0xFFFF, &hireling) || !ScriptNumber(t[4], 1, 255, &level))
+      return fail("takes PLAYERID ID HIRELING LEVEL");
+    if (!player) return fail("no player " + t[1]);
+    std::string why;
+    Unit* m = Monster(t[2], &why);
+    if (!m) return fail(why);
+    const BOOL hired =
+        MonsterAIHireMercenary(game, player, m, static_cast<i32>(hireling), static_cast<i32>(level), 0);
+    SUnitMsgFreeQueue(player);
+    *out = {hired ? "ok" : "refused"};
+    return true;
+  }
+  i64 level = 0;
+  if ((t.size() != 2 && t.size() != 3) || (t.size() == 3 && !ScriptNumber(t[2], 1, 255, &level)))
+    return fail("takes PLAYERID [LEVEL]");
+  if (!player) return fail("no player " + t[1]);
+  Unit* merc = PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 1);
+  if (!merc) return fail("player " + t[1] + " has no mercenary");
+  SUnitMsgFreeQueue(player);
+  MonsterAISetMercLevel(game, player, merc, static_cast<i32>(level));
+  MonsterAISendMercStats(game, player, 1);
+  *out = {"merc " + std::to_string(merc->dwUnitId) + " level " +
+          std::to_string(StatsGetUnitBaseStat(merc, STATS_LEVEL, 0)) + " stats " +
+          TakeMercStats(player, merc->dwUnitId)};
+  return true;
+}
 
 bool MonsterSession::RunAi(const std::vector<std::string>& t, std::vector<std::string>* out) {
   const std::string& c = t[0];

@@ -87,6 +87,11 @@ const char kMonstersUsage[] =
     "      ai ID          ai ID state S row R search M think NAME values V1 V2 V3\n"
     "                     flags 0xF owner TYPE OID followers N commands C1,... (- none)\n"
     "      assign ID STATE                  ok | refused (an AI state 0-17)\n"
+    "      hire PLAYERID ID HIRELING LEVEL  ok | refused (the monster becomes the\n"
+    "                                       player's mercenary of the hireling id)\n"
+    "      merclevel PLAYERID [LEVEL]       merc ID level L stats S:V,... (its level set,\n"
+    "                                       one up without LEVEL; the values its\n"
+    "                                       owner's client is sent)\n"
     "      a bad line answers \"error: WHY\" and changes nothing\n";
 
 namespace {
@@ -314,6 +319,7 @@ std::vector<std::string> MonsterSession::Run(const std::string& line) {
   auto fail = [&](const std::string& w) { return std::vector<std::string>{"error: " + t[0] + ": " + w}; };
   const std::string& c = t[0];
   if (std::vector<std::string> ai; RunAi(t, &ai)) return ai;
+  if (std::vector<std::string> hire; RunHire(t, &hire)) return hire;
   if (c == "level") {
     const bool populate = t.size() == 3 && t[2] == "populate";
     if ((t.size() != 2 && !populate) || !Num(t[1], 1, 0xFFFF, &v[0])) return fail("takes L [populate]");

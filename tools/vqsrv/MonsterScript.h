@@ -56,6 +56,8 @@ class MonsterSession {
   std::string Placed(Unit* monster);
   // The AI's commands (ai, assign); false when the line is none of them.
   bool RunAi(const std::vector<std::string>& t, std::vector<std::string>* out);
+  // Mercenaries (hire, merclevel); false when the line is neither.
+  bool RunHire(const std::vector<std::string>& t, std::vector<std::string>* out);
 
   DamageWorld m_world;
   i32 m_level = 0;

@@ -29,6 +29,13 @@ printf 'player Hero new\nrecords\nevent 11 Hero unit 148 a 148 b 64\nrecords\n' 
 grep -qx 'quest 30 act 0 avail 1 active 1 shown 0 state 0 flag 29' "$work/scripts" || { echo "scripts: quest 30"; fails=$((fails + 1)); }
 [ "$(grep '^quest 1 ' "$work/scripts" | awk '{ print $12 }' | tr '\n' ' ')" = "1 2 " ] ||
   { echo "scripts: quest 1 $(grep '^quest 1 ' "$work/scripts" | tr '\n' ' ')"; fails=$((fails + 1)); }
+# The second act's records as their scripts fill them: the staff's parts
+# start shown 13, the lair quest open in state 1 with its next quest 13.
+grep -qx 'quest 9 act 1 avail 1 active 1 shown 13 state 0 flag 10' "$work/scripts" &&
+  grep -qx 'quest 8 act 1 avail 1 active 1 shown 0 state 1 flag 9' "$work/scripts" &&
+  grep -qx 'quest 7 act 1 avail 1 active 1 shown 0 state 0 flag 8' "$work/scripts" &&
+  grep -qx 'quest 38 act 1 avail 0 active 1 shown 0 state 0 flag 42' "$work/scripts" ||
+  { echo "scripts: act 2 $(grep '^quest \(7\|8\|9\|38\) ' "$work/scripts" | tr '\n' ' ')"; fails=$((fails + 1)); }
 # The first quest's level: every monster of level 8 killed after the task
 # was told and the level entered finishes quest 1 (state 4), since every
 # room of the level was populated; a second clear finds nobody left and an

@@ -577,6 +577,12 @@ TEST(PlatInputText, TypedTextGoesThroughTheMapperAndCtrlLettersGiveControlCharac
         {PLAT_WM_CHAR, 0x18, 0x002D0001},
         {PLAT_WM_KEYDOWN, 'B', 0x00300001},
         {PLAT_WM_KEYUP, PLAT_VK_CONTROL, 0xC01D0001}}},
+      {"Ctrl+N, the chat's name key", nullptr,
+       {Key(SDL_SCANCODE_LCTRL, true), Key(SDL_SCANCODE_N, true), Key(SDL_SCANCODE_LCTRL, false)},
+       {{PLAT_WM_KEYDOWN, PLAT_VK_CONTROL, 0x001D0001},
+        {PLAT_WM_KEYDOWN, 'N', 0x00310001},
+        {PLAT_WM_CHAR, 0x0E, 0x00310001},
+        {PLAT_WM_KEYUP, PLAT_VK_CONTROL, 0xC01D0001}}},
   };
   for (const Case& c : cases) {
     PlatInputSetCharMapper(c.mapper);

@@ -1,5 +1,6 @@
 #include "VqClient/UI/npcmenu.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/UNIT/Critter.h"
 
 #include <chrono>
 #include <cstring>
@@ -279,6 +280,7 @@ void ClientInitNewRooms() {
     if (room->dwRoomFlags & ROOM_FLAG_POPULATED) continue;
     ClientSkillRoomSetup(room);
     ClientCreateRoomPresetUnits(room);
+    CritterSpawnRoom(room);
     ClientSkillRoomStart(room);
     room->dwRoomFlags |= ROOM_FLAG_POPULATED;
   }
@@ -533,6 +535,7 @@ void LocalServerThread(void*) {
 
 void ClientGameInit() {
   ClientClearEndTimer();
+  CritterPlayerReset();
   gLoading = 0;
   ClientSetStandStill(0);
   FrameStateZero();

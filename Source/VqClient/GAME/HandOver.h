@@ -20,11 +20,8 @@ void HandOverRecord(const char* format, ...) __attribute__((format(printf, 1, 2)
 
 // ---- client rules: skills, states, effects ----
 void RunClientEventFx(u32 number);
-// The unique modifier's client function.
-void MonsterClientRunUniqueMod(Unit* monster, u32 modifier);
 
 // ---- client rules: a new monster ----
-void ClientMonsterClassEffect(Unit* unit, u32 classId);
 void ClientMonsterApplyHirelingRecord(Unit* unit);
 
 // ---- panels and texts ----
@@ -43,14 +40,6 @@ struct ChatRecord {
 void NpcMenuAddListEntry(u16 a, u32 b);
 void NpcMenuClearList();
 void NpcMenuMarkClasses(const u16* classes, u32 count);
-void UIPanelMessage(const u8* message);
-// The 41 quest-state bytes of message 0x52 are kept until the quest log
-// lands; ClientGetQuestState reads byte index (0 past the end).
-void QuestLogSetStates(const u8* states);
-u32 ClientGetQuestState(u32 index);
-void ClientClearQuestStates();
-void QuestEventEffect(u32 kind, u32 flags, u32 value, i32 amount);
 void UseItemPanelMessage(u32 value, u32 action, u32 extra);
-void UISetPartyPanelRecord(const u8* message);
 // A data-table row the server sends at run time (288 bytes).
 void DataTablesSetRuntimeRow(u32 row, const u8* record);

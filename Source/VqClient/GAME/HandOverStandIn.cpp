@@ -68,13 +68,7 @@ void HandOverRecord(const char* format, ...) {
 }
 
 void RunClientEventFx(u32 number) { HandOverRecord("RunClientEventFx %u", number); }
-void MonsterClientRunUniqueMod(Unit* monster, u32 modifier) {
-  HandOverRecord("MonsterClientRunUniqueMod %s %u", U(monster).c_str(), modifier);
-}
 
-void ClientMonsterClassEffect(Unit* unit, u32 classId) {
-  HandOverRecord("ClientMonsterClassEffect %s %u", U(unit).c_str(), classId);
-}
 void ClientMonsterApplyHirelingRecord(Unit* unit) {
   HandOverRecord("ClientMonsterApplyHirelingRecord %s", U(unit).c_str());
 }
@@ -87,23 +81,9 @@ void NpcMenuMarkClasses(const u16* classes, u32 count) {
   HandOverRecord("NpcMenuMarkClasses%s", s.c_str());
   NpcTalkSetNews(classes, count);
 }
-void UIPanelMessage(const u8* m) { HandOverRecord("UIPanelMessage %s", Hex(m + 1, 14).c_str()); }
-namespace {
-u8 gQuestStates[41] = {};
-}  // namespace
-void QuestLogSetStates(const u8* states) {
-  std::memcpy(gQuestStates, states, sizeof(gQuestStates));
-  HandOverRecord("QuestLogSetStates %s", Hex(states, 4).c_str());
-}
-u32 ClientGetQuestState(u32 index) { return index < sizeof(gQuestStates) ? gQuestStates[index] : 0; }
-void ClientClearQuestStates() { std::memset(gQuestStates, 0, sizeof(gQuestStates)); }
-void QuestEventEffect(u32 kind, u32 flags, u32 value, i32 amount) {
-  HandOverRecord("QuestEventEffect %u %u %u %d", kind, flags, value, amount);
-}
 void UseItemPanelMessage(u32 value, u32 action, u32 extra) {
   HandOverRecord("UseItemPanelMessage %u %u %u", value, action, extra);
 }
-void UISetPartyPanelRecord(const u8* m) { HandOverRecord("UISetPartyPanelRecord %s", Hex(m + 1, 8).c_str()); }
 void DataTablesSetRuntimeRow(u32 row, const u8* record) {
   HandOverRecord("DataTablesSetRuntimeRow %u %s", row, Hex(record, 4).c_str());
 }

@@ -20,8 +20,12 @@
 #include "VqClient/UI/npcshop.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UI/trade.h"
+#include "VqClient/UI/questlog.h"
+#include "VqClient/UI/uiactions.h"
 #include "VqClient/UI/waypoints.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/MonUnique.h"
+#include "VqClient/UNIT/Monster.h"
 #include "VqClient/UNIT/Object.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -37,8 +41,6 @@ constexpr u32 kItemMessageMax = 252;
 constexpr u32 kRuntimeRowMessage = 294;
 constexpr u32 kRuntimeRowSlack = 1024;
 constexpr u32 kEventFxCount = 20;
-constexpr u32 kPanelCodeGameEnds = 23;
-constexpr u32 kPanelCodeScrollSymbols = 4;
 constexpr u32 kNpcClassSlots = 12;
 constexpr u32 kMonsterTypeFlagChampionLike = 4;
 constexpr u32 kMonsterTypeFlagUnique = 8;
@@ -134,30 +136,31 @@ void ClientMsgCheckItems(const u8* m) {
 void ClientMsgNpcListEntry(const u8* m) { NpcMenuAddListEntry(KLoad16(m + 1), KLoad32(m + 3)); }
 void ClientMsgNpcListClear(const u8*) { NpcMenuClearList(); }
 
-void ClientMsgPanel(const u8* m) {
-  if (KLoad16(m + 1) == kPanelCodeScrollSymbols) {
-    TextOnScrollSymbols(m, kNetServerMessageSizes[0x50]);
-    return;
-  }
-  UIPanelMessage(m);
-  if (KLoad16(m + 1) == kPanelCodeGameEnds) ClientSetGameEnding();
-}
+void ClientMsgPanel(const u8* m) { ClientOnUiAction(m); }
 
-void ClientMsgQuestStates(const u8* m) { QuestLogSetStates(m + 1); }
+void ClientMsgQuestStates(const u8* m) { QuestLogOnServerStates(m); }
 
 void ClientMsgUniqueInfo(const u8* m) {
-  if (m[5] != 1) return;
-  Unit* monster = FindClientUnit(KLoad32(m + 1), UNIT_MONSTER);
-  if (!monster || !monster->uTypeData) return;
+  const u32 id = KLoad32(m + 1);
+  if (m[5] != UNIT_MONSTER) {
+    LogPrintf("Server message 0x57 names unit %u of type %u, which is no monster; it is dropped.", id, m[5]);
+    return;
+  }
+  Unit* monster = FindClientUnit(id, UNIT_MONSTER);
+  if (!monster || !monster->uTypeData) {
+    LogPrintf("Server message 0x57 names monster %u, which the client does not know; it is dropped.", id);
+    return;
+  }
   auto* data = static_cast<MonsterData*>(monster->uTypeData);
   ClientMonsterSetUniqueName(monster, KLoad16(m + 6));
+  MonsterClientSetNameSeed(monster, KLoad16(m + 6));
   u8* mods = ClientMonsterGetModifiers(monster);
   mods[0] = m[8];
   mods[1] = m[9];
   mods[2] = m[10];
   if (KLoad16(m + 12) != 0) data->dwTypeFlags |= kMonsterTypeFlagChampionLike;
   data->dwTypeFlags |= kMonsterTypeFlagUnique;
-  for (u32 i = 0; i < CLIENT_MONSTER_MODIFIERS && mods[i]; ++i) MonsterClientRunUniqueMod(monster, mods[i]);
+  MonUniqueModsInit(monster);
 }
 
 void ClientMsgUseItemPanel(const u8* m) {
@@ -202,8 +205,8 @@ void ClientMsgRosterRemove(const u8* m) {
   }
   RosterRemovePlayer(id);
 }
-void ClientMsgQuestEffect(const u8* m) { QuestEventEffect(m[1], m[2], m[3], static_cast<i16>(KLoad16(m + 4))); }
-void ClientMsgPartyPanel(const u8* m) { UISetPartyPanelRecord(m); }
+void ClientMsgQuestEffect(const u8* m) { QuestLogOnServerEvent(m); }
+void ClientMsgPartyPanel(const u8* m) { ClientSetQuestState(m); }
 
 void ClientMsgVisitedLevels(const u8* m) {
   Unit* control = GetPlayerUnit();

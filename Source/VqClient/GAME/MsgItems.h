@@ -29,7 +29,7 @@ void ClientMsgGameEvent(const u8* m);       // 0x5A [kind] [byte] [32 value] [by
 void ClientMsgRosterAdd(const u8* m);       // 0x5B [16 length] [32 player] [class] [16 name] 5 x [16] text\0 text\0
 void ClientMsgRosterRemove(const u8* m);    // 0x5C [32 player]
 void ClientMsgQuestEffect(const u8* m);     // 0x5D [kind] [flags] [byte] [16 signed]
-void ClientMsgPartyPanel(const u8* m);      // 0x5E 9 x [32] [byte]
+void ClientMsgPartyPanel(const u8* m);      // 0x5E 37 quest availability bytes
 void ClientMsgVisitedLevels(const u8* m);   // 0x5F [32 mask]
 void ClientMsgPortalInfo(const u8* m);      // 0x60 [flags] [destination] [32 object]
 void ClientMsgNpcEnd(const u8* m);          // 0x62 [type] [32 unit]

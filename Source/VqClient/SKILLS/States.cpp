@@ -36,6 +36,8 @@
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqClient/UNIT/MonUnique.h"
+#include "VqClient/UNIT/Monster.h"
 #include "media/VqGfx.h"
 
 namespace {
@@ -169,11 +171,22 @@ void SetGauge(Unit* unit, i32 state) {
 }
 void ClearDelay(Unit*, i32) { ClientSetSkillDelayEnd(0); }
 
-// Three stand-ins stay, each named by what will answer it: the screen fade of
-// the event effects, the monster class change and the unique monsters' pulse.
+// One stand-in stays, named by what will answer it: the screen fade of the
+// event effects.
 void StandIn(const char*, Unit*, i32) {}
 void SetFade(Unit* u, i32 s) { StandIn("FadeEffectStart", u, s); }
-void SetMonsterClass(Unit* u, i32 s) { StandIn("MonsterClientChangeClass", u, s); }
+// The monster takes the class the state carries; a skill under way goes on.
+void SetMonsterClass(Unit* unit, i32 state) {
+  if (!unit || unit->eType != UNIT_MONSTER) return;
+  const u32 was = unit->dwMode;
+  MonsterClientChangeClass(unit, static_cast<u32>(ListStat(unit, state, kStatClass)));
+  if (was == 8) UnitSetMode(unit, 8);
+  if (unit->dwClassId == 543) {
+    i32 x, y;
+    ClientUnitGetSquare(unit, &x, &y);
+    PathFaceCoords(static_cast<UnitPath*>(unit->hPath), x, y + 10, 1);
+  }
+}
 
 // A charge's level 1..3 from its current and maximum (stats 132 and 133).
 i32 ChargeLevel(Unit* unit, i32 state) {
@@ -327,7 +340,7 @@ void RemParticle(Unit* unit, i32) {
   ParticleSetFollowOwner(unit, 0);
   ParticleSetPosition(unit, 0, 0, 0);
 }
-void RemPulse(Unit* u, i32 s) { StandIn("MonUniqueModEvPulseBurst", u, s); }
+void RemPulse(Unit* u, i32) { MonUniqueModEvPulseBurst(u); }
 void RemRanges(Unit* unit, i32 state) {
   const StatesRecord* r = Row(state);
   for (int pair = 0; pair < 2; ++pair) {

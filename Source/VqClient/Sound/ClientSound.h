@@ -8,14 +8,13 @@
 
 struct Unit;
 
-// Music, ambience and speech texts (stand-ins: nothing plays or
-// shows; the quest log answers every entry open).
+// Music (Music.cpp) and ambience (Ambience.cpp).
 void MusicStop();
 void MusicReset();
-void MusicUpdate();
-void AmbienceUpdate();
+// Once a sound tick, with the tick's sound frame.
+void MusicUpdate(u32 now);
+void AmbienceUpdate(u32 now);
 void MusicPlayEvent(i32 song, i32 songDelay, i32 duration, i32 block, i32 line, i32 lineDelay, i32 playLine);
 void MusicSetEventSecond(i32 value, i32 on);
 // Until the client unit sounds stop an NPC's own sounds.
 void UnitSndStopNpcSounds(Unit* npc);
-BOOL QuestLogIsEntryOpen(i32 entry);

@@ -1,4 +1,5 @@
 #include "VqClient/Sound/SoundPlay.h"
+#include "VqClient/Sound/Ambience.h"
 
 #include "Corbel/Src/ErrorManager.h"
 #include "VqClient/CORE/ClientModule.h"
@@ -505,6 +506,7 @@ void SoundToggleSpeechTest() {
 }
 
 void SoundInstancesInit() {
+  AmbienceReset();
   gPlay.active = true;
   gPlay.counter = 0;
   gPlay.pauseLevel = gPlay.soloLevel = 100;
@@ -512,6 +514,7 @@ void SoundInstancesInit() {
 }
 
 void SoundInstancesFree() {
+  AmbienceReset();
   while (gPlay.head) {
     SoundInstance* in = gPlay.head;
     if (in->slot) SoundChannelRelease(in->slot);

@@ -67,8 +67,8 @@ void SoundStopEverything() {
 void SoundTick() {
   if (!SoundChannelsReady()) return;
   const u32 now = gFrame;
-  AmbienceUpdate();
-  MusicUpdate();
+  AmbienceUpdate(now);
+  MusicUpdate(now);
   SoundDataPreload(now);
   SoundUpdateInstances(now);
   SoundChannelsReap();

@@ -17,6 +17,7 @@
 #include "VqClient/UI/GameMenu.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/npcmenu.h"
+#include "VqClient/UI/questlog.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"

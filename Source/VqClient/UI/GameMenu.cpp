@@ -561,15 +561,20 @@ void GameMenuOpen(u32 hidePanels, u32 menu) {
     return;
   }
   if (menu > 4) return;
+  // The panels go only once the menu is up: a menu refused (a dead player's
+  // key asks to be raised instead) leaves them as they were.
+  bool wasOpen[sizeof(kHidden) / sizeof(kHidden[0])] = {};
+  for (u32 i = 0; i < sizeof(kHidden) / sizeof(kHidden[0]); ++i) wasOpen[i] = GetUIStateUnchecked(kHidden[i]) != 0;
+  if (!GetUIStateUnchecked(UIStateGameMenu) && !SetUIState(UIStateGameMenu, 0, 0)) return;
   if (hidePanels) {
-    for (u32 s : kHidden) {
-      if (!GetUIStateUnchecked(s)) continue;
-      SetUIState(s, 1, 0);
+    for (u32 i = 0; i < sizeof(kHidden) / sizeof(kHidden[0]); ++i) {
+      const u32 s = kHidden[i];
+      if (!wasOpen[i]) continue;
+      if (GetUIStateUnchecked(s)) SetUIState(s, 1, 0);
       for (u32 r : kRemembered)
         if (r == s) gMenu.remembered[s] = 1;
     }
   }
-  if (!GetUIStateUnchecked(UIStateGameMenu) && !SetUIState(UIStateGameMenu, 0, 0)) return;
   MakeCurrent(menu);
 }
 

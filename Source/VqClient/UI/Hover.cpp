@@ -9,6 +9,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Unicode.h"
+#include "VqClient/UI/uiactions.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/HandOver.h"
@@ -21,6 +22,7 @@
 #include "VqClient/UI/invtext.h"
 #include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/text.h"
+#include "VqClient/UNIT/MonUnique.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/CUnitName.h"
 #include "VqClient/UNIT/Monster.h"
@@ -61,11 +63,6 @@ struct Immunity {
 constexpr Immunity kImmunities[] = {{36, 10085, 4}, {37, 10086, 8}, {39, 10081, 1},
                                     {41, 10083, 9}, {43, 10082, 3}, {45, 10084, 2}};
 
-constexpr u16 kModifierNames[] = {0,    0,    0,    0,    0,    3205, 3206, 3207, 3208, 3209, 0,
-                                  0,    0,    0,    0,    0,    0,    3211, 3210, 0,    0,    0,
-                                  0,    0,    3217, 3212, 3214, 3213, 3215, 3216, 3218, 0,    0,
-                                  0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
-static_assert(sizeof(kModifierNames) / sizeof(kModifierNames[0]) == 44);
 
 struct Line {
   char16_t text[HOVER_TITLE_CHARS] = {};
@@ -421,7 +418,7 @@ void MonsterBuildModifierText(Unit* monster, char16_t* out, u32 max, u16 kindStr
   const u8* mods = ClientMonsterGetModifiers(monster);
   if (!(cls >= 704 && cls <= 709) && mods) {
     for (u32 i = 0; i < CLIENT_MONSTER_MODIFIERS; ++i) {
-      const u16 id = mods[i] < 44 ? kModifierNames[mods[i]] : 0;
+      const u16 id = mods[i] < MON_UNIQUE_MOD_FX_SLOTS ? MonUniqueModNameTable[mods[i]] : 0;
       if (!id) continue;
       u32 length = static_cast<u32>(Unicode::strlen(out));
       if (length && length + 1 < max - 1) {

@@ -45,11 +45,10 @@ u32 HireablesIconsShown() {
 }
 void KeyConfigSetActive(u32) {}
 void KeyConfigEndCapture() {}
-void QuestLogClose() {}
-void QuestNoticeClose() {}
 void PartyPanelRebuild() {}
 void PartyPanelClose() {}
 void HelpScreenClose() {}
 void HirelingsInitColors(u32) {}
+void HireStart() { UIStandInNote("HireStart", 0); }
 
 void ItemUsePanelClose() { UIStandInNote("ItemUsePanelClose", 0); }

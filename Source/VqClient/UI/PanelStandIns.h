@@ -11,14 +11,12 @@
   X(KeyConfigOnButtonDown) X(KeyConfigOnButtonUp) X(KeyConfigOnDown) X(KeyConfigOnUp)     \
   X(KeyConfigOnLeft) X(KeyConfigOnRight) X(KeyConfigOnEnter) X(KeyConfigOnDelete) X(KeyConfigOnEscape)       \
   X(KeyConfigOnMouseWheel)       \
-  X(QuestLogOnButtonDown) X(QuestLogOnButtonUp) X(QuestLogOnClearScreenKey)        \
-  X(QuestNoticeOnButtonDown) X(QuestNoticeOnButtonUp) X(HireListOnF11) X(MiniPanelOnLeftButtonDown) X(MiniPanelOnLeftButtonUp)          \
+  X(HireListOnF11) X(MiniPanelOnLeftButtonDown) X(MiniPanelOnLeftButtonUp)          \
   X(PartyPanelOnLeftButtonDown) X(PartyPanelOnLeftButtonUp)   \
   X(HelpScreenOnLeftButtonDown) X(HelpScreenOnLeftButtonUp) X(HelpScreenOnEscape)    \
   X(HelpScreenOnChar) X(HelpOverlayOnLeftButtonDown) X(HelpOverlayOnLeftButtonUp)                            \
   X(HirelingDisplayOnLeftButtonDown) X(HirelingDisplayOnMouseMove) X(HirelingDisplayOnRightButtonDown)       \
-  X(HirelingInventoryOnLeftButtonDown) X(HirelingInventoryOnLeftButtonUp) X(HirelingInventoryOnMouseMove)    \
-  X(ScrollMessageOnLeftButtonDown) X(ScrollMessageOnMouseMove)
+  X(HirelingInventoryOnLeftButtonDown) X(HirelingInventoryOnLeftButtonUp) X(HirelingInventoryOnMouseMove)
 
 #define VQ_PANEL_DECLARE_HANDLER(name) void name(void* params);
 VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
@@ -28,20 +26,20 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
   X(MiniPanelLoad) X(HirelingsLoad)            \
   X(ItemUseLoad)                                     \
-  X(QuestLogLoad) X(KeyConfigLoad)  \
+  X(KeyConfigLoad)  \
   X(MiniPanelFree) X(HelpScreenFree)  \
   X(HirelingsFree)        \
-  X(ItemUseFree) X(QuestLogFree)    \
+  X(ItemUseFree)    \
   X(KeyConfigFree) X(PartyPanelLoadPictures)           \
-  X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
+  X(InventoryLoadPlayer) X(HirelingPopupLoadSetting)     \
   X(AlwaysRunLoadSetting) X(PartyPanelFreePictures)               \
-  X(QuestLogFreePlayer) X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
+  X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
   X(KeyConfigDraw)                      \
   X(HirelingPanelsUpdate) X(HireListDraw)                        \
-  X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw)                \
+  X(HirelingInventoryDraw)                \
   X(PartyPanelDraw)                \
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
-  X(HelpOverlayDraw) X(QuestNoticeDraw)                \
+  X(HelpOverlayDraw)                \
   X(MiniPanelDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(ItemUseDraw)              \
   X(ClientEventDrawCountdown) X(UIPanelsUpdateColorsOfPanels)
 
@@ -65,12 +63,12 @@ u32 HireablesIconsShown();
 // The hooks the UI states run on open and close.
 void KeyConfigSetActive(u32 active);
 void KeyConfigEndCapture();
-void QuestLogClose();
-void QuestNoticeClose();
 void PartyPanelRebuild();
 void PartyPanelClose();
 void HelpScreenClose();
 void HirelingsInitColors(u32 flag);
+// Until the hireling portraits: the server's hire action is noted.
+void HireStart();
 
 // What the inventory's clicks and draw ask of panels not built yet.
 struct BitBuffer;

@@ -9,6 +9,7 @@
 #include "Platform/PlatTime.h"
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Unicode.h"
+#include "VqClient/UI/uiactions.h"
 #include "VqClient/CORE/ClientArchive.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/CORE/ClientModule.h"

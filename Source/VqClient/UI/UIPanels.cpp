@@ -31,6 +31,8 @@
 #include "VqClient/UI/inv.h"
 #include "VqClient/UI/stashcube.h"
 #include "VqClient/UI/text.h"
+#include "VqClient/UI/hireinv.h"
+#include "VqClient/UI/questlog.h"
 #include "VqClient/UI/waypoints.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqWin/Src/VqWinFont.h"
@@ -83,7 +85,7 @@ void LoadPanels() {
   StashCubeReset();
   InvLoadPanelImages();
   ListBoxLoadSliderImage();
-  QuestLogLoad();
+  QuestLogLoadAll();
   KeyCommandsInit();
   MenusLoad();
   KeyConfigLoad();
@@ -107,7 +109,8 @@ void FreePanels() {
   GoldDialogClose();
   InvFreeImages();
   ItemUseFree();
-  QuestLogFree();
+  QuestLogFreeImages();
+  ScrollMessageFree();
   StashCubeReset();
   InvFreePanelImages();
   DialogUnloadAll();

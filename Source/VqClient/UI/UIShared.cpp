@@ -11,6 +11,10 @@
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/UIPanels.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqWin/Src/VqWinImage.h"
 
@@ -126,6 +130,26 @@ i32 UIPanelTop() {
   UIGetScreenSize(&w, &h);
   return UIGetPanelOffsetY() + h - 480;
 }
+void UIDrawLeftPanelPicture(CelFile* cel) {
+  if (!cel) return;
+  const i32 px = UIGetPanelOffsetX(), py = UIPanelTop();
+  VqWinDrawCelFrame(cel, 0, px, py + 256, kDrawMode);
+  VqWinDrawCelFrame(cel, 1, px + 256, py + 256, kDrawMode);
+  VqWinDrawCelFrame(cel, 2, px, py + 432, kDrawMode);
+  VqWinDrawCelFrame(cel, 3, px + 256, py + 432, kDrawMode);
+}
+
+i32 UIControlUnitLevel() {
+  Unit* unit = GetControlUnit();
+  GameRoom* room = unit ? UnitGetRoom(unit) : nullptr;
+  return room ? DungeonGetLevelId(room) : 0;
+}
+u32 UIControlUnitAct() {
+  const i32 level = UIControlUnitLevel();
+  const LevelsRecord* record = level > 0 ? DataTablesGetLevelsRecord(level) : nullptr;
+  return record ? record->nAct : 0;
+}
+
 const char16_t* UIString(u16 id) {
   const char16_t* text = StringTableGetString(id);
   return text ? text : u"";

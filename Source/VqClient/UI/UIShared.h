@@ -18,9 +18,16 @@ CelFile* UIGetBuySellButtonCel();
 // of the left-half panels' 640 x 480 layout's top.
 void UIGetScreenSize(i32* w, i32* h);
 i32 UIPanelTop();
+// The level the controlled unit stands in (0 without unit or room) and
+// its act (0 then).
+i32 UIControlUnitLevel();
+u32 UIControlUnitAct();
 // The string, or an empty one when the table lacks it.
 const char16_t* UIString(u16 id);
 void UISharedFree();
+// A left-half panel's picture: frames 0-3 at the layout's four places (256
+// and 64 wide side by side, over and under row 256); null draws nothing.
+void UIDrawLeftPanelPicture(CelFile* cel);
 
 // The frame picture's 22 pieces: 0-1 top corners, 2-7 top edge, 8-9 bottom
 // corners, 10-12 left edge, 13-15 right edge, 16-21 bottom edge.

@@ -13,7 +13,6 @@ std::vector<std::string> gCalls;
 void Note(const char* what, i64 value) { gCalls.push_back(std::string(what) + " " + std::to_string(value)); }
 }  // namespace
 
-void QuestLogToggle(u32 flag) { Note("QuestLogToggle", flag); }
 void HirelingDisplayCycle() { Note("HirelingDisplayCycle", 0); }
 std::vector<std::string> UITakeStandInCalls() { return std::exchange(gCalls, {}); }
 void UIStandInNote(const char* what, i64 value) { Note(what, value); }

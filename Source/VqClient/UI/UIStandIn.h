@@ -17,7 +17,6 @@ void UICheckFrameState();
 
 // ---- what the key commands and the mouse ask of the panels ----
 struct Unit;
-void QuestLogToggle(u32 flag);
 void HirelingDisplayCycle();
 // The stand-ins' calls in order ("QuestLogToggle 1", ...), taken by tests.
 std::vector<std::string> UITakeStandInCalls();

@@ -26,6 +26,8 @@
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/SkillTree.h"
 #include "VqClient/UI/spellsel.h"
+#include "VqClient/UI/hireinv.h"
+#include "VqClient/UI/questlog.h"
 #include "VqClient/UI/waypoints.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStandIn.h"
@@ -152,16 +154,16 @@ Row gShop[] = {{M, PLAT_WM_RBUTTONDOWN, ShopOnRightButtonDown},
                {K, PLAT_VK_SPACE, ShopOnCancelKey},
                {K, PLAT_VK_RETURN, PanelOnEnterKey},
                {K, 0x57, InvOnWeaponSwapKey}};
-Row gQuestLog[] = {{M, PLAT_WM_RBUTTONDOWN, QuestLogOnButtonDown}, {M, PLAT_WM_RBUTTONUP, QuestLogOnButtonUp},
-                   {M, PLAT_WM_LBUTTONDOWN, QuestLogOnButtonDown}, {M, PLAT_WM_LBUTTONUP, QuestLogOnButtonUp},
-                   {K, PLAT_VK_ESCAPE, QuestLogOnClearScreenKey},  {K, PLAT_VK_ESCAPE, QuestLogOnClearScreenKey},
-                   {K, PLAT_VK_ESCAPE, QuestLogOnClearScreenKey}};
+Row gQuestLog[] = {{M, PLAT_WM_RBUTTONDOWN, QuestLogOnMouseDown}, {M, PLAT_WM_RBUTTONUP, QuestLogOnMouseUp},
+                   {M, PLAT_WM_LBUTTONDOWN, QuestLogOnMouseDown}, {M, PLAT_WM_LBUTTONUP, QuestLogOnMouseUp},
+                   {K, PLAT_VK_ESCAPE, QuestLogOnEscape},         {K, PLAT_VK_ESCAPE, QuestLogOnEscape},
+                   {K, PLAT_VK_ESCAPE, QuestLogOnEscape}};
 const Row kTextWindow[] = {{M, PLAT_WM_LBUTTONDOWN, TextOnScrollWindowClick},
                            {M, PLAT_WM_RBUTTONDOWN, TextOnScrollWindowClick}};
-const Row kQuestNotice[] = {{M, PLAT_WM_RBUTTONDOWN, QuestNoticeOnButtonDown},
-                            {M, PLAT_WM_RBUTTONUP, QuestNoticeOnButtonUp},
-                            {M, PLAT_WM_LBUTTONDOWN, QuestNoticeOnButtonDown},
-                            {M, PLAT_WM_LBUTTONUP, QuestNoticeOnButtonUp}};
+const Row kQuestNotice[] = {{M, PLAT_WM_RBUTTONDOWN, QuestNoticeOnMouseDown},
+                            {M, PLAT_WM_RBUTTONUP, QuestNoticeOnMouseUp},
+                            {M, PLAT_WM_LBUTTONDOWN, QuestNoticeOnMouseDown},
+                            {M, PLAT_WM_LBUTTONUP, QuestNoticeOnMouseUp}};
 const Row kHireList[] = {{K, PLAT_VK_F11, HireListOnF11}};
 const Row kWaypoints[] = {{M, PLAT_WM_LBUTTONDOWN, WaypointOnMouseDown},
                           {M, PLAT_WM_LBUTTONUP, WaypointOnMouseUp},
@@ -640,7 +642,7 @@ void UIStateOnClose(u32 state) {
       break;
     case UIStateQuestLog:
       Remove(state);
-      QuestLogClose();
+      QuestLogOnClose();
       UIReopenLockoutStamp();
       break;
     case UIStateTextWindow:
@@ -650,7 +652,7 @@ void UIStateOnClose(u32 state) {
       break;
     case UIStateQuestNotice:
       Remove(state);
-      QuestNoticeClose();
+      QuestNoticeOnClose();
       break;
     case UIStateCinematic:
       UIReopenLockoutStamp();

@@ -22,6 +22,7 @@
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/Sound/ClientSound.h"
+#include "VqClient/UI/hireinv.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
@@ -433,7 +434,7 @@ void TextOnChatMessage(const ChatRecord* r) {
       break;
     }
     case 7:
-      LogPrintf("chat type 7 for the scroll message panel is not shown yet; dropped");
+      ScrollMessageShow(body.c_str(), r->c);
       break;
     default:
       break;

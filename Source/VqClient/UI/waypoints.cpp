@@ -74,16 +74,8 @@ bool QuestDone(i32 quest) {
   return record && QUESTRECORDGetQuestState(record, quest, 0) != 0;
 }
 
-// The level the controlled unit stands in (0 without unit or room).
-i32 CurrentLevel() {
-  Unit* unit = GetControlUnit();
-  GameRoom* room = unit ? UnitGetRoom(unit) : nullptr;
-  return room ? DungeonGetLevelId(room) : 0;
-}
-u32 CurrentAct() {
-  const LevelsRecord* level = CurrentLevel() > 0 ? DataTablesGetLevelsRecord(CurrentLevel()) : nullptr;
-  return level ? level->nAct : 0;
-}
+i32 CurrentLevel() { return UIControlUnitLevel(); }
+u32 CurrentAct() { return UIControlUnitAct(); }
 
 void ComputeRange(ActRange* r) {
   if (r->computed) return;
@@ -234,12 +226,7 @@ void WaypointDraw() {
   }
   const i32 px = Px(), py = Py();
   VqWinSetFont(1);
-  if (gBackground) {
-    VqWinDrawCelFrame(gBackground, 0, px, py + 256, kBlend);
-    VqWinDrawCelFrame(gBackground, 1, px + 256, py + 256, kBlend);
-    VqWinDrawCelFrame(gBackground, 2, px, py + 432, kBlend);
-    VqWinDrawCelFrame(gBackground, 3, px + 256, py + 432, kBlend);
-  }
+  UIDrawLeftPanelPicture(gBackground);
   if (gTabs) {
     const bool exp = Expansion();
     const u32 tabs = exp ? 5 : 4;

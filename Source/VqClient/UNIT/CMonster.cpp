@@ -114,9 +114,6 @@ void ClientMonsterClassExtras(Unit* unit, u32 classId) {
     case 418:
       Overlay(unit, 270, 2);
       break;
-    case 521:
-      ClientMonsterClassEffect(unit, classId);
-      break;
     case 543:
       Overlay(unit, 275, 3);
       break;
@@ -195,6 +192,7 @@ Unit* ClientCreateMonster(const ClientMonsterRecord* record, const u8* component
   data->pModifiers = ClientMonsterGetModifiers(unit);
   if (modifiers) {
     data->adwMonsterCode[kSeedWord] = seedWord;
+    data->wNameSeed = static_cast<u16>(seedWord);
     std::memcpy(ClientMonsterGetModifiers(unit), modifiers, CLIENT_MONSTER_MODIFIERS);
   }
   if (components) std::memcpy(data->anComponents, components, NUM_COMPONENTS);

@@ -3,6 +3,7 @@
 #include "VqClient/UNIT/Missile.h"
 #include "VqClient/ENGINE/Particle.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Critter.h"
 #include "VqClient/UNIT/CUnitEvent.h"
 #include "VqClient/UNIT/Monster.h"
 #include "VqClient/UNIT/Object.h"
@@ -86,6 +87,7 @@ void UpdateRow(ClientUnitRow& row) { ClientUnitRowForEach(row, ClientUnitUpdate)
 void UpdateLocalUnit(Unit* unit) {
   const u32 id = unit->dwUnitId, type = unit->eType;
   ClientUnitUpdate(unit);
+  if (type == UNIT_MONSTER && FindLocalClientUnit(id, type) == unit) CritterTimerStep(unit);
   if (type != UNIT_OBJECT) return;
   if (Unit* still = FindLocalClientUnit(id, type); still == unit && unit->uTypeData) ObjectClientRunClientFn(unit);
 }
@@ -202,6 +204,7 @@ Unit* ClientCreatePlayer(u32 id, u32 classId, i32 x, i32 y, const char* name) {
   ClientUnitSetupGraphics(unit);
   unit = ClientUnitInsertOrReplace(unit);
   if (unit) {
+    CritterPlayerAdd(unit);
     char kept[PLAYER_NAME_SIZE] = {};
     if (name) std::memcpy(kept, name, strnlen(name, PLAYER_NAME_SIZE - 1));
     PlayerSetName(unit, kept);
@@ -266,6 +269,7 @@ void ClientUnitFree(Unit* unit) {
   unit->pOverheadMsg = nullptr;
   switch (unit->eType) {
     case UNIT_PLAYER:
+      CritterPlayerRemove(unit);
       PlayerClientFree(unit);
       break;
     case UNIT_MONSTER:

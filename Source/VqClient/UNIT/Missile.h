@@ -92,5 +92,5 @@ void MissileCltRemoveLight(Unit* missile);
 LightRecord* MissileCltReplaceLight(Unit* missile, i32 radius, u8 intensity, u8 red, u8 green, u8 blue);
 BOOL MissileLightsEnabled();
 void MissileLightsSetEnabled(BOOL on);
-// The owner monster's hook (a stand-in until unique monsters).
+// The owner monster's modifier hook for a missile it made.
 void MonsterClientOnMissile(Unit* owner, Unit* missile);

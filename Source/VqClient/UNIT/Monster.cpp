@@ -3,6 +3,8 @@
 // reached through their modules' entries.
 #include "VqClient/UNIT/Missile.h"
 #include "VqClient/UNIT/Monster.h"
+#include "VqClient/UNIT/MonUnique.h"
+#include "VqClient/UNIT/MonsterFamily.h"
 
 #include "Corbel/Src/LogManager.h"
 #include "VqClient/DRAW/dLightMap.h"
@@ -23,6 +25,11 @@
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
+#include "VqClient/ENGINE/Particle.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/UNIT/UnitDraw.h"
+#include "Corbel/Src/StringTable.h"
 #include "VqCommon/UNITS/UnitAnim.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
@@ -196,20 +203,20 @@ i32 SplitMinion(const MonStatsRecord* row) {
   return minion;
 }
 
-void BecomeClass(Unit* unit, i32 classId) {
-  unit->dwClassId = classId;
-  if (MonsterData* d = Data(unit)) d->pMonStatsTxt = DataTablesGetMonStatsRecord(classId);
-  if (const MonStats2Record* r2 = DataTablesGetMonStats2Record(classId)) {
-    unit->dwFlags &= ~(UNIT_FLAG_SELECTABLE | UNIT_FLAG_NO_SHADOW | UNIT_FLAG_ATTACKABLE);
-    ApplyFlags(unit, r2);
-  }
-  unit->dwFlagsEx &= ~UNIT_FLAGEX_HIDDEN;
-}
-
 void Death(Unit* unit, const i32* p, const MonStatsRecord* row, const MonStats2Record* row2) {
   ClientPath(unit, false);
-  ClientUnitSetHitClass(unit, static_cast<u32>(p[6]));
+  u32 hitClass = static_cast<u32>(p[6]);
   StatsSetUnitStat(unit, kStatLife, 0, 0);
+  if (StatsUnitHasHideState(unit)) {
+    unit->dwFlagsEx |= UNIT_FLAGEX_HIDDEN;
+    unit->dwFlags &= ~UNIT_FLAG_SELECTABLE;
+    unit->dwFlags |= UNIT_FLAG_NO_SHADOW;
+  }
+  if (StatsUnitHasShatterState(unit)) {
+    MonsterClientShatter(unit);
+    hitClass = (hitClass & 0xF) | 0xA0;
+  }
+  ClientUnitSetHitClass(unit, hitClass);
   if (!(row2->dwFlags & MONSTATS2_DEADCOL)) PathSetUnitCorpseCollision(unit, 0);
   if (const i32 minion = SplitMinion(row); minion >= 0) {
     i32 x, y;
@@ -217,14 +224,12 @@ void Death(Unit* unit, const i32* p, const MonStatsRecord* row, const MonStats2R
     // The copy plays the old class's death while the unit lives on as the minion.
     if (Unit* copy = ClientCreateLocalUnit(static_cast<u32>(unit->dwClassId), x, y, UNIT_MONSTER, 0)) {
       copy->dwFlags &= ~UNIT_FLAG_SELECTABLE;
-      ClientUnitSetHitClass(copy, static_cast<u32>(p[6]));
+      ClientUnitSetHitClass(copy, hitClass);
       SetModeNoOverlay(copy, MONMODE_DEATH);
     }
-    BecomeClass(unit, minion);
-    SetModeNoOverlay(unit, MONMODE_NEUTRAL);
-    RandomStartFrame(unit);
+    MonsterClientChangeClass(unit, static_cast<u32>(minion));
   } else {
-    SetModeNoOverlay(unit, MONMODE_DEATH);
+    MonsterClientFamilyDeath(unit, Family(row));
   }
   unit->dwFlags &= ~UNIT_FLAG_SELECTABLE;
   FreeLight(unit);
@@ -279,6 +284,7 @@ void AtUnit(Unit* unit, u32 command, const i32* p, i32 family) {
   if (family == 231) return;
   ClientUnitSetTargetById(unit, static_cast<u32>(p[1]), static_cast<u32>(p[0]));
   ClientUnitFaceTarget(unit, 1);
+  if (family == 110) MonsterClientBurrow(unit, command);
   UnitPath* path = PathOf(unit);
   if (path && command == 13) {
     if (family == 154) PathSetDirection(path, 56);
@@ -303,6 +309,7 @@ void GetHit(Unit* unit, const i32* p) {
   Centre(unit);
   ClientUnitSetMode(unit, MONMODE_GETHIT);
   if (!same) MonsterClientSpawnBlood(unit, 1, 0);
+  MonUniqueModEventGetHit(unit);
 }
 
 void Stand(Unit* unit, const i32* p, const MonStats2Record* row2) {
@@ -357,6 +364,7 @@ void Blow(Unit* unit, const i32* p) {
   ClientUnitSetHitClass(unit, static_cast<u32>(p[0]));
   MonsterClientSpawnBlood(unit, 1, 1);
   ClientUnitHitOverlay(unit, MONMODE_KNOCKBACK);
+  MonUniqueModEventGetHit(unit);
 }
 
 void UseSkill(Unit* unit, u32 command, i32* p) {
@@ -425,8 +433,10 @@ void MonsterClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 classId, u3
 
   MonsterClientResetData(unit, 0);
   Data(unit)->nOwnerId = -1;
+  MonsterClientClassInitHook(unit, classId);
   MonsterClientSetLight(unit);
   if (!unit->pSkills) unit->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
+  MonUniqueModsInit(unit);
   const DifficultyLevelsRecord* level = DataTablesGetDifficultyLevelsRecord(d);
   const i32 bonus = level ? level->nMonsterSkillBonus : 0;
   for (i32 i = 0; i < NUM_MONSTAT_SKILLS; ++i) {
@@ -442,6 +452,7 @@ void MonsterClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 classId, u3
     direction = static_cast<i32>(unit->tSeed.dwLow & 0x3F);
   }
   if (row->wBaseId == 96) direction = 7;
+  if (row->wBaseId == 301) direction = MonsterFindGuardDirectionNear(unit);
   switch (classId) {
     case 351:
       direction = 24;
@@ -458,6 +469,57 @@ void MonsterClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 classId, u3
       break;
   }
   PathSetDirection(path, direction);
+}
+
+void MonsterClientChangeClass(Unit* unit, u32 classId) {
+  MonsterData* d = Data(unit);
+  const MonStatsRecord* row = DataTablesGetMonStatsRecord(static_cast<i32>(classId));
+  const MonStats2Record* row2 = row ? DataTablesGetMonStats2Record(static_cast<i32>(classId)) : nullptr;
+  if (!d || !row || !row2) return;
+  GfxFreeUnitGfx(unit);
+  FreeLight(unit);
+  unit->dwClassId = static_cast<i32>(classId);
+  d->pMonStatsTxt = row;
+  MonsterSetName(unit, StringTableGetString(row->wNameStr));
+  UnitPath* path = PathOf(unit);
+  if (!path) return;
+  PathSetVelocity(path, row->nVelocity << 8);
+  PathAddFootprintIfAny(unit);
+  if (!unit->pInventory && DataTablesMonStatsHasFlag(static_cast<i32>(classId), MONSTATS_FLAG_INTERACT))
+    unit->pInventory = INVENTORYAlloc(nullptr, unit);
+  if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, nullptr, __FILE__, __LINE__);
+  StatsSetUnitStat(unit, kStatAttackRate, 100, 0);
+  StatsSetUnitStat(unit, kStatVelocity, 100, 0);
+  StatsSetUnitStat(unit, kStatOther, 100, 0);
+  ApplyResistances(unit, row, Difficulty());
+  StatsSetUnitStat(unit, kStatMaxLife, 0x8000, 0);
+  StatsSetUnitStat(unit, kStatLife, 0x8000, 0);
+  UnitSetMode(unit, MONMODE_NEUTRAL);
+  RandomStartFrame(unit);
+  unit->dwFlagsEx &= ~UNIT_FLAGEX_HIDDEN;
+  unit->dwFlags &= ~(UNIT_FLAG_SELECTABLE | UNIT_FLAG_NO_SHADOW | UNIT_FLAG_ATTACKABLE);
+  ApplyFlags(unit, row2);
+  MonsterClientResetData(unit, 0);
+  MonsterClientClassInitHook(unit, classId);
+  MonsterClientSetLight(unit);
+  MonUniqueModsInit(unit);
+  // The new class's skills at their plain levels.
+  if (unit->pSkills) SkillsFreeList(unit);
+  unit->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
+  for (i32 i = 0; i < NUM_MONSTAT_SKILLS; ++i)
+    if (row->wSkill[i] != kNoRow && row->nSkillLevel[i] != 0) SkillsSetLevel(unit, row->wSkill[i], row->nSkillLevel[i], 1, 0, 0);
+  if (!DataTablesMonStatsHasFlag(static_cast<i32>(classId), MONSTATS_FLAG_NPC)) {
+    SeedStep(&unit->tSeed);
+    PathSetDirection(path, static_cast<i32>(unit->tSeed.dwLow & 0x3F));
+  }
+  ClientUnitSetupGraphics(unit);
+  u32 mark = row->nTransLvl < 8 ? row->nTransLvl + 2u : 2u;
+  if (classId == 156 || classId == 211 || classId == 242 || classId == 243) mark = 2 + static_cast<u32>(Difficulty());
+  if (classId == 333) mark = 5;
+  if (mark >= 8) mark = 2;
+  ClientUnitSetPaletteTransform(unit, static_cast<u8>(mark));
+  ClientUnitSetPaletteTransform2(unit, static_cast<u8>(mark));
+  if (classId == 527) GfxUnitAddOverlay(unit, 227, 5, 0, 0, 0, 0, 0);
 }
 
 void MonsterClientFree(Unit* unit) {
@@ -515,6 +577,7 @@ i32 MonsterClientSetMode(Unit* unit, u32 command, ClientModeParams* params) {
       PathSetStepLimit(path, p[2] & 0xFF);
     }
     UnitSetUsedSkill(unit, nullptr);
+    MonUniqueModEventModeStart(unit);
   }
   const MonStatsRecord* row = DataTablesGetMonStatsRecord(unit->dwClassId);
   const MonStats2Record* row2 = Second(unit);
@@ -539,6 +602,7 @@ i32 MonsterClientSetMode(Unit* unit, u32 command, ClientModeParams* params) {
     case 26:
     case 28:
       AtPoint(unit, c, p);
+      if (family == 110) MonsterClientBurrow(unit, c);
       break;
     case 5:
     case 10:
@@ -558,7 +622,7 @@ i32 MonsterClientSetMode(Unit* unit, u32 command, ClientModeParams* params) {
       // minion.
       if (MonsterIsDeadOrDying(unit)) {
         if (const i32 minion = SplitMinion(row); minion >= 0) {
-          BecomeClass(unit, minion);
+          MonsterClientChangeClass(unit, static_cast<u32>(minion));
           row2 = Second(unit);
         }
       }
@@ -597,6 +661,7 @@ i32 MonsterClientSetMode(Unit* unit, u32 command, ClientModeParams* params) {
     StatsAddUnitStat(unit, kStatVelocity, p[4] - StatsGetUnitStat(unit, kStatVelocity, 0), 0);
     UnitSetAnimData(unit, __FILE__, __LINE__);
   }
+  MonUniqueModEventAfterMode(unit);
   if (MonsterClientTestClientFlag(unit, MONSTER_CLIENT_FLAG_STILL)) {
     if (unit->dwMode != MONMODE_NEUTRAL) MonsterClientReturnToNeutral(unit);
     if (UnitPath* still = PathOf(unit)) PathClearSteps(still);
@@ -633,6 +698,50 @@ i32 MonsterClientIsMovingCommand(const MonsterCommandRow* row, Unit* unit) {
   return row2 && (row2->dwModeMoves & (1u << row->mode)) ? 1 : 0;
 }
 
+namespace {
+void Restart(Unit* unit, u32 mode) {
+  SetModeNoOverlay(unit, mode);
+  unit->nAnimFrame = 0;
+}
+
+// The families whose mode ends their own way; true when the mode is settled.
+bool OwnEnd(Unit* unit, i32 family) {
+  const bool stepper = family == 403 || family == 404;
+  switch (unit->dwMode) {
+    case MONMODE_WALK:
+      return family == 231 || family == 118;
+    case 4:  // A1
+      if (stepper) {
+        Restart(unit, MONMODE_SKILL1);
+        return true;
+      }
+      if (family == 497) {
+        MonsterClientRunOwnerMissileHit(unit);
+        MonsterClientSpawnRandomEffect(unit);
+      }
+      return false;
+    case 5:  // A2
+    case MONMODE_SKILL2:
+      if (stepper) Restart(unit, MONMODE_SKILL1);
+      return stepper;
+    case MONMODE_SKILL1:
+      if (stepper) Restart(unit, MONMODE_SKILL1);
+      return stepper || family == 110;
+    case 10:  // S3
+      if (family == 136) Restart(unit, 11);
+      return family == 136;
+    case 11:  // S4
+      return family == 136;
+    case MONMODE_DEAD:
+      return family == 284;
+    case 14:  // SQ
+      return family == 247;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 void MonsterClientEndMode(Unit* unit) {
   const MonStatsRecord* row = DataTablesGetMonStatsRecord(unit->dwClassId);
   UnitPath* path = PathOf(unit);
@@ -645,6 +754,7 @@ void MonsterClientEndMode(Unit* unit) {
     return;
   }
   if (path) ClientUnitFaceTarget(unit, 1);
+  if (row && row->nSplClientEnd && OwnEnd(unit, Family(row))) return;
   // A server-known monster on a client-driven path keeps its mode until the
   // server speaks.
   if ((unit->dwFlags & UNIT_FLAG_LOCAL) || !(unit->dwFlagsEx & UNIT_FLAGEX_CLIENT_PATH)) {
@@ -665,8 +775,11 @@ void FireModeMissile(Unit* unit, i32 missile) {
     if (target) ClientCreateMissileArc(unit, missile, 0, 0, x, y, 0, 1, 0);
     return;
   }
-  // Missile 406's owner hit and random effect come with the monster effects.
-  if (missile == 406) return;
+  if (missile == 406) {
+    MonsterClientRunOwnerMissileHit(unit);
+    MonsterClientSpawnRandomEffect(unit);
+    return;
+  }
   ClientMissileParams p{};
   p.flags = CLT_MISSILE_TARGET_POINT;
   if (missile >= 63 && missile <= 66) {
@@ -679,7 +792,7 @@ void FireModeMissile(Unit* unit, i32 missile) {
   p.targetY = y;
   p.level = 1;
   ClientCreateMissile(&p);
-  // The volley comes with the monster effects.
+  MonsterClientFireVolley(unit, missile, x, y);
 }
 }  // namespace
 
@@ -738,6 +851,7 @@ void MonsterClientUpdate(Unit* unit) {
     ClientSkillDoUsedSkill(unit);
   const i32 missile = MonsterGetModeMissile(unit, 1);
   if (missile >= 0) FireModeMissile(unit, missile);
+  MonUniqueModEventFrame(unit);
   if (StatsUnitHasActiveState(unit)) ClientSkillRunActiveStates(unit);
   if (path) PathTurnStep(path);
   if (end) MonsterClientEndMode(unit);
@@ -805,6 +919,10 @@ void MonsterClientSetTypeFlag(Unit* unit, u32 flags, BOOL on) {
 void MonsterClientSetHitFlag(Unit* unit, BOOL on) { MonsterClientSetTypeFlag(unit, kTypeHit, on); }
 void MonsterClientSetNameSeed(Unit* unit, u16 seed) {
   if (MonsterData* d = Data(unit)) d->wNameSeed = seed;
+}
+u8* MonsterClientGetModifiers(Unit* unit) {
+  MonsterData* d = Data(unit);
+  return d ? static_cast<u8*>(d->pModifiers) : nullptr;
 }
 i32 MonsterClientGetUniqueIndex(Unit* unit) {
   const MonsterData* d = Data(unit);

@@ -36,6 +36,8 @@ extern const MonsterClientModeRecord MonsterModeTableMoving[NUM_CLIENT_MONSTER_M
 
 void MonsterClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 classId, u32 mode);
 void MonsterClientFree(Unit* unit);
+// Turns the monster into the class in place (nothing for a class without rows).
+void MonsterClientChangeClass(Unit* unit, u32 classId);
 // Argument order as the unit-bound dispatch hands it: unit, command, params
 // (null allowed).
 i32 MonsterClientSetMode(Unit* unit, u32 command, ClientModeParams* params);
@@ -58,6 +60,8 @@ i32 MonsterClientTestTypeFlag(Unit* unit, u32 flags);
 void MonsterClientSetTypeFlag(Unit* unit, u32 flags, BOOL on);
 void MonsterClientSetHitFlag(Unit* unit, BOOL on);
 void MonsterClientSetNameSeed(Unit* unit, u16 seed);
+// The monster's nine modifier bytes, null for none.
+u8* MonsterClientGetModifiers(Unit* unit);
 i32 MonsterClientGetUniqueIndex(Unit* unit);
 void MonsterClientSetUniqueIndex(Unit* unit, i32 index);
 i32* MonsterClientGetTimer(Unit* unit);

@@ -1,6 +1,7 @@
 // Client objects: set-up, animation, modes from the server, light and
 // footprint by mode, day and night, shrines, portals and the ClientFn table.
 #include "VqClient/UNIT/Object.h"
+#include "VqClient/UNIT/Critter.h"
 
 #include <algorithm>
 #include <cstring>

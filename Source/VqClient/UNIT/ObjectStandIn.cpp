@@ -4,10 +4,6 @@
 #include "VqClient/GAME/HandOver.h"
 #include "VqCommon/UNITS/Units.h"
 
-void ClientSpawnMonstersNear(Unit* unit, i32 classId, i32 count) {
-  HandOverRecord("ClientSpawnMonstersNear %u:%u %d %d", unit ? unit->eType : 6u, unit ? unit->dwUnitId : 0u, classId,
-                 count);
-}
 void ClientPreloadMonsterAnimsA() { HandOverRecord("ClientPreloadMonsterAnimsA"); }
 void ClientPreloadMonsterAnimsB() { HandOverRecord("ClientPreloadMonsterAnimsB"); }
 i32 ClientQuestEffectIsOn() { return 0; }

@@ -6,9 +6,6 @@
 
 struct Unit;
 
-// Until the client critters: up to count client-only monsters of the class
-// around the unit (none made).
-void ClientSpawnMonstersNear(Unit* unit, i32 classId, i32 count);
 // Until the client critters: the once-a-game preloads of the monsters the
 // ClientFn 8 and 12 objects release (nothing loaded).
 void ClientPreloadMonsterAnimsA();

@@ -30,6 +30,7 @@
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitAnim.h"
 #include "VqCommon/UNITS/UnitCombat.h"
+#include "VqClient/UI/questlog.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/UnitSearch.h"
 #include "VqCommon/UNITS/Units.h"
@@ -720,7 +721,7 @@ void UnitSndLevelEntrySpeech() {
     for (i32 l : r.levels)
       if (l > 0 && l < UNIT_SND_LEVELS) gModule.said[l] = 1;
     UnitSndFields* f = UnitSndGetFields(player);
-    if ((r.questEntry == 0 || QuestLogIsEntryOpen(r.questEntry)) && Now() - f->lastCry > 62 && !SoundAnySpeechActive())
+    if ((r.questEntry == 0 || QuestLogIsQuestOpen(r.questEntry)) && Now() - f->lastCry > 62 && !SoundAnySpeechActive())
       UnitSndPlayerSpeech(player, static_cast<u16>(r.code));
     return;
   }

@@ -52,14 +52,12 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
       {"0x48", Msg(0x48).b(0).b(0).d(1).fixed(), "ItemRecheckUnit 0:1"},
       {"0x4E", Msg(0x4E).w(3).d(70000), "NpcMenuAddListEntry 3 70000"},
       {"0x4F", Msg(0x4F), "NpcMenuClearList"},
-      {"0x52", Msg(0x52).b(1).b(2).fixed(), "QuestLogSetStates 01020000"},
       {"0x57 of kind 2", Msg(0x57).d(40).b(2).fixed(), ""},
       {"0x58", Msg(0x58).d(9).b(7).b(1), "UseItemPanelMessage 9 7 1"},
       {"0x58 with action 8", Msg(0x58).d(9).b(8).b(1), ""},
       {"0x5B", RosterAdd("Sixteen-chars-xx", "guild", "title"), ""},
       {"0x5B whose second text runs on", RosterAdd("Ann", "guild", "title", false), ""},
       {"0x5C", Msg(0x5C).d(7), ""},
-      {"0x5D", Msg(0x5D).b(1).b(2).b(3).w(0xFFFE), "QuestEventEffect 1 2 3 -2"},
       {"0x74 with flag 0", Msg(0x74).b(0).d(7).d(8).fixed(), ""},
       {"0x74 naming players the client lacks", Msg(0x74).b(1).d(7).d(8).fixed(), ""},
       {"0x89 with event 19", Msg(0x89).b(19), "RunClientEventFx 19"},
@@ -169,13 +167,23 @@ TEST_F(ClientItemMsg, AUniqueMonsterTakesItsNameModifiersAndFlags) {
   auto* data = static_cast<MonsterData*>(monster->uTypeData);
   EXPECT_EQ(ClientMonsterGetUniqueName(monster), 321);
   EXPECT_EQ(data->dwTypeFlags, 4u | 8u);
-  EXPECT_EQ(Given(),
-            "MonsterClientRunUniqueMod 1:40 5 | MonsterClientRunUniqueMod 1:40 6 | MonsterClientRunUniqueMod 1:40 7");
+  EXPECT_EQ(data->wNameSeed, 321);
+  const u8* mods = ClientMonsterGetModifiers(monster);
+  EXPECT_EQ(mods[0], 5);
+  EXPECT_EQ(mods[1], 6);
+  EXPECT_EQ(mods[2], 7);
   // Without the flag word only the unique flag is set.
   data->dwTypeFlags = 0;
   Msg(0x57).d(40).b(1).w(1).b(9).b(0).b(0).b(0).w(0).send();
   EXPECT_EQ(data->dwTypeFlags, 8u);
-  EXPECT_EQ(Given(), "MonsterClientRunUniqueMod 1:40 9");
+  EXPECT_EQ(mods[0], 9);
+  EXPECT_EQ(mods[1], 0);
+  // Another unit type, or a monster the client does not know, changes nothing.
+  Msg(0x57).d(40).b(2).w(7).b(3).b(0).b(0).b(0).w(1).send();
+  Msg(0x57).d(41).b(1).w(7).b(3).b(0).b(0).b(0).w(1).send();
+  EXPECT_EQ(data->dwTypeFlags, 8u);
+  EXPECT_EQ(mods[0], 9);
+  EXPECT_EQ(data->wNameSeed, 1);
 }
 
 TEST_F(ClientItemMsg, TheRosterKeepsPetsAndRelations) {

@@ -34,14 +34,14 @@ namespace {
 
 constexpr u32 kHusk = 690, kThrall = 691, kGnawer = 692;
 
-// The missiles the blood made since the last call (their owner's hook saw them).
+// The missiles made since the last call, by row (each missile counted once).
+std::set<u32> gSeenMissiles;
 std::vector<i32> BloodMissiles() {
+  std::set<u32>& seen = gSeenMissiles;
   std::vector<i32> out;
-  for (const std::string& l : HandOverLog()) {
-    u32 type, id;
-    i32 missile;
-    if (std::sscanf(l.c_str(), "MonsterClientOnMissile %u:%u %d", &type, &id, &missile) == 3) out.push_back(missile);
-  }
+  for (Unit* head : LocalClientUnitTableRow(UNIT_MISSILE))
+    for (Unit* u = head; u; u = u->pHashNext)
+      if (seen.insert(u->dwUnitId).second) out.push_back(u->dwClassId);
   HandOverClear();
   return out;
 }
@@ -62,6 +62,7 @@ class ClientMonsterMode : public vqtest::WorldKit {
     SetPlayerUnit(m_player);
     // The fixture's room is a town room: the thrall may walk in town.
     DataTablesGetMonStatsRecord(kThrall)->dwFlags |= 1u << MONSTATS_FLAG_INTOWN;
+    gSeenMissiles.clear();
     HandOverClear();
   }
   void TearDown() override {
@@ -315,6 +316,33 @@ TEST_F(ClientMonsterMode, EveryModeRunsByItsRecordAndEnds) {
   }
   EXPECT_EQ(UnitGetMode(walker), 2u) << "a server-known walker keeps its mode until the server speaks";
   EXPECT_EQ(MonsterClientGetModeRecord(nullptr), nullptr);
+}
+
+TEST_F(ClientMonsterMode, AClassChangeRemakesTheMonsterInPlace) {
+  Unit* u = Make(90, kHusk);
+  ASSERT_NE(u, nullptr);
+  i32 x, y, nx, ny;
+  ClientUnitGetSquare(u, &x, &y);
+  Command(u, 6, {0, 0, 20});
+  u->dwFlagsEx |= UNIT_FLAGEX_HIDDEN;
+  ASSERT_EQ(ClientUnitGetLightRadius(u), 3u);
+  MonsterClientChangeClass(u, kThrall);
+  EXPECT_EQ(u->dwClassId, static_cast<i32>(kThrall));
+  EXPECT_EQ(static_cast<MonsterData*>(u->uTypeData)->pMonStatsTxt, DataTablesGetMonStatsRecord(kThrall));
+  ClientUnitGetSquare(u, &nx, &ny);
+  EXPECT_EQ(nx, x);
+  EXPECT_EQ(ny, y);
+  EXPECT_EQ(UnitGetMode(u), 1u);
+  EXPECT_EQ(Life(u), 128);
+  EXPECT_EQ(StatsGetUnitStat(u, 67, 0), 100);
+  EXPECT_EQ(u->dwFlagsEx & UNIT_FLAGEX_HIDDEN, 0u);
+  EXPECT_NE(u->dwFlags & UNIT_FLAG_NO_SHADOW, 0u) << "the thrall's row has no shadow";
+  EXPECT_EQ(ClientUnitGetLightRadius(u), 0u) << "the husk's light goes with its class";
+  EXPECT_EQ(PathGetVelocity(static_cast<UnitPath*>(u->hPath)), DataTablesGetMonStatsRecord(kThrall)->nVelocity << 8);
+  // A class without rows leaves the monster as it is.
+  MonsterClientChangeClass(u, 60000);
+  EXPECT_EQ(u->dwClassId, static_cast<i32>(kThrall));
+  MonsterClientChangeClass(nullptr, kHusk);
 }
 
 TEST_F(ClientMonsterMode, TheOwnerMessageSetsOrClearsTheOwner) {

@@ -285,7 +285,7 @@ TEST_F(ClientMonster, ClassExtrasAddOverlaysAndMotion) {
       {353, 174, OVERLAY_KIND_FOLLOW, 177, ""},
       {406, -1, 0, 0, "", true, {0, 0, -55}, 2048, 50, PARTICLE_LIMIT_ABOVE},
       {418, 270, OVERLAY_KIND_ONCE, 1, ""},
-      {521, -1, 0, 0, "ClientMonsterClassEffect 1:5 521"},
+      {521, -1, 0, 0, ""},
       {543, 275, OVERLAY_KIND_LOOP, -1, ""},
       {544, -1, 0, 0, ""},
   };

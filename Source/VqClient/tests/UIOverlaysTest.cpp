@@ -5,7 +5,7 @@
 #include "Corbel/Src/StringTable.h"
 #include "VqClient/CORE/ClientStartFields.h"
 #include "VqClient/GAME/Game.h"
-#include "VqClient/GAME/HandOver.h"
+#include "VqClient/UI/uiactions.h"
 #include "VqClient/UI/UIOverlays.h"
 
 namespace {
@@ -14,12 +14,19 @@ const std::string kHardcore = "DATA\\LOCAL\\UI\\ENG\\youdiedhardcore";
 const std::string kInst = "DATA\\LOCAL\\UI\\ENG\\youdiedinst";
 const std::string kAct1 = "DATA\\LOCAL\\UI\\ENG\\ACT1\\";
 
+// The server's quest availability bytes (0x5E) with the given one set.
+void QuestBytes(i32 set) {
+  u8 m[1 + CLIENT_QUEST_STATE_BYTES] = {0x5E};
+  if (set >= 0) m[1 + set] = 1;
+  ClientSetQuestState(m);
+}
+
 class UIOverlays : public vqtest::UIPanelKit {
  protected:
   void SetUp() override {
     UIPanelKit::SetUp();
     UIOverlaysReset();
-    ClientClearQuestStates();
+    QuestBytes(-1);
   }
   void TearDown() override {
     UIOverlaysFreeDeathPictures();
@@ -96,9 +103,7 @@ TEST_F(UIOverlays, ANewLevelShowsItsTitleForTwoSeconds) {
 TEST_F(UIOverlays, AQuestThatMovedOnShowsItsPicture) {
   Enter(1);
   UIDrawAreaTitle();
-  u8 states[41] = {};
-  states[1] = 1;
-  QuestLogSetStates(states);
+  QuestBytes(1);
   Enter(8);
   const std::vector<std::string> drawn = Title("A1Q1");
   ASSERT_EQ(drawn.size(), 2u);
@@ -108,7 +113,7 @@ TEST_F(UIOverlays, AQuestThatMovedOnShowsItsPicture) {
   EXPECT_EQ(drawn[0], "0 " + std::to_string(w / 2 - 1 - 256) + " " + std::to_string(h / 2 - 140));
   EXPECT_EQ(drawn[1], "1 " + std::to_string(w / 2 - 1) + " " + std::to_string(h / 2 - 140));
   EXPECT_EQ(std::u16string(UIGetLevelName(8)), StringTableGetString(5048));
-  ClientClearQuestStates();
+  QuestBytes(-1);
   EXPECT_EQ(std::u16string(UIGetLevelName(8)), StringTableGetString(5047));
   EXPECT_EQ(std::u16string(UIGetLevelName(9999)), StringTableGetString(5389));
   EXPECT_EQ(std::u16string(UIGetLevelName(21)), u"The Sunken Halls");

@@ -3,10 +3,13 @@
 // event sounds, and the values from messages that have no sound.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "SoundRequests.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/UI/npcmenu.h"
+#include "VqClient/UI/uiactions.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqClient/UNIT/UnitSnd.h"
@@ -182,12 +185,20 @@ TEST_F(UnitSnd, ALevelsRemarkMarksEveryLevelOfItsRecord) {
     const char* what;
     std::vector<i32> visits;  // rooms in order
     std::vector<u32> heard;   // the remark's requests after each
+    u8 questOpen = 1;         // the remark's quest in progress
   } cases[] = {
       {"level 21 alone", {1}, {1}},
       {"level 21 after level 20", {0, 1}, {1, 0}},
       {"level 20, another record's level, level 20 again", {0, 2, 0}, {1, 0, 0}},
+      {"level 21 while its quest is not open", {1}, {0}, 0},
   };
+  // The quest records, and the server's availability bytes saying whether
+  // the remark's quest may be spoken of.
+  NpcMenuLoad();
   for (const Case& c : cases) {
+    u8 available[1 + CLIENT_QUEST_STATE_BYTES] = {0x5E};
+    std::memset(available + 1, c.questOpen, CLIENT_QUEST_STATE_BYTES);
+    ClientSetQuestState(available);
     soundrequests::Stop();
     soundrequests::Start(kRows);
     UnitSndReset();
@@ -200,6 +211,7 @@ TEST_F(UnitSnd, ALevelsRemarkMarksEveryLevelOfItsRecord) {
       SoundUpdateInstances(0);
     }
   }
+  NpcMenuFree();
   UnitSndFreeUnit(&m_player);
   m_player.hPath = nullptr;
 }

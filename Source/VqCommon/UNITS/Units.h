@@ -25,7 +25,7 @@ struct ObjectsRecord;
 struct MonStatsRecord;
 struct ClientRecord;
 struct ArenaScore;
-struct NpcIntroRecord;
+struct PlrIntroRecord;
 struct PetRoster;
 struct PendingHit;
 struct EventHook;
@@ -151,7 +151,7 @@ struct PlayerData {
   i32 nBusy;
   void* pInteractionRecord;
   u32 dwInteractionNeighbour;  // zeroed at creation
-  NpcIntroRecord* apNpcIntro[NUM_DIFFICULTIES];
+  PlrIntroRecord* apNpcIntro[NUM_DIFFICULTIES];
   u32 dwNpcIntroWord;
   i32 nTeleportX;
   i32 nTeleportY;

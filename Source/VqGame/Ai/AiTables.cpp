@@ -3,16 +3,20 @@
 #include <array>
 
 #include "VqCommon/Stats/UnitState.h"
+#include "VqGame/Ai/AiHireling.h"
 #include "VqGame/Ai/AiNpc.h"
 #include "VqGame/Ai/AiThinkBosses.h"
 #include "VqGame/Ai/AiThinkBurrow.h"
 #include "VqGame/Ai/AiThinkDance.h"
+#include "VqGame/Ai/AiThinkDoubles.h"
 #include "VqGame/Ai/AiThinkFighters.h"
 #include "VqGame/Ai/AiThinkGroups.h"
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkLeashed.h"
 #include "VqGame/Ai/AiThinkMelee.h"
+#include "VqGame/Ai/AiThinkPets.h"
 #include "VqGame/Ai/AiThinkPhases.h"
+#include "VqGame/Ai/AiThinkSentries.h"
 #include "VqGame/Ai/AiThinkRanged.h"
 #include "VqGame/Ai/AiThinkRetreat.h"
 #include "VqGame/Ai/AiThinkSkills.h"
@@ -65,7 +69,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkMeleeTwoSkills, nullptr, "AiThinkMeleeTwoSkills", nullptr},  // 39
     {1, nullptr, &AiThinkSuicideSkill, nullptr, "AiThinkSuicideSkill", nullptr},  // 40
     {0, nullptr, &AiThinkNpcWanderer, nullptr, "AiThinkNpcWanderer", nullptr},  // 41
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkIdleSkillBurst", "sentries"},  // 42
+    {0, nullptr, &AiThinkIdleSkillBurst, nullptr, "AiThinkIdleSkillBurst", nullptr},  // 42
     {1, &AiAssignSpawnTimer, &AiThinkSpawnerA, nullptr, "AiThinkSpawnerA", nullptr},  // 43
     {1, nullptr, &AiThinkAuraMelee, nullptr, "AiThinkAuraMelee", nullptr},  // 44
     {1, &AiAssignSpawnTimer, &AiThinkSpawnerB, nullptr, "AiThinkSpawnerB", nullptr},  // 45
@@ -83,14 +87,14 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {2, nullptr, &AiThinkTwoPhaseCaster, nullptr, "AiThinkTwoPhaseCaster", nullptr},  // 57
     {0, nullptr, &AiThinkTownGuardGreeter, nullptr, "AiThinkTownGuardGreeter", nullptr},  // 58
     {1, &AiAssignClearValue3, &AiThinkLeashedFighter, nullptr, "AiThinkLeashedFighter", nullptr},  // 59
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHireling", "hirelings"},  // 60
-    {0, nullptr, &AiThinkDefault, &AiHandOverReassign, "AiThinkPetFollow", "hirelings"},  // 61
+    {0, nullptr, &AiThinkUnownedHireling, nullptr, "AiThinkUnownedHireling", nullptr},  // 60
+    {0, nullptr, &AiThinkPetFollow, &AiHandOverReassign, "AiThinkPetFollow", nullptr},  // 61
     {1, nullptr, &AiThinkGuardStrike, nullptr, "AiThinkGuardStrike", nullptr},  // 62
     {1, nullptr, &AiThinkAlignedTurret, nullptr, "AiThinkAlignedTurret", nullptr},  // 63
     {1, nullptr, &AiThinkRangedKiter, nullptr, "AiThinkRangedKiter", nullptr},  // 64
     {1, nullptr, &AiThinkMinionMaster, &AiHandOverClearState12, "AiThinkMinionMaster", nullptr},  // 65
     {0, nullptr, &AiThinkEggLayer, nullptr, "AiThinkEggLayer", nullptr},  // 66
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkHireling", "hirelings"},  // 67
+    {0, nullptr, &AiThinkHireling, nullptr, "AiThinkHireling", nullptr},  // 67
     {1, nullptr, &AiThinkDirectionalSpawner, nullptr, "AiThinkDirectionalSpawner", nullptr},  // 68
     {1, nullptr, &AiThinkWakeThenMelee, nullptr, "AiThinkWakeThenMelee", nullptr},  // 69
     {1, nullptr, &AiThinkWaryMelee, nullptr, "AiThinkWaryMelee", nullptr},  // 70
@@ -109,7 +113,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {0, nullptr, &AiThinkSpawnerSkill, nullptr, "AiThinkSpawnerSkill", nullptr},  // 83
     {0, &AiAssignLifetime, &AiThinkTimedExpire, nullptr, "AiThinkTimedExpire", nullptr},  // 84
     {1, nullptr, &AiThinkHealerCaster, nullptr, "AiThinkHealerCaster", nullptr},  // 85
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkTimedShooter", "sentries"},  // 86
+    {2, nullptr, &AiThinkTimedShooter, nullptr, "AiThinkTimedShooter", nullptr},  // 86
     {1, nullptr, &AiThinkMeleeWhenClose, nullptr, "AiThinkMeleeWhenClose", nullptr},  // 87
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkStrikeThenDie", "quest thinks"},  // 88
     {1, nullptr, &AiThinkLevelledSkillMelee, nullptr, "AiThinkLevelledSkillMelee", nullptr},  // 89
@@ -124,18 +128,18 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkWoundedCharger, nullptr, "AiThinkWoundedCharger", nullptr},  // 98
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCornerFighter", "quest thinks"},  // 99
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkDefault", nullptr},  // 100
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkChargedSentry", "sentries"},  // 101
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkDecoyPatrol", "sentries"},  // 102
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkOwnerAreaCaster", "sentries"},  // 103
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillTargetSentry", "sentries"},  // 104
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkOwnerMimic", "doubles"},  // 105
+    {0, &AiAssignTrapTimer, &AiThinkChargedSentry, nullptr, "AiThinkChargedSentry", nullptr},  // 101
+    {0, &AiAssignDecoy, &AiThinkDecoyPatrol, nullptr, "AiThinkDecoyPatrol", nullptr},  // 102
+    {0, nullptr, &AiThinkOwnerAreaCaster, nullptr, "AiThinkOwnerAreaCaster", nullptr},  // 103
+    {0, &AiAssignTrapTimer, &AiThinkSkillTargetSentry, nullptr, "AiThinkSkillTargetSentry", nullptr},  // 104
+    {2, &AiAssignMimicLevel, &AiThinkOwnerMimic, nullptr, "AiThinkOwnerMimic", nullptr},  // 105
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillfulDouble", "doubles"},  // 106
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkChargedPet", "pets"},  // 107
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkRecallPet", "pets"},  // 108
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkTeleportingPet", "pets"},  // 109
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedPet", "pets"},  // 110
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseEaterPet", "pets"},  // 111
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleePet", "pets"},  // 112
+    {2, &AiAssignChargedPet, &AiThinkChargedPet, nullptr, "AiThinkChargedPet", nullptr},  // 107
+    {0, nullptr, &AiThinkRecallPet, nullptr, "AiThinkRecallPet", nullptr},  // 108
+    {0, nullptr, &AiThinkTeleportingPet, nullptr, "AiThinkTeleportingPet", nullptr},  // 109
+    {2, &AiAssignPetReset, &AiThinkRangedPet, nullptr, "AiThinkRangedPet", nullptr},  // 110
+    {2, &AiAssignPetReset, &AiThinkCorpseEaterPet, nullptr, "AiThinkCorpseEaterPet", nullptr},  // 111
+    {0, nullptr, &AiThinkMeleePet, nullptr, "AiThinkMeleePet", nullptr},  // 112
     {1, &AiAssignNoLeader, &AiThinkOwnerBound, nullptr, "AiThinkOwnerBound", nullptr},  // 113
     {1, nullptr, &AiThinkApproachCaster, nullptr, "AiThinkApproachCaster", nullptr},  // 114
     {1, &AiAssignNoLeader, &AiThinkTribeCaster, nullptr, "AiThinkTribeCaster", nullptr},  // 115
@@ -162,9 +166,9 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCompanion", "quest thinks"},  // 136
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillGuard", "quest thinks"},  // 137
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkExitSeeker", "quest thinks"},  // 138
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkShortLivedMinion", "sentries"},  // 139
+    {1, nullptr, &AiThinkShortLivedMinion, nullptr, "AiThinkShortLivedMinion", nullptr},  // 139
     {0, nullptr, &AiThinkFinalBossClone, &AiHandOverKeepHome, "AiThinkFinalBossClone", nullptr},  // 140
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPacedMelee", "sentries"},  // 141
+    {1, nullptr, &AiThinkPacedMelee, nullptr, "AiThinkPacedMelee", nullptr},  // 141
     {1, nullptr, &AiThinkMeleeStateSkillCooldown, nullptr, "AiThinkMeleeStateSkillCooldown", nullptr},  // 142
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillfulDouble", "doubles"},  // 143
     {1, nullptr, &AiThinkBuffSkillThenMelee, nullptr, "AiThinkBuffSkillThenMelee", nullptr},  // 144
@@ -178,10 +182,10 @@ const MonsterAiTableEntry MonsterAiOverrideTable[AI_STATES] = {
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkDefault", nullptr},  // 1
     {1, nullptr, &AiThinkHoldBack, nullptr, "AiThinkHoldBack", nullptr},  // 2
     {1, &AiAssignFormationOffset, &AiThinkFormation, nullptr, "AiThinkFormation", nullptr},  // 3
-    {0, nullptr, &AiThinkDefault, &AiHandOverReassign, "AiThinkPetFollow", "hirelings"},  // 4
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHireling", "hirelings"},  // 5
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHirelingMelee", "hirelings"},  // 6
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkHireling", "hirelings"},  // 7
+    {0, nullptr, &AiThinkPetFollow, &AiHandOverReassign, "AiThinkPetFollow", nullptr},  // 4
+    {0, nullptr, &AiThinkUnownedHireling, nullptr, "AiThinkUnownedHireling", nullptr},  // 5
+    {0, nullptr, &AiThinkUnownedHirelingMelee, nullptr, "AiThinkUnownedHirelingMelee", nullptr},  // 6
+    {0, nullptr, &AiThinkHireling, nullptr, "AiThinkHireling", nullptr},  // 7
     {1, nullptr, &AiThinkGuardStrike, nullptr, "AiThinkGuardStrike", nullptr},  // 8
     {1, nullptr, &AiThinkLeaveGroup, nullptr, "AiThinkLeaveGroup", nullptr},  // 9
     {1, nullptr, &AiThinkSkillInduced, nullptr, "AiThinkSkillInduced", nullptr},  // 10
@@ -265,6 +269,14 @@ const Named kNamed[] = {
     AI_NAMED(AiAssignLifetime), AI_NAMED(AiThinkTimedExpire), AI_NAMED(AiThinkSpawnerLimited),
     AI_NAMED(AiThinkSupportCasterA), AI_NAMED(AiThinkSupportCasterB), AI_NAMED(AiThinkSpawnerSkill),
     AI_NAMED(AiAssignSpawnClass), AI_NAMED(AiThinkRegionSpawner), AI_NAMED(AiThinkHealerCaster),
+    AI_NAMED(AiThinkHireling), AI_NAMED(AiThinkPetFollow), AI_NAMED(AiThinkUnownedHireling),
+    AI_NAMED(AiThinkUnownedHirelingMelee), AI_NAMED(AiAssignChargedPet), AI_NAMED(AiThinkChargedPet),
+    AI_NAMED(AiThinkRecallPet), AI_NAMED(AiThinkTeleportingPet), AI_NAMED(AiAssignPetReset),
+    AI_NAMED(AiThinkRangedPet), AI_NAMED(AiThinkCorpseEaterPet), AI_NAMED(AiThinkMeleePet),
+    AI_NAMED(AiThinkIdleSkillBurst), AI_NAMED(AiThinkTimedShooter), AI_NAMED(AiAssignTrapTimer),
+    AI_NAMED(AiThinkChargedSentry), AI_NAMED(AiAssignDecoy), AI_NAMED(AiThinkDecoyPatrol),
+    AI_NAMED(AiThinkOwnerAreaCaster), AI_NAMED(AiThinkSkillTargetSentry), AI_NAMED(AiThinkShortLivedMinion),
+    AI_NAMED(AiThinkPacedMelee), AI_NAMED(AiAssignMimicLevel), AI_NAMED(AiThinkOwnerMimic),
 };
 #undef AI_NAMED
 

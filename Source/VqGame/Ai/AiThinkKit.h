@@ -53,6 +53,25 @@ struct Think {
   }
 };
 
+// The think's view of a monster that serves an owner: the same aip values,
+// rolls and AI values, with the class's skills by number (1..8).
+struct View {
+  KGAMEDATA* game;
+  Unit* m;
+  MonsterAiThinkContext* ctx;
+
+  i32 Aip(i32 i) const { return AiThinkParam(game, ctx, i); }
+  bool Roll(i32 p) const { return AiThinkRoll(m) < p; }
+  i32& Value(i32 slot) const { return ctx->pControl->anValues[slot - 1]; }
+  i32 Now() const { return static_cast<i32>(game->nFrame); }
+  i32 Skill(i32 n) const {
+    const u16 s = ctx->pMonStats ? ctx->pMonStats->wSkill[n - 1] : 0xFFFF;
+    return s == 0xFFFF ? -1 : s;
+  }
+  u32 SkillMode(i32 n) const { return ctx->pMonStats ? ctx->pMonStats->nSkillMode[n - 1] : 0; }
+  void Idle(i32 n) const { AiTaticsIdle(game, m, n); }
+};
+
 // Runs the think with the context's target; without one the monster idles as
 // the default think does (no melee row searches without a target).
 template <typename F>

@@ -17,6 +17,7 @@
 #include "VqGame/GAME/Event.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/UNIT/SUnitTarget.h"
+#include "VqGame/QUESTS/A2Scripts.h"
 
 using namespace aithink;
 
@@ -340,6 +341,7 @@ void AiThinkKeepDistance(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* 
 }
 
 void AiThinkElementalCaster(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  A2Q5OnBossAiTick(game);  // the sanctuary boss opens its quest when it first acts
   WithTarget(game, monster, ctx, [](const Think& t) {
     if (t.Value(1) == 0) t.Value(1) = 1;
     if (t.Distance() < 5 && t.Roll(t.Aip(6))) AiTaticsWalkAway(t.game, t.m, t.target, 6, 0);

@@ -17,6 +17,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/QUESTS/A2Scripts.h"
 
 using namespace aithink;
 
@@ -295,6 +296,7 @@ Unit* AiFindEdibleCorpse(KGAMEDATA* game, Unit* eater, i32 radius) {
 }
 
 void AiThinkHealerRaiser(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  A2Q1OnBossAiTick(game, monster);  // the lair boss tells its quest where it stands
   WithTarget(game, monster, ctx, [](const Think& t) {
     if (t.InReach() && t.Roll(t.Aip(1))) {
       t.Strike(kModeA1);

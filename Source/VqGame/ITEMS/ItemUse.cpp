@@ -335,13 +335,20 @@ void ItemModeTransmogrify(KGAMEDATA* game, Unit* player, Unit* item) {
   if (!row) ERROR_HALT(__LINE__);
   if (!row->nTransmogrify || item->dwMode != ITEM_MODE_STORED || !Carried(player, item)) return;
   const i32 newRow = DataTablesGetItemsIndexFromCode(row->dwTMogType);
-  if (newRow < 0 || !DataTablesGetItemsRecord(newRow)) ERROR_HALT(__LINE__);
+  // A table naming no item leaves the old one as it is.
+  if (newRow < 0 || !DataTablesGetItemsRecord(newRow)) {
+    LogPrintf("Item %u transmogrifies into an unknown item: left as it is", item->dwUnitId);
+    return;
+  }
   ItemCreateParams params;
   ItemModeFillCreateParams(&params, game, player, newRow, item);
   const i32 low = row->nTMogMin, high = row->nTMogMax;
   ItemModeConsumeItem(game, player, item);
   Unit* made = ItemsCreateItem(game, &params, 0);
-  if (!made) ERROR_HALT(__LINE__);
+  if (!made) {
+    LogPrintf("Transmogrified item of row %d could not be made", newRow);
+    return;
+  }
   i32 quantity = 0;
   if (low && high) quantity = low + static_cast<i32>(SeedRoll(&player->tSeed, high - low));
   StatsSetUnitStat(made, kStatQuantity, quantity, 0);

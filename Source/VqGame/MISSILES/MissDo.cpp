@@ -32,6 +32,7 @@
 #include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/SKILLS/SkillNec.h"
+#include "VqGame/SKILLS/SkilPal.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -112,14 +113,15 @@ i32 SkillRandomSpawn(KGAMEDATA* game, Unit* m, u16 mask) {
   return Step(game, m);
 }
 
-void RestoreOne(Unit* unit, i32 level, i32 noRoll) {
-  // The corpse heal of the paladin's restore pulse is another class's.
-  (void)unit;
-  (void)level;
-  (void)noRoll;
+// The pulse's owner eats the corpse; the argument is the missile's id.
+void RestoreOne(Unit* unit, i32 level, i32 missileId, i32 noRoll) {
+  KGAMEDATA* game = unit ? unit->pGame : nullptr;
+  Unit* m = game ? SUnitFindUnit(game, UNIT_MISSILE, static_cast<u32>(missileId)) : nullptr;
+  if (Unit* owner = m ? SUnitGetOwner(game, m) : nullptr)
+    SkillsConsumeCorpseHeal(game, owner, unit, kRestoreSkill, level, noRoll);
 }
-void RestoreRolled(Unit* unit, i32 level, i32) { RestoreOne(unit, level, 0); }
-void RestoreSure(Unit* unit, i32 level, i32) { RestoreOne(unit, level, 1); }
+void RestoreRolled(Unit* unit, i32 level, i32 missileId) { RestoreOne(unit, level, missileId, 0); }
+void RestoreSure(Unit* unit, i32 level, i32 missileId) { RestoreOne(unit, level, missileId, 1); }
 
 }  // namespace
 
@@ -359,10 +361,11 @@ i32 MissSrvDoTreasure(KGAMEDATA* game, Unit* m) {
 
 i32 MissSrvDoRestorePulse(KGAMEDATA* game, Unit* m) {
   const i32 f = MissileGetCurrentFrame(m);
-  if (f >= 2 && f < 25)
-    SkillsForEachUnitInSkillRange(game, kRestoreFilter, UnitGetX(m), UnitGetY(m), m, kRestoreSkill, 1, RestoreRolled);
-  else if (f == 1)
-    SkillsForEachUnitInSkillRange(game, kRestoreFilter, UnitGetX(m), UnitGetY(m), m, kRestoreSkill, 1, RestoreSure);
+  SkillsRangeRequest r{kRestoreFilter, m, kRestoreSkill, UnitGetX(m), UnitGetY(m), 0, 1, static_cast<i32>(m->dwUnitId),
+                       nullptr};
+  if (f >= 2 && f < 25) r.pfnCallback = RestoreRolled;
+  else if (f == 1) r.pfnCallback = RestoreSure;
+  if (r.pfnCallback) SkillsRunRangeRequest(game, &r);
   return Step(game, m);
 }
 

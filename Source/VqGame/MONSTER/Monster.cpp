@@ -62,7 +62,6 @@ BOOL MonsterHasComponents(Unit* monster) {
 }
 
 void* AiGeneralGetStateBlock(KGAMEDATA*, Unit*, i32, i32) { return nullptr; }
-void MonsterAISendMercStats(KGAMEDATA*, Unit*, i32) {}
 
 void MonsterDamageUnit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record) {
   MonsterRollCritical(attacker, record, defender);

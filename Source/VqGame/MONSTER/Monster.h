@@ -185,7 +185,6 @@ void MonsterAIAssign(KGAMEDATA* game, Unit* monster, void* control, i32 aiState)
 // is held (state 54), where an assignment is refused.
 void MonsterAIAssignOwn(KGAMEDATA* game, Unit* monster, i32 aiState);
 void MonsterAIThink(KGAMEDATA* game, Unit* monster, u32 arg1 = 0, u32 arg2 = 0);
-void MonsterAISendMercStats(KGAMEDATA* game, Unit* player, i32 one);
 
 // ---- modes and the damage code's hooks ----
 // A monster mode request: the mode (below 16), the unit, its target (a unit,

@@ -1,3 +1,4 @@
+#include "VqGame/SKILLS/SkillMonst.h"
 #include "VqGame/MONSTER/MonsterDeath.h"
 
 #include <algorithm>
@@ -162,6 +163,7 @@ i32 MonsterDeathBlastDamage(i64 base, u32 roll) {
 i32 MonsterDeathStart(KGAMEDATA* game, MonsterModeRequest* r) {
   Unit* unit = r->pUnit;
   SUnitSetMode(game, unit, 0);
+  SkillsBreakGrab(game, unit);
   MonsterDeathCleanUp(game, unit, r->nDirection);
   MonsterDeathDrop(game, unit, r);
   MonsterRegionCountKill(MonsterRegionsOf(game), unit);

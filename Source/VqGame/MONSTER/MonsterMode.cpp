@@ -28,6 +28,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterDeath.h"
 #include "VqGame/PLAYER/PlrModesUpkeep.h"
+#include "VqGame/SKILLS/SkillSor.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/SKILLS/SkillsMonster.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -232,8 +233,8 @@ i32 WalkStart(KGAMEDATA* game, MonsterModeRequest* r) {
 }
 
 i32 WalkFrame(KGAMEDATA* game, Unit* unit) {
-  if (UnitHasState(unit, kStateWalkEffectA)) SkillsWalkEffectState13(game, unit);
-  if (UnitHasState(unit, kStateWalkEffectB)) SkillsWalkEffectState22(game, unit);
+  if (UnitHasState(unit, kStateWalkEffectA)) SkillsDropTrailMissile(game, unit);
+  if (UnitHasState(unit, kStateWalkEffectB)) SkillsDropMoveTrailMissile(game, unit);
   if (SUnitAdvancePath(game, unit) == 2) {
     BackToNeutral(game, unit);
     return 2;

@@ -24,6 +24,7 @@
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/OBJECTS/objrgn.h"
 #include "VqGame/QUESTS/A1Scripts.h"
+#include "VqGame/QUESTS/A2Scripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -184,7 +185,7 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     ObjOperateA1Q3Object,              // 21
     ObjOperateWell,                    // 22
     ObjOperateWaypoint,                // 23
-    nullptr,                           // 24 ObjOperateAmuletQuestObject
+    ObjOperateAmuletQuestObject,       // 24
     nullptr,                           // 25 ObjOperateStaffReceptacle
     ObjOperateScrollDrop,              // 26
     ObjOperateTeleportToTwin,          // 27
@@ -199,9 +200,9 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     nullptr,                           // 36
     nullptr,                           // 37
     nullptr,                           // 38
-    nullptr,                           // 39
-    nullptr,                           // 40
-    nullptr,                           // 41
+    ObjOperateQuestBoxChest,           // 39
+    ObjOperateQuestScrollChest,        // 40
+    ObjOperateQuestStaffChest,         // 41
     nullptr,                           // 42
     ObjOperateLevelWarp,               // 43
     nullptr,                           // 44

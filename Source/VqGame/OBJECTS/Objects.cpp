@@ -21,6 +21,7 @@
 #include "VqGame/MONSTER/MonsterSpawn.h"
 #include "VqGame/OBJECTS/objrgn.h"
 #include "VqGame/QUESTS/A1Scripts.h"
+#include "VqGame/QUESTS/A2Scripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -330,9 +331,9 @@ constexpr ObjInitFn ObjectInitTable[OBJECT_INIT_ROWS] = {
     ObjInitGoldSpill,       // 28
     nullptr,                // 29 ObjInitQuestLevelObject
     nullptr,                // 30 ObjInitHiddenWay
-    nullptr,                // 31 ObjInitQuestChestA
-    nullptr,                // 32 ObjInitQuestChestB
-    nullptr,                // 33 ObjInitQuestChestC
+    ObjInitQuestChestA,     // 31
+    ObjInitQuestChestB,     // 32
+    ObjInitQuestChestC,     // 33
     ObjInitMode1Coin,       // 34
     nullptr,                // 35
     nullptr,                // 36

@@ -10,6 +10,7 @@
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/Ai/AiHireling.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
@@ -156,7 +157,7 @@ void ExpGiveHireling(i32 exp, Unit* hireling, KGAMEDATA* game, Unit* owner, i32 
   i32 level = hirelingLevel;
   while (level + 1 <= max - 1 && ExpCalcCubic(level + 1, row->nExpPerLvl) <= now) ++level;
   if (level <= hirelingLevel) return;
-  HirelingSetLevel(hireling, level);
+  MonsterAISetMercLevel(game, owner, hireling, level);
   MonsterAISendMercStats(game, owner, 1);
   SUnitSetEventId(hireling, kEventLevelGained, 0);
   SUnitEventTrigger(game, kHookLevelGained, hireling, nullptr, nullptr);

@@ -52,6 +52,7 @@
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitTarget.h"
+#include "VqGame/PLAYER/PlrIntroFlags.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ void PlayerInit(KGAMEDATA* game, Unit* unit, u32 id) {
   if (DataTablesGetCharStatsTable()) SkillsGiveClassSkills(unit);
   PlayerDataAlloc(unit, __FILE__, __LINE__);
   PlayerData* d = UnitGetPlayerData(unit);
-  for (NpcIntroRecord*& r : d->apNpcIntro) r = NpcIntroAlloc();
+  for (PlrIntroRecord*& r : d->apNpcIntro) r = PlrIntroCreate(game);
   d->dwNpcIntroWord = 0;
   d->pClient = nullptr;
   EventFreeUnitEvents(game, unit);
@@ -279,8 +280,8 @@ void PlayerFree(KGAMEDATA* game, Unit* unit) {
   if (unit->uTypeData) {
     ArenaFreeScore(game, unit);
     PlayerData* d = UnitGetPlayerData(unit);
-    for (NpcIntroRecord*& r : d->apNpcIntro) {
-      NpcIntroFree(r);
+    for (PlrIntroRecord*& r : d->apNpcIntro) {
+      PlrIntroFree(game, r);
       r = nullptr;
     }
     d->dwNpcIntroWord = 0;

@@ -16,6 +16,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiHireling.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
@@ -91,9 +92,12 @@ i32 PlayerAct(Unit* player) {
 void SetUpMercenary(KGAMEDATA* game, Unit* player, Unit* merc, u32 hirelingId, u32 nameId, u32 seed, i32 level) {
   PlayerPetsRemoveMercenary(game, player);
   PlayerPetsAddHireling(game, player, merc, PET_KIND_MERCENARY, seed, nameId, hirelingId);
+  if (level > 0) {
+    MonsterAIHireMercenary(game, player, merc, static_cast<i32>(hirelingId), level, 1);
+    return;
+  }
   merc->dwFlags |= kFlagPet;
   AiGeneralSetOwner(game, merc, player->dwUnitId, UNIT_PLAYER, 0, 0);
-  if (level > 0) StatsSetUnitStat(merc, kStatLevel, level, 0);
   MonsterAISendMercStats(game, player, 1);
 }
 

@@ -29,6 +29,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/ItemEffects.h"
+#include "VqGame/SKILLS/SkillSor.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitMove.h"
@@ -48,7 +49,7 @@ namespace {
 constexpr i32 kStateFrozenAlive = 54;
 constexpr i32 kStateHeld = 42;
 constexpr i32 kStateStunned = 15;
-constexpr i32 kStateMoveSkill = 13;
+constexpr i32 kStateTrail = 13;  // its skill drops a missile on each square walked
 constexpr i32 kDoFuncNoInterrupt1 = 67;
 constexpr i32 kDoFuncNoInterrupt2 = 76;
 constexpr i32 kSkillFlagDurability = 18;
@@ -325,7 +326,8 @@ i32 PlrModesDrainRunStamina(Unit* unit) {
 
 i32 PlrModesDoMove(KGAMEDATA* game, Unit* unit, u32, u32) {
   SUnitValidatePathTarget(game, unit);
-  if (UnitHasState(unit, kStateMoveSkill)) PlrModesRunMoveSkill(game, unit);
+  if (UnitHasState(unit, kStateTrail)) SkillsDropTrailMissile(game, unit);
+  PlrModesRunMoveSkill(game, unit);
   if (unit->dwMode == PLRMODE_RUN && !PlrModesDrainRunStamina(unit)) PlrModesStartMove(game, unit, PLRMODE_WALK);
   const i32 r = SUnitAdvancePath(game, unit);
   RecordHistory(unit);

@@ -33,6 +33,7 @@
 #include "VqGame/PLAYER/PlrTrade.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitTarget.h"
+#include "VqGame/PLAYER/PlrIntroFlags.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "Platform/PlatError.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatPath.h"
+#include "VqGame/Ai/AiHireling.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/ItemEquip.h"
@@ -46,6 +47,7 @@
 #include "VqGame/UNIT/SUnitTarget.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 #include "VqGame/PLAYER/PlrTrade.h"
+#include "VqGame/PLAYER/PlrIntroFlags.h"
 
 namespace {
 
@@ -378,8 +380,8 @@ Unit* MakePlayer(KGAMEDATA* game, ClientRecord* client, u8 nClass, u32 mode) {
   data->dwInteractionNeighbour = 0;
   data->dwInteractPending = 0;
   data->dwInteractKind = 0;
-  for (NpcIntroRecord*& r : data->apNpcIntro)
-    if (!r) r = NpcIntroAlloc();
+  for (PlrIntroRecord*& r : data->apNpcIntro)
+    if (!r) r = PlrIntroCreate(game);
   if (!p->pInventory) INVENTORYAlloc(game->pMemPool, p);
   return p;
 }
@@ -458,7 +460,9 @@ u32 ReadMercenary(KGAMEDATA* game, Unit* player, const SaveHeader& h, const u8* 
     if (level + 1 > maxLevel || ExpCalcCubic(level + 1, row->nExpPerLvl) > experience) break;
     ++level;
   }
-  HirelingSetLevel(merc, level);
+  MonsterAISetMercLevel(game, player, merc, level);
+  // The saved experience stands, even below its level's least.
+  StatsSetUnitStat(merc, 13, static_cast<i32>(experience), 0);
   if (dead) HirelingSetDead(merc);
   u32 n = 0;
   if (room - at >= 2 && PlrSaveReadItems(game, merc, in + at, version, room - at, 0, &n)) return 22;

@@ -35,6 +35,7 @@
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrTrade.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/PLAYER/PlrIntroFlags.h"
 
 namespace {
 
@@ -372,8 +373,7 @@ u32 PlrSaveWriteIntros(const PlayerData* data, u8* out, u32 room) {
   std::memcpy(out, kIntroMarker, 2);
   KStore16(out + 2, SAVE_INTRO_SECTION);
   for (i32 d = 0; d < NUM_DIFFICULTIES; ++d) {
-    NpcIntroGetIntroduced(data->apNpcIntro[d], out + 4 + 8 * d);
-    NpcIntroGetGreeted(data->apNpcIntro[d], out + 28 + 8 * d);
+    PlrIntroGetSets(data->apNpcIntro[d], out + 4 + 8 * d, out + 28 + 8 * d);
   }
   return 0;
 }
@@ -382,8 +382,7 @@ u32 PlrSaveReadIntros(PlayerData* data, const u8* in, u32 room) {
   if (!HasRecords(data) || room < SAVE_INTRO_SECTION) return 17;
   if (std::memcmp(in, kIntroMarker, 2) != 0) return 17;
   for (i32 d = 0; d < NUM_DIFFICULTIES; ++d) {
-    NpcIntroSetIntroduced(data->apNpcIntro[d], in + 4 + 8 * d);
-    NpcIntroSetGreeted(data->apNpcIntro[d], in + 28 + 8 * d);
+    PlrIntroSetSets(data->apNpcIntro[d], in + 4 + 8 * d, in + 28 + 8 * d);
   }
   return 0;
 }
@@ -722,7 +721,7 @@ u32 PlrSaveWriteCharacter(KGAMEDATA* game, Unit* player, u8* buffer, u32 capacit
 
   if (capacity - at < SAVE_QUEST_SECTION + SAVE_WAYPOINT_SECTION + SAVE_INTRO_SECTION) return 1;
   for (i32 d = 0; d < NUM_DIFFICULTIES; ++d)
-    if (!data->apNpcIntro[d]) data->apNpcIntro[d] = NpcIntroAlloc();
+    if (!data->apNpcIntro[d]) data->apNpcIntro[d] = PlrIntroCreate(game);
   mark(0, at);
   if (u32 c = PlrSaveWriteQuests(data, buffer + at, capacity - at)) return c;
   at += SAVE_QUEST_SECTION;

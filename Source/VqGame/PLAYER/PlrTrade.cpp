@@ -3,7 +3,6 @@
 #include <cstring>
 #include <tuple>
 
-#include "Corbel/Src/BitBuffer.h"
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/MemPool.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -36,67 +35,6 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitTarget.h"
-
-NpcIntroRecord* NpcIntroAlloc() {
-  return static_cast<NpcIntroRecord*>(MEM_POOL_ALLOC_ZERO(nullptr, sizeof(NpcIntroRecord)));
-}
-void NpcIntroFree(NpcIntroRecord* record) {
-  if (record) MEM_POOL_FREE(nullptr, record);
-}
-
-namespace {
-NpcIntroRecord* Need(NpcIntroRecord* r) {
-  if (!r) ERROR_HALT(__LINE__);
-  return r;
-}
-const NpcIntroRecord* Need(const NpcIntroRecord* r) {
-  if (!r) ERROR_HALT(__LINE__);
-  return r;
-}
-}  // namespace
-
-void NpcIntroGetIntroduced(const NpcIntroRecord* r, u8* out) { std::memcpy(out, Need(r)->abIntroduced, 8); }
-void NpcIntroGetGreeted(const NpcIntroRecord* r, u8* out) { std::memcpy(out, Need(r)->abGreeted, 8); }
-void NpcIntroSetIntroduced(NpcIntroRecord* r, const u8* in) { std::memcpy(Need(r)->abIntroduced, in, 8); }
-void NpcIntroSetGreeted(NpcIntroRecord* r, const u8* in) { std::memcpy(Need(r)->abGreeted, in, 8); }
-
-namespace {
-// {monster class, bit}; the first row stands for every class not listed.
-constexpr i32 kIntroTable[35][2] = {
-    {-1, 0},   {147, 1},  {148, 2},  {150, 3},  {155, 4},  {154, 5},  {265, 6},  {175, 7},  {176, 8},
-    {177, 9},  {178, 10}, {202, 11}, {200, 12}, {210, 13}, {201, 14}, {198, 15}, {199, 16}, {244, 17},
-    {245, 18}, {246, 19}, {251, 20}, {252, 21}, {253, 22}, {254, 23}, {255, 24}, {256, 25}, {257, 26},
-    {264, 27}, {297, 28}, {511, 29}, {512, 30}, {513, 31}, {514, 32}, {515, 33}, {520, 34},
-};
-}  // namespace
-
-i32 PlrIntroGetBit(i32 monsterClass) {
-  for (const auto& row : kIntroTable)
-    if (row[0] == monsterClass) return row[1];
-  return 0;
-}
-
-BOOL PlrIntroRecordTest(const NpcIntroRecord* record, i32 monsterClass) {
-  return BitArrayTest(Need(record)->abIntroduced, static_cast<u32>(PlrIntroGetBit(monsterClass))) ? 1 : 0;
-}
-
-void PlrIntroRecordSet(NpcIntroRecord* record, i32 monsterClass) {
-  BitArraySet(Need(record)->abIntroduced, static_cast<u32>(PlrIntroGetBit(monsterClass)));
-}
-
-void PlrIntroSetNews(NpcIntroRecord* record, i32 monsterClass) {
-  BitArraySet(Need(record)->abGreeted, static_cast<u32>(PlrIntroGetBit(monsterClass)));
-}
-
-BOOL PlrIntroHasNews(const NpcIntroRecord* record, i32 monsterClass) {
-  return BitArrayTest(Need(record)->abGreeted, static_cast<u32>(PlrIntroGetBit(monsterClass))) ? 1 : 0;
-}
-
-void PlrIntroClearNews(KGAMEDATA* game, Unit* player, i32 monsterClass) {
-  PlayerData* data = game && player && player->eType == UNIT_PLAYER ? UnitGetPlayerData(player) : nullptr;
-  NpcIntroRecord* record = data ? data->apNpcIntro[game->bDifficulty % NUM_DIFFICULTIES] : nullptr;
-  if (record) BitArrayClear(record->abGreeted, static_cast<u32>(PlrIntroGetBit(monsterClass)));
-}
 
 void PlrTradeSendNotice(Unit* player, u8 kind, const char* name) {
   ClientRecord* client = SUnitGetClient(player);

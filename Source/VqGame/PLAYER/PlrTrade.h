@@ -1,5 +1,4 @@
-// A player's dealings with other players, and the per-player NPC
-// introduction records.
+// A player's dealings with other players.
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -7,30 +6,6 @@
 struct KGAMEDATA;
 struct Unit;
 struct Inventory;
-
-// Two 64-bit flag sets: the NPCs that introduced themselves and those that
-// greeted. From the global pool.
-struct NpcIntroRecord {
-  u8 abIntroduced[8];
-  u8 abGreeted[8];
-};
-NpcIntroRecord* NpcIntroAlloc();
-void NpcIntroFree(NpcIntroRecord* record);  // null is ignored
-// Copies of a flag set, 8 bytes.
-void NpcIntroGetIntroduced(const NpcIntroRecord* record, u8* out);
-void NpcIntroGetGreeted(const NpcIntroRecord* record, u8* out);
-void NpcIntroSetIntroduced(NpcIntroRecord* record, const u8* in);
-void NpcIntroSetGreeted(NpcIntroRecord* record, const u8* in);
-// The bit of an NPC class in the introduction set (0 for classes not listed).
-i32 PlrIntroGetBit(i32 monsterClass);
-BOOL PlrIntroRecordTest(const NpcIntroRecord* record, i32 monsterClass);
-void PlrIntroRecordSet(NpcIntroRecord* record, i32 monsterClass);
-// The news set: NPCs with something to tell, raised by the quests and
-// cleared when the client says the player heard it (in the record of the
-// game's difficulty).
-void PlrIntroSetNews(NpcIntroRecord* record, i32 monsterClass);
-BOOL PlrIntroHasNews(const NpcIntroRecord* record, i32 monsterClass);
-void PlrIntroClearNews(KGAMEDATA* game, Unit* player, i32 monsterClass);
 
 // ---- trade ----
 // Two players in town trade items and gold through a shared screen. Each

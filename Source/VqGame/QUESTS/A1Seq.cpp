@@ -4,28 +4,18 @@
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/QUESTS/ScriptCommon.h"
 
+#include <iterator>
+
 #include "VqCommon/UNITS/Units.h"
 
 namespace {
 
-struct Greeter {
-  i32 npcClass;
-  u16 greeting;
-  u16 classGreeting;
-  i32 characterClass;  // the class that hears the second
-};
-constexpr Greeter kGreeters[] = {{147, 45, 46, 2}, {148, 11, 12, 1}, {150, 24, 25, 0}, {154, 36, 37, 4}};
+constexpr QuestGreeter kGreeters[] = {{147, 45, 46, 2}, {148, 11, 12, 1}, {150, 24, 25, 0}, {154, 36, 37, 4}};
 
 const NpcTextSet A1SeqNpcTexts[2] = {
     {{{147, 45, 0}, {148, 11, 0}, {150, 24, 0}, {154, 36, 0}}, 4},
     {{{147, 46, 0}, {148, 12, 0}, {150, 25, 0}, {154, 37, 0}}, 4},
 };
-
-const Greeter* GreeterOf(i32 npcClass) {
-  for (const Greeter& g : kGreeters)
-    if (g.npcClass == npcClass) return &g;
-  return nullptr;
-}
 
 BOOL A1SeqGetStatus(QuestControl*, Unit*, BitBuffer*, BitBuffer*, u8* status) {
   *status = 0;
@@ -40,16 +30,11 @@ BOOL A1SeqNpcHasNews(QuestControl* quest, i32 npcClass, Unit* player, BitBuffer*
 }
 
 void A1SeqOnNpcActivate(QuestControl* quest, QuestEvent* event) {
-  const Greeter* g = GreeterOf(QuestScriptNpcClass(event->pUnit));
-  if (!g || !event->pPlayer || QuestScriptGreeted(quest->pGame, event->pPlayer, g->npcClass)) return;
-  QuestsAddNpcTexts(quest, static_cast<TextList*>(event->pTextList), g->npcClass,
-                    event->pPlayer->dwClassId == g->characterClass ? 1 : 0);
+  QuestScriptIntroduce(quest, event, kGreeters, static_cast<i32>(std::size(kGreeters)));
 }
 
 void A1SeqOnNpcMessage(QuestControl* quest, QuestEvent* event) {
-  const Greeter* g = GreeterOf(event->nExtra1);
-  if (!g || (event->nExtra2 != g->greeting && event->nExtra2 != g->classGreeting)) return;
-  QuestScriptSetGreeted(quest->pGame, event->pPlayer, g->npcClass);
+  QuestScriptIntroduced(quest, event, kGreeters, static_cast<i32>(std::size(kGreeters)));
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ void QuestsTimerHook(KGAMEDATA*, Unit*) { Heard("QuestsTimerHook"); }
 
 void A2Q4OnGuideMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnGuideMarker"); }
 void A2Q4OnSecondMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnSecondMarker"); }
-void A2Q3OnQuestObjectInit(QuestControl*, ObjInitParams*) { Heard("A2Q3OnQuestObjectInit"); }
 void A3Q1InitTomeContainer(QuestControl*, ObjInitParams*) { Heard("A3Q1InitTomeContainer"); }
 
 void A2Q4OnMarkerObject(QuestControl*, Unit*) { Heard("A2Q4OnMarkerObject"); }
@@ -68,12 +67,9 @@ i32 A2Q6TownPortalSpot(KGAMEDATA*, i32*, i32*, GameRoom**) {
 void A2Q6OnScrollRead(KGAMEDATA*, Unit*) { Heard("A2Q6OnScrollRead"); }
 void A3Q6OnActTravel(KGAMEDATA*, Unit*) { Heard("A3Q6OnActTravel"); }
 
-void A2Q1OnSpecialMonster(KGAMEDATA*, QuestControl*, Unit*) { Heard("A2Q1OnSpecialMonster"); }
-void A2Q5OnSpecialMonster(KGAMEDATA*, QuestControl*, Unit*) { Heard("A2Q5OnSpecialMonster"); }
 
 u16 A5Q2GetRemaining(QuestControl*) { return 0; }
 
-void QuestsOnCubeMadeQuestItem9(KGAMEDATA*, Unit*) { Heard("QuestsOnCubeMadeQuestItem9"); }
 void QuestsOnCubeMadeQuestItem16(KGAMEDATA*, Unit*) { Heard("QuestsOnCubeMadeQuestItem16"); }
 
 // Begun until the trio's quest says otherwise.
@@ -81,3 +77,9 @@ BOOL QuestsGuardTrioFightBegun(KGAMEDATA*, Unit*) {
   Heard("QuestsGuardTrioFightBegun");
   return 1;
 }
+
+// What the staff quest asks of the act's later quests.
+BOOL A2Q6StaffJoinedMark(KGAMEDATA*) { return 0; }
+BOOL A2Q6Completed(KGAMEDATA*) { return 0; }
+void A2Q6SetItemsGone(KGAMEDATA*, BOOL, i32) { Heard("A2Q6SetItemsGone"); }
+void A2Q4OnStaffJoined(KGAMEDATA*, Unit*) { Heard("A2Q4OnStaffJoined"); }

@@ -81,3 +81,13 @@ void QuestsOnCubeMadeQuestItem9(KGAMEDATA* game, Unit* player);
 void QuestsOnCubeMadeQuestItem16(KGAMEDATA* game, Unit* player);
 // The fight with the guard trio has begun (its quest answers it).
 BOOL QuestsGuardTrioFightBegun(KGAMEDATA* game, Unit* monster);
+
+// The act-2 staff quest's questions to the act's later quests: whether the
+// amulet quest handed out its amulet; the last quest's joined-staff and
+// completion marks, and its items-gone mark with the rescue kind; the hidden
+// way's hook once the staff is joined.
+BOOL A2Q3AmuletGiven(KGAMEDATA* game);
+BOOL A2Q6StaffJoinedMark(KGAMEDATA* game);
+BOOL A2Q6Completed(KGAMEDATA* game);
+void A2Q6SetItemsGone(KGAMEDATA* game, BOOL gone, i32 rescueKind);
+void A2Q4OnStaffJoined(KGAMEDATA* game, Unit* player);

@@ -38,6 +38,7 @@
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
+#include "VqGame/PLAYER/PlrIntroFlags.h"
 
 namespace {
 
@@ -336,21 +337,18 @@ i32 QuestsOpenObject(ObjInitParams* p) {
 void QuestsMarkActIntros(KGAMEDATA* game, Unit* player, i32 actIndex) {
   if (!game || !player || player->eType != UNIT_PLAYER) return;
   const Greetings g = GreetingsOf(actIndex);
-  NpcIntroRecord* record = UnitGetPlayerData(player)->apNpcIntro[game->bDifficulty % NUM_DIFFICULTIES];
-  if (!record) return;
-  for (i32 i = 0; i < g.nCount; ++i) PlrIntroRecordSet(record, g.pClasses[i]);
+  for (i32 i = 0; i < g.nCount; ++i) PlrIntroSetIntroduced(player, game, g.pClasses[i]);
 }
 
 void QuestsSendActIntros(KGAMEDATA* game, Unit* player, i32 actIndex) {
   if (!game || !player || player->eType != UNIT_PLAYER) return;
   const Greetings g = GreetingsOf(actIndex);
-  NpcIntroRecord* record = UnitGetPlayerData(player)->apNpcIntro[game->bDifficulty % NUM_DIFFICULTIES];
-  if (!record) return;
+  if (!PlrIntroOfGame(game, player)) return;
   u8 m[26] = {0x91, static_cast<u8>(actIndex)};
   std::memset(m + 2, 0xFF, 24);
   i32 n = 0;
   for (i32 i = 0; i < g.nCount && n < 12; ++i) {
-    if (!PlrIntroRecordTest(record, g.pClasses[i])) continue;
+    if (!PlrIntroIsIntroduced(player, game, g.pClasses[i])) continue;
     const u16 cls = static_cast<u16>(g.pClasses[i]);
     std::memcpy(m + 2 + 2 * n++, &cls, 2);
   }

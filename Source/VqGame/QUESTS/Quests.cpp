@@ -26,6 +26,7 @@
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/QUESTS/A1Scripts.h"
+#include "VqGame/QUESTS/A2Scripts.h"
 #include "VqGame/QUESTS/QuestScripts.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -101,9 +102,9 @@ constexpr QuestTableRow QuestTable[QUESTS_TABLE_ROWS] = {
     {A1Q2Init, 0, 0, 2, 2},                  {A1Q3Init, 0, 0, 3, 3},
     {A1Q4Init, 0, 0, 4, 4},                  {A1Q5Init, 0, 0, 5, 5},
     {A1Q6Init, 0, 0, 6, 6},                  {QuestPlaceholderInit, 0, 0, 30, 41},
-    {QuestsScriptStandInInit, 1, 1, 7, 8},   {QuestsScriptStandInInit, 1, 0, 8, 9},
-    {QuestsScriptStandInInit, 1, 1, 9, 10},  {QuestsScriptStandInInit, 1, 0, 10, 11},
-    {QuestsScriptStandInInit, 1, 0, 11, 12}, {QuestsScriptStandInInit, 1, 0, 12, 13},
+    {A2Q0Init, 1, 1, 7, 8},                  {A2Q1Init, 1, 0, 8, 9},
+    {A2Q2Init, 1, 1, 9, 10},                 {A2Q3Init, 1, 0, 10, 11},
+    {QuestsScriptStandInInit, 1, 0, 11, 12}, {A2Q5Init, 1, 0, 12, 13},
     {QuestsScriptStandInInit, 1, 0, 13, 14}, {QuestsScriptStandInInit, 1, 1, 26, 30},
     {QuestsScriptStandInInit, 1, 1, 27, 31}, {QuestsScriptStandInInit, 2, 1, 14, 16},
     {QuestsScriptStandInInit, 2, 0, 15, 17}, {QuestsScriptStandInInit, 2, 0, 16, 18},
@@ -120,7 +121,7 @@ constexpr QuestTableRow QuestTable[QUESTS_TABLE_ROWS] = {
 
 constexpr ActSequenceRow ActSequenceTable[QUESTS_ACT_SEQUENCE_ROWS] = {
     {A1SeqInit, 0},
-    {QuestsScriptStandInInit, 1},
+    {A2SeqInit, 1},
     {QuestsScriptStandInInit, 2},
     {QuestsScriptStandInInit, 4},
 };
@@ -760,8 +761,8 @@ BOOL QuestsIsTradeLocked(KGAMEDATA* game) {
 
 // stand-in (quest services): town and act entry, tokens and effects wait for
 // their Parts.
-void QuestsTownEntered(KGAMEDATA*, Unit*, i32) {}
-void QuestsActCreated(KGAMEDATA*, i32) {}
+void QuestsTownEntered(KGAMEDATA* game, Unit*, i32 act) { A2Q3OnTownEntered(game, act); }
+void QuestsActCreated(KGAMEDATA* game, i32 act) { A2Q3OnActCreated(game, act); }
 void QuestsOnTokenUsed(KGAMEDATA*, Unit*) {}
 void QuestsSendSpecialEffect(Unit*, i32) {}
 u32 QuestsGetQuestWord(KGAMEDATA*) { return 0; }

@@ -3,7 +3,7 @@
 // delivery of game events to them, the timers run by the quest update, the
 // game's quest-flag record beside the players' own, unit bindings, and the
 // quest messages that tell a client each quest's state. The rest of the
-// server's quest calls are in QuestServices; town and act entry, tokens and
+// server's quest calls are in QuestServices; tokens and
 // effects are still stand-ins.
 #pragma once
 
@@ -224,9 +224,12 @@ i32 QuestsOnRequestStates(KGAMEDATA* game, Unit* player, const u8* message, i32 
 // or its script's state holds the lock byte (20).
 BOOL QuestsIsTradeLocked(KGAMEDATA* game);
 
-// ---- stand-ins until their Parts land ----
+// A player entered an act's town; an act's record was made (the second
+// act's darkness may be waiting for either).
 void QuestsTownEntered(KGAMEDATA* game, Unit* player, i32 act);
 void QuestsActCreated(KGAMEDATA* game, i32 act);
+
+// ---- stand-ins until their Parts land ----
 void QuestsOnTokenUsed(KGAMEDATA* game, Unit* player);
 void QuestsSendSpecialEffect(Unit* player, i32 effect);
 u32 QuestsGetQuestWord(KGAMEDATA* game);

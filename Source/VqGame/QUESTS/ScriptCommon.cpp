@@ -14,6 +14,7 @@
 #include "VqGame/UNIT/Party.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
+#include "VqGame/PLAYER/PlrIntroFlags.h"
 
 BitBuffer* QuestScriptRecord(KGAMEDATA* game, Unit* player) {
   return player && player->eType == UNIT_PLAYER ? PlayerGetQuestFlags(game, player) : nullptr;
@@ -42,22 +43,33 @@ i32 QuestScriptActOf(Unit* unit) {
   return row ? row->nAct : -1;
 }
 
+BOOL QuestScriptGreeted(KGAMEDATA* game, Unit* player, i32 npcClass) {
+  return !PlrIntroOfGame(game, player) || PlrIntroIsIntroduced(player, game, npcClass) ? 1 : 0;
+}
+
+void QuestScriptSetGreeted(KGAMEDATA* game, Unit* player, i32 npcClass) { PlrIntroSetIntroduced(player, game, npcClass); }
+
 namespace {
 
-NpcIntroRecord* Greetings(KGAMEDATA* game, Unit* player) {
-  if (!game || !player || player->eType != UNIT_PLAYER) return nullptr;
-  return UnitGetPlayerData(player)->apNpcIntro[game->bDifficulty % NUM_DIFFICULTIES];
+const QuestGreeter* GreeterOf(const QuestGreeter* greeters, i32 count, i32 npcClass) {
+  for (i32 i = 0; i < count; ++i)
+    if (greeters[i].npcClass == npcClass) return &greeters[i];
+  return nullptr;
 }
 
 }  // namespace
 
-BOOL QuestScriptGreeted(KGAMEDATA* game, Unit* player, i32 npcClass) {
-  NpcIntroRecord* r = Greetings(game, player);
-  return !r || PlrIntroRecordTest(r, npcClass) ? 1 : 0;
+void QuestScriptIntroduce(QuestControl* quest, QuestEvent* event, const QuestGreeter* greeters, i32 count) {
+  const QuestGreeter* g = GreeterOf(greeters, count, QuestScriptNpcClass(event->pUnit));
+  if (!g || !event->pPlayer || QuestScriptGreeted(quest->pGame, event->pPlayer, g->npcClass)) return;
+  QuestsAddNpcTexts(quest, static_cast<TextList*>(event->pTextList), g->npcClass,
+                    static_cast<i32>(event->pPlayer->dwClassId) == g->characterClass ? 1 : 0);
 }
 
-void QuestScriptSetGreeted(KGAMEDATA* game, Unit* player, i32 npcClass) {
-  if (NpcIntroRecord* r = Greetings(game, player)) PlrIntroRecordSet(r, npcClass);
+void QuestScriptIntroduced(QuestControl* quest, QuestEvent* event, const QuestGreeter* greeters, i32 count) {
+  const QuestGreeter* g = GreeterOf(greeters, count, event->nExtra1);
+  if (!g || (event->nExtra2 != g->greeting && event->nExtra2 != g->classGreeting)) return;
+  QuestScriptSetGreeted(quest->pGame, event->pPlayer, g->npcClass);
 }
 
 i32 QuestScriptNpcClass(Unit* npc) { return npc ? static_cast<i32>(npc->dwClassId) : -1; }

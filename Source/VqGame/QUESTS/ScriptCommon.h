@@ -9,6 +9,7 @@ struct KGAMEDATA;
 struct Unit;
 struct BitBuffer;
 struct QuestControl;
+struct QuestEvent;
 
 // The player's record of the game's difficulty; null for anything else.
 BitBuffer* QuestScriptRecord(KGAMEDATA* game, Unit* player);
@@ -23,6 +24,19 @@ i32 QuestScriptActOf(Unit* unit);
 // player without a greeting record counts as greeted), and the marking.
 BOOL QuestScriptGreeted(KGAMEDATA* game, Unit* player, i32 npcClass);
 void QuestScriptSetGreeted(KGAMEDATA* game, Unit* player, i32 npcClass);
+// An act's townsperson who introduces itself once a difficulty: the text
+// of set 0, or of set 1 for the one character class (-1: none) that hears
+// its own.
+struct QuestGreeter {
+  i32 npcClass;
+  u16 greeting;
+  u16 classGreeting;
+  i32 characterClass;
+};
+// The greeter's introduction joins the event's text list unless the player
+// has heard it; a speech ended of either text marks it heard.
+void QuestScriptIntroduce(QuestControl* quest, QuestEvent* event, const QuestGreeter* greeters, i32 count);
+void QuestScriptIntroduced(QuestControl* quest, QuestEvent* event, const QuestGreeter* greeters, i32 count);
 // The NPC class of an event's unit; -1 without one.
 i32 QuestScriptNpcClass(Unit* npc);
 

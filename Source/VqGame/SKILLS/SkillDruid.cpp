@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/RANDOM/Seed.h"
@@ -26,6 +28,7 @@
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
+#include "VqGame/MISSILES/Missiles.h"
 
 namespace {
 
@@ -295,4 +298,92 @@ i32 SrvEventAbsorbElemental(KGAMEDATA*, i32, Unit* unit, Unit*, DamageRecord* re
   }
   SkillsStoreAbsorbPool(unit, row, list, pool, size);
   return 1;
+}
+
+void SkillsSetPassiveStatsInList(Unit* unit, StatList* list, const SkillsRecord* row, i32 skillId, i32 level) {
+  if (!row) row = DataTablesGetSkillsRecord(skillId);
+  if (!list || !row) return;
+  const i16 stats[] = {row->nPassivestat1, row->nPassivestat2, row->nPassivestat3, row->nPassivestat4,
+                       row->nPassivestat5};
+  const i32 calcs[] = {row->nPassivecalc1, row->nPassivecalc2, row->nPassivecalc3, row->nPassivecalc4,
+                       row->nPassivecalc5};
+  for (i32 i = 0; i < 5; ++i)
+    if (ValidStat(stats[i])) StatsListSetStatValue(list, stats[i], SkillsEvalCalc(unit, calcs[i], skillId, level), 0);
+}
+
+namespace {
+
+constexpr i32 kStateChannel = 12;
+constexpr i32 kChannelFirstFrames = 20, kChannelHeldFrames = 6;
+constexpr i32 kMonsterChannelEndFrame = 11;
+constexpr i32 kModeFrameEvent = 0, kModeEndEvent = 1;
+
+// The monster's channel over: the state off, its frame events gone and its
+// mode ending after its class's inferno length.
+void EndMonsterChannel(KGAMEDATA* game, Unit* monster) {
+  UnitSetState(monster, kStateChannel, 0);
+  EventRemoveUnitEventsOfType(game, monster, kModeFrameEvent, 0);
+  const MonStats2Record* row = DataTablesGetMonStats2Record(static_cast<i32>(monster->dwClassId));
+  const i32 length = row && row->nInfernoLen ? row->nInfernoLen : 1;
+  EventAddToUnit(game, monster, kModeEndEvent, game->nFrame + length, 0, 0);
+}
+
+}  // namespace
+
+i32 SkillsChannelStart(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 missile) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  Skill* used = unit && unit->pSkills ? UnitGetUsedSkill(unit) : nullptr;
+  if (!game || !unit || !row) return 0;
+  const bool monster = unit->eType == UNIT_MONSTER;
+  if (monster && used) SkillsSetSkillVar1(used, Later(game, SkillsEvalCalc(unit, row->nCalc2, skillId, level)));
+  if (StatList* list = StatsGetListWithState(unit, kStateChannel)) {
+    SUnitRescheduleModeEventsByFrames(game, unit, 1);
+    const i32 expiry = Later(game, kChannelHeldFrames);
+    StatsListSetExpireFrame(list, expiry);
+    EventAddToUnit(game, unit, SKILLS_EVENT_TIMED_STATS, expiry, 0, 0);
+    SkillsChannelPulse(game, unit, skillId, level, missile);
+    return 1;
+  }
+  const i32 expiry = Later(game, kChannelFirstFrames);
+  if (!OwnStateList(unit, kStateChannel, expiry, SkillsEndChannel)) return 0;
+  EventAddToUnit(game, unit, SKILLS_EVENT_TIMED_STATS, expiry, 0, 0);
+  if (!monster && used) SkillsSetSkillVar1(used, 0);
+  return 1;
+}
+
+i32 SkillsChannelPulse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 missile) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  Skill* used = unit && unit->pSkills ? UnitGetUsedSkill(unit) : nullptr;
+  i32 x = 0, y = 0;
+  if (!game || !unit || !row || missile < 0 || !sgptDataTables || missile >= sgptDataTables->nNumMissiles) return 0;
+  if (!SkillsGetTargetPoint(game, unit, &x, &y)) return 0;
+  if (used && SkillsGetSkillVar1(used) != 0) {
+    MissileCreateParams p{};
+    p.dwFlags = MISSILE_CREATE_TARGET_POINT | MISSILE_CREATE_RANGE;
+    p.hOwner = unit;
+    p.hOrigin = unit;
+    p.nMissile = missile;
+    p.nX = UnitGetX(unit);
+    p.nY = UnitGetY(unit);
+    p.nTargetX = x;
+    p.nTargetY = y;
+    p.nSkill = skillId;
+    p.nSkillLevel = level;
+    p.nRange = AtLeastOne(unit, row->nCalc1, skillId, level);
+    MissilesCreateMissile(game, &p);
+  }
+  if (used) SkillsSetSkillVar1(used, 1);
+  if (unit->eType == UNIT_PLAYER) {
+    SUnitRescheduleModeEventsByFrames(game, unit, 1);
+  } else if (unit->eType == UNIT_MONSTER) {
+    unit->nAnimFrame = kMonsterChannelEndFrame << 8;
+    EndMonsterChannel(game, unit);
+  }
+  return 1;
+}
+
+void SkillsEndChannel(Unit* unit, i32 state, StatList*) {
+  if (!unit) return;
+  UnitSetState(unit, state, 0);
+  unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
 }

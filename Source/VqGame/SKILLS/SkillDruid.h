@@ -41,3 +41,18 @@ i32 SrvEventAbsorbElemental(KGAMEDATA* game, i32 kind, Unit* unit, Unit* other, 
                             i32 level);
 // A form's end: every state of its group gone, the skill back to its mode.
 void SkillsEndShapeShift(Unit* unit, i32 state, StatList* list);
+
+// The passive stats of the row (null: the skill's) on the list by their
+// calcs for the unit.
+struct SkillsRecord;
+void SkillsSetPassiveStatsInList(Unit* unit, StatList* list, const SkillsRecord* row, i32 skillId, i32 level);
+
+// ---- the channelled skill (state 12) ----
+// A held cast: the state's list renewed for 6 frames and a pulse, else made
+// for 20 frames. A monster channels until now + calc2.
+i32 SkillsChannelStart(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 missile);
+// After the first pulse each fires the missile at the target point for
+// calc1 frames; a player's cast holds its frame, a monster's ends.
+i32 SkillsChannelPulse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 missile);
+// The channel's end: the state cleared, the cast done.
+void SkillsEndChannel(Unit* unit, i32 state, StatList* list);

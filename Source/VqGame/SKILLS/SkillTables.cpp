@@ -22,10 +22,15 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/SKILLS/SkilPal.h"
+#include "VqGame/SKILLS/SkillAma.h"
 #include "VqGame/SKILLS/SkillAssassin.h"
+#include "VqGame/SKILLS/SkillBar.h"
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillItem.h"
+#include "VqGame/SKILLS/SkillMonst.h"
 #include "VqGame/SKILLS/SkillNec.h"
+#include "VqGame/SKILLS/SkillSor.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -226,17 +231,17 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     SrvStAttack,  // 1
     SrvStFixedDamageHit,  // 2
     SrvStPickOwnPet,  // 3
-    nullptr,  // 4 SrvStAmaRequireAmmo
-    nullptr,  // 5 SrvStRequireTargetUnit
-    nullptr,  // 6 SrvStStrikeNoToHit
-    nullptr,  // 7 SrvStWeaponStrikeWear
-    nullptr,  // 8 SrvStCountRangedTargets
-    nullptr,  // 9 SrvStCountMeleeTargets
-    nullptr,  // 10 SrvStElementStrike
-    nullptr,  // 11 SrvStChannelledMissile
-    nullptr,  // 12 SrvStTargetInAuraRange
-    nullptr,  // 13 SrvStResetTargetCycle
-    nullptr,  // 14 SrvStTargetPointOutsideTown
+    SrvStAmaRequireAmmo,  // 4
+    SrvStRequireTargetUnit,  // 5
+    SrvStStrikeNoToHit,  // 6
+    SrvStWeaponStrikeWear,  // 7
+    SrvStCountRangedTargets,  // 8
+    SrvStCountMeleeTargets,  // 9
+    SrvStElementStrike,  // 10
+    SrvStChannelledMissile,  // 11
+    SrvStTargetInAuraRange,  // 12
+    SrvStResetTargetCycle,  // 13
+    SrvStTargetPointOutsideTown,  // 14
     SrvStCorpseTarget,  // 15
     SrvStPrepareSkillHit,  // 16
     SrvStUsableCorpse,  // 17
@@ -251,42 +256,42 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     nullptr,  // 26 SrvStChannelMissile
     nullptr,  // 27 SrvStFinishingStrike
     SrvStStateBuff,  // 28
-    nullptr,  // 29 SrvStWeaponHit
+    SrvStWeaponHit,  // 29
     nullptr,  // 30
     nullptr,  // 31 SrvStCharge
-    nullptr,  // 32 SrvStStrikeWithSelfState
-    nullptr,  // 33 SrvStRequireValuedCorpse
-    nullptr,  // 34 SrvStRequireUsableCorpse
-    nullptr,  // 35 SrvStElementalStrike
-    nullptr,  // 36 SrvStHasShield
-    nullptr,  // 37 SrvStPickMeleeTarget
-    nullptr,  // 38 SrvStSpinStart
-    nullptr,  // 39 SrvStStrikeWithTimedSelfState
-    nullptr,  // 40 SrvStLeapStart
-    nullptr,  // 41 SrvStLeapAttackStart
-    nullptr,  // 42 SrvStMonsterStrike
-    nullptr,  // 43 SrvStBecomeUntargetable
-    nullptr,  // 44 SrvStResurface
-    nullptr,  // 45 SrvStSubmerge
-    nullptr,  // 46 SrvStRememberTargetPoint
-    nullptr,  // 47 SrvStMonsterLeap
-    nullptr,  // 48 SrvStPathToTarget
-    nullptr,  // 49 SrvStReserveSpawnSpot
-    nullptr,  // 50 SrvStPrepareEmptyHit
-    nullptr,  // 51 SrvStClearTargetFlags
-    nullptr,  // 52 SrvStSetTargetFlags
-    nullptr,  // 53 SrvStMonsterChannel
-    nullptr,  // 54 SrvStChargeTarget
-    nullptr,  // 55 SrvStRollHitCount
+    SrvStStrikeWithSelfState,  // 32
+    SrvStRequireValuedCorpse,  // 33
+    SrvStRequireUsableCorpse,  // 34
+    SrvStElementalStrike,  // 35
+    SrvStHasShield,  // 36
+    SrvStPickMeleeTarget,  // 37
+    SrvStSpinStart,  // 38
+    SrvStStrikeWithTimedSelfState,  // 39
+    SrvStLeapStart,  // 40
+    SrvStLeapAttackStart,  // 41
+    SrvStMonsterStrike,  // 42
+    SrvStBecomeUntargetable,  // 43
+    SrvStResurface,  // 44
+    SrvStSubmerge,  // 45
+    SrvStRememberTargetPoint,  // 46
+    SrvStMonsterLeap,  // 47
+    SrvStPathToTarget,  // 48
+    SrvStReserveSpawnSpot,  // 49
+    SrvStPrepareEmptyHit,  // 50
+    SrvStClearTargetFlags,  // 51
+    SrvStSetTargetFlags,  // 52
+    SrvStMonsterChannel,  // 53
+    SrvStChargeTarget,  // 54
+    SrvStRollHitCount,  // 55
     SrvStHitAndRemember,  // 56
     nullptr,  // 57 SrvStFormStrike
     nullptr,  // 58 SrvStSkillHit
-    nullptr,  // 59 SrvStChannelStart
-    nullptr,  // 60 SrvStLeechHit
-    nullptr,  // 61 SrvStRestoreSelf
-    nullptr,  // 62 SrvStRememberSpawn
+    SrvStChannelStart,  // 59
+    SrvStLeechHit,  // 60
+    SrvStRestoreSelf,  // 61
+    SrvStRememberSpawn,  // 62
     nullptr,  // 63 SrvStCorpseMissileFromOwner
-    nullptr,  // 64 SrvStNeedsTarget
+    SrvStNeedsTarget,  // 64
     SrvStRequireAmmo,  // 65
     nullptr,  // 66
     nullptr,  // 67
@@ -322,30 +327,30 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoThrow,  // 3
     SrvDoUnsummonPet,  // 4
     SrvDoThrowOtherHand,  // 5
-    nullptr,  // 6 SrvDoStateInRadius
-    nullptr,  // 7 SrvDoStrike
-    nullptr,  // 8 SrvDoMissileFan
-    nullptr,  // 9 SrvDoAlternateStrikes
-    nullptr,  // 10 SrvDoWeaponMissile
-    nullptr,  // 11 SrvDoMissileBurstPastTarget
-    nullptr,  // 12 SrvDoChainMissileStrikes
-    nullptr,  // 13 SrvDoChainMeleeStrikes
-    nullptr,  // 14 SrvDoMissileFromTargetToNext
-    nullptr,  // 15 SrvDoSummonDecoy
-    nullptr,  // 16 SrvDoSummonFighter
-    nullptr,  // 17 SrvDoWanderingMissiles
-    nullptr,  // 18 SrvDoSelfStateWithHooks
-    nullptr,  // 19 SrvDoChannelPulse
-    nullptr,  // 20 SrvDoLifePercentDamage
-    nullptr,  // 21 SrvDoRemoteInteract
-    nullptr,  // 22 SrvDoNova
-    nullptr,  // 23 SrvDoPassiveStateWithHooks
-    nullptr,  // 24 SrvDoMissileWall
-    nullptr,  // 25 SrvDoAllyStateStats
-    nullptr,  // 26 SrvDoMissileWithField1
-    nullptr,  // 27 SrvDoTeleport
-    nullptr,  // 28 SrvDoPlaceMissile
-    nullptr,  // 29 SrvDoStrikeNextTarget
+    SrvDoStateInRadius,  // 6
+    SrvDoStrike,  // 7
+    SrvDoMissileFan,  // 8
+    SrvDoAlternateStrikes,  // 9
+    SrvDoWeaponMissile,  // 10
+    SrvDoMissileBurstPastTarget,  // 11
+    SrvDoChainMissileStrikes,  // 12
+    SrvDoChainMeleeStrikes,  // 13
+    SrvDoMissileFromTargetToNext,  // 14
+    SrvDoSummonDecoy,  // 15
+    SrvDoSummonFighter,  // 16
+    SrvDoWanderingMissiles,  // 17
+    SrvDoSelfStateWithHooks,  // 18
+    SrvDoChannelPulse,  // 19
+    SrvDoLifePercentDamage,  // 20
+    SrvDoRemoteInteract,  // 21
+    SrvDoNova,  // 22
+    SrvDoPassiveStateWithHooks,  // 23
+    SrvDoMissileWall,  // 24
+    SrvDoAllyStateStats,  // 25
+    SrvDoMissileWithField1,  // 26
+    SrvDoTeleport,  // 27
+    SrvDoPlaceMissile,  // 28
+    SrvDoStrikeNextTarget,  // 29
     SrvDoCurse,  // 30
     SrvDoSummonFromCorpse,  // 31
     SrvDoResolveHit,  // 32
@@ -380,55 +385,55 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoConvertCurse,  // 61
     SrvDoSummonRing,  // 62
     SrvDoCorpseMissiles,  // 63
-    nullptr,  // 64 SrvDoSacrificeHit
-    nullptr,  // 65 SrvDoAura
-    nullptr,  // 66 SrvDoDamageAura
+    SrvDoSacrificeHit,  // 64
+    SrvDoAura,  // 65
+    SrvDoDamageAura,  // 66
     nullptr,  // 67 SrvDoCharge
-    nullptr,  // 68 SrvDoNovaWithState
-    nullptr,  // 69 SrvDoFindPotion
-    nullptr,  // 70 SrvDoStrikeNextTarget
-    nullptr,  // 71 SrvDoTaunt
-    nullptr,  // 72 SrvDoFindItem
-    nullptr,  // 73 SrvDoSkillMissile
-    nullptr,  // 74 SrvDoThrowWeaponMissile
-    nullptr,  // 75 SrvDoCorpseMissile
-    nullptr,  // 76 SrvDoSpinStep
-    nullptr,  // 77 SrvDoLeap
-    nullptr,  // 78 SrvDoLeapAttack
-    nullptr,  // 79 SrvDoConvert
-    nullptr,  // 80 SrvDoMissileAtTarget
-    nullptr,  // 81 SrvDoColdAura
-    nullptr,  // 82 SrvDoCorpseHealAura
-    nullptr,  // 83 SrvDoStrikeAndRearm
-    nullptr,  // 84 SrvDoSpawnBroodAndDie
-    nullptr,  // 85 SrvDoFamilyMissile
-    nullptr,  // 86 SrvDoHealSelfPercent
-    nullptr,  // 87 SrvDoSpawnTowardTarget
-    nullptr,  // 88 SrvDoSweepingMissile
-    nullptr,  // 89 SrvDoMonsterLeap
-    nullptr,  // 90 SrvDoSetSequenceFrame
-    nullptr,  // 91 SrvDoSpawnAtReservedSpot
-    nullptr,  // 92 SrvDoStrikeAndFireMissile
-    nullptr,  // 93 SrvDoMissileNearTarget
-    nullptr,  // 94 SrvDoFreezeAnimationAtStart
-    nullptr,  // 95 SrvDoMonsterChannelMissile
-    nullptr,  // 96 SrvDoHealTargetRandomPercent
-    nullptr,  // 97 SrvDoReviveTarget
-    nullptr,  // 98 SrvDoTeleportToPathTarget
-    nullptr,  // 99 SrvDoDoubleRing
-    nullptr,  // 100 SrvDoElementalStrike
-    nullptr,  // 101 SrvDoMissileFacingTarget
-    nullptr,  // 102 SrvDoScatteredMissiles
-    nullptr,  // 103 SrvDoMonsterCharge
+    SrvDoNovaWithState,  // 68
+    SrvDoFindPotion,  // 69
+    SrvDoStrikeNextTargetOnOddFrames,  // 70
+    SrvDoTaunt,  // 71
+    SrvDoFindItem,  // 72
+    SrvDoSkillMissile,  // 73
+    SrvDoThrowWeaponMissile,  // 74
+    SrvDoCorpseMissile,  // 75
+    SrvDoSpinStep,  // 76
+    SrvDoLeap,  // 77
+    SrvDoLeapAttack,  // 78
+    SrvDoConvert,  // 79
+    SrvDoMissileAtTarget,  // 80
+    SrvDoColdAura,  // 81
+    SrvDoCorpseHealAura,  // 82
+    SrvDoStrikeAndRearm,  // 83
+    SrvDoSpawnBroodAndDie,  // 84
+    SrvDoFamilyMissile,  // 85
+    SrvDoHealSelfPercent,  // 86
+    SrvDoSpawnTowardTarget,  // 87
+    SrvDoSweepingMissile,  // 88
+    SrvDoMonsterLeap,  // 89
+    SrvDoSetSequenceFrame,  // 90
+    SrvDoSpawnAtReservedSpot,  // 91
+    SrvDoStrikeAndFireMissile,  // 92
+    SrvDoMissileNearTarget,  // 93
+    SrvDoFreezeAnimationAtStart,  // 94
+    SrvDoMonsterChannelMissile,  // 95
+    SrvDoHealTargetRandomPercent,  // 96
+    SrvDoReviveTarget,  // 97
+    SrvDoTeleportToPathTarget,  // 98
+    SrvDoDoubleRing,  // 99
+    SrvDoElementalStrike,  // 100
+    SrvDoMissileFacingTarget,  // 101
+    SrvDoScatteredMissiles,  // 102
+    SrvDoMonsterCharge,  // 103
     nullptr,  // 104 SrvDoSpawnFormation
-    nullptr,  // 105 SrvDoMissileLine
-    nullptr,  // 106 SrvDoTargetNova
-    nullptr,  // 107 SrvDoDrainBite
-    nullptr,  // 108 SrvDoEatCorpse
+    SrvDoMissileLine,  // 105
+    SrvDoTargetNova,  // 106
+    SrvDoDrainBite,  // 107
+    SrvDoEatCorpse,  // 108
     nullptr,  // 109 SrvDoStrikeSequence
-    nullptr,  // 110 SrvDoRangedOrSkillMissile
-    nullptr,  // 111 SrvDoStateOnAlliedKin
-    nullptr,  // 112 SrvDoRandomCurse
+    SrvDoRangedOrSkillMissile,  // 110
+    SrvDoStateOnAlliedKin,  // 111
+    SrvDoRandomCurse,  // 112
     SrvDoUseBookOrScroll,  // 113
     SrvDoSummonWithoutTargetList,  // 114
     SrvDoSummonInMode8,  // 115
@@ -441,34 +446,34 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 122 SrvDoLeechHit
     nullptr,  // 123 SrvDoPlacedMissile
     SrvDoPeriodicState,  // 124
-    nullptr,  // 125 SrvDoPerpendicularMissile
-    nullptr,  // 126 SrvDoChannelledVolley
-    nullptr,  // 127 SrvDoHealOwnerFromHit
+    SrvDoPerpendicularMissile,  // 125
+    SrvDoChannelledVolley,  // 126
+    SrvDoHealOwnerFromHit,  // 127
     nullptr,  // 128 SrvDoOrderAttack
-    nullptr,  // 129 SrvDoGrabOrRelease
-    nullptr,  // 130 SrvDoFourWayBurst
+    SrvDoGrabOrRelease,  // 129
+    SrvDoFourWayBurst,  // 130
     nullptr,  // 131 SrvDoTransformOrCurse
-    nullptr,  // 132 SrvDoMonsterOffsetMissile
-    nullptr,  // 133 SrvDoMarkForRebirth
-    nullptr,  // 134 SrvDoAreaDamage
-    nullptr,  // 135 SrvDoSpawnRemembered
-    nullptr,  // 136 SrvDoTimedMissile
-    nullptr,  // 137 SrvDoConsumeCorpse
-    nullptr,  // 138 SrvDoMissileRowAcross
-    nullptr,  // 139 SrvDoMissileWithDirection
+    SrvDoMonsterOffsetMissile,  // 132
+    SrvDoMarkForRebirth,  // 133
+    SrvDoAreaDamage,  // 134
+    SrvDoSpawnRemembered,  // 135
+    SrvDoTimedMissile,  // 136
+    SrvDoConsumeCorpse,  // 137
+    SrvDoMissileRowAcross,  // 138
+    SrvDoMissileWithDirection,  // 139
     nullptr,  // 140 SrvDoSpawnGroup
     nullptr,  // 141 SrvDoExplodeCorpsesAround
     nullptr,  // 142 SrvDoSkillAreaHit
     nullptr,  // 143 SrvDoMissileCircleWaveAlt
-    nullptr,  // 144 SrvDoSummonTrio
+    SrvDoSummonTrio,  // 144
     SrvDoPeriodicBlast,  // 145
     nullptr,  // 146 SrvDoPeriodicMissile
     nullptr,  // 147 SrvDoFollowOwner
-    nullptr,  // 148 SrvDoComponentMissileA
-    nullptr,  // 149 SrvDoComponentMissileB
+    SrvDoComponentMissileA,  // 148
+    SrvDoComponentMissileB,  // 149
     nullptr,  // 150 SrvDoShieldStrike
-    nullptr,  // 151 SrvDoMissileFromTarget
-    nullptr,  // 152 SrvDoMonsterChannelMissile2
+    SrvDoMissileFromTarget,  // 151
+    SrvDoMonsterChannelMissile2,  // 152
     nullptr,  // 153
     nullptr,  // 154
     nullptr,  // 155
@@ -511,9 +516,9 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
 
 constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
     nullptr,  // 0
-    nullptr,  // 1 SrvEventReturnFire
-    nullptr,  // 2 SrvEventFreezeAttacker
-    nullptr,  // 3 SrvEventElementalRetort
+    SrvEventReturnFire,  // 1
+    SrvEventFreezeAttacker,  // 2
+    SrvEventElementalRetort,  // 3
     SrvEventReflectDamage,  // 4
     SrvEventHealOther,  // 5
     SrvEventReturnDamage,  // 6
@@ -534,7 +539,7 @@ constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
     SrvEventCastSkillWhenStruck,  // 21
     SrvEventAbsorbPhysical,  // 22
     SrvEventLifeSteal,  // 23
-    nullptr,  // 24 SrvEventManaAbsorb
+    SrvEventManaAbsorb,  // 24
     SrvEventAbsorbElemental,  // 25
     SrvEventOwnerPaysDamage,  // 26
     SrvEventSlowTarget,  // 27

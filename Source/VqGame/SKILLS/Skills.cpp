@@ -56,7 +56,6 @@ void SkillsRefreshSkill(KGAMEDATA*, Unit*, i32) {}
 u16 MonsterGetDataWord(Unit* monster) { return MonsterGetNameSeed(monster); }
 
 // stand-in (skill services): no unit reflects damage yet.
-void SkillsReflectMeleeDamage(KGAMEDATA*, Unit*, Unit*, DamageRecord*) {}
 
 i32 SkillsRefreshInGameSkill(Unit*, Skill*) { return 0; }
 

@@ -94,7 +94,8 @@ void SkillsStateHook(Unit* unit, i32 state, BOOL ending);
 void SkillsRefreshSkill(KGAMEDATA* game, Unit* unit, i32 skillId);
 
 // ---- skill services the damage code calls ----
-// The defender's reflected share of a resolved hit (stand-in: nothing).
+// The defender's stat 131 share of a resolved hit's physical damage back to
+// the attacker (an eighth of it against players and special monsters).
 void SkillsReflectMeleeDamage(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);
 // A timed state with its stat list on a unit: the request's nine fields.
 struct TimedStateParams {

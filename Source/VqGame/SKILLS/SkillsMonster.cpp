@@ -33,5 +33,3 @@ BOOL SkillsFireMonsterMissile(KGAMEDATA* game, Unit* monster, i32 missile, i32 l
 }
 
 void SkillsSetMonsterSkillLevels(Unit*, i32, i32, i32, i32) {}
-void SkillsWalkEffectState13(KGAMEDATA*, Unit*) {}
-void SkillsWalkEffectState22(KGAMEDATA*, Unit*) {}

@@ -1,7 +1,6 @@
 // The skill and missile services the monster layer calls: the damage an
-// owned monster takes from its owner's skill, its missiles, and the
-// stand-ins (marked) for monster skill levels and the walking effects of
-// states 13 and 22 until the skill capability brings them.
+// owned monster takes from its owner's skill, its missiles, the trail of
+// state 22, and the stand-in (marked) for monster skill levels.
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -24,6 +23,6 @@ BOOL SkillsGetOwnerSkillDamage(KGAMEDATA* game, Unit* monster, SkillOwnerDamage*
 BOOL SkillsFireMonsterMissile(KGAMEDATA* game, Unit* monster, i32 missile, i32 level, i32 x, i32 y);
 // stand-in (monster skills): the levels the skills were given stay.
 void SkillsSetMonsterSkillLevels(Unit* monster, i32 skill, i32 level, i32 levelAgain, i32 flag);
-// stand-in (skill effects): a walking unit in state 13 or 22 gets nothing yet.
-void SkillsWalkEffectState13(KGAMEDATA* game, Unit* unit);
-void SkillsWalkEffectState22(KGAMEDATA* game, Unit* unit);
+// A walking monster in state 22 that moved to a new square this frame leaves
+// a missile two squares ahead of it (skill 173); the missile or null.
+Unit* SkillsDropMoveTrailMissile(KGAMEDATA* game, Unit* unit);

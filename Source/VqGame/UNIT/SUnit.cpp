@@ -1,3 +1,4 @@
+#include "VqGame/SKILLS/SkillMonst.h"
 #include "VqGame/UNIT/SUnit.h"
 
 #include <atomic>
@@ -405,6 +406,8 @@ void SUnitRemoveFromWorld(Unit* unit, KGAMEDATA* game) {
 void SUnitRemove(KGAMEDATA* game, Unit* unit) {
   if (!game || !unit || unit->eType >= UNIT_NONE) ERROR_HALT(__LINE__);
   PoolSystem* pool = unit->pMemPool;
+  // A grab names its partner as owner: neither may name a freed unit.
+  SkillsBreakGrab(game, unit);
   SUnitRemoveFromWorld(unit, game);
   // Every unit may have prepared hits, not only players.
   SUnitDmgFreePending(game, unit);

@@ -20,9 +20,11 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiTatics.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/UNIT/SUnitMove.h"
 
 namespace srvtest {
 
@@ -69,6 +71,31 @@ class AiKit : public UnitKit {
     MonsterModeFillRequest(&r, 1, u, u, 0, 0);
     MonsterModeSet(m_game, &r);
     ClearThinks(u);
+  }
+  // A player dx, dy squares from the first monster; null when no room holds it.
+  Unit* PlayerAt(i32 dx, i32 dy) {
+    GameRoom* room = DungeonFindRoomInAct(m_game->apActs[0], x + dx, y + dy);
+    return room ? SUnitCreate(m_game, UNIT_PLAYER, 0, x + dx, y + dy, room, SUNIT_CREATE_PLACE, 1, 0) : nullptr;
+  }
+  // A player dy squares below the first monster, which it then owns.
+  Unit* OwnerOfFirst(i32 dy) {
+    Unit* p = PlayerAt(0, dy);
+    if (p) AiGeneralSetOwner(m_game, monster, p->dwUnitId, UNIT_PLAYER, 0, 0);
+    return p;
+  }
+  // Puts the unit where its think distance to the other is the given one,
+  // searching the rows beside the first monster's square; false when no
+  // square of the level is so far.
+  bool PlaceAtDistance(Unit* u, Unit* from, i32 distance) {
+    for (i32 dy = -distance; dy <= distance; dy += 3)
+      for (i32 sign : {1, -1})
+        for (i32 n = 0; n <= distance + 4; ++n) {
+          const i32 px = x + sign * n, py = y + dy;
+          if (!DungeonFindRoomInAct(m_game->apActs[0], px, py)) continue;
+          if (!SUnitTeleport(m_game, u, nullptr, px, py, 1, 0)) continue;
+          if (AiTaticsGetUnitDistance(u, from) == distance) return true;
+        }
+    return false;
   }
   MonsterAiThinkContext Context(Unit* target, i32 distance, bool inReach) const {
     MonsterAiThinkContext c{};

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "AiKit.h"
+#include "VqGame/Ai/AiHireling.h"
 #include "VqGame/Ai/AiTables.h"
 #include "VqGame/Ai/AiThinkBurrow.h"
 #include "VqGame/Ai/AiThinkDance.h"
@@ -52,7 +53,9 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {false, 74, 1, &AiThinkKinGuard, nullptr, false},
       {false, 85, 1, &AiThinkHealerCaster, nullptr, false},
       {false, 56, 2, &AiThinkBoundMinion, nullptr, false},
-      {false, 61, 0, &AiThinkDefault, &AiHandOverReassign, true},
+      {false, 60, 0, &AiThinkUnownedHireling, nullptr, false},
+      {false, 61, 0, &AiThinkPetFollow, &AiHandOverReassign, false},
+      {false, 67, 0, &AiThinkHireling, nullptr, false},
       {false, 100, 0, &AiThinkDefault, nullptr, false},
       {false, 128, 2, &AiThinkDefault, &AiHandOverReassign, true},
       {false, 135, 0, &AiThinkFinalBoss, &AiHandOverKeepHome, false},
@@ -62,7 +65,10 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {false, 145, 1, &AiThinkFinalBossIdle, &AiHandOverKeepHome, false},
       {false, 147, 1, &AiThinkNone, &AiHandOverKeepHome, false},
       {true, 1, 0, &AiThinkDefault, nullptr, false},
-      {true, 4, 0, &AiThinkDefault, &AiHandOverReassign, true},
+      {true, 4, 0, &AiThinkPetFollow, &AiHandOverReassign, false},
+      {true, 5, 0, &AiThinkUnownedHireling, nullptr, false},
+      {true, 6, 0, &AiThinkUnownedHirelingMelee, nullptr, false},
+      {true, 7, 0, &AiThinkHireling, nullptr, false},
       {true, 17, 2, &AiThinkSkillInduced, nullptr, false},
       {true, 12, 0, &AiThinkChasePathTarget, nullptr, false},
       {true, 13, 1, &AiThinkGuardPost, nullptr, false},
@@ -152,13 +158,17 @@ TEST_F(AiTables, RowsZeroAndOneNeverSearch) {
 }
 
 TEST_F(AiTables, ReassigningRowsSixtyOneAndOneTwentyEightPassesTheHandOver) {
-  for (i32 ai : {61, 128}) {
-    SCOPED_TRACE(ai);
-    row->wAI = static_cast<u16>(ai);
+  const struct {
+    i32 ai;
+    AiThinkFn think;
+  } rows[] = {{61, &AiThinkPetFollow}, {128, &AiThinkDefault}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.ai);
+    row->wAI = static_cast<u16>(r.ai);
     Unit* m = At(0, 2);
     ASSERT_NE(m, nullptr);
     MonsterAiControl* c = AiGeneralGetControl(m);
-    ASSERT_EQ(c->pThink, reinterpret_cast<void*>(&AiThinkDefault));
+    ASSERT_EQ(c->pThink, reinterpret_cast<void*>(r.think));
     c->anValues[1] = 9;
     MonsterAIAssign(m_game, m, c, 1);
     EXPECT_EQ(c->pThink, reinterpret_cast<void*>(&AiHandOverReassign));

@@ -300,6 +300,18 @@ TEST_F(ItemUse, TransmogrifyingMakesThreeToSixKeysFromThePlayersSeed) {
   Unit* held = OnCursor("tmg");
   ItemModeTransmogrify(m_game, m_player, held);
   EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), held);
+
+  // A table whose new item names no row keeps the old item, and never halts.
+  auto* row = const_cast<ItemsRecord*>(DataTablesGetItemsRecord(Row("tmg")));
+  ASSERT_NE(row, nullptr);
+  const u32 kept = row->dwTMogType;
+  row->dwTMogType = 0x7A7A7A7Au;  // "zzzz"
+  Unit* stays = Stored("tmg");
+  const u32 staysId = stays->dwUnitId;
+  ItemModeTransmogrify(m_game, m_player, stays);
+  row->dwTMogType = kept;
+  ASSERT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, staysId), stays);
+  EXPECT_EQ(stays->dwMode, ITEM_MODE_STORED);
 }
 
 TEST_F(ItemUse, ATransmogrifiedItemWithoutRoomFallsBesideTheCursorItem) {

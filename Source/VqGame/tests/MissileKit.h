@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -21,6 +22,8 @@
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/MissileData.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitPosition.h"
@@ -120,6 +123,28 @@ class MissileKit : public srvtest::SessionKit<vqsrv::SkillSession> {
     return ids;
   }
   bool Alive(u32 id) { return SUnitFindUnit(Game(), UNIT_MISSILE, id) != nullptr; }
+  // The missiles alive after one more frame, in the order they were made.
+  std::vector<Unit*> MissilesAfterAFrame() {
+    std::vector<Unit*> out;
+    const std::string answer = Run("frames 1");
+    const std::string frame = std::to_string(Game()->nFrame);
+    for (const std::string& l : With(answer, "missile")) {
+      std::istringstream in(l);
+      std::string f, w;
+      u32 id = 0;
+      in >> f >> w >> id;
+      if (Unit* m = f == frame ? SUnitFindUnit(Game(), UNIT_MISSILE, id) : nullptr) out.push_back(m);
+    }
+    std::sort(out.begin(), out.end(), [](Unit* a, Unit* b) { return a->dwUnitId < b->dwUnitId; });
+    return out;
+  }
+  // The unit's skill of the id made the one it uses.
+  Skill* UseSkill(Unit* u, i32 skillId) {
+    Skill* s = SkillsGetSkillByIdAndOwner(u, skillId, -1);
+    EXPECT_NE(s, nullptr);
+    UnitSetUsedSkill(u, s);
+    return s;
+  }
   // A seed whose next roll of 100 is at least `low` (a miss of any chance up
   // to 95) or below `high` (a hit).
   static SeedRecord SeedRolling(bool miss) {

@@ -9,13 +9,13 @@
 #include "Tessel/KBytes.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/PLAYER/PlrMsg.h"
-#include "VqGame/PLAYER/PlrTrade.h"
+#include "VqGame/PLAYER/PlrIntroFlags.h"
 
 namespace {
 
 class NpcIntroFlags : public srvtest::PlayerClientKit {
  protected:
-  NpcIntroRecord* Record(u32 difficulty) { return UnitGetPlayerData(m_player)->apNpcIntro[difficulty]; }
+  PlrIntroRecord* Record(u32 difficulty) { return UnitGetPlayerData(m_player)->apNpcIntro[difficulty]; }
   i32 Heard(u16 cls) {
     u8 m[3] = {0x4D};
     KStore16(m + 1, cls);
@@ -39,8 +39,8 @@ TEST_F(NpcIntroFlags, HearingAnNpcClearsItsNewsBitInTheGamesDifficultyOnly) {
     for (u32 d = 0; d < NUM_DIFFICULTIES; ++d) {
       ASSERT_NE(Record(d), nullptr);
       for (i32 cls : kClasses) PlrIntroSetNews(Record(d), cls);
-      PlrIntroRecordSet(Record(d), c.heard);
     }
+    PlrIntroSetIntroduced(m_player, m_game, c.heard);
     EXPECT_EQ(Heard(static_cast<u16>(c.heard)), 0);
     const u32 now = m_game->bDifficulty % NUM_DIFFICULTIES;
     for (i32 cls : kClasses) {
@@ -50,11 +50,10 @@ TEST_F(NpcIntroFlags, HearingAnNpcClearsItsNewsBitInTheGamesDifficultyOnly) {
       for (u32 d = 0; d < NUM_DIFFICULTIES; ++d)
         if (d != now) EXPECT_TRUE(PlrIntroHasNews(Record(d), cls)) << "difficulty " << d;
     }
-    EXPECT_TRUE(PlrIntroRecordTest(Record(now), c.heard)) << "the introduction stays";
+    EXPECT_TRUE(PlrIntroIsIntroduced(m_player, m_game, c.heard)) << "the introduction stays";
     for (u32 d = 0; d < NUM_DIFFICULTIES; ++d) {
       u8 zero[8] = {};
-      NpcIntroSetGreeted(Record(d), zero);
-      NpcIntroSetIntroduced(Record(d), zero);
+      PlrIntroSetSets(Record(d), zero, zero);
     }
   }
 }

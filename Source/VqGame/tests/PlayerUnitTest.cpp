@@ -33,6 +33,7 @@
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitTarget.h"
+#include "VqGame/PLAYER/PlrIntroFlags.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST_F(PlayerUnit, InitGivesTheServerSideAndEnteringSchedulesTheTwoEvents) {
   EXPECT_NE(p->pSkills, nullptr);
   EXPECT_NE(p->pStatList, nullptr);
   PlayerData* d = UnitGetPlayerData(p);
-  for (NpcIntroRecord* r : d->apNpcIntro) EXPECT_NE(r, nullptr);
+  for (PlrIntroRecord* r : d->apNpcIntro) EXPECT_NE(r, nullptr);
   EXPECT_EQ(d->pClient, nullptr);
   EXPECT_NE(ArenaGetScore(p), nullptr);
   EXPECT_EQ(StatsGetUnitStat(p, STATS_ALIGNMENT, 0), 2);

@@ -48,7 +48,7 @@ TEST_F(QuestHooks, ObjectInitRowsReachTheirScriptOrActAsTheTableSaysWithoutAReco
   };
   const std::vector<Case> cases = {
       {7, "", 2},                        {15, "", 2},                       {18, "A2Q4OnGuideMarker", 0},
-      {19, "A2Q4OnSecondMarker", 0},     {20, "A2Q3OnQuestObjectInit", 2}, {23, "A3Q1InitTomeContainer", 0},
+      {19, "A2Q4OnSecondMarker", 0},     {20, "", 2}                       , {23, "A3Q1InitTomeContainer", 0},
   };
   for (const Case& c : cases) {
     Unit* o = Object(c.row);
@@ -193,8 +193,10 @@ TEST_F(QuestHooks, BindingReachesTheScriptsOfQuestsFourEightAndTwelveFirst) {
     Names hooks;
   };
   for (const Case& c : std::vector<Case>{{UNIT_OBJECT, 61, 4, {}},
-                                         {UNIT_MONSTER, 229, 8, {"A2Q1OnSpecialMonster"}},
-                                         {UNIT_MONSTER, 250, 12, {"A2Q5OnSpecialMonster"}},
+                                         // the scripts of quests 8 and 12 have their hooks,
+                                         // which do nothing
+                                         {UNIT_MONSTER, 229, 8, {}},
+                                         {UNIT_MONSTER, 250, 12, {}},
                                          {UNIT_MONSTER, 61, 4, {}},
                                          {UNIT_MONSTER, 229, 9, {}}}) {
     Unit u{};

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "DamageKit.h"
 #include "PlayerClientKit.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqCommon/Text/Text.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/QUESTS/QuestScripts.h"
@@ -38,6 +40,23 @@ class QuestKit : public srvtest::SessionKit<vqsrv::DamageSession> {
   QuestControl* Q(i32 id) { return QuestsGetQuest(Game(), id); }
   void Hear(i32 id, i32 event) { Q(id)->apfnEvents[event] = Record; }
   BitBuffer* Flags(Unit* player) { return PlayerGetQuestFlags(Game(), player); }
+  // The texts an NPC of the class offers the player, newest first.
+  std::vector<u16> Talk(Unit* player, Unit* npc) {
+    TextList* list = TextAllocList(Game()->pMemPool);
+    QuestsTriggerEvent0(Game(), player, npc, list);
+    std::vector<u16> out;
+    for (TextListNode* n = list->pFirst; n; n = n->pNext) out.push_back(n->wMessageId);
+    TextFreeList(list);
+    return out;
+  }
+  // The client's message that a speech ended.
+  void SpeechEnded(Unit* player, Unit* npc, u16 text) {
+    u8 m[9] = {0x31};
+    const u32 id = npc ? npc->dwUnitId : 0xFFFFFFFFu;
+    std::memcpy(m + 1, &id, 4);
+    std::memcpy(m + 5, &text, 2);
+    ASSERT_EQ(QuestsOnNpcMessage(Game(), player, m, 9), 0);
+  }
   std::vector<std::vector<u8>> Sent(Unit* player) { return srvtest::TakeQueuedMessages(SUnitGetClient(player)); }
   static const std::vector<u8>* Find(const std::vector<std::vector<u8>>& messages, u8 id) {
     for (const auto& m : messages)

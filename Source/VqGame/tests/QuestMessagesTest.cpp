@@ -51,9 +51,9 @@ TEST_F(QuestMessages, ANewFirstCharacterClosesNothingButOpensTheActs) {
 TEST_F(QuestMessages, AllStatesCarryZeroForEveryQuestNotShown) {
   Unit* p = Player("P");
   QuestsPlayerLoaded(Game(), p, 1);
-  // A record on the default status (quest 9, flag index 10).
-  Q(9)->nShownState = 5;
-  Q(9)->nCompletionState = 0xFF;
+  // A record on the default status (quest 8, table row 9).
+  Q(8)->nShownState = 5;
+  Q(8)->nCompletionState = 0xFF;
   Sent(p);
   const u8 request[1] = {0x40};
   EXPECT_EQ(QuestsOnRequestStates(Game(), p, request, 1), 0);
@@ -62,10 +62,10 @@ TEST_F(QuestMessages, AllStatesCarryZeroForEveryQuestNotShown) {
   const std::vector<u8>* states = Find(msgs, 0x52);
   ASSERT_NE(states, nullptr);
   ASSERT_EQ(states->size(), 42u);
-  for (i32 i = 1; i < 42; ++i) EXPECT_EQ((*states)[i], i == 1 + 10 ? 5 : 0) << i;
+  for (i32 i = 1; i < 42; ++i) EXPECT_EQ((*states)[i], i == 1 + 9 ? 5 : 0) << i;
   // Past its completion state, the default status is 12 once it is shown.
-  Q(9)->nCompletionState = 0;
-  EXPECT_EQ(QuestsGetStatus(Q(9), p), 12);
+  Q(8)->nCompletionState = 0;
+  EXPECT_EQ(QuestsGetStatus(Q(8), p), 12);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/QUESTS/ScriptCommon.h"
 #include "VqGame/UNIT/Party.h"
+#include "VqGame/PLAYER/PlrIntroFlags.h"
 
 namespace {
 
@@ -35,23 +36,6 @@ using namespace questtest;
 
 class QuestsAct1 : public QuestKit {
  protected:
-  // The texts an NPC of the class offers the player, newest first.
-  std::vector<u16> Talk(Unit* player, Unit* npc) {
-    TextList* list = TextAllocList(Game()->pMemPool);
-    QuestsTriggerEvent0(Game(), player, npc, list);
-    std::vector<u16> out;
-    for (TextListNode* n = list->pFirst; n; n = n->pNext) out.push_back(n->wMessageId);
-    TextFreeList(list);
-    return out;
-  }
-  // The client's message that a speech ended.
-  void SpeechEnded(Unit* player, Unit* npc, u16 text) {
-    u8 m[9] = {0x31};
-    const u32 id = npc ? npc->dwUnitId : 0xFFFFFFFFu;
-    std::memcpy(m + 1, &id, 4);
-    std::memcpy(m + 5, &text, 2);
-    ASSERT_EQ(QuestsOnNpcMessage(Game(), player, m, 9), 0);
-  }
   Unit* Npc(i32 cls) { return Monster("npc" + std::to_string(cls) + "_" + std::to_string(++m_npcs), cls); }
   bool Bit(Unit* p, i32 index, i32 bit) { return QUESTRECORDGetQuestState(Flags(p), index, bit) != 0; }
   void SetBit(Unit* p, i32 index, i32 bit) { QUESTRECORDSetQuestState(Flags(p), index, bit); }
@@ -98,8 +82,7 @@ TEST_F(QuestsAct1, FourTownspeopleGreetOncePerDifficultyOneClassHearingItsOwn) {
     got = Talk(p, npc);
     std::erase_if(got, [](u16 t) { return t >= 59; });
     EXPECT_TRUE(got.empty()) << "NPC " << c.npc << " greets once";
-    const NpcIntroRecord* record = UnitGetPlayerData(p)->apNpcIntro[Game()->bDifficulty % NUM_DIFFICULTIES];
-    EXPECT_TRUE(PlrIntroRecordTest(record, c.npc)) << "kept in the record the save carries";
+    EXPECT_TRUE(PlrIntroIsIntroduced(p, Game(), c.npc)) << "kept in the record the save carries";
   }
 }
 

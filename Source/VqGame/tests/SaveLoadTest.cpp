@@ -529,6 +529,28 @@ TEST_F(SaveLoad, LocalGamesKeepFilesTheSwitchCanStop) {
   EXPECT_NE(u, nullptr);
 }
 
+// An item held on the cursor when the player leaves is in the file, and back
+// on the cursor when he joins again.
+TEST_F(SaveLoad, TheCursorItemIsSavedAndComesBackOnTheCursor) {
+  CharGame g({}, "Holder", 0);
+  Unit* p = g.NewCharacter();
+  ASSERT_NE(p, nullptr);
+  Unit* held = SUnitCreate(g.Game(), UNIT_ITEM, DataTablesGetItemsIndexFromCode(ItemCode("hp1 ")), 0, 0, nullptr, 0,
+                           ITEM_MODE_CURSOR, 0);
+  ASSERT_NE(held, nullptr);
+  StatsAllocUnitList(held, 0, nullptr, nullptr, __FILE__, __LINE__);
+  ITEMSSetQuality(held, ITEM_QUALITY_NORMAL);
+  ASSERT_NE(ItemModePutOnCursor(g.Game(), p, held), 0);
+  ASSERT_EQ(INVENTORYGetCursorItem(p->pInventory), held);
+  EXPECT_EQ(PlrSaveSaveCharacter(g.Game(), p, "Holder", 0), 1u);
+  CharGame later({}, "Holder", 0);
+  Unit* u = nullptr;
+  ASSERT_EQ(PlrSaveLoadForClient(later.Game(), later.Client(), "Holder", 1, &u), 0u);
+  Unit* back = INVENTORYGetCursorItem(u->pInventory);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->dwClassId, held->dwClassId);
+}
+
 // The daily log names a refused save file and why, beside the join code the
 // client is sent.
 TEST_F(SaveLoad, ARefusedSaveFileIsNamedWithItsReasonInTheLog) {

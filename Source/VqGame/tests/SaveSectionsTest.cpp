@@ -11,6 +11,7 @@
 #include "VqCommon/WayPoint/WayPoint.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 #include "VqGame/PLAYER/PlrTrade.h"
+#include "VqGame/PLAYER/PlrIntroFlags.h"
 
 namespace {
 
@@ -20,14 +21,14 @@ struct Records {
     for (i32 d = 0; d < NUM_DIFFICULTIES; ++d) {
       data.pQuestData[d] = QUESTRECORDAlloc(nullptr, __FILE__, __LINE__);
       data.pWaypointData[d] = WaypointRecordAlloc(nullptr, __FILE__, __LINE__);
-      data.apNpcIntro[d] = NpcIntroAlloc();
+      data.apNpcIntro[d] = PlrIntroCreate(nullptr);
     }
   }
   ~Records() {
     for (i32 d = 0; d < NUM_DIFFICULTIES; ++d) {
       QUESTRECORDFree(nullptr, data.pQuestData[d], __FILE__, __LINE__);
       WaypointRecordFree(nullptr, data.pWaypointData[d], __FILE__, __LINE__);
-      NpcIntroFree(data.apNpcIntro[d]);
+      PlrIntroFree(nullptr, data.apNpcIntro[d]);
     }
   }
   std::vector<u8> Sections() {
@@ -55,8 +56,9 @@ TEST(SaveSections, FixedSectionsHaveTheirMarkersAndSizesAndReadBack) {
   WaypointActivate(a.data.pWaypointData[1], 17);
   WaypointActivate(a.data.pWaypointData[2], 111);
   const u8 intro[8] = {1, 2, 3, 4, 5, 6, 7, 8}, greet[8] = {9, 9, 9, 9, 0, 0, 0, 1};
-  NpcIntroSetIntroduced(a.data.apNpcIntro[1], intro);
-  NpcIntroSetGreeted(a.data.apNpcIntro[2], greet);
+  const u8 none[8] = {};
+  PlrIntroSetSets(a.data.apNpcIntro[1], intro, none);
+  PlrIntroSetSets(a.data.apNpcIntro[2], none, greet);
   const std::vector<u8> s = a.Sections();
   EXPECT_EQ(std::memcmp(s.data(), "Woo!", 4), 0);
   EXPECT_EQ(KLoad32(&s[4]), 6u);

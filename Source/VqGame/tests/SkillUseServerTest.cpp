@@ -34,9 +34,14 @@
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 #include "VqGame/SKILLS/SkillAssassin.h"
+#include "VqGame/SKILLS/SkillBar.h"
 #include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillItem.h"
+#include "VqGame/SKILLS/SkilPal.h"
+#include "VqGame/SKILLS/SkillAma.h"
+#include "VqGame/SKILLS/SkillMonst.h"
 #include "VqGame/SKILLS/SkillNec.h"
+#include "VqGame/SKILLS/SkillSor.h"
 #include "VqGame/SKILLS/SkillTables.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -133,7 +138,21 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
                 {SrvStCorpseTarget, 15}, {SrvStUsableCorpse, 17},  {SrvStAlways, 18},          {SrvStTargetNotInTown, 19},
                 {SrvStPrepareSkillHit, 16}, {SrvStRevivableCorpse, 21}, {SrvStItemOnGround, 20},
                 {SrvStHitAndRemember, 56}, {SrvStHostileTargetOutsideTown, 22}, {SrvStTargetInRange, 23},
-                {SrvStTargetUnit, 25}, {SrvStStateBuff, 28}};
+                {SrvStTargetUnit, 25}, {SrvStStateBuff, 28}, {SrvStChannelledMissile, 11},
+                {SrvStTargetInAuraRange, 12}, {SrvStResetTargetCycle, 13}, {SrvStTargetPointOutsideTown, 14},
+                {SrvStAmaRequireAmmo, 4}, {SrvStRequireTargetUnit, 5}, {SrvStStrikeNoToHit, 6},
+                {SrvStWeaponStrikeWear, 7}, {SrvStCountRangedTargets, 8}, {SrvStCountMeleeTargets, 9},
+                {SrvStElementStrike, 10}, {SrvStPickMeleeTarget, 37}, {SrvStWeaponHit, 29},
+                {SrvStElementalStrike, 35}, {SrvStHasShield, 36},
+                {SrvStTargetUnit, 25}, {SrvStStateBuff, 28}, {SrvStStrikeWithSelfState, 32},
+                {SrvStRequireValuedCorpse, 33}, {SrvStRequireUsableCorpse, 34}, {SrvStStrikeWithTimedSelfState, 39},
+                {SrvStSpinStart, 38}, {SrvStLeapAttackStart, 41}, {SrvStLeapStart, 40},
+                {SrvStMonsterStrike, 42}, {SrvStRememberTargetPoint, 46}, {SrvStPrepareEmptyHit, 50},
+                {SrvStMonsterChannel, 53}, {SrvStNeedsTarget, 64}, {SrvStBecomeUntargetable, 43},
+                {SrvStResurface, 44}, {SrvStSubmerge, 45}, {SrvStMonsterLeap, 47}, {SrvStPathToTarget, 48},
+                {SrvStReserveSpawnSpot, 49}, {SrvStClearTargetFlags, 51}, {SrvStSetTargetFlags, 52},
+                {SrvStChargeTarget, 54}, {SrvStRollHitCount, 55}, {SrvStChannelStart, 59},
+                {SrvStRestoreSelf, 61}, {SrvStRememberSpawn, 62}, {SrvStLeechHit, 60}};
   const struct {
     SrvDoFunc fn;
     i32 row;
@@ -144,7 +163,37 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
              {SrvDoConvertCurse, 61}, {SrvDoSummonFromItem, 57}, {SrvDoUseBookOrScroll, 113},
              {SrvDoSummonWithoutTargetList, 114}, {SrvDoSummonInMode8, 115}, {SrvDoShapeShift, 116},
              {SrvDoSummonAtTargetPoint, 119}, {SrvDoStackingHitBuff, 120}, {SrvDoPeriodicState, 124},
-             {SrvDoPeriodicBlast, 145}, {SrvDoChargeUpStrike, 34}, {SrvDoMissileAtPoint, 40}};
+             {SrvDoPeriodicBlast, 145}, {SrvDoChargeUpStrike, 34}, {SrvDoMissileAtPoint, 40},
+             {SrvDoWanderingMissiles, 17}, {SrvDoSelfStateWithHooks, 18}, {SrvDoChannelPulse, 19},
+             {SrvDoLifePercentDamage, 20}, {SrvDoRemoteInteract, 21}, {SrvDoNova, 22},
+             {SrvDoPassiveStateWithHooks, 23}, {SrvDoMissileWall, 24}, {SrvDoAllyStateStats, 25},
+             {SrvDoMissileWithField1, 26}, {SrvDoTeleport, 27}, {SrvDoPlaceMissile, 28},
+             {SrvDoStrikeNextTarget, 29}, {SrvDoSummonTrio, 144}, {SrvDoMissileFromTarget, 151},
+             {SrvDoStateInRadius, 6}, {SrvDoStrike, 7}, {SrvDoMissileFan, 8}, {SrvDoWeaponMissile, 10},
+             {SrvDoMissileBurstPastTarget, 11}, {SrvDoChainMissileStrikes, 12}, {SrvDoChainMeleeStrikes, 13},
+             {SrvDoMissileFromTargetToNext, 14}, {SrvDoSummonDecoy, 15}, {SrvDoSummonFighter, 16},
+             {SrvDoSacrificeHit, 64}, {SrvDoAura, 65}, {SrvDoDamageAura, 66}, {SrvDoSkillMissile, 73},
+             {SrvDoConvert, 79}, {SrvDoMissileAtTarget, 80}, {SrvDoColdAura, 81}, {SrvDoCorpseHealAura, 82},
+             {SrvDoAlternateStrikes, 9}, {SrvDoNovaWithState, 68}, {SrvDoFindPotion, 69},
+             {SrvDoStrikeNextTargetOnOddFrames, 70}, {SrvDoTaunt, 71}, {SrvDoFindItem, 72},
+             {SrvDoThrowWeaponMissile, 74}, {SrvDoCorpseMissile, 75}, {SrvDoSpinStep, 76},
+             {SrvDoLeap, 77}, {SrvDoLeapAttack, 78},
+             {SrvDoStrikeAndRearm, 83}, {SrvDoFamilyMissile, 85}, {SrvDoSweepingMissile, 88},
+             {SrvDoStrikeAndFireMissile, 92}, {SrvDoMissileNearTarget, 93}, {SrvDoMonsterChannelMissile, 95},
+             {SrvDoReviveTarget, 97}, {SrvDoDoubleRing, 99}, {SrvDoElementalStrike, 100},
+             {SrvDoMissileFacingTarget, 101}, {SrvDoScatteredMissiles, 102}, {SrvDoMissileLine, 105},
+             {SrvDoTargetNova, 106}, {SrvDoRangedOrSkillMissile, 110}, {SrvDoComponentMissileA, 148},
+             {SrvDoComponentMissileB, 149}, {SrvDoMonsterChannelMissile2, 152},
+             {SrvDoSpawnBroodAndDie, 84}, {SrvDoHealSelfPercent, 86}, {SrvDoSpawnTowardTarget, 87},
+             {SrvDoMonsterLeap, 89}, {SrvDoSetSequenceFrame, 90}, {SrvDoSpawnAtReservedSpot, 91},
+             {SrvDoFreezeAnimationAtStart, 94}, {SrvDoHealTargetRandomPercent, 96},
+             {SrvDoTeleportToPathTarget, 98}, {SrvDoMonsterCharge, 103}, {SrvDoDrainBite, 107},
+             {SrvDoEatCorpse, 108}, {SrvDoStateOnAlliedKin, 111}, {SrvDoRandomCurse, 112},
+             {SrvDoPerpendicularMissile, 125}, {SrvDoChannelledVolley, 126}, {SrvDoHealOwnerFromHit, 127},
+             {SrvDoGrabOrRelease, 129}, {SrvDoFourWayBurst, 130}, {SrvDoMonsterOffsetMissile, 132},
+             {SrvDoAreaDamage, 134}, {SrvDoSpawnRemembered, 135}, {SrvDoTimedMissile, 136},
+             {SrvDoConsumeCorpse, 137}, {SrvDoMissileRowAcross, 138}, {SrvDoMissileWithDirection, 139},
+             {SrvDoMarkForRebirth, 133}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
@@ -152,12 +201,12 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   for (SrvDoFunc f : SrvDoFuncTable) filled += f != nullptr;
   for (SrvEventHookFunc f : SrvEventFuncTable) filled += f != nullptr;
   // The item properties' event rows are filled, the necromancer's
-  // reflection, heal, absorb, life steal, owner's payment and slow, and the
-  // druid's elemental absorb; the other class rows wait.
-  for (i32 row = 1; row < 32; ++row)
-    EXPECT_EQ(SrvEventFuncTable[row] != nullptr,
-              (row >= 4 && row <= 23) || row >= 25)
-        << "event row " << row;
+  // reflection, heal, absorb, life steal, owner's payment and slow, the
+  // druid's elemental absorb and the sorceress's answers to an attacker.
+  for (i32 row = 1; row < 32; ++row) EXPECT_NE(SrvEventFuncTable[row], nullptr) << "event row " << row;
+  for (i32 row = 32; row < SKILLS_EVENT_ROWS; ++row) EXPECT_EQ(SrvEventFuncTable[row], nullptr) << "event row " << row;
+  EXPECT_EQ(SrvEventFuncTable[1], &SrvEventReturnFire);
+  EXPECT_EQ(SrvEventFuncTable[24], &SrvEventManaAbsorb);
   EXPECT_EQ(SrvEventFuncTable[25], &SrvEventAbsorbElemental);
   EXPECT_EQ(SrvEventFuncTable[5], &SrvEventHealOther);
   EXPECT_EQ(SrvEventFuncTable[22], &SrvEventAbsorbPhysical);
@@ -165,7 +214,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
   EXPECT_EQ(SrvEventFuncTable[4], &SrvEventReflectDamage);
   EXPECT_EQ(SrvEventFuncTable[23], &SrvEventLifeSteal);
-  EXPECT_EQ(filled, 70) << "every other row waits for its class or item code";
+  EXPECT_EQ(filled, 203) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }

@@ -90,7 +90,7 @@ TEST_F(UnitEventHooks, OneShotsRunOnceAndARemovalAskedWhileRunningWaits) {
 
   EXPECT_EQ(SkillsRegisterEventHook(Game(), p, 1, 0, 0, 50, 2, 1), nullptr) << "past the table";
   EXPECT_EQ(SkillsRegisterEventHook(Game(), p, 1, 0, 0, -1, 2, 1), nullptr);
-  EXPECT_EQ(SkillsRegisterEventHook(Game(), p, 1, 0, 0, 1, 2, 1), nullptr) << "an empty row";
+  EXPECT_EQ(SkillsRegisterEventHook(Game(), p, 1, 0, 0, 32, 2, 1), nullptr) << "an empty row";
   EXPECT_NE(SkillsRegisterEventHook(Game(), p, 1, 0, 0, 6, 2, 1), nullptr);
   SUnitEventRemoveHooks(Game(), p, 2, 1);
   EXPECT_EQ(SUnitEventFindHook(Game(), p, 2, 1, 0), nullptr);

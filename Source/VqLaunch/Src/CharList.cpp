@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr u32 kCodes = 11;
 constexpr u32 kPortraitFixed = 33;
 constexpr u32 kSetNormal = 5, kSetHardcore = 1;
 constexpr u32 kModeStill = 5;
@@ -165,17 +164,17 @@ u32 CharacterListAddFromPortrait(const char* realmText, const char* name, const 
     delete e;
     return 0;
   }
-  std::memset(e->components, 255, sizeof(e->components));
-  std::memset(e->colours, 255, sizeof(e->colours));
-  std::memcpy(e->components, portrait + 2, kCodes);
-  e->nClass = static_cast<u8>(portrait[13] - 1);
-  std::memcpy(e->colours, portrait + 14, kCodes);
-  e->level = portrait[25];
-  e->flags = static_cast<u16>(PortraitGetPair(portrait + 26));
-  e->portraitWord2 = static_cast<u16>(PortraitGetPair(portrait + 28));
-  e->ladder = portrait[30] == 255 ? 0 : portrait[30];
-  e->portraitByte2 = portrait[31] == 255 ? 0 : portrait[31];
-  e->portraitByte3 = portrait[32] == 255 ? 0 : portrait[32];
+  PortraitFields f;
+  PortraitReadFields(portrait, &f);
+  std::memcpy(e->components, f.components, sizeof(e->components));
+  std::memcpy(e->colours, f.colours, sizeof(e->colours));
+  e->nClass = f.charClass;
+  e->level = f.level;
+  e->flags = f.flags;
+  e->portraitWord2 = f.word2;
+  e->ladder = f.ladder;
+  e->portraitByte2 = f.byte2;
+  e->portraitByte3 = f.byte3;
   for (u32 i = 0; i < 3 && kPortraitFixed + i < portraitLength && portrait[kPortraitFixed + i]; ++i)
     e->tag[i] = static_cast<char>(portrait[kPortraitFixed + i]);
 

@@ -81,6 +81,21 @@ void PortraitPutPair(u8* out, u32 value) {
 
 u32 PortraitGetPair(const u8* in) { return (in[1] & 127u) * 128u + (in[0] & 127u); }
 
+void PortraitReadFields(const u8* p, PortraitFields* out) {
+  constexpr u32 kCodes = 11;
+  std::memset(out->components, 255, sizeof(out->components));
+  std::memset(out->colours, 255, sizeof(out->colours));
+  std::memcpy(out->components, p + 2, kCodes);
+  out->charClass = static_cast<u8>(p[13] - 1);
+  std::memcpy(out->colours, p + 14, kCodes);
+  out->level = p[25];
+  out->flags = static_cast<u16>(PortraitGetPair(p + 26));
+  out->word2 = static_cast<u16>(PortraitGetPair(p + 28));
+  out->ladder = p[30] == 255 ? 0 : p[30];
+  out->byte2 = p[31] == 255 ? 0 : p[31];
+  out->byte3 = p[32] == 255 ? 0 : p[32];
+}
+
 const char* SaveHeaderRefusal(const u8* bytes, u32 length) {
   if (length < 8) return "shorter than 8 bytes";
   if (KLoad32(bytes + SAVE_AT_MAGIC) != SAVE_MAGIC) return "not a save file";

@@ -17,6 +17,20 @@ struct CharacterPortrait {
 // A 14-bit value as two bytes, each with its high bit set.
 void PortraitPutPair(u8* out, u32 value);
 u32 PortraitGetPair(const u8* in);
+// A portrait's fixed fields (its first 33 bytes): 11 components and 11
+// colours (the rest 255), the class, level, flags, second word and three
+// single bytes (255 read as 0).
+inline constexpr u32 PORTRAIT_FIXED = 33;
+struct PortraitFields {
+  u8 components[16];
+  u8 colours[16];
+  u8 charClass;
+  u16 level;
+  u16 flags;
+  u16 word2;
+  u8 ladder, byte2, byte3;
+};
+void PortraitReadFields(const u8* portrait, PortraitFields* out);
 
 // Why the header of these bytes is refused for the list: null when taken.
 const char* SaveHeaderRefusal(const u8* bytes, u32 length);

@@ -1,4 +1,4 @@
-// Stand-ins until the ladder and help panes come: their buttons show "not
+// Stand-ins until the ladder, profile, help, gem and ad-link panes come: their buttons show "not
 // built yet" in the right-hand message area.
 #include "Corbel/Src/LogManager.h"
 #include "VqMulti/Src/MultiChat.h"
@@ -10,5 +10,18 @@ void MultiLadderOpen() {
 }
 void MultiHelpOpen() {
   LogPrintf("Lobby: help not built yet");
+  MultiPaneMessage(u"not built yet", MultiPaneReturn);
+}
+void MultiGemToggle() {
+  LogPrintf("Lobby: gem not built yet");
+  MultiPaneMessage(u"not built yet", MultiPaneReturn);
+}
+bool MultiGemOn() { return false; }
+void MultiProfileOpen(const char* account) {
+  LogPrintf("Lobby: profile of %s not built yet", account ? account : "");
+  MultiPaneMessage(u"not built yet", MultiPaneReturn);
+}
+void MultiAdLinkOpen() {
+  LogPrintf("Lobby: ad link not built yet");
   MultiPaneMessage(u"not built yet", MultiPaneReturn);
 }

@@ -304,6 +304,11 @@ void MultiLeaveToLauncher() {
   gLobby.nextMode = MODE_LAUNCHER;
   VqWinStopMessageLoop();
 }
+void MultiLeaveToClient() {
+  gLobby.nextMode = MODE_CLIENT;
+  VqWinStopMessageLoop();
+}
+void MultiWait(bool (*over)()) { Wait(over); }
 
 bool MultiFrameStep() {
   MultiCursorSet(VqWinIsMouseInRect(&kAdBanner) != 0);
@@ -397,6 +402,14 @@ u16 MultiNextRequest() {
 }
 
 u32 MultiGetNextMode() { return gLobby.nextMode; }
+const GhClientInterface* MultiClient() {
+  StartOptions* o = MultiGetOptions();
+  return o ? o->comInt : nullptr;
+}
+bool MultiLoggedOn() {
+  const GhClientInterface* c = MultiClient();
+  return c && c->isConnected && c->isConnected();
+}
 StartOptions* MultiGetOptions() { return gLobby.options; }
 u32 MultiGetRequestState() { return gLobby.requestState; }
 void MultiSetRequestState(u32 state) {

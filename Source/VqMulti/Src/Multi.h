@@ -21,9 +21,18 @@ u16 MultiNextRequest();
 // The mode the last run returned.
 u32 MultiGetNextMode();
 StartOptions* MultiGetOptions();
+// The online client of the run (null without one), and whether it is still
+// logged on.
+struct GhClientInterface;
+const GhClientInterface* MultiClient();
+bool MultiLoggedOn();
 
 // Next mode 4 and the message loop stopped.
 void MultiLeaveToLauncher();
+// Next mode 1 (the client hosts or joins) and the message loop stopped.
+void MultiLeaveToClient();
+// A nested message loop whose frames end it once `over` holds.
+void MultiWait(bool (*over)());
 // One frame of the lobby's loop; true when it did work worth another frame.
 bool MultiFrameStep();
 // The realm connection back up (or none needed); false when it is not.

@@ -3,10 +3,12 @@
 // information pane with the realm's messages.
 #include "VqMulti/Src/MultiScreens.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/LogManager.h"
@@ -17,21 +19,28 @@
 #include "Platform/PlatTime.h"
 #include "VqLaunch/Src/LaunchStartFields.h"
 #include "VqLaunch/Src/MenuToolkit.h"
+#include "VqMulti/Chat/ChatUsers.h"
 #include "VqMulti/Src/Multi.h"
 #include "VqMulti/Src/MultiChat.h"
+#include "VqMulti/Src/MultiCreate.h"
 #include "VqWin/Src/VqWinArchive.h"
+#include "Corbel/Src/FileSystem.h"
 #include "VqWin/Src/VqWinButton.h"
+#include "VqWin/Src/VqWinComposite.h"
+#include "VqWin/Src/VqWinEditBox.h"
 #include "VqWin/Src/VqWinImage.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinTextBox.h"
 #include "VqWin/Src/VqWinTitle.h"
+#include "VqWin/Src/VqWinVideoControl.h"
 
 namespace {
 
 constexpr u32 kMaxPopupControls = 32;
 constexpr u32 kInfoBytes = 512;
-constexpr u32 kRows = 42;
+constexpr u32 kRows = 42;  // the main screen and popups; pane rows are made apart
 constexpr u32 kEnterKey = 13, kEscapeKey = 27;
+constexpr i32 kChatInputChars = 200;
 
 // The images, each path formatted with the data folder.
 enum Image : u32 {
@@ -64,6 +73,7 @@ const char* const kImagePaths[kImageCount] = {
 const i32 kChatFont[2] = {4, 0};
 const i32 kTitleFont[2] = {2, 0};
 const i32 kPopupFont[2] = {7, 0};
+const i32 kLabelFont[2] = {1, 0};
 
 struct Screens {
   CelFile* images[kImageCount] = {};
@@ -73,7 +83,10 @@ struct Screens {
   u32 popupCount = 0;
   MultiAction popupNext = nullptr;
   ControlRecord* paneArea = nullptr;
-  std::u16string pane, popupText;
+  ControlRecord* strip[CHAT_STRIP_SLOTS] = {};
+  std::vector<ControlRecord*> pane;  // the open right-hand pane's controls
+  VqWinComposite* preview = nullptr;  // the waiting room's figure
+  std::u16string paneText, popupText;
   std::map<u32, std::string> info;
   std::string infoText;
   bool infoShown = false;
@@ -130,17 +143,102 @@ u32 Help(ControlRecord*, MSGPARAMS*) {
   MultiHelpOpen();
   return 1;
 }
-u32 ChatButton(ControlRecord*, MSGPARAMS*) { return 1; }
+u32 ChannelOk(ControlRecord*, MSGPARAMS*) {
+  MultiChannelJoinPressed();
+  return 1;
+}
+u32 ChannelCancel(ControlRecord*, MSGPARAMS*) {
+  MultiRightButtonsRestore();
+  MultiPaneClose();
+  return 1;
+}
+void ChannelEntered(const char16_t* text) {
+  if (text) MultiChannelJoinPressed();
+}
+void CreateEntered(const char16_t* text) {
+  if (text) GameCreatePressed();
+}
+u32 CreatePressed(ControlRecord*, MSGPARAMS*) {
+  GameCreatePressed();
+  return 1;
+}
+u32 CreateLevelToggle(ControlRecord* c, MSGPARAMS*) {
+  GameCreateLevelToggle(c);
+  return 1;
+}
+u32 CreateRadio(ControlRecord* c, MSGPARAMS*) {
+  GameCreateRadio(c);
+  return 1;
+}
+u32 CreateArrow(ControlRecord* c, MSGPARAMS*) {
+  GameCreateArrow(c);
+  return 1;
+}
+u32 AdClick(ControlRecord*, MSGPARAMS*) {
+  MultiAdLinkOpen();
+  return 1;
+}
+u32 Squelch(ControlRecord*, MSGPARAMS*) {
+  ChatSquelchSelected();
+  return 1;
+}
+u32 Unsquelch(ControlRecord*, MSGPARAMS*) {
+  ChatUnsquelchSelected();
+  return 1;
+}
+// The arrows: the upper pair a figure at a time, the lower a strip's width.
+u32 Arrow(ControlRecord* c, MSGPARAMS*) {
+  static const i32 kDelta[4] = {-1, 1, -static_cast<i32>(CHAT_STRIP_SLOTS), static_cast<i32>(CHAT_STRIP_SLOTS)};
+  for (u32 row = 11; row <= 14; ++row)
+    if (g.main[row] == c) ChatUserListScroll(kDelta[row - 11]);
+  return 1;
+}
+u32 StripClick(ControlRecord* c, MSGPARAMS*) {
+  for (u32 i = 0; i < CHAT_STRIP_SLOTS; ++i)
+    if (g.strip[i] == c) ChatUserClick(i, false);
+  return 1;
+}
+u32 Send(ControlRecord*, MSGPARAMS*) {
+  MultiChatSendPressed();
+  return 1;
+}
+u32 Whisper(ControlRecord*, MSGPARAMS*) {
+  MultiChatWhisperPressed();
+  return 1;
+}
+u32 Emote(ControlRecord*, MSGPARAMS*) {
+  MultiChatEmotePressed();
+  return 1;
+}
+u32 Gem(ControlRecord*, MSGPARAMS*) {
+  MultiGemToggle();
+  return 1;
+}
+// The large popup's Cancel: the input emptied, the popup gone.
+u32 LargeCancel(ControlRecord*, MSGPARAMS*) {
+  if (g.main[22]) VqWinEditBoxSetText(g.main[22], u"");
+  MultiPopupClose();
+  return 1;
+}
+// The large popup's OK: the held line (emptied by the guard) submitted.
+u32 LargeOk(ControlRecord*, MSGPARAMS*) {
+  MultiChatSubmit();
+  MultiPopupClose();
+  return 1;
+}
+void ChatEntered(const char16_t* text) {
+  if (text) MultiChatEnter(text);
+}
 
 // The table's rows (0-41) as the window library takes them.
 ControlCreateInfo MultiControlRow(u32 row) {
   switch (row) {
-    case 0: return ButtonRow(27, 470, 80, 20, 0, 5305, kChatLeft, ChatButton);
-    case 1: return ButtonRow(107, 470, 80, 20, 0, 5306, kChatLeft, ChatButton);
+    case 0: return ButtonRow(27, 470, 80, 20, 0, 5305, kChatLeft, Send);
+    case 1: return ButtonRow(107, 470, 80, 20, 0, 5306, kChatLeft, Whisper);
     case 2: return ButtonRow(187, 470, 80, 20, 0, 5308, kChatLeft, Help);
-    case 3: return ButtonRow(27, 490, 72, 20, 0, 5307, kChatLeft1, ChatButton);
-    case 4: return ButtonRow(99, 490, 96, 20, 0, 5310, kChatLeft2, ChatButton);
-    case 5: return ButtonRow(195, 490, 72, 20, 0, 5309, kChatLeft1, ChatButton);
+    case 3: return ButtonRow(27, 490, 72, 20, 0, 5307, kChatLeft1, Squelch);
+    case 4: return ButtonRow(99, 490, 96, 20, 0, 5310, kChatLeft2, Unsquelch);
+    case 5: return ButtonRow(195, 490, 72, 20, 0, 5309, kChatLeft1, Emote);
     case 6: return ButtonRow(533, 469, 120, 20, 0, 5312, kChatRightTop, Create);
     case 7: return ButtonRow(535, 490, 80, 20, 0, 5314, kChatRight, Channel);
     case 8: return ButtonRow(652, 469, 120, 20, 0, 5313, kChatRightTop, Join);
@@ -148,23 +246,99 @@ ControlCreateInfo MultiControlRow(u32 row) {
     case 10: return ButtonRow(693, 490, 80, 20, kEscapeKey, 5316, kChatRight, Quit);
     case 11: case 12: case 13: case 14: {
       const i32 x = row % 2 ? 725 : 751, y = row < 13 ? 583 : 528;
-      return ButtonRow(x, y, 25, 30, 0, 0, kChatArrows, ChatButton);
+      return ButtonRow(x, y, 25, 30, 0, 0, kChatArrows, Arrow);
     }
     case 15: return Row(VqWIN_IMAGE, 145, 69, 510, 60);
+    case 16: {
+      ControlCreateInfo r = Row(VqWIN_SMACK, 145, 69, 510, 60);
+      MenuSetField(&r, 9, Word(reinterpret_cast<void*>(VqWinClickSlot(AdClick))));
+      return r;
+    }
     case 17: return ButtonRow(27, 480, 120, 20, kEnterKey, 11126, kChatRightTop, EnterChat);
     case 18: return ButtonRow(146, 480, 120, 20, 0, 5308, kChatRightTop, Help);
     case 19: return TextRow(143, 588, 230, 87, kChatFont, 0);
     case 21: return TextRow(28, 410, 354, 298, kChatFont, 0);
+    case 22: {
+      ControlCreateInfo r = Row(VqWIN_EDITBOX, 28, 450, 335, 32);
+      MenuSetField(&r, 6, 4);
+      MenuSetField(&r, 7, 2);
+      MenuSetField(&r, 10, Word(reinterpret_cast<void*>(ChatEntered)));
+      // Tab recalls a command and Ctrl+N inserts a name: both reach the filter.
+      MenuSetField(&r, 11, Word(kChatFont));
+      MenuSetField(&r, 12, VqWIN_EDIT_TABTOFILTER | VqWIN_EDIT_ACCEPT0E);
+      return r;
+    }
     case 23: return TextRow(28, 138, 354, 60, kChatFont, VqWIN_TEXTBOX_CENTRE);
     case 24: return ImageRow(84, 52, 147, 68, kLogoBlack);
     case 25: return ImageRow(415, 447, 373, 373, kBlankBackground);
     case 26: return TextRow(447, 398, 290, 269, kChatFont, VqWIN_TEXTBOX_CENTRE);
     case 27: return ImageRow(726, 52, 147, 68, kLogo);
+    case 28: return ButtonRow(398, 474, 12, 13, 0, 0, kGemButton, Gem);
     case 29: return TextRow(438, 300, 326, 150, kTitleFont, VqWIN_TEXTBOX_CENTRE);
     case 33: return ImageRow(268, 350, 264, 176, kPopUpOk);
     case 34: return ButtonRow(351, 337, 96, 32, kEnterKey, 5102, kPopUpCancel, Continue);
     case 35: return ButtonRow(351, 337, 96, 32, kEscapeKey, 5103, kPopUpCancel, Continue);
     case 36: return TextRow(268, 320, 264, 120, kPopupFont, VqWIN_TEXTBOX_CENTRE);
+    case 37: return ImageRow(158, 460, 485, 290, kPopUpLargest);
+    case 38: return ButtonRow(205, 440, 128, 35, kEscapeKey, 5103, kMediumButton, LargeCancel);
+    case 39: return ButtonRow(336, 454, 128, 35, kEnterKey, 5102, kMediumButton, LargeOk);
+    case 40: return TextRow(158, 240, 485, 40, kTitleFont, VqWIN_TEXTBOX_CENTRE);
+    case 41: return TextRow(172, 420, 457, 180, kPopupFont, 0);
+    // The channel pane.
+    case 56: return ImageRow(415, 447, 373, 373, kCreateJoinBackground);
+    case 57: return TextRow(496, 114, 200, 22, kTitleFont, VqWIN_TEXTBOX_CENTRE);
+    case 58: return TextRow(427, 135, 150, 12, kLabelFont, 0);
+    case 59: return TextRow(427, 187, 150, 12, kLabelFont, 0);
+    case 60: {
+      ControlCreateInfo r = Row(VqWIN_EDITBOX, 432, 162, 155, 20);
+      MenuSetField(&r, 6, 4);
+      MenuSetField(&r, 7, 2);
+      MenuSetField(&r, 10, Word(reinterpret_cast<void*>(ChannelEntered)));
+      MenuSetField(&r, 11, Word(kChatFont));
+      return r;
+    }
+    case 62: {
+      ControlCreateInfo r = TextRow(432, 397, 321, 200, kChatFont, VqWIN_TEXTBOX_SELECTABLE);
+      MenuSetField(&r, 8, Word(&g.images[kListScrollbar]));
+      MenuSetField(&r, 9, Word(reinterpret_cast<void*>(VqWinClickSlot(MultiChannelListClick))));
+      return r;
+    }
+    case 63: return ButtonRow(671, 433, 96, 32, kEnterKey, 5102, kCancelButton, ChannelOk);
+    // The game creation pane.
+    case 64: return ImageRow(415, 447, 373, 373, kCreateBackground);
+    case 65: return TextRow(496, 111, 200, 22, kTitleFont, VqWIN_TEXTBOX_CENTRE);
+    case 66: return TextRow(427, 134, 150, 12, kLabelFont, 0);
+    case 67: case 68: return TextRow(427, row == 67 ? 188 : 243, 300, 12, kLabelFont, 0);
+    case 69: case 70: return TextRow(632, row == 69 ? 306 : 342, 300, 12, kLabelFont, 0);
+    case 71: return TextRow(705, 342, 150, 12, kLabelFont, 0);
+    case 72: case 73: case 74: case 75: case 76: {
+      static const i32 kBox[5][4] = {{432, 162, 158, 20}, {432, 217, 158, 20}, {432, 268, 333, 20},
+                                     {657, 308, 27, 20}, {657, 342, 27, 20}};
+      const i32* b = kBox[row - 72];
+      ControlCreateInfo r = Row(VqWIN_EDITBOX, b[0], b[1], b[2], b[3]);
+      MenuSetField(&r, 6, 4);
+      MenuSetField(&r, 7, 2);
+      MenuSetField(&r, 10, Word(reinterpret_cast<void*>(CreateEntered)));
+      MenuSetField(&r, 11, Word(kChatFont));
+      return r;
+    }
+    case 77: return ButtonRow(594, 433, 172, 32, kEnterKey, 5150, kGameButton, CreatePressed);
+    case 78: return ButtonRow(431, 341, 15, 16, 0, 0, kJoinClickBox, CreateLevelToggle);
+    case 79: case 91: return ImageRow(647, row == 79 ? 346 : 311, 33, 26, kGreyLevelBox);
+    case 80: case 81: case 82: {
+      static const i32 kAt[3][2] = {{430, 555}, {564, 381}, {698, 381}};
+      return ButtonRow(kAt[row - 80][0], kAt[row - 80][1], 16, 16, 0, 0, kRadio, CreateRadio);
+    }
+    case 83: case 84: case 85: {
+      static const i32 kAt[3][2] = {{459, 579}, {593, 380}, {723, 380}};
+      return TextRow(kAt[row - 83][0], kAt[row - 83][1], 100, 12, kLabelFont, 0);
+    }
+    case 86: case 87: case 88: case 89: {
+      static const i32 kY[4] = {296, 310, 332, 346};
+      return ButtonRow(681, kY[row - 86], 15, 12, 0, 0, kNumberArrows, CreateArrow);
+    }
+    case 90: case 92: return ButtonRow(681, row == 90 ? 346 : 311, 15, 26, 0, 0, kNumberGreyArrows, nullptr);
+    case 100: return ButtonRow(433, 433, 96, 32, kEscapeKey, 5103, kCancelButton, ChannelCancel);
     default: return ControlCreateInfo{};
   }
 }
@@ -218,6 +392,27 @@ void CharacterLines(StartOptions* o) {
 
 void Background(Image image) { VqWinSetBackground(g.images[image]); }
 
+// The waiting room's figure of the character: the hardcore stance for a
+// living hardcore character whose class the install has, else the plain one.
+void CharacterPreview(StartOptions* o) {
+  const u16 look = launchfields::LookFlags(o);
+  const bool hardcoreAlive = (look & (1u << 2)) && !(look & (1u << 3));
+  const u32 mode = hardcoreAlive && (SysIsExpansionInstalled() || o->charClass < 5) ? 1 : 5;
+  g.preview = VqWinCompositeCreate(o->charClass, mode, launchfields::LookComponents(o), launchfields::LookColours(o));
+  if (!g.preview) {
+    LogPrintf("Lobby: no figure for the waiting room");
+    return;
+  }
+  VqWinCompositeSetX(g.preview, 66);
+  VqWinCompositeSetY(g.preview, 571);
+  VqWinCompositeSetDirection(g.preview, 0);
+  VqWinCompositeSetFrame(g.preview, 0);
+}
+void PreviewFree() {
+  if (g.preview) VqWinCompositeFree(g.preview);
+  g.preview = nullptr;
+}
+
 void PopupAdd(u32 row) {
   if (g.popupCount >= kMaxPopupControls) {
     LogPrintf("Lobby: a popup holds %u controls at most; row %u refused", kMaxPopupControls, row);
@@ -239,6 +434,27 @@ void Popup(const char16_t* text, MultiAction next, u32 buttonRow) {
   PopupAdd(36);
   if (g.popupCount) AddText(g.popup[g.popupCount - 1], text, 0);
   g.popupNext = next ? next : MultiPopupClose;
+}
+
+// The chat layout's buttons, its input and the gem, made alike whether the
+// lobby opens on chat or the player leaves the waiting room.
+void ChatItems() {
+  for (u32 row = 0; row <= 5; ++row) Make(row);
+  for (u32 row = 11; row <= 14; ++row) Make(row);
+  VqWinSetControlEnabled(g.main[7], 1);
+  if (ControlRecord* input = Make(22)) {
+    VqWinEditBoxSetFilter(input, MultiChatKeyFilter);
+    VqWinEditBoxSetChangeCallback(input, [](void*) { ChatUserButtonsUpdate(); });
+    VqWinEditBoxSetCapacity(input, kChatInputChars + 1);
+    VqWinSetFocus(input);
+  }
+  ChatUserButtonsUpdate();
+  for (u32 i = 0; i < CHAT_STRIP_SLOTS; ++i) {
+    if (g.strip[i]) continue;
+    const ControlCreateInfo button = MenuButtonRow(40 + 60 * static_cast<i32>(i), 591, 60, 100, 0, 0, nullptr, StripClick);
+    g.strip[i] = VqWinCreateControl(&button);
+  }
+  if (ControlRecord* gem = Make(28)) VqWinButtonSetDown(gem, MultiGemOn() ? 2 : 0);
 }
 
 }  // namespace
@@ -274,18 +490,20 @@ void MultiScreenOpen(bool chat) {
   StartOptions* o = MultiGetOptions();
   if (chat) {
     Background(kGatherhall);
-    for (u32 row = 0; row <= 15; ++row) Make(row);
+    for (u32 row = 0; row <= 16; ++row) Make(row);
     Make(23);
     MultiSetWaitingRoom(0);
+    ChatItems();
     LogPrintf("Lobby: screen chat");
   } else {
     Background(kWaitingRoom);
-    for (u32 row : {6u, 7u, 8u, 9u, 10u, 15u}) Make(row);
+    for (u32 row : {6u, 7u, 8u, 9u, 10u, 15u, 16u}) Make(row);
     VqWinSetControlEnabled(g.main[7], 0);
     Make(17);
     Make(18);
     CharacterLines(o);
     AddText(Make(23), StringTableGetString(11123), 3);
+    CharacterPreview(o);
     LogPrintf("Lobby: screen waiting-room");
   }
   Make(21);
@@ -300,12 +518,18 @@ void MultiEnterChat() {
   if (!MultiInWaitingRoom()) return;
   MultiSetWaitingRoom(0);
   for (u32 row : {17u, 18u, 19u}) Drop(row);
+  PreviewFree();
   Background(kGatherhall);
-  for (u32 row = 0; row <= 5; ++row) Make(row);
-  for (u32 row = 11; row <= 14; ++row) Make(row);
-  VqWinSetControlEnabled(g.main[7], 1);
+  ChatItems();
   LogPrintf("Lobby: screen chat");
 }
+
+ControlRecord* MultiChatInput() { return g.main[22]; }
+ControlRecord* MultiChatPane() { return g.main[21]; }
+void MultiControlEnable(u32 row, bool on) {
+  if (row < kRows && g.main[row]) VqWinSetControlEnabled(g.main[row], on);
+}
+bool MultiControlEnabled(u32 row) { return row < kRows && g.main[row] && VqWinIsControlEnabled(g.main[row]); }
 
 void MultiChannelTitle(const char16_t* title) {
   if (!g.main[23]) return;
@@ -317,9 +541,22 @@ void MultiChatPaneAdd(const char* text, i32 colour) {
   if (g.main[21] && text) VqWinTextBoxAddLineUtf8(g.main[21], text, colour);
 }
 
+void MultiStripButtonsEnable(bool on) {
+  for (ControlRecord* c : g.strip)
+    if (c) VqWinSetControlEnabled(c, on);
+}
+
+VqWinComposite* MultiWaitingRoomFigure() { return g.preview; }
+
+ControlRecord* MultiBannerControl() { return g.main[16]; }
+
 void MultiScreensDestroy() {
+  PreviewFree();
+  AdBannerFree();
   MultiPopupClose();
   MultiPaneClose();
+  for (ControlRecord*& c : g.strip)
+    if (c) VqWinDestroyControl(&c);
   for (u32 row = 0; row < kRows; ++row) Drop(row);
 }
 
@@ -340,7 +577,7 @@ void MultiPaneMessage(const char16_t* text, MultiAction next) {
   MultiPaneClose();
   MultiInfoHide();
   MultiButtonsRelease();
-  g.pane = text ? text : u"";
+  g.paneText = text ? text : u"";
   const ControlCreateInfo info = MultiControlRow(29);
   g.paneArea = VqWinCreateControl(&info);
   AddText(g.paneArea, text, 4);
@@ -348,14 +585,34 @@ void MultiPaneMessage(const char16_t* text, MultiAction next) {
   LogPrintf("Lobby: message %s", Narrow(text).c_str());
 }
 void MultiPaneReturn() { MultiInfoShow(); }
+void MultiPaneCloseAll() {
+  MultiPaneClose();
+  MultiButtonsRelease();
+  MultiSetRequestState(MULTI_REQUEST_IDLE);
+}
 void MultiPaneClose() {
   if (g.paneArea) VqWinDestroyControl(&g.paneArea);
+  g.paneText.clear();
+  for (auto it = g.pane.rbegin(); it != g.pane.rend(); ++it) VqWinDestroyControl(&*it);
+  if (!g.pane.empty() && g.main[10]) VqWinSetEscapeButton(g.main[10]);
   g.pane.clear();
   if (MultiGetRequestState() == MULTI_REQUEST_LIST) MultiSetRequestState(MULTI_REQUEST_IDLE);
   MultiInfoShow();
 }
 bool MultiPaneInUse() { return g.paneArea != nullptr; }
-const char16_t* MultiPaneText() { return g.pane.c_str(); }
+const char16_t* MultiPaneText() { return g.paneText.c_str(); }
+
+bool MultiPaneHolds(const ControlRecord* control) {
+  return control && std::find(g.pane.begin(), g.pane.end(), control) != g.pane.end();
+}
+
+ControlRecord* MultiPaneAddControl(u32 row) {
+  const ControlCreateInfo info = MultiControlRow(row);
+  if (info.word[0] == 0) ERROR_HALT(row);
+  ControlRecord* c = VqWinCreateControl(&info);
+  if (c) g.pane.push_back(c);
+  return c;
+}
 
 void MultiPopupMessage(const char16_t* text, MultiAction ok) {
   Popup(text, ok, 34);
@@ -364,6 +621,18 @@ void MultiPopupMessage(const char16_t* text, MultiAction ok) {
 void MultiPopupWait(const char16_t* text, MultiAction cancel) {
   Popup(text, cancel, 35);
   MultiSetJoinStartTime(PlatGetTickCount());
+}
+void MultiPopupWarning(const char16_t* title, const char16_t* text) {
+  MultiPopupClose();
+  g.popupText = text ? text : u"";
+  PopupAdd(37);
+  PopupAdd(39);
+  PopupAdd(40);
+  if (g.popupCount) AddText(g.popup[g.popupCount - 1], title, 0);
+  PopupAdd(41);
+  if (g.popupCount) AddText(g.popup[g.popupCount - 1], text, 0);
+  g.popupNext = MultiPopupClose;
+  LogPrintf("Lobby: warning %s", Narrow(text).c_str());
 }
 void MultiPopupClose() {
   for (u32 i = g.popupCount; i-- > 0;) VqWinDestroyControl(&g.popup[i]);

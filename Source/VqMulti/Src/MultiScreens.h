@@ -15,9 +15,23 @@ void MultiScreenOpen(bool chat);
 void MultiCursorSet(bool overBanner);
 // Enter Chat: the waiting room becomes the chat layout (once).
 void MultiEnterChat();
+// The character's figure in the waiting room (null elsewhere).
+struct VqWinComposite;
+VqWinComposite* MultiWaitingRoomFigure();
 void MultiChannelTitle(const char16_t* title);
 // A line at the end of the chat pane (UTF-8).
 void MultiChatPaneAdd(const char* text, i32 colour);
+struct ControlRecord;
+// The chat pane and the chat input (null outside the chat layout).
+ControlRecord* MultiChatPane();
+ControlRecord* MultiChatInput();
+// A row's control enabled or not (nothing when it is not made).
+void MultiControlEnable(u32 row, bool on);
+bool MultiControlEnabled(u32 row);
+// The ad banner's video control (null when not made).
+ControlRecord* MultiBannerControl();
+// The eleven buttons over the channel users' figures.
+void MultiStripButtonsEnable(bool on);
 // Every control of both layouts gone.
 void MultiScreensDestroy();
 
@@ -35,7 +49,13 @@ void MultiPaneMessage(const char16_t* text, MultiAction next);
 // The message's button: the area free again.
 void MultiPaneReturn();
 void MultiPaneClose();
+// The pane closed, the right-hand buttons unpressed and no request waited for.
+void MultiPaneCloseAll();
 bool MultiPaneInUse();
+// A pane control of the table's row, destroyed when the pane closes.
+ControlRecord* MultiPaneAddControl(u32 row);
+// True while the control belongs to the open pane.
+bool MultiPaneHolds(const ControlRecord* control);
 // What the message area shows (empty when free).
 const char16_t* MultiPaneText();
 
@@ -43,10 +63,11 @@ const char16_t* MultiPaneText();
 void MultiPopupMessage(const char16_t* text, MultiAction ok);
 // A modal wait whose Cancel runs `cancel`; it stamps the join's start time.
 void MultiPopupWait(const char16_t* text, MultiAction cancel);
+// The large popup with a title; its OK submits the (emptied) outgoing line.
+void MultiPopupWarning(const char16_t* title, const char16_t* text);
 void MultiPopupClose();
 // A popup control of the table's row; a popup holds 32 at most, a further
 // one is refused (null).
-struct ControlRecord;
 ControlRecord* MultiPopupAddControl(u32 row);
 // What the open popup shows (empty when none).
 const char16_t* MultiPopupText();

@@ -529,17 +529,21 @@ TEST_F(LobbyLoop, ARealmLostShowsItsPopupWhoseOkGoesBackToTheLauncher) {
   EXPECT_LT(lost, log.find("Lobby: ends with mode 4"));
 }
 
-// Each frame takes the online client's status messages; an event's text
-// (kind 0) goes to the chat pane, other kinds only to the log.
+// Each frame takes one of the online client's status messages: a talk
+// event reaches the chat pane behind its talker's name, a message of an
+// unknown kind does nothing, and the queue is emptied.
 TEST_F(LobbyLoop, StatusMessagesAreTakenEachFrameAndEventsPrinted) {
   Enter("");
-  Client::queued = {{0, "ana joins"}, {5, "ignored text"}};
+  auto event = [](u32 id, const std::string& name, const std::string& text) {
+    std::string bytes(24, '\0');
+    bytes[0] = static_cast<char>(id);
+    return bytes + name + '\0' + text;
+  };
+  Client::queued = {{0, event(5, "Ana*ana", "hello")}, {5, "ignored text"}};
   MultiFrameStep();
   MultiFrameStep();
   const std::string log = Log();
-  EXPECT_NE(log.find("Lobby: status message kind 0"), std::string::npos) << log;
-  EXPECT_NE(log.find("Lobby: chat ana joins"), std::string::npos);
-  EXPECT_NE(log.find("Lobby: status message kind 5"), std::string::npos);
+  EXPECT_NE(log.find("Lobby: chat 0 \"<Ana> hello\""), std::string::npos) << log;
   EXPECT_EQ(log.find("ignored text"), std::string::npos);
   EXPECT_TRUE(Client::queued.empty());
 }

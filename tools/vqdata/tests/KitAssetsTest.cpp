@@ -200,11 +200,11 @@ TEST_F(KitAssets, EveryGraphicLoadsThroughItsGameReader) {
   // shield ring, the portal's swirl), the arrow's, its burst's and the bolt's
   // 3, the crate's 3 (one layer, 3 modes), the torches' 2 (one layer, 2
   // modes), the chest's, the door's, the waypoint's and the portal's 3 each,
-  // the well's 2, the shrine's, the barrel's, the basket's, the urn's and
-  // the log's 3 each, the floor trap's 2, and the spark's and the charge
-  // marks' one each.
+  // the well's 2, the shrine's, the barrel's, the basket's, the urn's, the
+  // log's and the stash's 3 each, the floor trap's 2, and the spark's and the
+  // charge marks' one each.
   EXPECT_EQ(animations, 7u * 3u * 16u * 14u + 2u + 3u * 24u + 24u * 42u + 6u + 3u + 3u + 3u + 2u + 4u * 3u + 2u +
-                            5u * 3u + 2u + 2u);
+                            6u * 3u + 2u + 2u);
   EXPECT_GE(tileFiles, 10u);
   EXPECT_GE(tiles, 20u);
   EXPECT_GE(maps, 1u);

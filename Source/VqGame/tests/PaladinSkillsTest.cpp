@@ -1,0 +1,256 @@
+// The paladin's rows: an aura pulse's length from its aligned period, the
+// cold-effect floor of a slowing aura, passives that need mana beyond the
+// pulse's cost, and a conversion that scales a stronger monster down and
+// gives it back.
+#include "MissileKit.h"
+
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
+#include <tuple>
+
+#include "VqGame/SKILLS/SkilPal.h"
+#include "VqGame/SKILLS/SkillServices.h"
+
+#include "VqGame/SKILLS/Skills.h"
+
+namespace {
+
+using namespace missiletest;
+
+constexpr i32 kSkill = 180;
+constexpr i32 kOwnState = 14, kTargetState = 15;
+constexpr i32 kStatLife = 6, kStatMaxLife = 7, kStatMana = 8, kStatMaxMana = 9, kStatLevel = 12;
+constexpr i32 kStatVelocity = 67;
+
+class PaladinSkills : public MissileKit {
+ protected:
+  SkillsRecord* m_row = nullptr;
+  void SetUp() override {
+    MissileKit::SetUp();
+    m_row = DataTablesGetSkillsRecord(kSkill);
+    ASSERT_NE(m_row, nullptr);
+    m_saved = *m_row;
+  }
+  void TearDown() override {
+    if (m_row) *m_row = m_saved;
+    MissileKit::TearDown();
+  }
+  // The row's formulas: calc1 reads "Param1", the other read "Param3".
+  void Formulas(Unit* caster) {
+    m_row->nParam2 = 1;  // keeps the kit's mixed formula from passing for the first
+    m_first = ParamReading(caster, kSkill, &m_row->nParam1);
+    m_row->nParam2 = 0;
+    m_third = ParamReading(caster, kSkill, &m_row->nParam3);
+  }
+  i32 m_first = -1, m_third = -1;
+
+ private:
+  SkillsRecord m_saved{};
+};
+
+// "perdelay" 3 counts as 5: a pulse at frame 101 is followed by one at 106
+// and its states last 6 frames, to 107.
+TEST_F(PaladinSkills, APulseLastsUntilJustAfterTheNextAlignedOne) {
+  Lines({"new P player 0"});
+  Unit* p = U("P");
+  Formulas(p);
+  m_row->nPerdelay = m_first;
+  m_row->nParam1 = 3;
+  m_row->nAurastate = kOwnState;
+  m_row->nAuratargetstate = -1;
+  m_row->nAurastat1 = -1;
+  m_row->nMana = 0;
+  Game()->nFrame = 101;
+  EXPECT_EQ(SkillsGetNextPulseFrame(Game(), p, m_row, kSkill, 1), 106);
+  ASSERT_EQ(SrvDoAura(Game(), p, kSkill, 1), 1);
+  StatList* list = StatsGetListWithState(p, kOwnState);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(StatsListGetExpireFrame(list), 107);
+  EXPECT_EQ(StatsListGetStat(list, 350, 0), kSkill);
+}
+
+// A slowing aura of -80 stops at the monster's cold-effect floor of -50,
+// and at -80 against a unit whose floor is lower.
+TEST_F(PaladinSkills, ASlowingAuraStopsAtTheColdEffectFloor) {
+  Lines({"new P player 0", "new M monster 0"});
+  Unit* p = U("P");
+  Unit* m = U("M");
+  ASSERT_TRUE(m_session->World().MoveTo(m, UnitGetX(p) + 2, UnitGetY(p)));
+  MonStatsRecord* kind = DataTablesGetMonStatsRecord(static_cast<i32>(m->dwClassId));
+  ASSERT_NE(kind, nullptr);
+  srvtest::Keep<u8> floor(&kind->nColdEffect[Game()->bDifficulty]);
+  Formulas(p);
+  m_row->nAurastate = kOwnState;
+  m_row->nAuratargetstate = kTargetState;
+  m_row->nAurastat1 = kStatVelocity;
+  m_row->nAurastat2 = -1;
+  m_row->nAurastatcalc1 = m_first;
+  m_row->nAurarangecalc = m_third;
+  m_row->nParam3 = 10;
+  m_row->nAurafilter = 0;
+  m_row->nMana = 0;
+  for (const auto& [coldEffect, value, laid] : {std::tuple{-50, -80, -50}, std::tuple{-90, -80, -80}}) {
+    SCOPED_TRACE(coldEffect);
+    kind->nColdEffect[Game()->bDifficulty] = static_cast<u8>(static_cast<i8>(coldEffect));
+    m_row->nParam1 = value;
+    ASSERT_EQ(SrvDoAura(Game(), p, kSkill, 1), 1);
+    StatList* list = StatsGetListWithState(m, kTargetState);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(StatsListGetStat(list, kStatVelocity, 0), laid);
+  }
+}
+
+// With exactly the cost in mana the pulse lays its aura stats but not the
+// passives; one point more brings them; a pulse that reached nobody costs
+// nothing.
+TEST_F(PaladinSkills, PassivesNeedManaBeyondTheCost) {
+  Lines({"new P player 0"});
+  Unit* p = U("P");
+  Formulas(p);
+  constexpr i32 kAuraStat = 2, kPassiveStat = 19;  // dexterity, to-hit
+  m_row->nAurastate = kOwnState;
+  m_row->nAuratargetstate = -1;
+  m_row->nAurastat1 = kAuraStat;
+  m_row->nAurastat2 = -1;
+  m_row->nAurastatcalc1 = m_first;
+  m_row->nPassivestat1 = kPassiveStat;
+  m_row->nPassivestat2 = -1;
+  m_row->nPassivecalc1 = m_third;
+  m_row->nPassivestate = 0;
+  m_row->nParam1 = 7;
+  m_row->nParam3 = 9;
+  m_row->nMana = 4;
+  m_row->nLvlmana = 0;
+  m_row->nManashift = 8;
+  const i32 cost = SkillsGetManaCost(kSkill, 1);
+  ASSERT_GT(cost, 0);
+  StatsSetUnitStat(p, kStatMaxMana, 100 * 256, 0);
+  for (const auto& [mana, passive] : {std::pair{cost, false}, std::pair{cost + 256, true}}) {
+    SCOPED_TRACE(mana);
+    SkillsRemoveStateGroup(p, kOwnState, 1);
+    StatsSetUnitStat(p, kStatMana, mana, 0);
+    ASSERT_EQ(SrvDoAura(Game(), p, kSkill, 1), 1);
+    StatList* list = StatsGetListWithState(p, kOwnState);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(StatsListGetStat(list, kAuraStat, 0), 7);
+    EXPECT_EQ(StatsListGetStat(list, kPassiveStat, 0), passive ? 9 : 0);
+    EXPECT_EQ(StatsGetUnitStat(p, kStatMana, 0), mana) << "the target state is none: nothing paid";
+  }
+}
+
+// A level-30 monster turned by a level-10 caster keeps a third of its life
+// and level 10; when the conversion ends it is level 30 again with its old
+// maximum life.
+TEST_F(PaladinSkills, AConvertedMonsterIsScaledDownAndGivenBack) {
+  Lines({"new P player 0", "new M monster 0", "stat P 12 10", "stat M 12 30", "stat M 7 76800", "stat M 6 76800"});
+  Unit* p = U("P");
+  Unit* m = U("M");
+  ASSERT_TRUE(m_session->World().MoveTo(m, UnitGetX(p) + 1, UnitGetY(p)));
+  PathSetTargetUnit(static_cast<UnitPath*>(p->hPath), m);
+  MonStatsRecord* kind = DataTablesGetMonStatsRecord(static_cast<i32>(m->dwClassId));
+  ASSERT_NE(kind, nullptr);
+  srvtest::Keep<u32> flags(&kind->dwFlags);
+  kind->dwFlags |= 1u << MONSTATS_FLAG_SWITCHAI;  // a class whose AI may be taken over
+  m->dwFlags |= 0x4;  // targetable
+  Formulas(p);
+  m_row->nCalc1 = m_first;
+  m_row->nParam1 = 100;  // always converts
+  m_row->nAuratargetstate = kTargetState;
+  m_row->nAuralencalc = m_third;
+  m_row->nParam3 = 500;
+  DamageRecord record{};
+  SUnitDmgCheckFatal(Game(), p, m, &record, 0);
+  ASSERT_NE(SUnitDmgGetPendingHit(p, m), nullptr);
+  ASSERT_EQ(SrvDoConvert(Game(), p, kSkill, 1), 1);
+  ASSERT_TRUE(UnitHasState(m, kTargetState)) << "the kit monster can be converted";
+  EXPECT_EQ(UnitGetAlignment(m), 2);
+  EXPECT_EQ(StatsGetUnitStat(m, kStatLevel, 0), 10);
+  EXPECT_EQ(StatsGetUnitBaseStat(m, kStatMaxLife, 0), 100 * 256);
+  EXPECT_EQ(StatsGetUnitStat(m, kStatLife, 0), 100 * 256);
+  StatList* list = StatsGetListWithState(m, kTargetState);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(StatsListGetExpireFrame(list), Game()->nFrame + 500);
+  SkillsEndConversion(m, kTargetState, list);
+  EXPECT_EQ(UnitGetAlignment(m), 0);
+  EXPECT_EQ(StatsGetUnitStat(m, kStatLevel, 0), 30);
+  EXPECT_EQ(StatsGetUnitBaseStat(m, kStatMaxLife, 0), 300 * 256);
+  EXPECT_EQ(StatsGetUnitStat(m, kStatLife, 0), 300 * 256);
+}
+
+// A healing corpse is eaten for calc2 life and calc3 mana, each capped at
+// its maximum, and is marked so the searches pass it by; a living monster
+// is no corpse.
+TEST_F(PaladinSkills, ACorpseIsEatenForLifeAndMana) {
+  Lines({"new P player 0", "new M monster 0", "stat P 7 25600", "stat P 6 2560", "stat P 9 2560", "stat P 8 0"});
+  Unit* p = U("P");
+  Unit* m = U("M");
+  auto* look = const_cast<MonStats2Record*>(DataTablesGetMonStats2Record(static_cast<i32>(m->dwClassId)));
+  ASSERT_NE(look, nullptr);
+  srvtest::Keep<u32> flags(&look->dwFlags);
+  look->dwFlags |= 1u << 7;  // its corpse can be chosen
+  Formulas(p);
+  m_row->nCalc2 = m_first;
+  m_row->nCalc3 = m_third;
+  m_row->nParam1 = 30;  // life points
+  m_row->nParam3 = 50;  // mana points, more than the maximum of 10
+  EXPECT_EQ(SkillsConsumeCorpseHeal(Game(), p, m, kSkill, 1, 1), 0) << "alive";
+  SUnitDmgKillUnit(Game(), m, p, 1);
+  m->dwMode = 12;  // its death played out: the corpse lies
+  EXPECT_EQ(SkillsConsumeCorpseHeal(Game(), p, m, kSkill, 1, 1), 1);
+  EXPECT_EQ(StatsGetUnitStat(p, kStatLife, 0), 40 * 256);
+  EXPECT_EQ(StatsGetUnitStat(p, kStatMana, 0), 10 * 256);
+  EXPECT_TRUE(UnitHasState(m, 99));
+  EXPECT_EQ(m->dwFlags & 0x6u, 0u);
+}
+
+using AuraPulses = PaladinSkills;
+
+// Held in the right hand, the aura's pulse event lays its state on the
+// caster and the monster beside her, each pulse renewing it to one frame
+// past the next; put away, both states end one frame after the pulse that
+// did not come.
+TEST_F(AuraPulses, ARightHandAuraIsRenewedEachPulseAndFadesAfterASwitch) {
+  constexpr i32 kAura = 184;  // perdelay 25, aurastatcalc1 lvl*2
+  SkillsRecord* aura = DataTablesGetSkillsRecord(kAura);
+  ASSERT_NE(aura, nullptr);
+  srvtest::Keep<SkillsRecord> keep(aura);
+  Lines({"new P player 1", "skill P 184 2", "hand P right 184", "new M monster 0"});
+  Unit* p = U("P");
+  Unit* m = U("M");
+  ASSERT_TRUE(m_session->World().MoveTo(m, UnitGetX(p) + 2, UnitGetY(p)));
+  aura->nSrvdofunc = 65;
+  aura->nAurastat1 = 2;  // dexterity: stat 0 is never an aura's
+  aura->nAuratargetstate = kTargetState;
+  aura->nAurafilter = 0;
+  aura->nMana = 0;
+  aura->nAurarangecalc = ParamReading(p, kAura, &aura->nParam3);
+  aura->nParam3 = 10;
+  const i32 own = aura->nAurastate;
+  Lines({"frames " + std::to_string(100 - Game()->nFrame), "aura P 184", "frames 2"});
+  const struct {
+    i32 frames;
+    bool on;
+    i32 expiry;
+  } steps[] = {{0, true, 127}, {25, true, 152}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.expiry);
+    Lines({"frames " + std::to_string(s.frames)});
+    for (Unit* u : {p, m}) {
+      StatList* list = StatsGetListWithState(u, u == p ? own : kTargetState);
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(StatsListGetExpireFrame(list), s.expiry);
+      EXPECT_EQ(StatsListGetStat(list, 2, 0), 4) << "level 2 doubled";
+    }
+  }
+  Lines({"hand P right 0", "frames 24"});
+  EXPECT_TRUE(UnitHasState(m, kTargetState)) << "until one frame past the missed pulse";
+  Lines({"frames 3"});
+  EXPECT_FALSE(UnitHasState(p, own));
+  EXPECT_FALSE(UnitHasState(m, kTargetState));
+}
+
+}  // namespace
