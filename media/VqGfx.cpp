@@ -455,6 +455,10 @@ u32 VqGfxEndFrame() {
     }
   }
   gFront.lastFrame = Now();
+  return VqGfxEndFrameUnpaced();
+}
+
+u32 VqGfxEndFrameUnpaced() {
   gpGfxRenderer->EndScene();
   gpGfxRenderer->PresentFrame();
   PlatDisplayFrameEnded();

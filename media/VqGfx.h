@@ -274,6 +274,8 @@ void VqGfxRestoreAfterCutscene(u32 id);
 
 // Paces to at least 5 ms a frame on average, then EndScene and PresentFrame. 1.
 u32 VqGfxEndFrame();
+// The same without the pacing: the loading screen's frames take no time.
+u32 VqGfxEndFrameUnpaced();
 // Milliseconds since the first call, from the performance counter.
 double VqGfxGetMilliseconds();
 

@@ -358,6 +358,25 @@ std::pair<u32, u32> PngSize(const std::string& path) {
   return {width, height};
 }
 
+// A frame of the loading screen: black but for its 256 x 256 picture in the
+// middle (a row either way of the middle's 128th), or black all over.
+enum class Dark { kNo, kBlack, kLoading };
+Dark DarkFrame(const std::string& path) {
+  std::vector<u8> rgb;
+  u32 width = 0, height = 0;
+  if (!PlatReadPng(path.c_str(), &rgb, &width, &height) || width < 256 || height < 256) return Dark::kNo;
+  const u32 left = width / 2 - 128, top = height / 2 - 128;
+  u32 lit = 0;
+  for (u32 y = 0; y < height; ++y)
+    for (u32 x = 0; x < width; ++x) {
+      const u8* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+      if (!p[0] && !p[1] && !p[2]) continue;
+      if (x < left || x >= left + 256 || y < top || y > top + 256) return Dark::kNo;
+      ++lit;
+    }
+  return lit == 0 ? Dark::kBlack : lit > 256u * 256 / 4 ? Dark::kLoading : Dark::kNo;
+}
+
 // The control panel's two skill buttons in the town, by each renderer: the
 // icons' boxes of the last frame are drawn, not left black.
 TEST(SkillButtonsDrawn, ByEveryRenderer) {
@@ -463,9 +482,15 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
   EXPECT_NE(GameLog(d).find(kFallbackLine), std::string::npos) << GameLog(d);
   // The act 1 palette as a frame dump gives it.
   vqtest::TempRoot scene;
-  const std::string idx = a.Path() + "/act1.idx";
+  const std::string idx = a.Path() + "/act1.idx", loadingIdx = a.Path() + "/loading.idx";
   ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqscene", a.Install(), "--renderer", "gdi", "--scene", "palette",
                                 "--act", "0", "--out", a.Path() + "/p.png", "--dump-index", idx},
+                               {"VQ_HEADLESS=1", "VHARUNE2_ROOT=" + scene.Path()})
+                .exitCode,
+            0);
+  // The loading screen's frames come in its own palette.
+  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqscene", a.Install(), "--renderer", "gdi", "--scene", "palette",
+                                "--loading-palette", "--out", a.Path() + "/l.png", "--dump-index", loadingIdx},
                                {"VQ_HEADLESS=1", "VHARUNE2_ROOT=" + scene.Path()})
                 .exitCode,
             0);
@@ -479,8 +504,8 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
   for (const std::string& dir : {soft, d3d, plain})
     EXPECT_TRUE(std::filesystem::exists(name(dir, frames)) && !std::filesystem::exists(name(dir, frames + 1)))
         << dir << ": as many frames";
-  // The launch screen at 800 x 600, then the town at 640 x 480 to the end;
-  // the software chain opens with black frames of the town's size.
+  // The launch screen at 800 x 600, then the town at 640 x 480 to the end,
+  // the loading screen first.
   const std::pair<u32, u32> menu{800, 600}, town{640, 480};
   auto townStart = [&](const std::string& dir) {
     u32 first = 1;
@@ -488,15 +513,26 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
     while (first <= frames && PngSize(name(dir, first)) == menu) ++first;
     return first;
   };
+  // The town size opens with the loading screen's frames and black ones;
+  // the world's frames follow. Each run's loading frames and world frames.
+  auto split = [&](const std::string& dir, std::vector<u32>* loading) {
+    u32 i = townStart(dir);
+    for (Dark d; i <= frames && (d = DarkFrame(name(dir, i))) != Dark::kNo; ++i)
+      if (d == Dark::kLoading) loading->push_back(i);
+    return i;
+  };
   const u32 glideTown = townStart(glide);
   EXPECT_EQ(PngSize(name(glide, 1)), menu);
   ASSERT_LT(glideTown + 20, frames) << "the Glide run reached the town at frame " << glideTown;
   for (u32 i = glideTown; i <= frames; ++i) EXPECT_EQ(PngSize(name(glide, i)), town) << "frame " << i;
-  // Town with town: the town moves on from its first picture.
-  EXPECT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqscene", "compare", name(glide, glideTown),
-                                name(glide, frames), "--palette", idx})
-                .exitCode,
-            1);
+  // Town with town: the town moves on from its first picture (the figures
+  // and the message lines, well below the compare's share).
+  std::vector<u32> glideLoading;
+  const vqtest::RunResult moved = vqtest::RunProgram(
+      {vqtest::BinDir() + "/vqscene", "compare", name(glide, split(glide, &glideLoading)), name(glide, frames),
+       "--palette", idx});
+  EXPECT_NE(moved.out.find(" pixels differ"), std::string::npos) << moved.err;
+  EXPECT_EQ(moved.out.rfind("0 of ", 0), std::string::npos) << moved.out;
   for (const std::string& dir : {soft, d3d, plain}) {
     const u32 softTown = townStart(dir);
     ASSERT_LE(glideTown, softTown) << dir;
@@ -505,16 +541,25 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
   }
   // A GPU run's frame against a software run's: the compare moves only the
   // first onto the palette, and a translucent overlay blends to colours
-  // between its entries in either GPU run. From each run's first town frame
-  // on; the software chain shows the game's first, black frame one present late.
+  // between its entries in either GPU run. The loading frames one for one,
+  // then the world's from each run's first world frame on.
   const struct {
     std::string gpu, software;
   } pairs[] = {{glide, soft}, {d3d, soft}, {glide, plain}};
   for (const auto& p : pairs) {
-    const u32 gpuTown = townStart(p.gpu), lag = townStart(p.software) + 1 - gpuTown;
-    ASSERT_LE(gpuTown, townStart(p.software)) << p.gpu << " and " << p.software;
+    std::vector<u32> gpuLoading, softLoading;
+    const u32 gpuWorld = split(p.gpu, &gpuLoading), softWorld = split(p.software, &softLoading);
+    EXPECT_FALSE(gpuLoading.empty()) << p.gpu << ": the loading screen";
+    ASSERT_EQ(gpuLoading.size(), softLoading.size()) << p.gpu << " and " << p.software << ": loading frames";
+    ASSERT_LE(gpuWorld, softWorld) << p.gpu << " and " << p.software;
+    const u32 lag = softWorld - gpuWorld;
     std::vector<u32> disagree;
-    for (u32 i = gpuTown; i + lag <= frames; ++i) {
+    for (std::size_t k = 0; k < gpuLoading.size(); ++k) {
+      vqtest::RunResult cmp = vqtest::RunProgram({vqtest::BinDir() + "/vqscene", "compare", name(p.gpu, gpuLoading[k]),
+                                                  name(p.software, softLoading[k]), "--palette", loadingIdx});
+      if (cmp.exitCode != 0) disagree.push_back(gpuLoading[k]);
+    }
+    for (u32 i = gpuWorld; i + lag <= frames; ++i) {
       // The panel's rows: the tile blitters leave them, the Glide floors not.
       vqtest::RunResult cmp = vqtest::RunProgram({vqtest::BinDir() + "/vqscene", "compare", name(p.gpu, i),
                                                   name(p.software, i + lag), "--palette", idx, "--mask", "0,433,640,47"});

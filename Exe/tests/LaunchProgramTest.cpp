@@ -62,6 +62,40 @@ bool Bluish(const u8* p) { return p[2] > p[0] + 20 && p[2] > p[1]; }
 bool Reddish(const u8* p) { return p[0] > p[1] + 20 && p[0] > p[2] + 20; }
 bool Brownish(const u8* p) { return p[0] > p[2] + 20 && p[1] > p[2]; }
 bool Same(const u8* a, const u8* b) { return std::equal(a, a + 3, b); }
+bool Black(const u8* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
+
+// The loading screen: its 256 x 256 picture lit in the middle of a black
+// frame (standing on the middle's 128th row below, so a row either way).
+bool LoadingScreen(const Frame& f) {
+  const u32 left = f.width / 2 - 128, top = f.height / 2 - 128;
+  u32 lit = 0;
+  for (u32 y = 0; y < f.height; ++y)
+    for (u32 x = 0; x < f.width; ++x) {
+      const bool inside = x >= left && x < left + 256 && y >= top && y <= top + 256;
+      if (!inside && !Black(f.At(x, y))) return false;
+      lit += inside && !Black(f.At(x, y));
+    }
+  return lit > 256u * 256 / 4;
+}
+
+bool AllBlack(const Frame& f) {
+  for (u32 y = 0; y < f.height; ++y)
+    for (u32 x = 0; x < f.width; ++x)
+      if (!Black(f.At(x, y))) return false;
+  return true;
+}
+
+// From frame `from` on: the loading screen's frames (black ones between them),
+// then the town's. The first town frame (the frame count when no loading
+// screen came) and the loading frames' count.
+std::size_t LoadingThenTown(const std::vector<Frame>& frames, std::size_t from, u32* loading) {
+  std::size_t at = from;
+  while (at < frames.size() && !LoadingScreen(frames[at])) ++at;
+  *loading = 0;
+  for (; at < frames.size() && (AllBlack(frames[at]) || LoadingScreen(frames[at])); ++at)
+    *loading += LoadingScreen(frames[at]);
+  return at;
+}
 
 struct Played {
   vqtest::RunResult result;
@@ -168,8 +202,14 @@ TEST(LaunchProgram, TheTitleThenSinglePlayerMakesACharacterAndPlaysTheTownAtItsO
   // the name box after 2000 ms.
   EXPECT_GT(Changed(r.frames[38], r.frames[56], 195, 157, 283, 341), 500u);
   EXPECT_GT(Light(r.frames[56], 322, 494, 484, 516), Light(r.frames[48], 322, 494, 484, 516) + 20);
-  // Then the town to the end.
-  for (std::size_t i = 64; i < r.frames.size(); ++i) {
+  // Then the loading screen's frames, and the town to the end: loading
+  // frames take none of the 40 ms, so the town is reached within the first
+  // 100 frames all the same.
+  u32 loading = 0;
+  const std::size_t town = LoadingThenTown(r.frames, 57, &loading);
+  EXPECT_GT(loading, 0u) << "the loading screen";
+  ASSERT_LE(town, 80u);
+  for (std::size_t i = town; i < r.frames.size(); ++i) {
     SCOPED_TRACE(i + 1);
     ExpectTheTown(r.frames[i]);
   }
@@ -266,9 +306,13 @@ TEST(LaunchProgram, TheTitleThenSinglePlayerOnTheMainMenuPlaysTheTownAtItsOwnSiz
   EXPECT_EQ(Count(r.log, "is missing"), 0u) << r.log;  // every front-end image is in the kit
   EXPECT_TRUE(r.saved);
 
-  // A frame each 40 ms until the close.
-  ASSERT_GE(r.frames.size(), 140u);
-  ASSERT_LE(r.frames.size(), 155u);
+  // A frame each 40 ms until the close, besides the loading screen's
+  // frames, which take no time.
+  u32 loading = 0;
+  const std::size_t town = LoadingThenTown(r.frames, 36, &loading);
+  EXPECT_GT(loading, 0u) << "the loading screen";
+  ASSERT_GE(r.frames.size() - loading, 140u);
+  ASSERT_LE(r.frames.size() - loading, 155u);
   // The title: the trademark screen in its own colours and the notice line.
   for (std::size_t i = 0; i < 12; ++i) {
     SCOPED_TRACE(i + 1);
@@ -305,7 +349,8 @@ TEST(LaunchProgram, TheTitleThenSinglePlayerOnTheMainMenuPlaysTheTownAtItsOwnSiz
     EXPECT_EQ(Changed(r.frames[i - 1], r.frames[i], 0, 30, 140, 170), 0u);
   }
   // Then the town at 640 x 480 to the end.
-  for (std::size_t i = 70; i < r.frames.size(); ++i) {
+  ASSERT_LE(town, 80u);
+  for (std::size_t i = town; i < r.frames.size(); ++i) {
     SCOPED_TRACE(i + 1);
     EXPECT_EQ(r.frames[i].width, 640u);
     EXPECT_EQ(r.frames[i].height, 480u);

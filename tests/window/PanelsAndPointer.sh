@@ -133,8 +133,12 @@ POINTS=""; for n in $(seq 1 10); do POINTS="$POINTS $(( 200 + n * 10 )),$(( 433 
 WHAT="twenty clicks on the control panel"
 walk_with_clicks "320,70 250,80 390,80 320,120 200,110 440,110"
 say "$WHAT during a walk left it going where it went"
-# What the panel's buttons opened (the skill popup, the mini panel) closes.
+# What the panel's buttons opened (the skill popup, the mini panel) closes;
+# with nothing left to close Escape opens the game menu, which a second one
+# closes again.
+menus=$(count "Unit points: ui open 9")
 xdotool key Escape; sleep 0.5
+[ "$(count "Unit points: ui open 9")" -gt "$menus" ] && { xdotool key Escape; sleep 0.5; }
 xdotool key i
 await "Unit points: body place [0-9]* drawn" 50 || fail "I opened no inventory"
 sleep 0.5

@@ -37,6 +37,7 @@
 #include "VqClient/Sound/SoundSystem.h"
 #include "media/VqSound.h"
 #include "media/VqSoundChannel.h"
+#include "VqClient/UI/GameMenu.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/SkillDescPanel.h"
@@ -148,8 +149,10 @@ constexpr const char* kHelp =
     "                 the transaction's kind and whether it waits), STEP gold client G stash B\n"
     "                 server G2 B2 (gold and stash gold on each side), and one line per item of\n"
     "                 the active NPC's stock, STEP npcitem ID code CODE page P x X y Y\n"
-    "  --ui FILE      after each game step: STEP open LIST shift M (the open UI states\n"
-    "                 ascending, comma-separated, - for none; M the view's shift mode)\n"
+    "  --ui FILE      after each game step: STEP open LIST shift M menu N item I screen WxH\n"
+    "                 panel T (the open UI states ascending, comma-separated, - for none; M the\n"
+    "                 view's shift mode; N the game menu's current menu and I its selected\n"
+    "                 item, -1 while closed; the screen's size and the control panel's top)\n"
     "  --server-script FILE  lines STEP LINE: LINE runs on the in-process server's game\n"
     "                 before that game step (spawn CLASS X Y, X Y offsets from the\n"
     "                 controlled unit's square; unique CLASS X Y, a unique with its pack;\n"
@@ -671,11 +674,26 @@ void CheckSync() {
   OnEvent(line.c_str());
 }
 
-void WriteUi(u32 step) {
+// After each game step, and on a frame between steps (the game held by its
+// menu) whenever the line changed.
+void WriteUi(u32 step, bool stepped) {
+  static std::string last;
   std::string open;
   for (u32 s = 0; s < UI_STATE_COUNT; ++s)
     if (GetUIStateUnchecked(s)) open += (open.empty() ? "" : ",") + std::to_string(s);
-  std::fprintf(gRun.ui, "%u open %s shift %u\n", step, open.empty() ? "-" : open.c_str(), ViewGetShiftMode());
+  i32 w = 0, h = 0;
+  ClientGetScreenSize(&w, &h);
+  const bool menu = GetUIStateUnchecked(UIStateGameMenu) != 0;
+  char line[256];
+  std::snprintf(line, sizeof(line), "open %s shift %u menu %d item %d screen %dx%d panel %d",
+                open.empty() ? "-" : open.c_str(), ViewGetShiftMode(), menu ? GameMenuGetCurrent() : -1,
+                menu ? GameMenuGetSelected() : -1, w, h, UIGetControlPanelTop());
+  // Between steps only while the game menu holds the game (or just let go).
+  static bool menuBefore = false;
+  if (!stepped && (line == last || (!menu && !menuBefore))) return;
+  last = line;
+  menuBefore = menu;
+  std::fprintf(gRun.ui, "%u %s\n", step, line);
 }
 
 void OnFrame() {
@@ -686,7 +704,7 @@ void OnFrame() {
   if (gRun.drawLog) WriteDrawLog(steps);
   if (gRun.state && steps != gRun.lastStep) WriteState();
   if (gRun.units && steps != gRun.lastStep) WriteUnits(steps);
-  if (gRun.ui && steps != gRun.lastStep) WriteUi(steps);
+  if (gRun.ui && (steps != gRun.lastStep || ClientIsStarted())) WriteUi(steps, steps != gRun.lastStep);
   if (gRun.items && steps != gRun.lastStep) WriteItems(steps);
   if (gRun.skills && steps != gRun.lastStep) WriteSkills(steps);
   if (gRun.charPanel && steps != gRun.lastStep) WriteCharPanel(steps);

@@ -46,7 +46,8 @@
 namespace {
 
 const char kHelp[] =
-    "usage: vqscene DIR --scene palette --act A --out FILE [--renderer mem|rec|gdi|ddraw|glide|d3d]\n"
+    "usage: vqscene DIR --scene palette --act A|--loading-palette --out FILE\n"
+    "               [--renderer mem|rec|gdi|ddraw|glide|d3d]\n"
     "       vqscene DIR --scene prims|sprites:N|tiles|shadows|alpha|lens [--act A]\n"
     "               [--out FILE] [--dump-index FILE] [--draw-list FILE] [--seed S]\n"
     "               [--res ID] [--frames N] [--open-fails N] [--renderer R]\n"
@@ -155,6 +156,7 @@ const char kHelp[] =
     "                   files (\".vcc\"), as the setting \"CompressedData\" 0 gives\n"
     "  --act A          the act index of the palette (0-255; default 0 but for the\n"
     "                   palette scene, which needs it)\n"
+    "  --loading-palette  the loading screen's palette in place of an act's\n"
     "  --out FILE       the PNG of the last frame as the renderer reads it back\n"
     "  --dump-index F   the last frame as drawn: u32 width, u32 height, the 1024\n"
     "                   palette bytes last given to SetPalette, then the 8-bit\n"
@@ -340,6 +342,7 @@ int main(int argc, char** argv) {
   bool hasText = false;
   long fontId = -1;
   bool nocompress = false;
+  bool loadingPalette = false;
   long act = -1, res = 0, frames = 1, openFails = 0, levelId = -1, tileX = 0, tileY = 0;
   bool hasX = false, hasY = false, hasFrames = false, perspective = false, videoConfig = false;
   u64 seed = 1;
@@ -372,6 +375,8 @@ int main(int argc, char** argv) {
       perspective = true;
     } else if (a == "--act") {
       if (!value(&v) || !Number(v, 0, 255, &act)) return Usage("--act needs an index 0-255");
+    } else if (a == "--loading-palette") {
+      loadingPalette = true;
     } else if (a == "--seed") {
       char* end = nullptr;
       if (!value(&v) || v.empty() || v[0] == '-' || (seed = std::strtoull(v.c_str(), &end, 10), *end))
@@ -451,7 +456,8 @@ int main(int argc, char** argv) {
   }
   Scene scene;
   if (!ParseScene(sceneText, &scene)) return Usage(sceneText.empty() ? "no scene" : "unknown scene " + sceneText);
-  if (scene.name == "palette" && act < 0) return Usage("the palette scene needs --act");
+  if (loadingPalette && act >= 0) return Usage("--loading-palette or --act, not both");
+  if (scene.name == "palette" && act < 0 && !loadingPalette) return Usage("the palette scene needs --act");
   const bool level = scene.name == "level";
   if (level != (levelId >= 0)) return Usage(level ? "the level scene needs --level" : "--level goes with the level scene");
   if ((hasX || hasY) && !(level && hasX && hasY)) return Usage("--x and --y go together with the level scene");
@@ -560,7 +566,10 @@ int main(int argc, char** argv) {
     VqGfxSetPerspective(1);
     if (level) vqscene::LevelSetPerspectiveCentre(levelView);
   }
-  VqWinLoadActPalette(static_cast<u8>(act));
+  if (loadingPalette)
+    VqWinLoadPalette("DATA\\GLOBAL\\Palette\\Loading\\pal.dat", "DATA\\GLOBAL\\Palette\\Loading\\pal.pl2");
+  else
+    VqWinLoadActPalette(static_cast<u8>(act));
   if (text) vqscene::StartTextScene();
   i32 w = 0, h = 0;
   GetScreenSize(&w, &h);

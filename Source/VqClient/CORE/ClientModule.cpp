@@ -34,6 +34,7 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/UI/AutomapDraw.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/ITEMS/ItemColor.h"
@@ -390,7 +391,7 @@ void ClientTellFailedSave(bool inGame) {
   TextAddMessage(line.c_str(), kTextRed);
 }
 
-void ClientSetScreenMode(u32 mode) {
+void ClientSetResolution(u32 mode) {
   const u32 current = VqGfxGetResolution();
   if (mode == current) return;
   i32 width = 0, height = 0;
@@ -406,13 +407,14 @@ void ClientSetScreenMode(u32 mode) {
   VqGfxSetResolution(mode, 0);
   // The shift and the view's rectangle follow the new width.
   ViewSetShiftMode(ViewGetShiftMode());
+  AutomapRecenter(1);
   UIOnResolutionChange();
 }
 
 void ClientReadResolution() {
   u32 resolution = 1;  // a missing value means 800 x 600
   KRegLoadValue(kProductKey, "Resolution", 0, &resolution);
-  ClientSetScreenMode(resolution ? 2 : 0);
+  ClientSetResolution(resolution ? 2 : 0);
 }
 
 // ---- command line ---------------------------------------------------------------------------

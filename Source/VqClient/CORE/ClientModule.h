@@ -103,7 +103,8 @@ inline bool ClientTypeIsHosted(u32 type) { return type == 6 || type == 8; }
 // Resolution mode 0 (640 x 480) or 2 (800 x 600); nothing when it is the
 // current one. The view takes the screen less the 40-pixel panel.
 inline constexpr i32 CLIENT_PANEL_HEIGHT = 40;
-void ClientSetScreenMode(u32 mode);
+// Then the view shift and the automap follow and the panels lay out anew.
+void ClientSetResolution(u32 mode);
 // The "Resolution" setting at client start: 0 for 640 x 480, anything else
 // (or none) for 800 x 600.
 void ClientReadResolution();

@@ -1,5 +1,7 @@
 #include "VqClient/ENGINE/GfxPreload.h"
 
+#include "VqClient/UI/LoadingScreen.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -197,7 +199,7 @@ void GfxPreloadPass(u32 async) {
   u32 k = 0;
   for (GameRoom* r : order) {
     if (gLoadingPass && (!async || GfxIsCharArchiveMissing())) {
-      if (k % 32 != 0) UIDrawLoadingScreen(1);
+      if (k % 32 != 0) UILoadingScreenDraw(1);
       ++k;
     }
     if (TooBusy()) return;

@@ -40,6 +40,7 @@
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/ChatCmd.h"
+#include "VqClient/UI/LoadingScreen.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
@@ -60,7 +61,6 @@
 namespace {
 
 // The sound data budget of a game.
-constexpr u32 kSoundBudget = 16u << 20;
 
 ClientFrameState gFrame{};
 BOOL gStarted = 0;
@@ -244,6 +244,8 @@ void ClientCheckConnection() {
 
 void ClientDrawWorld(u32 noCursor) {
   UICheckFrameState();
+  // The first world frame after loading ends the loading screen.
+  if (UILoadingScreenIsActive()) UILoadingScreenEnd();
   if (VqGfxUpdateMinimized()) return;
   if (!BeginScene(0, 0, 0, 0)) return;
   VqWinPaletteFadeStep();
@@ -453,6 +455,7 @@ void CloseGame() {
   gGameClosed = 1;
   const u32 type = ClientGetGameType();
   ClientLogEvent("ending");
+  UILoadingScreenFree();
   VqWinLoadActPalette(0);
   UICloseAllPanels(1, 0);
   if (ClientTypeIsSinglePlayer(type)) gServer.stopGames();
@@ -551,7 +554,9 @@ void ClientGameInit() {
   ViewSetShiftMode(0);
   GfxUtilInit();
   UIInitGameScreen();
-  UIDrawLoadingScreen(0);
+  UIMemoryBudgetInit(gFrame.pool, 1);
+  UILoadingScreenStart();
+  UILoadingScreenDraw(0);
   const u32 type = ClientGetGameType();
   if (type >= 6 && type <= 9) SendSaveFile(1);
   PalShiftInit();
@@ -639,7 +644,9 @@ void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue)
                    AutomapPresetRoomBuilt, AutomapAddTownMap);
   LightMapInit(gAct);
   AutomapInitColors();
-  UIDrawLoadingScreen(0);
+  UILoadingScreenEnd();
+  UISetPaletteAct(act);
+  UILoadingScreenDraw(0);
   ClientSetActSeeds(seed, secondSeedWord);
   ViewSeedDecoration(seed);
   gConstructorValue = constructorValue;
@@ -675,8 +682,6 @@ i32 ClientGameSession() {
     SendGameRequest(s.gameName);
     if (ClientTypeIsHosted(type)) StartServerThread();
   }
-  // The loading screen's memory budget comes with the client's loading screen.
-  SoundSetMemoryBudget(kSoundBudget);
   {
     StartOptions* o = ClientGetStartOptions();
     SoundSystemInit(o ? o->soundBkg : 0);

@@ -203,7 +203,7 @@ void ShowEndGameScreen(u32 screenMode) {
   const PlatHwnd window = ClientGetMainWindow();
   UnregisterHandlerTable(window, GameInputTable, GAME_INPUT_ROWS);
   ClientRemoveMouseTables();
-  ClientSetScreenMode(screenMode);
+  ClientSetResolution(screenMode);
   RegisterHandlerTable(window, EndGameScreenInputTable, END_SCREEN_INPUT_ROWS);
   PumpMessages(EndGameScreen);
   UnregisterHandlerTable(window, EndGameScreenInputTable, END_SCREEN_INPUT_ROWS);

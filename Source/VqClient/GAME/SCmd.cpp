@@ -1,3 +1,4 @@
+#include "VqClient/UI/LoadingScreen.h"
 #include "VqClient/GAME/SCmd.h"
 
 #include <cstdio>
@@ -306,7 +307,7 @@ i32 UploadProgressGet() { return gUploadProgress; }
 void UploadProgressAnimate(i32 done, i32 total) {
   for (i32 step = 0; step < static_cast<i32>(SCMD_UPLOAD_STEPS); ++step) {
     gUploadProgress = total > 0 ? (done * 2048 + 256 * step) / (total * 8) : 0;
-    UIDrawLoadingScreen(0);
+    UILoadingScreenDraw(0);
     PlatSleep(SCMD_UPLOAD_STEP_MS);
   }
 }

@@ -14,6 +14,7 @@
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/Select.h"
+#include "VqClient/UI/GameMenu.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/questlog.h"

@@ -29,8 +29,6 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DEFINE_HANDLER)
 VQ_PANEL_STAND_IN_STEPS(VQ_PANEL_DEFINE_STEP)
 #undef VQ_PANEL_DEFINE_STEP
 
-void TextOnResolutionChange() { UIStandInNote("TextOnResolutionChange", 0); }
-void NpcMenuOnResolutionChange() { UIStandInNote("NpcMenuOnResolutionChange", 0); }
 
 
 namespace {

@@ -8,9 +8,7 @@
 #include "VqClient/UI/Chat.h"
 
 #define VQ_PANEL_STAND_IN_HANDLERS(X)                                                                         \
-  X(GameMenuOnLeftButtonDown)            \
-  X(GameMenuOnLeftButtonUp) X(GameMenuOnDown) X(GameMenuOnUp) X(GameMenuOnLeft) X(GameMenuOnRight)           \
-  X(GameMenuOnEnter) X(KeyConfigOnButtonDown) X(KeyConfigOnButtonUp) X(KeyConfigOnDown) X(KeyConfigOnUp)     \
+  X(KeyConfigOnButtonDown) X(KeyConfigOnButtonUp) X(KeyConfigOnDown) X(KeyConfigOnUp)     \
   X(KeyConfigOnLeft) X(KeyConfigOnRight) X(KeyConfigOnEnter) X(KeyConfigOnDelete) X(KeyConfigOnEscape)       \
   X(KeyConfigOnMouseWheel)       \
   X(HireListOnF11) X(MiniPanelOnLeftButtonDown) X(MiniPanelOnLeftButtonUp)          \
@@ -28,15 +26,15 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
   X(MiniPanelLoad) X(HirelingsLoad)            \
   X(ItemUseLoad)                                     \
-  X(MenusLoad) X(KeyConfigLoad)  \
+  X(KeyConfigLoad)  \
   X(MiniPanelFree) X(HelpScreenFree)  \
   X(HirelingsFree)        \
-  X(ItemUseFree) X(MenusFree)    \
+  X(ItemUseFree)    \
   X(KeyConfigFree) X(PartyPanelLoadPictures)           \
   X(InventoryLoadPlayer) X(HirelingPopupLoadSetting)     \
   X(AlwaysRunLoadSetting) X(PartyPanelFreePictures)               \
   X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
-  X(MenuDraw) X(KeyConfigDraw)                      \
+  X(KeyConfigDraw)                      \
   X(HirelingPanelsUpdate) X(HireListDraw)                        \
   X(HirelingInventoryDraw)                \
   X(PartyPanelDraw)                \
@@ -48,9 +46,6 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 #define VQ_PANEL_DECLARE_STEP(name) void name();
 VQ_PANEL_STAND_IN_STEPS(VQ_PANEL_DECLARE_STEP)
 #undef VQ_PANEL_DECLARE_STEP
-// The resolution switch's two rebuilds note their calls (UITakeStandInCalls).
-void TextOnResolutionChange();
-void NpcMenuOnResolutionChange();
 
 struct Unit;
 struct ClientView;

@@ -9,6 +9,7 @@
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/CmdTbl.h"
+#include "VqClient/UI/GameMenu.h"
 #include "VqClient/UI/Hover.h"
 #include "VqClient/UI/LevelUp.h"
 #include "VqClient/UI/trade.h"

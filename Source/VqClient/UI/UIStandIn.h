@@ -12,16 +12,12 @@
 #include "VqClient/UI/Chat.h"
 #include "VqClient/UI/UIStates.h"
 
-void UIDrawLoadingScreen(u32 flag);
-u32 UIGetLoadingScreenDraws();
 void UIInitGameScreen();
 void UICheckFrameState();
 
 // ---- what the key commands and the mouse ask of the panels ----
 struct Unit;
 void HirelingDisplayCycle();
-void GameMenuOpen(u32 remember, u32 page);
-void GameMenuClose(u32 reopen);
 // The stand-ins' calls in order ("QuestLogToggle 1", ...), taken by tests.
 std::vector<std::string> UITakeStandInCalls();
 // Adds "WHAT VALUE" to those calls (the other stand-in files note theirs here).

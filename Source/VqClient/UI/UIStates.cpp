@@ -19,6 +19,7 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/CmdTbl.h"
+#include "VqClient/UI/GameMenu.h"
 #include "VqClient/UI/LevelUp.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/charpanel.h"

@@ -1,5 +1,7 @@
 #include "VqClient/UI/golddialog.h"
 
+#include <algorithm>
+
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/StringTable.h"
 #include "VqClient/CORE/ClientCursor.h"
@@ -69,8 +71,11 @@ i32 OnSpin() {
 i32 OnOk() {
   const u32 kind = gSlots.kind;
   GoldDialogClose();
-  const u32 amount = gSlots.value;
   Unit* player = GetControlUnit();
+  // What was typed never exceeds the gold at hand when it is sent.
+  const u32 maximum = player ? static_cast<u32>(MaximumFor(player, kind)) : 0;
+  const u32 amount = std::min(gSlots.value, maximum);
+  gSlots.value = amount;
   if (amount == 0) {
     if (kind == GOLD_DIALOG_TRADE) TradeSetGold(0);
     return 1;
@@ -155,7 +160,8 @@ void GoldDialogClose() {
     KeyCommandsSetMode(KEY_MODE_ON, 1);
     gSlots.keysTurnedOff = 0;
   }
-  if (gSlots.editBox) gSlots.value = static_cast<u32>(gSlots.editBox->GetValue());
+  // A negative or unreadable field reads as no gold.
+  if (gSlots.editBox) gSlots.value = static_cast<u32>(std::max(gSlots.editBox->GetValue(), 0));
   const bool open = gSlots.dialog != nullptr;
   if (gSlots.dialog && DialogGetCurrent() == gSlots.dialog) DialogClose(gSlots.dialog);
   gSlots.dialog = nullptr;

@@ -775,6 +775,10 @@ void NpcMenuStartInteraction(Unit* npc, u32 afterSpeech) {
   if (!afterSpeech) NpcTalkPlayGreeting(npc);
 }
 
+namespace {
+void BuildMenuDialog(Unit* npc);
+}  // namespace
+
 void NpcMenuOpen() {
   Unit* npc = Npc();
   if (!npc) {
@@ -789,6 +793,18 @@ void NpcMenuOpen() {
     Unit* player = GetPlayerUnit();
     SendCmdDDD(kMsgAction, 3, gNpc.npcId, player ? player->dwUnitId : 0xFFFFFFFFu);
   }
+  BuildMenuDialog(npc);
+}
+
+// The menu is built again for the new screen, without asking the server.
+void NpcMenuOnResolutionChange() {
+  if (!gNpc.menuDialog) return;
+  CloseDialog(&gNpc.menuDialog);
+  if (Unit* npc = Npc()) BuildMenuDialog(npc);
+}
+
+namespace {
+void BuildMenuDialog(Unit* npc) {
   if (!MakeRoom("menu")) return;
   i32 x = 0, y = 0;
   DialogPosition(&x, &y);
@@ -834,6 +850,7 @@ void NpcMenuOpen() {
   }
   DialogAddLine(d, StringTableGetString(kLeave), 15, 0, 0, 1, CloseInteraction, 1);
 }
+}  // namespace
 
 // ---- server messages ----
 

@@ -125,6 +125,8 @@ void NpcMenuReleaseNpc(u32 npcId);
 void NpcMenuSendAction(u32 value);
 void NpcMenuStartInteraction(Unit* npc, u32 afterSpeech);
 void NpcMenuOpen();
+// The resolution switch: an open menu is built anew for the screen.
+void NpcMenuOnResolutionChange();
 void NpcMenuOnLeaveTown(Unit* unit);
 // Each frame with the controlled player's room: a step out of town leaves it.
 struct GameRoom;

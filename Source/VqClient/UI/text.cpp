@@ -612,7 +612,7 @@ void TextCloseMessageLog() {
   gLogList = nullptr;
 }
 
-void TextRebuildMessageLog() {
+void TextOnResolutionChange() {
   if (!gLogDialog) return;
   SetUIState(UIStateMessageLog, 1, 0);
   SetUIState(UIStateMessageLog, 0, 0);
@@ -995,7 +995,7 @@ void BeginSpeech(u16 stringId, Unit* npc, const char16_t* given = nullptr) {
   }
   gSpeech.speechBox = box;
   SoundStopAllSpeech();
-  if (const i32 row = NpcSpeechSoundOfString(stringId)) {
+  if (const i32 row = DialogSpeechForString(stringId)) {
     if (npc) UnitSndStopNpcSounds(npc);
     gSpeech.voiceHandle = SoundPlayAtUnit(row, GetPlayerUnit(), 0, 0, 0);
     gSpeech.voiceRow = row;

@@ -47,7 +47,8 @@ bool TextConvertChatTextFor(const char* text, u32 language, u32 own, char16_t* o
 // ---- the message log window (UI state 24) ----
 void TextOpenMessageLog();
 void TextCloseMessageLog();
-void TextRebuildMessageLog();
+// The resolution switch: an open message log is laid out anew.
+void TextOnResolutionChange();
 void TextFillMessageLog();
 
 // ---- overhead texts ----

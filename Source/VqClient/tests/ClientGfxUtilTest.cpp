@@ -485,7 +485,7 @@ class ClientGfxUtilScreen : public testing::Test {
     vqgfxtest::InstallRenderer(1, vqgfxtest::RecordingRenderer());
     ASSERT_EQ(VqWinStartGraphics(nullptr, 1, 1, 1), 1u);
     ASSERT_EQ(VqWinInit(1, 0), 1u);
-    ClientSetScreenMode(0);
+    ClientSetResolution(0);
   }
   void TearDown() override {
     GfxFlashStop();

@@ -15,6 +15,7 @@
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/SCmd.h"
+#include "VqClient/UI/GameMenu.h"
 #include "VqClient/UI/CmdTbl.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -255,12 +256,11 @@ TEST_F(ClientKeyCmd, EscClosesThePanelsOrTheGameMenu) {
   EXPECT_EQ(Down(27), 1);
   EXPECT_EQ(GetUIStateUnchecked(kUiCharacter), 0u);
   EXPECT_TRUE(UITakeStandInCalls().empty()) << "a panel was closed: no menu";
-  // With nothing open the game menu is asked for; until it is drawn it stays
-  // closed, so the game is not held for it.
+  // With nothing open the game menu opens on its last item; Esc again closes it.
   Down(27);
-  EXPECT_EQ(UITakeStandInCalls(), std::vector<std::string>{"GameMenuOpen 1"});
-  EXPECT_EQ(GetUIStateUnchecked(UIStateGameMenu), 0u);
-  SetUIState(UIStateGameMenu, 0, 0);
+  EXPECT_EQ(GetUIStateUnchecked(UIStateGameMenu), 1u);
+  EXPECT_EQ(GameMenuGetCurrent(), static_cast<i32>(MENU_GAME));
+  EXPECT_EQ(GameMenuGetSelected(), 2);
   Down(27);
   EXPECT_EQ(GetUIStateUnchecked(UIStateGameMenu), 0u);
   EXPECT_TRUE(UITakeStandInCalls().empty());

@@ -17,6 +17,7 @@
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/GameEnd.h"
 #include "VqClient/GAME/View.h"
+#include "VqClient/UI/AutomapDraw.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqWin/Src/VqWinMain.h"
@@ -282,18 +283,25 @@ TEST_F(ClientModuleScreen, TheScreenModeSizesTheViewAboveThePanel) {
   struct Case {
     u32 mode;
     i32 width, height;
-    bool rebuilds;  // the panels' rebuilds run only on a real switch
+    bool relayout;  // the automap and the panels follow only a real switch
   };
   const Case cases[] = {{2, 800, 560, true}, {2, 800, 560, false}, {0, 640, 440, true}};
-  const std::vector<std::string> rebuilds = {"TextOnResolutionChange 0", "NpcMenuOnResolutionChange 0"};
-  UITakeStandInCalls();
+  AutomapSetMode(AUTOMAP_MODE_SMALL);
+  std::vector<i32> centres;
   for (const Case& c : cases) {
-    ClientSetScreenMode(c.mode);
+    AutomapSetCentreOffset(12345, 0);
+    ClientSetResolution(c.mode);
     EXPECT_EQ(VqGfxGetResolution(), c.mode);
     EXPECT_EQ(ViewGetWidth(), c.width) << c.mode;
     EXPECT_EQ(ViewGetHeight(), c.height) << c.mode;
-    EXPECT_EQ(UITakeStandInCalls(), c.rebuilds ? rebuilds : std::vector<std::string>{}) << c.mode;
+    i32 x = 0, y = 0;
+    AutomapGetCentreOffset(&x, &y);
+    EXPECT_EQ(x != 12345, c.relayout) << c.mode;
+    if (c.relayout) centres.push_back(x);
   }
+  AutomapSetMode(AUTOMAP_MODE_FULL);
+  ASSERT_EQ(centres.size(), 2u);
+  EXPECT_GT(centres[0], centres[1]) << "the small map's corner moves with the width";
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/GameEnd.h"
 #include "VqClient/GAME/SCmd.h"
+#include "VqClient/UI/LoadingScreen.h"
+#include "media/VqGfx.h"
+#include "media/testing/VqGfxTestRenderers.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqTest.h"
 #include "net/Gh/GhClient.h"
@@ -342,12 +345,22 @@ TEST_F(ClientSendUpload, TheSaveFileGoesInChunksOf255AndAShortLastOne) {
 
 TEST_F(ClientSendUpload, TheProgressDisplayTakesEightStepsOf250MsEachCall) {
   Write(300);
+  // Each step shows a loading frame; the pacing of those frames takes no
+  // time of the test's clock.
+  vqgfxtest::InstallRenderer(1, vqgfxtest::MemoryRenderer());
+  vqgfxtest::MemoryReset();
+  ASSERT_EQ(VqGfxInitialize(nullptr, nullptr, 1, 1), 1u);
+  VqGfxSetTimeSource([] { return 0.0; }, [](u32) {});
   const u64 before = PlatTestClockNow();
-  const u32 drawsBefore = UIGetLoadingScreenDraws();
+  const u32 framesBefore = vqgfxtest::MemoryPresentCount();
   ASSERT_EQ(SendSaveFile(1), 1);
   // One call before the chunks and one after the one full chunk.
   EXPECT_EQ(PlatTestClockNow() - before, 2u * 2000u);
-  EXPECT_EQ(UIGetLoadingScreenDraws() - drawsBefore, 16u);
+  EXPECT_EQ(vqgfxtest::MemoryPresentCount() - framesBefore, 16u);
+  UILoadingScreenEnd();
+  VqGfxSetTimeSource(nullptr, nullptr);
+  VqGfxShutdown();
+  vqgfxtest::ClearRenderers();
   UploadProgressAnimate(1, 2);
   EXPECT_EQ(UploadProgressGet(), (2048 + 256 * 7) / 16);
 }

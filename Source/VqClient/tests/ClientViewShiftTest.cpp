@@ -63,7 +63,7 @@ TEST_F(ClientViewShift, EachModeShiftsTheViewAndItsRectangle) {
       {2, 3, 0, 0, 0, 800, 560},
   };
   for (const Case& c : cases) {
-    ClientSetScreenMode(c.screen);
+    ClientSetResolution(c.screen);
     ViewSetShiftMode(c.mode);
     EXPECT_EQ(ViewGetShiftMode(), c.mode);
     EXPECT_EQ(ViewGetShift(), c.shift) << c.screen << " " << c.mode;
@@ -75,19 +75,19 @@ TEST_F(ClientViewShift, EachModeShiftsTheViewAndItsRectangle) {
     EXPECT_EQ(r.bottom, c.bottom) << c.screen << " " << c.mode;
   }
   // A mode above 3 keeps the shift it had.
-  ClientSetScreenMode(0);
+  ClientSetResolution(0);
   ViewSetShiftMode(1);
   ViewSetShiftMode(7);
   EXPECT_EQ(ViewGetShift(), -160);
   // A resolution change applies the mode again at the new width.
   ViewSetShiftMode(2);
-  ClientSetScreenMode(2);
+  ClientSetResolution(2);
   EXPECT_EQ(ViewGetShift(), 200);
   EXPECT_EQ(ViewGetRect(ViewGetClientView()).right, 1000);
 }
 
 TEST_F(ClientViewShift, BothHalvesCoveredDrawNoWorld) {
-  ClientSetScreenMode(0);
+  ClientSetResolution(0);
   ViewSetShiftMode(0);
   RoomDrawClearPassLog();
   ViewDrawWorld();
@@ -112,7 +112,7 @@ TEST_F(ClientViewShift, BothHalvesCoveredDrawNoWorld) {
 }
 
 TEST_F(ClientViewShift, TheOriginCentresTheUnitAndMovesByTheShift) {
-  ClientSetScreenMode(0);
+  ClientSetResolution(0);
   // A unit on a path of its own, away from the world's corner.
   Unit unit{};
   unit.eType = UNIT_PLAYER;

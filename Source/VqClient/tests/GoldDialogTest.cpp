@@ -72,6 +72,8 @@ TEST_F(GoldDialog, OkSendsTheKindsRequestAndZeroSendsOnlyTheTradesAnswer) {
        {{0x4F, 19, 0, 1, 0, 0x70, 0x11}}},
       {"a withdrawal above the stash's gold takes what is there", UIStateStash, true, 0, 500, "900",
        {{0x4F, 19, 0, 0, 0, 0xF4, 0x01}}},
+      {"99999 typed with 500 carried drops 500", 0, false, 500, 0, "99999", {Dwords(0x50, {1, 500})}},
+      {"letters alone read as no gold", 0, false, 500, 0, "xy", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

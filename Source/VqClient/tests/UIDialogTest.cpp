@@ -122,6 +122,9 @@ TEST_F(UIDialog, TheFirstSelectableLineAfterATitleIsSelectedAndOneLineDoesNotSte
 }
 
 TEST_F(UIDialog, InputWaits80MsAndKeysWaitFourFrames) {
+  // As the game's dialogs do, the key commands are off while it is open, so
+  // Escape never reaches the game menu.
+  KeyCommandsSetMode(KEY_MODE_OFF, 0);
   ::UIDialog* d = Menu();
   const u32 on = OnLine(d, 1);
   Send(PLAT_WM_LBUTTONDOWN, 0, on);
@@ -274,6 +277,7 @@ TEST_F(UIDialog, AKeyThatClosesOrAnswersTheDialogBlocksTheChatAndMenuBriefly) {
   // panel's menu button arms it.
   const i32 clear = KeyBindingGetKey(CmdClearScreen, 1);
   ASSERT_GT(clear, 0);
+  KeyCommandsSetMode(KEY_MODE_OFF, 0);
   struct Case {
     const char* what;
     u32 message, code;

@@ -122,10 +122,11 @@ bool CheckPl2(const std::vector<u8>& file, std::string* reason) {
 }
 
 bool AddPalettes(Kit& kit, const std::filesystem::path& data, std::string* error) {
-  // The acts' palettes, then the menus' ("sky") and the character screens' ("fechar").
+  // The acts' palettes, then the menus' ("sky"), the character screens' ("fechar")
+  // and the loading screen's ("loading").
   std::vector<std::string> sources;
   for (int act = 1; act <= 5; ++act) sources.push_back("act" + std::to_string(act));
-  sources.insert(sources.end(), {"sky", "fechar"});
+  sources.insert(sources.end(), {"sky", "fechar", "loading"});
   for (const std::string& stem : sources) {
     std::filesystem::path source = data / "gfx" / "palette" / (stem + ".txt");
     if (!std::filesystem::exists(source)) continue;
