@@ -258,7 +258,7 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     SrvStStateBuff,  // 28
     SrvStWeaponHit,  // 29
     nullptr,  // 30
-    nullptr,  // 31 SrvStCharge
+    SrvStCharge,  // 31
     SrvStStrikeWithSelfState,  // 32
     SrvStRequireValuedCorpse,  // 33
     SrvStRequireUsableCorpse,  // 34
@@ -388,7 +388,7 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoSacrificeHit,  // 64
     SrvDoAura,  // 65
     SrvDoDamageAura,  // 66
-    nullptr,  // 67 SrvDoCharge
+    SrvDoCharge,  // 67
     SrvDoNovaWithState,  // 68
     SrvDoFindPotion,  // 69
     SrvDoStrikeNextTargetOnOddFrames,  // 70
@@ -471,7 +471,7 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 147 SrvDoFollowOwner
     SrvDoComponentMissileA,  // 148
     SrvDoComponentMissileB,  // 149
-    nullptr,  // 150 SrvDoShieldStrike
+    SrvDoShieldStrike,  // 150
     SrvDoMissileFromTarget,  // 151
     SrvDoMonsterChannelMissile2,  // 152
     nullptr,  // 153
