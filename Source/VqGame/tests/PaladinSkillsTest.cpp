@@ -2,6 +2,7 @@
 // cold-effect floor of a slowing aura, passives that need mana beyond the
 // pulse's cost, and a conversion that scales a stronger monster down and
 // gives it back.
+#include "ItemKit.h"
 #include "MissileKit.h"
 
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -384,4 +385,43 @@ TEST_F(PaladinCharge, AChargeRunsToItsTargetAndStrikesOnArrival) {
   EXPECT_LT(StatsGetUnitStat(f, kStatLife, 0), 2560000) << "struck on arrival";
   for (i32 i = 0; i < 60 && p->dwMode != 1; ++i) Run("frames 1");
   EXPECT_EQ(p->dwMode, 1u) << "the mode ends";
+}
+
+// The shield strike: a player needs a shield and a target in reach, and then
+// always hits for the shield's damage with the row's stun, whatever her roll;
+// a monster strikes with its own damage.
+TEST_F(PaladinSkills, TheShieldStrikeNeedsAShieldAndNeverMisses) {
+  Lines({"new P player 0", "new M monster 0", "stat M 7 2560000", "stat M 6 2560000", "new S monster 0"});
+  Unit* p = U("P");
+  Unit* m = U("M");
+  ASSERT_TRUE(m_session->World().MoveTo(m, UnitGetX(p) + 1, UnitGetY(p)));
+  ASSERT_TRUE(m_session->World().MoveTo(U("S"), UnitGetX(p) + 9, UnitGetY(p)));
+  ItemsRecord* shield = DataTablesGetItemsRecord(srvtest::ItemRowOf("shd"));
+  ASSERT_NE(shield, nullptr);
+  srvtest::Keep<ItemsRecord> keep(shield);
+  shield->nMindam = 40;
+  shield->nMaxdam = 40;
+  Formulas(p);
+  m_row->nCalc1 = -1;
+  m_row->nCalc2 = m_first;
+  m_row->nParam1 = 12;  // stun frames
+  m_row->nEType = 0;
+  const struct {
+    const char* name;
+    const char* target;
+    bool wears;
+    i32 result;
+  } cases[] = {{"no shield", "M", false, 0}, {"out of reach", "S", true, 0}, {"struck", "M", true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.wears) {
+      ASSERT_NE(srvtest::WearNew(Game(), p, "shd", 5, 1), nullptr);
+      ASSERT_EQ(SrvStHasShield(Game(), p, kSkill, 1), 1);
+    }
+    PathSetTargetUnit(static_cast<UnitPath*>(p->hPath), U(c.target));
+    p->tSeed = SeedRolling(true);
+    const i32 life = StatsGetUnitStat(m, kStatLife, 0);
+    EXPECT_EQ(SrvDoShieldStrike(Game(), p, kSkill, 1), c.result);
+    EXPECT_EQ(StatsGetUnitStat(m, kStatLife, 0) < life, c.result == 1) << "a roll to miss still hits";
+  }
 }

@@ -84,19 +84,7 @@ class SkillKit : public srvtest::SessionKit<vqsrv::SkillSession> {
   void ToFrame(i32 frame) { Lines({"frames " + std::to_string(frame - Game()->nFrame)}); }
   // A new kit item of the code at the player's hand location, worn.
   Unit* Wear(Unit* p, const char* code, i32 location, i32 quantity) {
-    if (Unit* old = INVENTORYGetItemFromBodyLoc(p->pInventory, location)) {
-      INVENTORYRemoveItemSafe(p->pInventory, old);
-      INVENTORYUpdateWieldOnRemove(p->pInventory, old);
-      SUnitRemove(Game(), old);
-    }
-    Unit* item = ItemsCreateBasic(p, srvtest::ItemRowOf(code), Game(), ITEM_MODE_CURSOR, 2, 0, 0, 1, 0, 0, 0);
-    if (!item) return nullptr;
-    StatsSetUnitStat(item, STATS_QUANTITY, quantity, 0);
-    if (!INVENTORYPlaceItemAtBodyLoc(p->pInventory, item, location)) return nullptr;
-    ITEMSDataSetBodyLocation(item, location);
-    item->dwMode = ITEM_MODE_BODY;
-    INVENTORYUpdateWieldOnEquip(p->pInventory, item);
-    return item;
+    return srvtest::WearNew(Game(), p, code, location, quantity);
   }
   // The item stat messages queued for the unit's client: {stat, value}.
   static std::vector<std::pair<i32, u32>> SentItemStats(Unit* unit) {
