@@ -290,7 +290,7 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     SrvStLeechHit,  // 60
     SrvStRestoreSelf,  // 61
     SrvStRememberSpawn,  // 62
-    nullptr,  // 63 SrvStCorpseMissileFromOwner
+    SrvStCorpseMissileFromOwner,  // 63
     SrvStNeedsTarget,  // 64
     SrvStRequireAmmo,  // 65
     nullptr,  // 66
@@ -425,12 +425,12 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoMissileFacingTarget,  // 101
     SrvDoScatteredMissiles,  // 102
     SrvDoMonsterCharge,  // 103
-    nullptr,  // 104 SrvDoSpawnFormation
+    SrvDoSpawnFormation,  // 104
     SrvDoMissileLine,  // 105
     SrvDoTargetNova,  // 106
     SrvDoDrainBite,  // 107
     SrvDoEatCorpse,  // 108
-    nullptr,  // 109 SrvDoStrikeSequence
+    SrvDoStrikeSequence,  // 109
     SrvDoRangedOrSkillMissile,  // 110
     SrvDoStateOnAlliedKin,  // 111
     SrvDoRandomCurse,  // 112
@@ -449,10 +449,10 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoPerpendicularMissile,  // 125
     SrvDoChannelledVolley,  // 126
     SrvDoHealOwnerFromHit,  // 127
-    nullptr,  // 128 SrvDoOrderAttack
+    SrvDoOrderAttack,  // 128
     SrvDoGrabOrRelease,  // 129
     SrvDoFourWayBurst,  // 130
-    nullptr,  // 131 SrvDoTransformOrCurse
+    SrvDoTransformOrCurse,  // 131
     SrvDoMonsterOffsetMissile,  // 132
     SrvDoMarkForRebirth,  // 133
     SrvDoAreaDamage,  // 134
@@ -461,8 +461,8 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoConsumeCorpse,  // 137
     SrvDoMissileRowAcross,  // 138
     SrvDoMissileWithDirection,  // 139
-    nullptr,  // 140 SrvDoSpawnGroup
-    nullptr,  // 141 SrvDoExplodeCorpsesAround
+    SrvDoSpawnGroup,  // 140
+    SrvDoExplodeCorpsesAround,  // 141
     nullptr,  // 142 SrvDoSkillAreaHit
     nullptr,  // 143 SrvDoMissileCircleWaveAlt
     SrvDoSummonTrio,  // 144

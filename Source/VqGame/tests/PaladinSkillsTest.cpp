@@ -261,8 +261,6 @@ TEST_F(AuraPulses, ARightHandAuraIsRenewedEachPulseAndFadesAfterASwitch) {
 
 namespace {
 
-using PaladinCharge = PaladinSkills;
-
 // The kit's melee row with the charge's start and do rows.
 class ChargeRow {
  public:
@@ -286,7 +284,7 @@ i32 Distance(Unit* a, Unit* b) { return UnitGetDistanceToPoint(a, UnitGetX(b), U
 // skill's place), one farther off is charged at (flags 0x1001, state 18, its
 // type and id remembered), and with nowhere to run the charge has arrived at
 // nobody.
-TEST_F(PaladinCharge, TheStartStrikesRunsOrArrivesAtNobody) {
+TEST_F(PaladinSkills, TheStartStrikesRunsOrArrivesAtNobody) {
   ChargeRow charge;
   Lines({"new P player 0", "new F monster 0", "skill P 181 1"});
   Unit* p = U("P");
@@ -325,7 +323,7 @@ TEST_F(PaladinCharge, TheStartStrikesRunsOrArrivesAtNobody) {
 
 // A run that never reaches its target gives up after 250 frames as a charge
 // that arrived at nobody; one whose path ended finds no one else in reach.
-TEST_F(PaladinCharge, ARunThatNeverArrivesEndsWithoutATarget) {
+TEST_F(PaladinSkills, ARunThatNeverArrivesEndsWithoutATarget) {
   ChargeRow charge;
   Lines({"new P player 0", "new F monster 0", "skill P 181 1"});
   Unit* p = U("P");
@@ -357,7 +355,7 @@ TEST_F(PaladinCharge, ARunThatNeverArrivesEndsWithoutATarget) {
 // Used as a player uses it, the charge moves her a square or more a frame
 // toward a monster eight squares off, never away, and strikes it on
 // arrival; the mode ends after the strike.
-TEST_F(PaladinCharge, AChargeRunsToItsTargetAndStrikesOnArrival) {
+TEST_F(PaladinSkills, AChargeRunsToItsTargetAndStrikesOnArrival) {
   ChargeRow charge;
   Lines({"new P player 0", "new F monster 0", "stat F 7 2560000", "stat F 6 2560000", "stat P 19 100000",
          "skill P 181 1"});

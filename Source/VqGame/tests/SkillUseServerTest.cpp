@@ -140,7 +140,8 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
                 {SrvStResurface, 44}, {SrvStSubmerge, 45}, {SrvStMonsterLeap, 47}, {SrvStPathToTarget, 48},
                 {SrvStReserveSpawnSpot, 49}, {SrvStClearTargetFlags, 51}, {SrvStSetTargetFlags, 52},
                 {SrvStChargeTarget, 54}, {SrvStRollHitCount, 55}, {SrvStChannelStart, 59},
-                {SrvStRestoreSelf, 61}, {SrvStRememberSpawn, 62}, {SrvStLeechHit, 60}};
+                {SrvStRestoreSelf, 61}, {SrvStRememberSpawn, 62}, {SrvStLeechHit, 60},
+                {SrvStCorpseMissileFromOwner, 63}};
   const struct {
     SrvDoFunc fn;
     i32 row;
@@ -181,7 +182,9 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
              {SrvDoGrabOrRelease, 129}, {SrvDoFourWayBurst, 130}, {SrvDoMonsterOffsetMissile, 132},
              {SrvDoAreaDamage, 134}, {SrvDoSpawnRemembered, 135}, {SrvDoTimedMissile, 136},
              {SrvDoConsumeCorpse, 137}, {SrvDoMissileRowAcross, 138}, {SrvDoMissileWithDirection, 139},
-             {SrvDoMarkForRebirth, 133}};
+             {SrvDoMarkForRebirth, 133}, {SrvDoSpawnFormation, 104}, {SrvDoStrikeSequence, 109},
+             {SrvDoOrderAttack, 128}, {SrvDoTransformOrCurse, 131}, {SrvDoSpawnGroup, 140},
+             {SrvDoExplodeCorpsesAround, 141}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
@@ -202,7 +205,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
   EXPECT_EQ(SrvEventFuncTable[4], &SrvEventReflectDamage);
   EXPECT_EQ(SrvEventFuncTable[23], &SrvEventLifeSteal);
-  EXPECT_EQ(filled, 206) << "every other row waits for its class or item code";
+  EXPECT_EQ(filled, 213) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }
