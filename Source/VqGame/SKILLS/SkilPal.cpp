@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "VqCommon/DATATBLS/AnimData.h"
-#include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
@@ -636,15 +635,6 @@ i32 Clamp32(i64 v) { return static_cast<i32>(std::clamp<i64>(v, INT32_MIN, INT32
 
 i32 Family(Unit* unit) { return unit->eType == UNIT_MONSTER ? MonsterGetBaseId(unit) : -1; }
 
-i32 RunSpeed(Unit* unit) {
-  if (unit->eType == UNIT_MONSTER) {
-    const MonStatsRecord* m = DataTablesGetMonStatsRecord(unit->dwClassId);
-    return m ? m->nRun : 0;
-  }
-  const CharStatsRecord* c = DataTablesGetCharStatsRecord(static_cast<i32>(unit->dwClassId));
-  return c ? c->nRunVelocity : 0;
-}
-
 void Remember(Skill* skill, Unit* target) {
   const bool none = !target || UnitHasState(target, kStateUntargetable);
   SkillsSetSkillVar1(skill, none ? kNoTarget : static_cast<i32>(target->eType));
@@ -737,7 +727,7 @@ i32 SrvStCharge(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   Remember(used, target);
   SkillsSetSkillVar4(used, unit->eType == UNIT_MONSTER && unit->dwClassId == kLongChargeClass ? kLongChargeReachWord
                                                                                                : kChargeReachWord);
-  const i64 base = i64{RunSpeed(unit)} * 256;
+  const i64 base = i64{SkillsGetRunVelocity(unit)} * 256;
   const i64 bonus = std::max(StatsGetUnitStat(unit, kStatVelocity, 0), kChargeSpeedFloor);
   UnitPath* path = PathOf(unit);
   if (unit->eType == UNIT_MONSTER) PathSetMaxDistance(path, kMonsterChargeSteps);

@@ -306,3 +306,31 @@ TEST_F(MonsterSkillsMore, AnOrderToAttackReachesEveryFollower) {
     }
   }
 }
+
+// A monster with an AI owner marks the target corpse searched and sends a
+// missile out of it in its owner's name; one without an owner refuses.
+TEST_F(MonsterSkillsMore, ACorpseMissileGoesOutInTheOwnersName) {
+  Lines({"new O monster 0", "new M monster 0", "new C monster 0", "skill M 180 1"});
+  Unit* m = U("M");
+  Unit* c = U("C");
+  ASSERT_TRUE(m_session->World().MoveTo(c, UnitGetX(m) + 2, UnitGetY(m)));
+  c->dwMode = 12;
+  SkillsRecord* row = DataTablesGetSkillsRecord(kSkill);
+  srvtest::Keep<SkillsRecord> keep(row);
+  row->nSrvmissile = 1;  // any missile row but the first
+  PathSetTargetUnit(static_cast<UnitPath*>(m->hPath), c);
+  EXPECT_EQ(SrvStCorpseMissileFromOwner(Game(), m, kSkill, 1), 0) << "no owner";
+  EXPECT_FALSE(UnitHasState(c, 118));
+  AiGeneralSetOwner(Game(), m, U("O")->dwUnitId, UNIT_MONSTER, 0, 0);
+  const auto owned = [this](Unit* owner) {
+    i32 n = 0;
+    Unit** table = SUnitGetTable(Game(), UNIT_MISSILE);
+    for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)
+      for (Unit* u = table[b]; u; u = SUnitGetNextInHash(u)) n += u->dwOwnerId == owner->dwUnitId;
+    return n;
+  };
+  const i32 before = owned(U("O"));
+  ASSERT_EQ(SrvStCorpseMissileFromOwner(Game(), m, kSkill, 1), 1);
+  EXPECT_TRUE(UnitHasState(c, 118));
+  EXPECT_EQ(owned(U("O")), before + 1);
+}
