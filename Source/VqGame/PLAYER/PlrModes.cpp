@@ -327,7 +327,6 @@ i32 PlrModesDrainRunStamina(Unit* unit) {
 i32 PlrModesDoMove(KGAMEDATA* game, Unit* unit, u32, u32) {
   SUnitValidatePathTarget(game, unit);
   if (UnitHasState(unit, kStateTrail)) SkillsDropTrailMissile(game, unit);
-  PlrModesRunMoveSkill(game, unit);
   if (unit->dwMode == PLRMODE_RUN && !PlrModesDrainRunStamina(unit)) PlrModesStartMove(game, unit, PLRMODE_WALK);
   const i32 r = SUnitAdvancePath(game, unit);
   RecordHistory(unit);
@@ -356,6 +355,28 @@ i32 PlrModesDoMove(KGAMEDATA* game, Unit* unit, u32, u32) {
 
 namespace {
 
+// The frame code of a moving skill's own every-frame event.
+constexpr u32 kMoveStepCode = 0x100;
+
+// While its used skill moves, a skill mode steps on an every-frame event of
+// its own in place of the animation's events (a run outlasts its
+// animation). Once the row clears the moving bit the events the row set
+// stand, or, when it set none, the mode ends next frame.
+void FollowMoveSkill(KGAMEDATA* game, Unit* unit, Skill* used, bool step) {
+  if (SkillsGetFlags(used) & kSkillRecordMoving) {
+    const bool rescheduled = EventGetNextFrameOfType(unit, SUNIT_EVENT_MODE_FRAME) != 0 ||
+                             EventGetNextFrameOfType(unit, SUNIT_EVENT_MODE_END) != 0;
+    if (step && !rescheduled) return;
+    SUnitRemoveModeEvents(game, unit);
+    EventAddEveryFrameToUnit(game, unit, SUNIT_EVENT_MODE_FRAME, kMoveStepCode, 0);
+    return;
+  }
+  if (!step) return;
+  EventRemoveUnitEventsOfType(game, unit, SUNIT_EVENT_MODE_FRAME, kMoveStepCode);
+  if (EventGetNextFrameOfType(unit, SUNIT_EVENT_MODE_END) == 0)
+    EventAddToUnit(game, unit, SUNIT_EVENT_MODE_END, game->nFrame + 1, 0, 0);
+}
+
 void StartSkill(KGAMEDATA* game, Unit* unit, u32 mode) {
   SUnitSetMode(game, unit, mode);
   SUnitResetAnimation(unit);
@@ -363,6 +384,8 @@ void StartSkill(KGAMEDATA* game, Unit* unit, u32 mode) {
   SUnitScheduleModeEvents(game, unit);
   unit->dwFlags &= ~kFlagNoDoFunc;
   SkillsUseSkill(game, unit);
+  if (Skill* used = unit->pSkills ? UnitGetUsedSkill(unit) : nullptr; used && unit->dwMode == mode)
+    FollowMoveSkill(game, unit, used, false);
 }
 
 }  // namespace
@@ -382,17 +405,12 @@ void PlrModesStartSkillAtUnit(KGAMEDATA* game, Unit* unit, u32 mode, Unit* targe
 i32 PlrModesDoSkillFrame(KGAMEDATA* game, Unit* unit, u32 frameCode, u32 index) {
   Skill* used = unit->pSkills ? UnitGetUsedSkill(unit) : nullptr;
   if (!used) return 2;
-  UnitSetAnimSeqFrame(unit, static_cast<i32>(index));
-  bool arrived = false;
-  if (SkillsGetFlags(used) & kSkillRecordMoving) {
-    SUnitValidatePathTarget(game, unit);
-    if (SUnitAdvancePath(game, unit) == 2) {
-      SkillsSetFlags(used, SkillsGetFlags(used) | kSkillRecordArrived);
-      SkillsDoUsedSkill(game, unit);
-      arrived = true;
-    }
-  }
-  if (!arrived && !(unit->dwFlags & kFlagNoDoFunc) && (frameCode == 1 || frameCode == 2)) SkillsDoUsedSkill(game, unit);
+  const bool step = frameCode == kMoveStepCode;
+  if (!step) UnitSetAnimSeqFrame(unit, static_cast<i32>(index));
+  const u32 mode = unit->dwMode;
+  if (SkillsGetFlags(used) & kSkillRecordMoving) PlrModesRunMoveSkill(game, unit);
+  else if (!step && !(unit->dwFlags & kFlagNoDoFunc) && (frameCode == 1 || frameCode == 2)) SkillsDoUsedSkill(game, unit);
+  if (unit->dwMode == mode && unit->pSkills && UnitGetUsedSkill(unit) == used) FollowMoveSkill(game, unit, used, step);
   return SUnitIsDead(unit) ? 2 : 1;
 }
 
@@ -464,5 +482,10 @@ void EventRunDefaultHandler(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32
   if (PlayerEventHandler h = EventDefaultHandlerTable[type]) h(game, unit, arg1, arg2);
 }
 
-// stand-in (move skills).
-void PlrModesRunMoveSkill(KGAMEDATA*, Unit*) {}
+void PlrModesRunMoveSkill(KGAMEDATA* game, Unit* unit) {
+  Skill* used = unit && unit->pSkills ? UnitGetUsedSkill(unit) : nullptr;
+  if (!used || !(SkillsGetFlags(used) & kSkillRecordMoving)) return;
+  SUnitValidatePathTarget(game, unit);
+  if (SUnitAdvancePath(game, unit) == 2) SkillsSetFlags(used, SkillsGetFlags(used) | kSkillRecordArrived);
+  SkillsDoUsedSkill(game, unit);
+}

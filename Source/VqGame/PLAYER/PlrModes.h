@@ -52,9 +52,11 @@ i32 PlrModesDrainRunStamina(Unit* unit);
 void PlrModesDoFrameEvent(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2);
 void PlrModesEndMode(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2);
 // Item upkeep after attacks: used-up throwing weapons go or are replaced,
-// worn-out armour breaks; and the move skill of state 13 (a stand-in).
+// worn-out armour breaks.
 void PlrModesAfterAttackItems(KGAMEDATA* game, Unit* unit);
 void PlrModesBreakWornOutItems(KGAMEDATA* game, Unit* unit);
+// One frame of a moving skill (its flags hold bit 0): a path step, the
+// arrived bit when the path is done, then the skill's do row.
 void PlrModesRunMoveSkill(KGAMEDATA* game, Unit* unit);
 
 // The players' default handlers of timed events, by event type.

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "VqCommon/DATATBLS/AnimData.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
@@ -32,11 +34,14 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Targets.h"
 #include "VqGame/MISSILES/Missiles.h"
+#include "VqGame/MONSTER/Monster.h"
 #include "VqGame/SKILLS/SkillAssassin.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
+#include "VqGame/UNIT/SUnitMsg.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
 namespace {
@@ -54,7 +59,8 @@ constexpr u32 kCorpseSelectable = 1u << 7;
 constexpr u32 kConvertListFlags = 0x802, kConvertDropsFlag = 0x8, kTimedList = 2;
 constexpr i32 kConvertAiRow = 11, kConvertedAlignment = 2;
 constexpr i32 kConvertTargetList = 9;
-constexpr i32 kItemTypeShield = 51;
+constexpr i32 kItemTypeShield = 51, kStateShieldSkill = 101;
+constexpr u32 kShieldHitClass = 101;
 constexpr u32 kHitClassSkill = 13;
 constexpr u16 kAuraResultFlag = 32;
 constexpr u32 kAuraSearchFlag = 1;
@@ -605,5 +611,225 @@ i32 SrvDoMissileAtTarget(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
     MissileSetUserValue2(m, target->dwUnitId);
   }
   if (row->nSrvoverlay >= 0 && row->nSrvoverlay < sgptDataTables->nNumOverlay) UnitSetOverlay(target, row->nSrvoverlay, 0);
+  return 1;
+}
+
+// ---- the charge ----
+
+namespace {
+
+constexpr u32 kChargeRunning = 0x1001, kChargeMoving = 0x1, kChargeEnded = 0x2;
+constexpr i32 kStateCharging = 18, kStateUntargetable = 54;
+constexpr i32 kNoTarget = 6;
+constexpr i32 kChargeReachWord = 7, kLongChargeReachWord = 15, kLongChargeClass = 211;
+constexpr i32 kChargeSpeedFloor = 50, kMonsterChargeSteps = 20;
+constexpr i32 kNextReach = 3, kMonsterReachBonus = 3;
+constexpr u32 kNextFilter = 3, kMonsterReachFlag = 0x2;
+constexpr u32 kChargeHitClass = 112;
+constexpr i32 kChargeOverlay = 147;
+constexpr i32 kModeEndEvent = 1;
+
+Skill* UsedOf(Unit* unit) { return unit && unit->pSkills ? UnitGetUsedSkill(unit) : nullptr; }
+UnitPath* PathOf(Unit* unit) { return static_cast<UnitPath*>(unit->hPath); }
+i32 Clamp32(i64 v) { return static_cast<i32>(std::clamp<i64>(v, INT32_MIN, INT32_MAX)); }
+
+i32 Family(Unit* unit) { return unit->eType == UNIT_MONSTER ? MonsterGetBaseId(unit) : -1; }
+
+void Remember(Skill* skill, Unit* target) {
+  const bool none = !target || UnitHasState(target, kStateUntargetable);
+  SkillsSetSkillVar1(skill, none ? kNoTarget : static_cast<i32>(target->eType));
+  SkillsSetSkillVar2(skill, none ? 0 : static_cast<i32>(target->dwUnitId));
+}
+
+Unit* Remembered(KGAMEDATA* game, Skill* skill) {
+  const i32 type = SkillsGetSkillVar1(skill);
+  if (type < 0 || type >= UNIT_MISSILE) return nullptr;
+  Unit* u = SUnitFindUnit(game, static_cast<u32>(type), static_cast<u32>(SkillsGetSkillVar2(skill)));
+  return u && !SUnitIsDead(u) ? u : nullptr;
+}
+
+bool InReach(Unit* unit, Unit* target) {
+  const bool far = unit->eType == UNIT_MONSTER && (unit->dwFlags & kMonsterReachFlag);
+  return UnitIsInAttackRange(unit, target, far ? kMonsterReachBonus : 0) != 0;
+}
+
+Unit* NextAfter(KGAMEDATA* game, Unit* unit, u32 lastId) {
+  return SkillsFindNextUnitById(game, unit, 0, 0, kNextReach, kNextFilter, lastId, nullptr);
+}
+
+void EndNextFrame(KGAMEDATA* game, Unit* unit) {
+  EventRemoveUnitEventsOfType(game, unit, kModeEndEvent, 0);
+  EventAddToUnit(game, unit, kModeEndEvent, Expiry(game, 1), 0, 0);
+}
+
+// The mode's events again from the frame after the run-up, so that its
+// strike event comes next.
+void ToStrike(KGAMEDATA* game, Unit* unit) { SUnitRestartModeEventsAt(game, unit, SkillsGetStrikeFrame(unit) + 1); }
+
+// Calc4 as a share of the row's element, and the row's own elements.
+void AddRowElements(Unit* unit, DamageRecord* record, const SkillsRecord* row, i32 skillId, i32 level) {
+  if (const i32 extra = Calc(unit, row->nCalc4, skillId, level); extra > 0 && row->nEType > 0) {
+    record->bConvElem = static_cast<u8>(row->nEType);
+    record->nConvPct = extra;
+  }
+  SkillsFillElementalDamage(unit, record, skillId, level);
+}
+
+void ChargeStrike(KGAMEDATA* game, Unit* unit, Unit* target, const SkillsRecord* row, i32 skillId, i32 level) {
+  DamageRecord record{};
+  if (unit->eType == UNIT_PLAYER) {
+    record.wResultFlags = SUnitDmgRollHit(game, unit, target, SkillsGetToHit(unit, skillId, level), 0);
+    if (record.wResultFlags & DMG_RESULT_HIT) record.wResultFlags |= DMG_RESULT_KNOCKBACK;
+  } else {
+    record.wResultFlags = DMG_RESULT_HIT | DMG_RESULT_KNOCKBACK;
+    const i32 family = Family(unit);
+    MonsterSetAttackStats(unit, family == 73 ? 8 : family == 211 || family == 436 ? 5 : 4);
+  }
+  if (record.wResultFlags & DMG_RESULT_HIT) {
+    record.nDamPct = Calc(unit, row->nCalc1, skillId, level);
+    const i32 share = row->nSrcDam ? row->nSrcDam : 128;
+    SUnitDmgRollDamage(game, unit, target, &record, 0, static_cast<u8>(std::min(share, 255)));
+    AddRowElements(unit, &record, row, skillId, level);
+    record.dwHitFlags |= DMG_HIT_COMPUTED;
+    record.dwHitClass = kChargeHitClass;
+    record.bHitClassSet = 1;
+  }
+  SUnitDmgCheckFatal(game, unit, target, &record, 0);
+  SUnitDmgResolvePendingHit(game, unit, target);
+  if (sgptDataTables && kChargeOverlay < sgptDataTables->nNumOverlay) UnitSetOverlay(target, kChargeOverlay, 0);
+}
+
+}  // namespace
+
+i32 SkillsGetStrikeFrame(Unit* unit) {
+  const AnimDataRecord* anim = unit ? unit->pAnimData : nullptr;
+  if (!anim) return 7;
+  const i32 frames = static_cast<i32>(std::min<u32>(anim->dwFrames, ANIMDATA_EVENT_FRAMES));
+  for (i32 f = 0; f < frames; ++f)
+    if (anim->abEvents[f] == 0) return std::max(f - 1, 0);
+  return 7;
+}
+
+i32 SrvStCharge(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = RowOf(skillId);
+  Skill* used = UsedOf(unit);
+  if (!game || !row || !used || !unit->hPath) return 0;
+  Unit* target = SUnitGetTargetUnit(game, unit);
+  if (target && UnitIsInAttackRange(unit, target, 0)) {
+    if (unit->eType == UNIT_PLAYER) return SkillsStartMeleeNow(game, unit, target);
+    const i32 family = Family(unit);
+    UnitSetUsedSkill(unit, nullptr);
+    MonsterModeRequest r{};
+    MonsterModeFillRequest(&r, family == 73 || family == 211 ? 5 : 4, unit, target, 0, 0);
+    MonsterModeSet(game, &r, 0);
+    return 1;
+  }
+  Remember(used, target);
+  SkillsSetSkillVar4(used, unit->eType == UNIT_MONSTER && unit->dwClassId == kLongChargeClass ? kLongChargeReachWord
+                                                                                               : kChargeReachWord);
+  const i64 base = i64{SkillsGetRunVelocity(unit)} * 256;
+  const i64 bonus = std::max(StatsGetUnitStat(unit, kStatVelocity, 0), kChargeSpeedFloor);
+  UnitPath* path = PathOf(unit);
+  if (unit->eType == UNIT_MONSTER) PathSetMaxDistance(path, kMonsterChargeSteps);
+  PathSetVelocity(path, Clamp32(std::max<i64>(base * (row->nParam1 + bonus) / 100, 0)));
+  // A charge with nowhere to run strikes where it stands.
+  if (!PathFindPath(path, unit, 0) || PathGetStepCount(path) <= 0) {
+    SkillsSetFlags(used, 0);
+    Remember(used, nullptr);
+    return 1;
+  }
+  SkillsSetFlags(used, kChargeRunning);
+  SkillsSetSkillParamX(used, game->nFrame);
+  UnitSetState(unit, kStateCharging, 1);
+  return 1;
+}
+
+i32 SrvDoCharge(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = RowOf(skillId);
+  Skill* skill = UsedOf(unit);
+  if (!game || !row || !skill) return 0;
+  u32 flags = SkillsGetFlags(skill);
+  Unit* target = Remembered(game, skill);
+  if (flags & kChargeMoving) {
+    if (i64{game->nFrame} - SkillsGetSkillParamX(skill) > SKILLS_CHARGE_LONGEST) {
+      // Run too long: it ends as a charge that arrived at nobody.
+      SkillsSetFlags(skill, 0);
+      Remember(skill, nullptr);
+      SUnitMsgQueueSkillEnd(unit, static_cast<u32>(skillId));
+      EndNextFrame(game, unit);
+      return 0;
+    }
+    if (target && InReach(unit, target)) {
+      SkillsSetFlags(skill, 0);
+      SUnitMsgQueueSkillEnd(unit, static_cast<u32>(skillId));
+      ToStrike(game, unit);
+      return 1;
+    }
+    if (flags & kChargeEnded) {
+      SkillsSetFlags(skill, 0);
+      SUnitMsgQueueSkillEnd(unit, static_cast<u32>(skillId));
+      Unit* next = NextAfter(game, unit, target ? target->dwUnitId : 0);
+      if (!next || !InReach(unit, next)) {
+        EndNextFrame(game, unit);
+        return 0;
+      }
+      Remember(skill, next);
+      ToStrike(game, unit);
+      return 1;
+    }
+    unit->dwFlags &= ~SKILLS_UNIT_ACTION_DONE;
+    return 1;
+  }
+  SkillsSetFlags(skill, 0);
+  Remember(skill, nullptr);
+  SUnitMsgQueueSkillEnd(unit, static_cast<u32>(skillId));
+  unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
+  if (!target) target = NextAfter(game, unit, 0);
+  if (!target) {
+    EndNextFrame(game, unit);
+    return 0;
+  }
+  if (InReach(unit, target) && !SUnitIsDead(unit)) ChargeStrike(game, unit, target, row, skillId, level);
+  return 1;
+}
+
+// ---- the shield strike ----
+
+i32 SrvDoShieldStrike(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = RowOf(skillId);
+  Unit* target = game && unit && row ? SUnitGetTargetUnit(game, unit) : nullptr;
+  if (!target || !UnitIsInAttackRange(unit, target, 0)) return 0;
+  DamageRecord record{};
+  if (unit->eType == UNIT_PLAYER) {
+    Unit* shield = nullptr;
+    if (!unit->pInventory || !INVENTORYGetSecondaryArmItem(unit->pInventory, &shield) || !shield ||
+        !ITEMSIsA(shield, kItemTypeShield))
+      return 0;
+    const ItemsRecord* item = DataTablesGetItemsRecord(shield->dwClassId);
+    i64 lo = item ? i64{item->nMindam} * 256 : 0, hi = item ? i64{item->nMaxdam} * 256 : 0;
+    if (StatList* kept = StatsGetListWithState(unit, kStateShieldSkill)) {
+      const i32 s = StatsListGetStat(kept, kStatStateSkill, 0), l = StatsListGetStat(kept, kStatStateLevel, 0);
+      lo += SkillsGetMinDamage(unit, s, l, 0);
+      hi += SkillsGetMaxDamage(unit, s, l, 0);
+    }
+    record.wResultFlags = SUnitDmgRollHit(game, unit, target, SkillsGetToHit(unit, skillId, level), 0) | DMG_RESULT_HIT;
+    record.nDam = SUnitDmgRollPhysical(unit, 0, nullptr, Clamp32(lo), Clamp32(hi),
+                                       Calc(unit, row->nCalc1, skillId, level), 0, 128);
+    record.nSLen = Calc(unit, row->nCalc2, skillId, level);
+    AddRowElements(unit, &record, row, skillId, level);
+    record.dwHitFlags = DMG_HIT_COMPUTED;
+  } else {
+    MonsterSetAttackStats(unit, 5);
+    record.nSLen = Calc(unit, row->nCalc2, skillId, level);
+    record.wResultFlags = SUnitDmgRollHit(game, unit, target, 0, 0);
+  }
+  if (record.wResultFlags & DMG_RESULT_HIT) {
+    record.wResultFlags |= static_cast<u16>(row->nResultFlags);
+    record.dwHitFlags |= static_cast<u32>(row->nHitFlags);
+    record.dwHitClass = kShieldHitClass;
+    record.bHitClassSet = 1;
+  }
+  SUnitDmgCheckFatal(game, unit, target, &record, 0);
+  SUnitDmgResolvePendingHit(game, unit, target);
   return 1;
 }

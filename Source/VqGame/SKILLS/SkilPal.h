@@ -45,9 +45,17 @@ void SkillsEndConversion(Unit* unit, i32 state, StatList* list);
 i32 SrvStWeaponHit(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);         // 29
 i32 SrvStElementalStrike(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);   // 35
 i32 SrvStHasShield(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);         // 36
+i32 SrvStCharge(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);            // 31
 
 // ---- do rows ----
 i32 SrvDoSacrificeHit(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);      // 64
+i32 SrvDoCharge(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);            // 67
+i32 SrvDoShieldStrike(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);      // 150
+// The last frame of the run-up: the one before the first frame without an
+// event, 7 when every frame has one.
+i32 SkillsGetStrikeFrame(Unit* unit);
+// A charge stops after this many frames of running.
+inline constexpr i32 SKILLS_CHARGE_LONGEST = 250;
 i32 SrvDoAura(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);              // 65
 i32 SrvDoDamageAura(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);        // 66
 i32 SrvDoSkillMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);      // 73

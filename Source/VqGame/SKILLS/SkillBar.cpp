@@ -750,15 +750,6 @@ i32 FamilyOf(Unit* unit) {
   return m ? m->wBaseId : -1;
 }
 
-i32 RunVelocity(Unit* unit) {
-  if (unit->eType == UNIT_MONSTER) {
-    const MonStatsRecord* m = DataTablesGetMonStatsRecord(unit->dwClassId);
-    return m ? m->nRun : 0;
-  }
-  const CharStatsRecord* c = DataTablesGetCharStatsRecord(static_cast<i32>(unit->dwClassId));
-  return c ? c->nRunVelocity : 0;
-}
-
 void ReplaceModeEvent(KGAMEDATA* game, Unit* unit, i32 frames) {
   EventRemoveUnitEventsOfType(game, unit, kModeEvent, 0);
   EventAddToUnit(game, unit, kModeEvent, Later(game, frames), 0, 0);
@@ -777,7 +768,7 @@ i32 SkillsLeapSetPath(Unit* unit, Skill* skill) {
   PathChangeFootprintFlag(path, 0);
   PathSetTargetCoords(path, x, y);
   PathSetType(path, kLeapPathType);
-  PathSetVelocity(path, Clamp32(i64{RunVelocity(unit)} << 8));
+  PathSetVelocity(path, Clamp32(i64{SkillsGetRunVelocity(unit)} << 8));
   // The flight's first frame, so that one that never arrives still lands.
   if (unit->pGame) SkillsSetSkillParamX(skill, unit->pGame->nFrame);
   PathFindPath(path, unit, 0);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/DATATBLS/AnimData.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -19,6 +20,7 @@
 #include "VqCommon/SKILLS/MissileData.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/SkillSequence.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
@@ -181,6 +183,37 @@ i32 SrvDoStrikeAndRearm(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   SUnitDmgResolvePendingHit(game, unit, target);
   SUnitDmgRemovePendingHit(game, unit, target);
   return SkillsStartSkill(game, unit, skillId, level, 0);
+}
+
+i32 SkillsHasLaterFrameEvent(Unit* unit) {
+  if (!unit) return 0;
+  if (const SkillSequence* seq = UnitGetSkillSequence(unit)) {
+    const i32 frames = UnitGetSkillSequenceFrames(unit);
+    for (i32 f = (unit->nSeqFrame >> 8) + 1; f < frames; ++f) {
+      i32 event = 0;
+      SequenceGetFrameEvent(seq, f << 8, &event);
+      if (event) return event;
+    }
+    return 0;
+  }
+  const AnimDataRecord* anim = unit->pAnimData;
+  const i32 frames = unit->nFrameCount >> 8;
+  if (!anim || frames > static_cast<i32>(std::min<u32>(anim->dwFrames, ANIMDATA_EVENT_FRAMES))) return 0;
+  for (i32 f = std::max((unit->nAnimFrame >> 8) + 1, 0); f < frames; ++f)
+    if (anim->abEvents[f]) return anim->abEvents[f];
+  return 0;
+}
+
+i32 SrvDoStrikeSequence(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  Skill* used = Used(unit);
+  Unit* target = Target(game, unit);
+  if (!used || !target) return 0;
+  SUnitDmgRemovePendingHit(game, unit, target);
+  unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
+  if (SkillsHasLaterFrameEvent(unit)) SkillsStartSkill(game, unit, skillId, level, 0);
+  SkillsMonsterStrikeTarget(game, unit, target, skillId, level);
+  if (SkillsGetSkillVar1(used)) SkillsStackStrikeState(game, unit, skillId, level);
+  return 1;
 }
 
 i32 SrvDoStrikeAndFireMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {

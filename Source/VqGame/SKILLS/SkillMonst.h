@@ -159,6 +159,23 @@ i32 SrvStLeechHit(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 // default) rises near it.
 i32 SrvDoMarkForRebirth(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 BOOL SkillsCanMarkForRebirth(KGAMEDATA* game, Unit* unit);
+// Start 63: the AI owner's missile out of the target corpse (marked
+// searched).
+i32 SrvStCorpseMissileFromOwner(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 128: the owner's followers are told to attack the target for calc1
+// frames.
+i32 SrvDoOrderAttack(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 131: a monster of the changing family becomes the next of its summon
+// chain, unless the roll or its state says no; then it is cursed.
+i32 SrvDoTransformOrCurse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// The row `steps` links on along "NextInClass" (below 1: its "BaseId"),
+// never more links than the table has rows; -1 off the table.
+i32 SkillsNextInClass(i32 row, i32 steps);
+// Do 140: difficulty + 2..4 of the unit's spawn row around the target,
+// owned by it.
+i32 SrvDoSpawnGroup(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 141: every corpse around set off as the corpse blast at the level.
+i32 SrvDoExplodeCorpsesAround(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 void SkillsRebirthOnDeath(Unit* unit, i32 state, StatList* list);
 
 // Full life and the flags a living unit carries; a monster counts as alive
@@ -173,6 +190,15 @@ void SkillsSetMonsterChannelFrame(const SkillsRecord* row, Unit* unit);
 i32 SkillsEndMonsterChannelMissile(KGAMEDATA* game, Unit* unit);
 // A missile's init: at most 77 frames; four in five wander.
 void SkillsInitMostlyWanderingMissile(Unit* missile, void* index);
+// The event of the first later frame of the sequence or animation that has
+// one; 0 when none (or the frame count runs past the animation's).
+i32 SkillsHasLaterFrameEvent(Unit* unit);
+// Do 109: one strike per frame event, the next prepared while one follows;
+// a hit stacks the strike state.
+i32 SrvDoStrikeSequence(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// Do 104: the skill's summon in its fixed formation at the target (or the
+// object the path names).
+i32 SrvDoSpawnFormation(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 // The standard monster strike, resolved at once; word 1 says whether it hit.
 i32 SkillsMonsterStrikeTarget(KGAMEDATA* game, Unit* unit, Unit* target, i32 skillId, i32 level);
 // The cross step of the missile line by the signs of (dx, dy); 0 for (0, 0).

@@ -3,6 +3,7 @@
 // remembered spawn, and missiles aimed across, around and by distance.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Missiles.h"
@@ -29,6 +30,7 @@
 #include "VqGame/MONSTER/MonsterSpawn.h"
 #include "VqGame/SKILLS/SkillAssassin.h"
 #include "VqGame/SKILLS/SkillMonst.h"
+#include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -47,6 +49,7 @@ constexpr u32 kTargetFlags = 0x2 | 0x4 | 0x8, kSpawnedAtSpotFlags = 0x04020000;
 constexpr i32 kHolderFamily = 492, kHeldFamilyA = 435, kHeldFamilyB = 441;
 constexpr i32 kHoldEvent = 5, kChannelEvent = 0, kModeEndEvent = 1, kChannelEndEvent = 2;
 constexpr i32 kHoldAiRow = 16;
+constexpr i32 kAiEvent = 2;
 constexpr i32 kMostRange = 255;
 
 Skill* Used(Unit* unit) { return unit && unit->pSkills ? UnitGetUsedSkill(unit) : nullptr; }
@@ -510,4 +513,185 @@ i32 SrvDoMarkForRebirth(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   StatList* list = SkillsSetUnitStateStats(&t);
   if (list) StatsListSetStatValue(list, 350, skillId, 0);
   return list ? 1 : 0;
+}
+
+// ---- corpses set off, orders, groups and the transform ----
+
+namespace {
+
+constexpr i32 kStateSearched = 118, kStateTransformed = 142;
+constexpr i32 kStatTransformRow = 355;
+constexpr i32 kCorpseBlastSkill = 285;
+constexpr i32 kTransformFamily = 453, kTransformAi = 15;
+constexpr u32 kAttackOrder = 1;
+constexpr i32 kGroupSpread = 18, kGroupThinkDelay = 15;
+constexpr i32 kCorpseSearchMost = 64;
+constexpr u32 kTransformListFlags = 2;
+
+struct CorpseRing {
+  Unit* pUnit;
+  i32 nRadius;
+};
+
+i32 CorpseAround(Unit* candidate, void* argument) {
+  auto* s = static_cast<CorpseRing*>(argument);
+  if (!candidate || candidate == s->pUnit || std::abs(UnitGetX(candidate) - UnitGetX(s->pUnit)) > s->nRadius ||
+      std::abs(UnitGetY(candidate) - UnitGetY(s->pUnit)) > s->nRadius)
+    return 0;
+  return UnitIsSelectableCorpse(candidate) ? 1 : 0;
+}
+
+i32 CorpseRadius(const SkillsRecord* row, i32 level) {
+  const SkillsRecord* blast = DataTablesGetSkillsRecord(kCorpseBlastSkill);
+  const SkillsRecord* by = row->nParam5 ? row : blast;
+  if (!by) return 0;
+  const i32 base = by == row ? row->nParam5 : blast->nParam1, step = by == row ? row->nParam6 : blast->nParam2;
+  const i64 r = i64{base} + (i64{std::max(level, 1)} - 1) * step;
+  return static_cast<i32>(std::clamp<i64>(r, 0, kCorpseSearchMost));
+}
+
+bool Enabled(i32 row) {
+  const MonStatsRecord* m = DataTablesGetMonStatsRecord(row);
+  return m && (m->dwFlags >> MONSTATS_FLAG_ENABLED & 1u);
+}
+
+void CurseTarget(Unit* unit, Unit* target, const SkillsRecord* row, i32 skillId, i32 level) {
+  TimedStateParams t{unit, target, skillId, level, SkillsEvalCalc(unit, row->nAuralencalc, skillId, level), -1, 0,
+                     row->nAuratargetstate, nullptr};
+  if (StatList* list = SkillsSetUnitStateStats(&t)) SkillsSetAuraStatsInList(list, unit, skillId, level);
+}
+
+bool Transform(KGAMEDATA* game, Unit* unit, Unit* target, const SkillsRecord* row, i32 skillId, i32 level) {
+  i32 mode = 0, size = 0, position = 0;
+  const i32 summon = SkillsGetSummonMonster(unit, skillId, level, &mode);
+  DataTablesGetMonStatsPair(static_cast<i32>(target->dwClassId), &size, &position);
+  const i32 into = summon < 0 ? -1 : SkillsNextInClass(summon, position);
+  if (into < 0 || !Enabled(into)) return false;
+  if (!MonsterChangeClass(game, target, into, static_cast<u32>(std::min<i32>(row->nSummode, 15)))) return false;
+  MonsterAIAssignOwn(game, target, kTransformAi);
+  MonsterModeRequest r{};
+  MonsterModeFillRequest(&r, static_cast<u32>(std::min<i32>(row->nSummode, 15)), target, nullptr, 0, 0);
+  MonsterModeSet(game, &r, 0);
+  UnitSetState(target, kStateTransformed, 1);
+  if (StatList* list = StatsAllocList(target->pMemPool, kTransformListFlags, 0, unit->eType, unit->dwUnitId, __FILE__,
+                                      __LINE__)) {
+    StatsListSetState(list, kStateTransformed);
+    StatsListSetStatValue(list, kStatTransformRow, into, 0);
+    StatsListLinkToUnit(target, list, 1);
+  }
+  if (row->nSumumod >= 1 && row->nSumumod <= 42) MonsterUniqueAddModifier(game, target, row->nSumumod, 1);
+  return true;
+}
+
+}  // namespace
+
+i32 SkillsNextInClass(i32 row, i32 steps) {
+  const MonStatsRecord* m = DataTablesGetMonStatsRecord(row);
+  if (!m) return -1;
+  if (steps < 1) return m->wBaseId;
+  const i32 rows = sgptDataTables ? sgptDataTables->nNumMonStats : 0;
+  for (i32 i = 0; i < steps && i < rows; ++i) {
+    const MonStatsRecord* at = DataTablesGetMonStatsRecord(row);
+    if (!at || !DataTablesGetMonStatsRecord(at->wNextInClass)) return -1;
+    row = at->wNextInClass;
+  }
+  return row;
+}
+
+i32 SrvStCorpseMissileFromOwner(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!game || !row || !unit || unit->eType != UNIT_MONSTER) return 0;
+  Unit* owner = AiGeneralGetOwner(game, unit);
+  Unit* target = Target(game, unit);
+  if (!owner || owner == unit || !target) return 0;
+  if (!UnitHasState(target, kStateSearched)) {
+    UnitSetState(target, kStateSearched, 1);
+    UnitMarkChanged(target);
+  }
+  if (!RowMissile(row->nSrvmissile)) return 1;
+  MissileCreateParams p{};
+  p.hOwner = owner;
+  p.hOrigin = target;
+  p.nMissile = row->nSrvmissile;
+  p.nX = UnitGetX(target);
+  p.nY = UnitGetY(target);
+  p.nSkill = skillId;
+  p.nSkillLevel = level;
+  MissilesCreateMissile(game, &p);
+  return 1;
+}
+
+i32 SrvDoOrderAttack(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  Unit* target = row && unit && unit->eType == UNIT_MONSTER ? Target(game, unit) : nullptr;
+  if (!target) return 0;
+  AiCommand order{};
+  order.dwId = kAttackOrder;
+  order.adwParams[0] = target->eType;
+  order.adwParams[1] = target->dwUnitId;
+  order.adwParams[2] = static_cast<u32>(Later(game, std::max(SkillsEvalCalc(unit, row->nCalc1, skillId, level), 1)));
+  AiGeneralBroadcastCommand(game, unit, &order);
+  const i32 overlays = sgptDataTables ? sgptDataTables->nNumOverlay : 0;
+  if (row->nSrvoverlay >= 1 && row->nSrvoverlay < overlays) UnitSetOverlay(target, row->nSrvoverlay, 0);
+  return 1;
+}
+
+i32 SrvDoSpawnGroup(KGAMEDATA* game, Unit* unit, i32, i32) {
+  GameRoom* here = unit ? UnitGetRoom(unit) : nullptr;
+  if (!game || !here) return 0;
+  i32 mode = 1, x = 0, y = 0;
+  const i32 monster = MonsterGetSpawnInfo(unit, 1, 0, 0, &mode, &x, &y);
+  if (!DataTablesGetMonStatsRecord(monster)) return 0;
+  Unit* target = Target(game, unit);
+  const i32 cx = UnitGetX(target ? target : unit), cy = UnitGetY(target ? target : unit);
+  const i32 count = std::clamp(i32{game->bDifficulty} + static_cast<i32>(SeedRoll(&unit->tSeed, 3)) + 2, 0, 64);
+  for (i32 i = 0; i < count; ++i) {
+    const i32 sx = cx + static_cast<i32>(SeedRoll(&unit->tSeed, kGroupSpread)) - kGroupSpread / 2;
+    const i32 sy = cy + static_cast<i32>(SeedRoll(&unit->tSeed, kGroupSpread)) - kGroupSpread / 2;
+    GameRoom* room = RoomFindContainingPoint(here, sx, sy);
+    Unit* spawn = room ? MonsterSpawnAt(game, room, sx, sy, monster, static_cast<u32>(std::clamp(mode, 0, 15)), 0, 0)
+                       : nullptr;
+    if (!spawn) continue;
+    spawn->dwFlags |= kSpawnedAtSpotFlags;
+    EventRemoveUnitEventsOfType(game, spawn, kAiEvent, 0);
+    EventAddToUnit(game, spawn, kAiEvent, Later(game, kGroupThinkDelay), 0, 0);
+    UnitSetOwner(spawn, unit);
+  }
+  return 1;
+}
+
+i32 SrvDoExplodeCorpsesAround(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  GameRoom* room = unit ? UnitGetRoom(unit) : nullptr;
+  if (!game || !row || !room) return 0;
+  CorpseRing ring{unit, CorpseRadius(row, level)};
+  UnitFindData data{};
+  UnitFindAllocData(game->pMemPool, &data, room, UnitGetX(unit), UnitGetY(unit), ring.nRadius, CorpseAround, &ring);
+  UnitFindCullRange(&data);
+  std::vector<u32> ids;
+  std::vector<u32> types;
+  for (i32 i = 0; i < data.nCount; ++i) {
+    ids.push_back(data.phUnitsArray[i]->dwUnitId);
+    types.push_back(data.phUnitsArray[i]->eType);
+  }
+  UnitFindFreeData(&data);
+  // Found first, set off after: a blast may free what a search still holds.
+  for (size_t i = 0; i < ids.size(); ++i) {
+    Unit* corpse = SUnitFindUnit(game, types[i], ids[i]);
+    if (!corpse) continue;
+    if (unit->hPath) PathSetTargetUnit(static_cast<UnitPath*>(unit->hPath), corpse);
+    SrvDoCorpseExplosion(game, unit, kCorpseBlastSkill, level);
+  }
+  return 1;
+}
+
+i32 SrvDoTransformOrCurse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  Unit* target = row && ValidState(row->nAuratargetstate) ? Target(game, unit) : nullptr;
+  if (!target || SUnitIsDead(target)) return 0;
+  const bool transforms = target->eType == UNIT_MONSTER && Family(target) == kTransformFamily &&
+                          !UnitHasState(target, row->nAuratargetstate) &&
+                          static_cast<i32>(SeedRoll(&unit->tSeed, 100)) >= SkillsEvalCalc(unit, row->nCalc1, skillId, level);
+  if (!transforms || !Transform(game, unit, target, row, skillId, level)) CurseTarget(unit, target, row, skillId, level);
+  return 1;
 }

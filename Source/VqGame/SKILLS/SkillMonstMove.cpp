@@ -44,6 +44,8 @@ constexpr u32 kSpawnedFlag = 0x04000000, kSpawnedAtSpotFlags = 0x04020000;
 constexpr u32 kTeleportedFlag = 0x10000;
 constexpr u16 kBurrowBit = 0x1000, kReservedBit = 0x100;
 constexpr i32 kModeEndEvent = 1;
+// A path aimed at an object keeps its id as x and 2 as y.
+constexpr i32 kObjectAnchorY = 2;
 constexpr i32 kStateLocked = 1;
 constexpr u32 kLeapArmed = 0x80, kLeapFlying = 0x100, kLeapAirFlags = 0x101;
 constexpr i32 kLeaperFamily = 78;
@@ -304,6 +306,21 @@ i32 SrvDoMonsterLeap(KGAMEDATA* game, Unit* unit, i32, i32) {
     PathSetDistance(path, 5);
     PathFindPath(path, unit, 0);
   }
+  return 1;
+}
+
+// ---- the formation ----
+
+i32 SrvDoSpawnFormation(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  i32 mode = 0;
+  const i32 monster = game && unit ? SkillsGetSummonMonster(unit, skillId, level, &mode) : -1;
+  if (monster < 0) return 0;
+  Unit* anchor = Target(game, unit);
+  if (!anchor && unit->hPath && PathGetTargetY(PathOf(unit)) == kObjectAnchorY)
+    anchor = SUnitFindUnit(game, UNIT_OBJECT, static_cast<u32>(PathGetTargetX(PathOf(unit))));
+  GameRoom* room = anchor ? UnitGetRoom(anchor) : nullptr;
+  if (!room || DungeonIsTownRoom(room)) return 0;
+  MonsterSpawnClass340Group(game, room, anchor, monster, 0);
   return 1;
 }
 

@@ -858,6 +858,15 @@ i32 SkillsGetBaseWalkVelocity(Unit* unit) {
   return kDefaultWalkVelocity;
 }
 
+i32 SkillsGetRunVelocity(Unit* unit) {
+  if (unit && unit->eType == UNIT_MONSTER) {
+    const MonStatsRecord* m = DataTablesGetMonStatsRecord(static_cast<i32>(unit->dwClassId));
+    return m ? m->nRun : 0;
+  }
+  const CharStatsRecord* c = unit ? DataTablesGetCharStatsRecord(static_cast<i32>(unit->dwClassId)) : nullptr;
+  return c ? c->nRunVelocity : 0;
+}
+
 i32 SkillsCanPlaceMissile(KGAMEDATA* game, Unit* unit, i32 missile) {
   const MissilesRecord* row = DataTablesGetMissileRecord(missile);
   GameRoom* room = unit ? UnitGetRoom(unit) : nullptr;

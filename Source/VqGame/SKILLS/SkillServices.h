@@ -116,6 +116,8 @@ Unit* SkillsCreateDestinationPortal(KGAMEDATA* game, Unit* caster, Unit* object,
 void SkillsApplyToSelf(KGAMEDATA* game, Unit* source, SkillsRadiusCallback callback, void* argument);
 // 8.8 fixed point: a player's "WalkVelocity", a monster's "Velocity", else 1536.
 i32 SkillsGetBaseWalkVelocity(Unit* unit);
+// Whole squares: a monster's "Run", a player's "RunVelocity"; 0 for none.
+i32 SkillsGetRunVelocity(Unit* unit);
 // 1 when the missile's "Size" square around the unit's target point holds no
 // collision of mask 5.
 i32 SkillsCanPlaceMissile(KGAMEDATA* game, Unit* unit, i32 missile);

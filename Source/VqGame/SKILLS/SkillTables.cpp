@@ -258,7 +258,7 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     SrvStStateBuff,  // 28
     SrvStWeaponHit,  // 29
     nullptr,  // 30
-    nullptr,  // 31 SrvStCharge
+    SrvStCharge,  // 31
     SrvStStrikeWithSelfState,  // 32
     SrvStRequireValuedCorpse,  // 33
     SrvStRequireUsableCorpse,  // 34
@@ -290,7 +290,7 @@ constexpr SrvStFunc SrvStFuncTable[91] = {
     SrvStLeechHit,  // 60
     SrvStRestoreSelf,  // 61
     SrvStRememberSpawn,  // 62
-    nullptr,  // 63 SrvStCorpseMissileFromOwner
+    SrvStCorpseMissileFromOwner,  // 63
     SrvStNeedsTarget,  // 64
     SrvStRequireAmmo,  // 65
     nullptr,  // 66
@@ -388,7 +388,7 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoSacrificeHit,  // 64
     SrvDoAura,  // 65
     SrvDoDamageAura,  // 66
-    nullptr,  // 67 SrvDoCharge
+    SrvDoCharge,  // 67
     SrvDoNovaWithState,  // 68
     SrvDoFindPotion,  // 69
     SrvDoStrikeNextTargetOnOddFrames,  // 70
@@ -425,12 +425,12 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoMissileFacingTarget,  // 101
     SrvDoScatteredMissiles,  // 102
     SrvDoMonsterCharge,  // 103
-    nullptr,  // 104 SrvDoSpawnFormation
+    SrvDoSpawnFormation,  // 104
     SrvDoMissileLine,  // 105
     SrvDoTargetNova,  // 106
     SrvDoDrainBite,  // 107
     SrvDoEatCorpse,  // 108
-    nullptr,  // 109 SrvDoStrikeSequence
+    SrvDoStrikeSequence,  // 109
     SrvDoRangedOrSkillMissile,  // 110
     SrvDoStateOnAlliedKin,  // 111
     SrvDoRandomCurse,  // 112
@@ -449,10 +449,10 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoPerpendicularMissile,  // 125
     SrvDoChannelledVolley,  // 126
     SrvDoHealOwnerFromHit,  // 127
-    nullptr,  // 128 SrvDoOrderAttack
+    SrvDoOrderAttack,  // 128
     SrvDoGrabOrRelease,  // 129
     SrvDoFourWayBurst,  // 130
-    nullptr,  // 131 SrvDoTransformOrCurse
+    SrvDoTransformOrCurse,  // 131
     SrvDoMonsterOffsetMissile,  // 132
     SrvDoMarkForRebirth,  // 133
     SrvDoAreaDamage,  // 134
@@ -461,8 +461,8 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     SrvDoConsumeCorpse,  // 137
     SrvDoMissileRowAcross,  // 138
     SrvDoMissileWithDirection,  // 139
-    nullptr,  // 140 SrvDoSpawnGroup
-    nullptr,  // 141 SrvDoExplodeCorpsesAround
+    SrvDoSpawnGroup,  // 140
+    SrvDoExplodeCorpsesAround,  // 141
     nullptr,  // 142 SrvDoSkillAreaHit
     nullptr,  // 143 SrvDoMissileCircleWaveAlt
     SrvDoSummonTrio,  // 144
@@ -471,7 +471,7 @@ constexpr SrvDoFunc SrvDoFuncTable[191] = {
     nullptr,  // 147 SrvDoFollowOwner
     SrvDoComponentMissileA,  // 148
     SrvDoComponentMissileB,  // 149
-    nullptr,  // 150 SrvDoShieldStrike
+    SrvDoShieldStrike,  // 150
     SrvDoMissileFromTarget,  // 151
     SrvDoMonsterChannelMissile2,  // 152
     nullptr,  // 153

@@ -450,3 +450,61 @@ TEST_F(BarbarianSkills, ALeapFliesAndLandsWhereItStandsAfter100Frames) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr i32 kStrikeRow = 181;  // the kit's melee row, anim A1
+
+struct LiveRow {
+  SkillsRecord* row = DataTablesGetSkillsRecord(kStrikeRow);
+  srvtest::Keep<SkillsRecord> keep{row};
+  LiveRow(i16 start, i16 step) {
+    row->nSrvstfunc = start;
+    row->nSrvdofunc = step;
+    row->nAurastate = 0;
+    row->abFlags[1] |= 1;  // in town too
+  }
+};
+
+}  // namespace
+
+// Used as a player uses them, the spinning run and the leap carry her to
+// their point over many frames within one mode: never backward, arriving
+// where the start aimed, and the mode ends once the move is over.
+TEST_F(BarbarianSkills, ARunAndALeapMoveThePlayerInALiveMode) {
+  const struct {
+    const char* name;
+    i16 start, step;
+    i32 dx;
+    i32 steps;  // frames she must be seen moving on, at least
+  } cases[] = {{"S", 38, 76, 9, 4}, {"L", 40, 77, 6, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LiveRow live(c.start, c.step);
+    const std::string name = c.name;
+    Lines({"new " + name + " player 0", "skill " + name + " 181 1"});
+    Unit* p = U(c.name);
+    live.row->nAurarangecalc = ParamReading(p, kStrikeRow, &live.row->nParam1);
+    live.row->nParam1 = 10;
+    const i32 x0 = UnitGetX(p), y0 = UnitGetY(p);
+    const std::string used = Run("use " + name + " 181 at " + std::to_string(x0 + c.dx) + " " + std::to_string(y0));
+    ASSERT_EQ(used.rfind("use 1", 0), 0u) << used;
+    Skill* skill = UnitGetUsedSkill(p);
+    ASSERT_NE(skill, nullptr);
+    Run("frames 1");
+    // Both keep their landing square in the first two words.
+    const i32 tx = SkillsGetSkillVar1(skill), ty = SkillsGetSkillVar2(skill);
+    EXPECT_GE(tx - x0, c.dx - 1);
+    i32 last = UnitGetX(p), moved = 0, frames = 0;
+    for (; frames < 120 && p->dwMode != 1; ++frames) {
+      Run("frames 1");
+      EXPECT_GE(UnitGetX(p), last);
+      moved += UnitGetX(p) > last;
+      last = UnitGetX(p);
+    }
+    EXPECT_EQ(p->dwMode, 1u) << "the mode ended";
+    EXPECT_GE(moved, c.steps);
+    EXPECT_LE(UnitGetDistanceToPoint(p, tx, ty), 1) << UnitGetX(p) << "," << UnitGetY(p) << " for " << tx << "," << ty;
+    EXPECT_FALSE(UnitHasState(p, 54));
+  }
+}

@@ -12,6 +12,8 @@
 #include "ItemScript.h"
 #include "UnitKit.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Stats/Stats.h"
@@ -39,6 +41,24 @@ inline ItemCreateParams ItemParams(KGAMEDATA* game, const char* code, i32 qualit
   p.nQuality = quality;
   p.nItemLevel = level;
   return p;
+}
+
+// A new kit item of the code worn at the player's body location, in place
+// of what was there; null when it cannot go there.
+inline Unit* WearNew(KGAMEDATA* game, Unit* p, const char* code, i32 location, i32 quantity) {
+  if (Unit* old = INVENTORYGetItemFromBodyLoc(p->pInventory, location)) {
+    INVENTORYRemoveItemSafe(p->pInventory, old);
+    INVENTORYUpdateWieldOnRemove(p->pInventory, old);
+    SUnitRemove(game, old);
+  }
+  Unit* item = ItemsCreateBasic(p, ItemRowOf(code), game, ITEM_MODE_CURSOR, 2, 0, 0, 1, 0, 0, 0);
+  if (!item) return nullptr;
+  StatsSetUnitStat(item, STATS_QUANTITY, quantity, 0);
+  if (!INVENTORYPlaceItemAtBodyLoc(p->pInventory, item, location)) return nullptr;
+  ITEMSDataSetBodyLocation(item, location);
+  item->dwMode = ITEM_MODE_BODY;
+  INVENTORYUpdateWieldOnEquip(p->pInventory, item);
+  return item;
 }
 
 class ItemKit : public UnitKit {

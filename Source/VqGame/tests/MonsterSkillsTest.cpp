@@ -9,6 +9,7 @@
 #include "MissileKit.h"
 
 #include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/DATATBLS/AnimData.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/PATH/Path.h"
@@ -186,3 +187,26 @@ TEST_F(MonsterSkills, ARevivalIsRefusedByAWallOnTheCorpse) {
 }
 
 }  // namespace
+
+// The next strike is prepared only while a later frame has an event: two
+// frames ahead it is found, from the last frame there is none, and a frame
+// count past what the animation holds finds none.
+TEST_F(MonsterSkills, ALaterFrameEventIsFoundOnlyWithinTheAnimation) {
+  Lines({"new M monster 0"});
+  Unit* m = U("M");
+  AnimDataRecord anim{};
+  anim.dwFrames = 10;
+  anim.abEvents[6] = 2;
+  srvtest::Keep<const AnimDataRecord*> data(&m->pAnimData);
+  srvtest::Keep<i32> frame(&m->nAnimFrame), count(&m->nFrameCount);
+  m->pAnimData = &anim;
+  const struct {
+    i32 frame, count, event;
+  } cases[] = {{4, 10, 2}, {6, 10, 0}, {9, 10, 0}, {0, 6, 0}, {0, 7, 2}, {4, 200, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frame << " of " << c.count);
+    m->nAnimFrame = c.frame << 8;
+    m->nFrameCount = c.count << 8;
+    EXPECT_EQ(SkillsHasLaterFrameEvent(m), c.event);
+  }
+}

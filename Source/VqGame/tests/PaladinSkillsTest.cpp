@@ -2,6 +2,7 @@
 // cold-effect floor of a slowing aura, passives that need mana beyond the
 // pulse's cost, and a conversion that scales a stronger monster down and
 // gives it back.
+#include "ItemKit.h"
 #include "MissileKit.h"
 
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -10,7 +11,10 @@
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
+#include <string>
 #include <tuple>
+
+#include "VqCommon/UNITS/UnitSearch.h"
 
 #include "VqGame/SKILLS/SkilPal.h"
 #include "VqGame/SKILLS/SkillServices.h"
@@ -254,3 +258,168 @@ TEST_F(AuraPulses, ARightHandAuraIsRenewedEachPulseAndFadesAfterASwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kit's melee row with the charge's start and do rows.
+class ChargeRow {
+ public:
+  ChargeRow() : m_row(DataTablesGetSkillsRecord(kStrike)), m_keep(m_row) {
+    m_row->nSrvstfunc = 31;
+    m_row->nSrvdofunc = 67;
+    m_row->nParam1 = 100;
+  }
+  static constexpr i32 kStrike = 181;  // anim A1
+  SkillsRecord* m_row;
+
+ private:
+  srvtest::Keep<SkillsRecord> m_keep;
+};
+
+i32 Distance(Unit* a, Unit* b) { return UnitGetDistanceToPoint(a, UnitGetX(b), UnitGetY(b)); }
+
+}  // namespace
+
+// The start: a target in reach is struck at once (a plain attack takes the
+// skill's place), one farther off is charged at (flags 0x1001, state 18, its
+// type and id remembered), and with nowhere to run the charge has arrived at
+// nobody.
+TEST_F(PaladinSkills, TheStartStrikesRunsOrArrivesAtNobody) {
+  ChargeRow charge;
+  Lines({"new P player 0", "new F monster 0", "skill P 181 1"});
+  Unit* p = U("P");
+  Unit* f = U("F");
+  const struct {
+    const char* name;
+    i32 dx;  // of F from P; 0: P aims at its own square
+    u32 flags;
+    i32 type, id;  // remembered; id -1 for F's
+    bool replaced;
+  } cases[] = {{"in reach", 1, 0, -2, 0, true}, {"far", 8, 0x1001, UNIT_MONSTER, -1, false},
+               {"no path", 0, 0, 6, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.dx) ASSERT_TRUE(m_session->World().MoveTo(f, UnitGetX(p) + c.dx, UnitGetY(p)));
+    Skill* skill = UseSkill(p, ChargeRow::kStrike);
+    SkillsSetFlags(skill, 0x4);
+    SkillsSetSkillVar1(skill, -2);
+    auto* path = static_cast<UnitPath*>(p->hPath);
+    if (c.dx) {
+      PathSetTargetUnit(path, f);
+    } else {
+      PathSetTargetUnit(path, nullptr);
+      PathSetTargetCoords(path, UnitGetX(p), UnitGetY(p));
+    }
+    ASSERT_EQ(SrvStCharge(Game(), p, ChargeRow::kStrike, 1), 1);
+    EXPECT_EQ(UnitGetUsedSkill(p) != skill, c.replaced);
+    if (c.replaced) continue;
+    EXPECT_EQ(SkillsGetFlags(skill), c.flags);
+    EXPECT_EQ(SkillsGetSkillVar1(skill), c.type);
+    EXPECT_EQ(SkillsGetSkillVar2(skill), c.id < 0 ? static_cast<i32>(f->dwUnitId) : c.id);
+    EXPECT_EQ(UnitHasState(p, 18) != 0, c.flags != 0);
+    UnitSetState(p, 18, 0);
+  }
+}
+
+// A run that never reaches its target gives up after 250 frames as a charge
+// that arrived at nobody; one whose path ended finds no one else in reach.
+TEST_F(PaladinSkills, ARunThatNeverArrivesEndsWithoutATarget) {
+  ChargeRow charge;
+  Lines({"new P player 0", "new F monster 0", "skill P 181 1"});
+  Unit* p = U("P");
+  Unit* f = U("F");
+  ASSERT_TRUE(m_session->World().MoveTo(f, UnitGetX(p) + 12, UnitGetY(p)));
+  const i32 life = StatsGetUnitStat(f, kStatLife, 0);
+  const struct {
+    const char* name;
+    u32 flags;
+    i32 ran;  // frames since the start
+    i32 result;
+    u32 after;
+  } cases[] = {{"running", 0x1001, 10, 1, 0x1001}, {"at 250 frames", 0x1001, 250, 1, 0x1001},
+               {"past 250 frames", 0x1001, 251, 0, 0}, {"path over", 0x1003, 10, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Skill* skill = UseSkill(p, ChargeRow::kStrike);
+    SkillsSetFlags(skill, c.flags);
+    SkillsSetSkillVar1(skill, UNIT_MONSTER);
+    SkillsSetSkillVar2(skill, static_cast<i32>(f->dwUnitId));
+    SkillsSetSkillParamX(skill, Game()->nFrame - c.ran);
+    EXPECT_EQ(SrvDoCharge(Game(), p, ChargeRow::kStrike, 1), c.result);
+    EXPECT_EQ(SkillsGetFlags(skill), c.after);
+    if (c.after == 0) EXPECT_EQ(SkillsGetSkillVar1(skill) == 6, c.ran > 250);
+    EXPECT_EQ(StatsGetUnitStat(f, kStatLife, 0), life) << "nobody struck";
+  }
+}
+
+// Used as a player uses it, the charge moves her a square or more a frame
+// toward a monster eight squares off, never away, and strikes it on
+// arrival; the mode ends after the strike.
+TEST_F(PaladinSkills, AChargeRunsToItsTargetAndStrikesOnArrival) {
+  ChargeRow charge;
+  Lines({"new P player 0", "new F monster 0", "stat F 7 2560000", "stat F 6 2560000", "stat P 19 100000",
+         "skill P 181 1"});
+  Unit* p = U("P");
+  Unit* f = U("F");
+  ASSERT_TRUE(m_session->World().MoveTo(f, UnitGetX(p) + 8, UnitGetY(p)));
+  const std::string used = Run("use P 181 on F");
+  ASSERT_EQ(used.rfind("use 1", 0), 0u) << used;
+  Skill* skill = UnitGetUsedSkill(p);
+  ASSERT_NE(skill, nullptr);
+  EXPECT_EQ(SkillsGetFlags(skill), 0x1001u);
+  i32 last = Distance(p, f), closer = 0, frames = 0;
+  while (SkillsGetFlags(skill) & 0x1 && frames < 100) {
+    Run("frames 1");
+    ++frames;
+    EXPECT_LE(Distance(p, f), last);
+    closer += Distance(p, f) < last;
+    last = Distance(p, f);
+  }
+  EXPECT_EQ(SkillsGetFlags(skill), 0u) << "arrived";
+  EXPECT_GE(closer, 3) << "one step a frame, not a jump";
+  EXPECT_LE(frames, 40);
+  EXPECT_FALSE(UnitHasState(p, 18));
+  for (i32 i = 0; i < 40 && StatsGetUnitStat(f, kStatLife, 0) == 2560000; ++i) Run("frames 1");
+  EXPECT_LT(StatsGetUnitStat(f, kStatLife, 0), 2560000) << "struck on arrival";
+  for (i32 i = 0; i < 60 && p->dwMode != 1; ++i) Run("frames 1");
+  EXPECT_EQ(p->dwMode, 1u) << "the mode ends";
+}
+
+// The shield strike: a player needs a shield and a target in reach, and then
+// always hits for the shield's damage with the row's stun, whatever her roll;
+// a monster strikes with its own damage.
+TEST_F(PaladinSkills, TheShieldStrikeNeedsAShieldAndNeverMisses) {
+  Lines({"new P player 0", "new M monster 0", "stat M 7 2560000", "stat M 6 2560000", "new S monster 0"});
+  Unit* p = U("P");
+  Unit* m = U("M");
+  ASSERT_TRUE(m_session->World().MoveTo(m, UnitGetX(p) + 1, UnitGetY(p)));
+  ASSERT_TRUE(m_session->World().MoveTo(U("S"), UnitGetX(p) + 9, UnitGetY(p)));
+  ItemsRecord* shield = DataTablesGetItemsRecord(srvtest::ItemRowOf("shd"));
+  ASSERT_NE(shield, nullptr);
+  srvtest::Keep<ItemsRecord> keep(shield);
+  shield->nMindam = 40;
+  shield->nMaxdam = 40;
+  Formulas(p);
+  m_row->nCalc1 = -1;
+  m_row->nCalc2 = m_first;
+  m_row->nParam1 = 12;  // stun frames
+  m_row->nEType = 0;
+  const struct {
+    const char* name;
+    const char* target;
+    bool wears;
+    i32 result;
+  } cases[] = {{"no shield", "M", false, 0}, {"out of reach", "S", true, 0}, {"struck", "M", true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.wears) {
+      ASSERT_NE(srvtest::WearNew(Game(), p, "shd", 5, 1), nullptr);
+      ASSERT_EQ(SrvStHasShield(Game(), p, kSkill, 1), 1);
+    }
+    PathSetTargetUnit(static_cast<UnitPath*>(p->hPath), U(c.target));
+    p->tSeed = SeedRolling(true);
+    const i32 life = StatsGetUnitStat(m, kStatLife, 0);
+    EXPECT_EQ(SrvDoShieldStrike(Game(), p, kSkill, 1), c.result);
+    EXPECT_EQ(StatsGetUnitStat(m, kStatLife, 0) < life, c.result == 1) << "a roll to miss still hits";
+  }
+}

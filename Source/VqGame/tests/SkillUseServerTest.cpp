@@ -84,19 +84,7 @@ class SkillKit : public srvtest::SessionKit<vqsrv::SkillSession> {
   void ToFrame(i32 frame) { Lines({"frames " + std::to_string(frame - Game()->nFrame)}); }
   // A new kit item of the code at the player's hand location, worn.
   Unit* Wear(Unit* p, const char* code, i32 location, i32 quantity) {
-    if (Unit* old = INVENTORYGetItemFromBodyLoc(p->pInventory, location)) {
-      INVENTORYRemoveItemSafe(p->pInventory, old);
-      INVENTORYUpdateWieldOnRemove(p->pInventory, old);
-      SUnitRemove(Game(), old);
-    }
-    Unit* item = ItemsCreateBasic(p, srvtest::ItemRowOf(code), Game(), ITEM_MODE_CURSOR, 2, 0, 0, 1, 0, 0, 0);
-    if (!item) return nullptr;
-    StatsSetUnitStat(item, STATS_QUANTITY, quantity, 0);
-    if (!INVENTORYPlaceItemAtBodyLoc(p->pInventory, item, location)) return nullptr;
-    ITEMSDataSetBodyLocation(item, location);
-    item->dwMode = ITEM_MODE_BODY;
-    INVENTORYUpdateWieldOnEquip(p->pInventory, item);
-    return item;
+    return srvtest::WearNew(Game(), p, code, location, quantity);
   }
   // The item stat messages queued for the unit's client: {stat, value}.
   static std::vector<std::pair<i32, u32>> SentItemStats(Unit* unit) {
@@ -143,7 +131,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
                 {SrvStAmaRequireAmmo, 4}, {SrvStRequireTargetUnit, 5}, {SrvStStrikeNoToHit, 6},
                 {SrvStWeaponStrikeWear, 7}, {SrvStCountRangedTargets, 8}, {SrvStCountMeleeTargets, 9},
                 {SrvStElementStrike, 10}, {SrvStPickMeleeTarget, 37}, {SrvStWeaponHit, 29},
-                {SrvStElementalStrike, 35}, {SrvStHasShield, 36},
+                {SrvStElementalStrike, 35}, {SrvStHasShield, 36}, {SrvStCharge, 31},
                 {SrvStTargetUnit, 25}, {SrvStStateBuff, 28}, {SrvStStrikeWithSelfState, 32},
                 {SrvStRequireValuedCorpse, 33}, {SrvStRequireUsableCorpse, 34}, {SrvStStrikeWithTimedSelfState, 39},
                 {SrvStSpinStart, 38}, {SrvStLeapAttackStart, 41}, {SrvStLeapStart, 40},
@@ -152,7 +140,8 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
                 {SrvStResurface, 44}, {SrvStSubmerge, 45}, {SrvStMonsterLeap, 47}, {SrvStPathToTarget, 48},
                 {SrvStReserveSpawnSpot, 49}, {SrvStClearTargetFlags, 51}, {SrvStSetTargetFlags, 52},
                 {SrvStChargeTarget, 54}, {SrvStRollHitCount, 55}, {SrvStChannelStart, 59},
-                {SrvStRestoreSelf, 61}, {SrvStRememberSpawn, 62}, {SrvStLeechHit, 60}};
+                {SrvStRestoreSelf, 61}, {SrvStRememberSpawn, 62}, {SrvStLeechHit, 60},
+                {SrvStCorpseMissileFromOwner, 63}};
   const struct {
     SrvDoFunc fn;
     i32 row;
@@ -172,7 +161,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
              {SrvDoStateInRadius, 6}, {SrvDoStrike, 7}, {SrvDoMissileFan, 8}, {SrvDoWeaponMissile, 10},
              {SrvDoMissileBurstPastTarget, 11}, {SrvDoChainMissileStrikes, 12}, {SrvDoChainMeleeStrikes, 13},
              {SrvDoMissileFromTargetToNext, 14}, {SrvDoSummonDecoy, 15}, {SrvDoSummonFighter, 16},
-             {SrvDoSacrificeHit, 64}, {SrvDoAura, 65}, {SrvDoDamageAura, 66}, {SrvDoSkillMissile, 73},
+             {SrvDoSacrificeHit, 64}, {SrvDoCharge, 67}, {SrvDoShieldStrike, 150}, {SrvDoAura, 65}, {SrvDoDamageAura, 66}, {SrvDoSkillMissile, 73},
              {SrvDoConvert, 79}, {SrvDoMissileAtTarget, 80}, {SrvDoColdAura, 81}, {SrvDoCorpseHealAura, 82},
              {SrvDoAlternateStrikes, 9}, {SrvDoNovaWithState, 68}, {SrvDoFindPotion, 69},
              {SrvDoStrikeNextTargetOnOddFrames, 70}, {SrvDoTaunt, 71}, {SrvDoFindItem, 72},
@@ -193,7 +182,9 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
              {SrvDoGrabOrRelease, 129}, {SrvDoFourWayBurst, 130}, {SrvDoMonsterOffsetMissile, 132},
              {SrvDoAreaDamage, 134}, {SrvDoSpawnRemembered, 135}, {SrvDoTimedMissile, 136},
              {SrvDoConsumeCorpse, 137}, {SrvDoMissileRowAcross, 138}, {SrvDoMissileWithDirection, 139},
-             {SrvDoMarkForRebirth, 133}};
+             {SrvDoMarkForRebirth, 133}, {SrvDoSpawnFormation, 104}, {SrvDoStrikeSequence, 109},
+             {SrvDoOrderAttack, 128}, {SrvDoTransformOrCurse, 131}, {SrvDoSpawnGroup, 140},
+             {SrvDoExplodeCorpsesAround, 141}};
   i32 filled = 0;
   for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
   for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
@@ -214,7 +205,7 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   EXPECT_EQ(SrvEventFuncTable[27], &SrvEventSlowTarget);
   EXPECT_EQ(SrvEventFuncTable[4], &SrvEventReflectDamage);
   EXPECT_EQ(SrvEventFuncTable[23], &SrvEventLifeSteal);
-  EXPECT_EQ(filled, 203) << "every other row waits for its class or item code";
+  EXPECT_EQ(filled, 213) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }
