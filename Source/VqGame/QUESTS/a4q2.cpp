@@ -94,16 +94,7 @@ const NpcTextSet A4Q2NpcTexts[6] = {
 A4Q2Data* DataOf(QuestControl* quest) { return static_cast<A4Q2Data*>(quest->pData); }
 BitBuffer* RecordOf(QuestControl* quest, Unit* player) { return QuestScriptRecord(quest->pGame, player); }
 bool Has(BitBuffer* r, i32 bit) { return QuestScriptBit(r, kIndex, bit) != 0; }
-QuestControl* QuestOf(KGAMEDATA* game) {
-  QuestControl* q = game && QuestsGetSystem(game) ? QuestsGetQuest(game, static_cast<i32>(kQuestId)) : nullptr;
-  return q && q->pData ? q : nullptr;
-}
-
-void SetObjMode(Unit* object, u32 mode) {
-  UnitSetMode(object, mode);
-  object->dwFlags |= OBJECT_FLAG_STATE_CHANGED;
-  UnitMarkChanged(object);
-}
+QuestControl* QuestOf(KGAMEDATA* game) { return QuestScriptQuestWithData(game, static_cast<i32>(kQuestId)); }
 
 i32 A4Q2SendStatus(KGAMEDATA* game, Unit* player, void* context) { return QuestScriptSendStatus(game, player, context); }
 
@@ -421,7 +412,7 @@ i32 SealClass(Unit* object) {
 i32 OperateSeal(ObjOperateParams* p) {
   Unit* o = p->pObject;
   if (o->dwMode != 0) return 0;
-  SetObjMode(o, 1);
+  QuestScriptSetObjectMode(o, 1);
   if (const ObjectsRecord* row = ObjectGetTxt(o)) ObjectsScheduleEvent(p->pGame, o, 1, row->nFrameCnt[1] >> 7);
   QuestControl* quest = QuestOf(p->pGame);
   if (!quest) return 0;

@@ -39,10 +39,7 @@ constexpr u16 kEventRefused = 19;
 constexpr u8 kClientForgeBroken = 14;
 constexpr i32 kStrikes = 3, kPayoutSteps = 4, kStepDelay = 20;
 
-constexpr u32 Code(const char (&c)[5]) {
-  return static_cast<u32>(static_cast<u8>(c[0])) | static_cast<u32>(static_cast<u8>(c[1])) << 8 |
-         static_cast<u32>(static_cast<u8>(c[2])) << 16 | static_cast<u32>(static_cast<u8>(c[3])) << 24;
-}
+constexpr u32 Code(const char (&c)[5]) { return QuestScriptCode(c); }
 constexpr u32 kStone = Code("mss "), kHammer = Code("hfh ");
 // The pay-out tables by step (index 0 unused; steps 3 and 2 share one).
 constexpr u32 kStepFour[7] = {Code("gpv "), Code("gpr "), Code("gpb "), Code("gpy "),
@@ -77,17 +74,8 @@ A4Q3Data* DataOf(QuestControl* quest) { return static_cast<A4Q3Data*>(quest->pDa
 BitBuffer* RecordOf(QuestControl* quest, Unit* player) { return QuestScriptRecord(quest->pGame, player); }
 bool Has(BitBuffer* r, i32 bit) { return QuestScriptBit(r, kIndex, bit) != 0; }
 bool Open(BitBuffer* r) { return !Has(r, QUEST_FLAG_COMPLETED) && !Has(r, QUEST_FLAG_REWARD_PENDING); }
-QuestControl* QuestOf(KGAMEDATA* game) {
-  QuestControl* q = game && QuestsGetSystem(game) ? QuestsGetQuest(game, static_cast<i32>(kQuestId)) : nullptr;
-  return q && q->pData ? q : nullptr;
-}
+QuestControl* QuestOf(KGAMEDATA* game) { return QuestScriptQuestWithData(game, static_cast<i32>(kQuestId)); }
 bool Carries(KGAMEDATA* game, Unit* player, u32 code) { return A2PatternCarries(game, player, code) != 0; }
-
-void SetObjMode(Unit* object, u32 mode) {
-  UnitSetMode(object, mode);
-  object->dwFlags |= OBJECT_FLAG_STATE_CHANGED;
-  UnitMarkChanged(object);
-}
 
 i32 A4Q3SendStatus(KGAMEDATA* game, Unit* player, void* context) { return QuestScriptSendStatus(game, player, context); }
 
@@ -346,7 +334,7 @@ i32 A4Q3OnOperateForge(ObjOperateParams* p) {
   const ObjectsRecord* row = ObjectGetTxt(forge);
   if (forge->dwMode == 0) {
     if (Carries(game, player, kStone)) {
-      SetObjMode(forge, 1);
+      QuestScriptSetObjectMode(forge, 1);
       if (row) ObjectsScheduleEvent(game, forge, 1, row->nFrameCnt[1] >> 8);
       d->nForgeMode = 2;
       Show(quest, 3);
@@ -363,7 +351,7 @@ i32 A4Q3OnOperateForge(ObjOperateParams* p) {
     return 0;
   }
   if (++d->nStrikes < kStrikes) return 0;
-  SetObjMode(forge, 3);
+  QuestScriptSetObjectMode(forge, 3);
   d->nForgeMode = 3;
   QuestsRemoveItemByCode(game, player, kHammer);
   CreditStriker(r);

@@ -56,10 +56,7 @@ A5Q1Data* DataOf(QuestControl* quest) { return static_cast<A5Q1Data*>(quest->pDa
 BitBuffer* RecordOf(QuestControl* quest, Unit* player) { return QuestScriptRecord(quest->pGame, player); }
 bool Has(BitBuffer* r, i32 bit) { return QuestScriptBit(r, kIndex, bit) != 0; }
 bool Open(BitBuffer* r) { return !Has(r, QUEST_FLAG_COMPLETED) && !Has(r, QUEST_FLAG_REWARD_PENDING); }
-QuestControl* QuestOf(KGAMEDATA* game) {
-  QuestControl* q = game && QuestsGetSystem(game) ? QuestsGetQuest(game, static_cast<i32>(kQuestId)) : nullptr;
-  return q && q->pData ? q : nullptr;
-}
+QuestControl* QuestOf(KGAMEDATA* game) { return QuestScriptQuestWithData(game, static_cast<i32>(kQuestId)); }
 
 i32 A5Q1SendStatus(KGAMEDATA* game, Unit* player, void* context) { return QuestScriptSendStatus(game, player, context); }
 

@@ -40,10 +40,7 @@ constexpr u32 kDeathMode = 0, kDeadMode = 12;
 constexpr u16 kUnitEventWon = 81;
 constexpr u32 kMarkFlags = 0x01000000u | 0x02000000u;
 
-constexpr u32 Code(const char (&c)[5]) {
-  return static_cast<u32>(static_cast<u8>(c[0])) | static_cast<u32>(static_cast<u8>(c[1])) << 8 |
-         static_cast<u32>(static_cast<u8>(c[2])) << 16 | static_cast<u32>(static_cast<u8>(c[3])) << 24;
-}
+constexpr u32 Code(const char (&c)[5]) { return QuestScriptCode(c); }
 constexpr u32 kRewards[3] = {Code("r07 "), Code("r08 "), Code("r09 ")};
 
 struct A5Q2Data {
@@ -78,10 +75,7 @@ A5Q2Data* DataOf(QuestControl* quest) { return static_cast<A5Q2Data*>(quest->pDa
 BitBuffer* RecordOf(QuestControl* quest, Unit* player) { return QuestScriptRecord(quest->pGame, player); }
 bool Has(BitBuffer* r, i32 bit) { return QuestScriptBit(r, kIndex, bit) != 0; }
 bool Open(BitBuffer* r) { return !Has(r, QUEST_FLAG_COMPLETED) && !Has(r, QUEST_FLAG_REWARD_PENDING); }
-QuestControl* QuestOf(KGAMEDATA* game) {
-  QuestControl* q = game && QuestsGetSystem(game) ? QuestsGetQuest(game, static_cast<i32>(kQuestId)) : nullptr;
-  return q && q->pData ? q : nullptr;
-}
+QuestControl* QuestOf(KGAMEDATA* game) { return QuestScriptQuestWithData(game, static_cast<i32>(kQuestId)); }
 
 i32 A5Q2SendStatus(KGAMEDATA* game, Unit* player, void* context) { return QuestScriptSendStatus(game, player, context); }
 
