@@ -1,7 +1,9 @@
 // 10,000 kills of a level-8 monster through the quest events with the first
 // act's scripts heard, 10,000 kills of the lair boss bound to the second
-// act's quest (its level counted as the second act's), against the same
-// events over records whose slots are empty.
+// act's quest (its level counted as the second act's), 10,000 kills of a
+// prisoner camp's guard bound to the fifth act's camps quest (its level
+// counted as the fifth act's), against the same events over records whose
+// slots are empty.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -27,10 +29,10 @@ struct QuestFixture {
   MonsterRegion* region = nullptr;
   bool ready = false;
 
-  explicit QuestFixture(bool scripts, i32 quest = 1) {
+  explicit QuestFixture(bool scripts, i32 quest = 1, const char* monsterLine = "new M monster 0") {
     if (!benchkit::StartKit("bench_server")) return;
     session = std::make_unique<vqsrv::DamageSession>();
-    for (const char* line : {"new P player 0", "new M monster 0"})
+    for (const char* line : {"new P player 0", monsterLine})
       if (session->Run(line).rfind("error", 0) == 0) return;
     KGAMEDATA* game = session->World().Game();
     QuestsCreateAll(game);
@@ -69,6 +71,14 @@ QuestFixture& LairFixture() {
   return *lair;
 }
 
+// The guards' game: the fixture's level stands in the fifth act while the
+// benchmark runs.
+constexpr i32 kGuardsLevel = 21;
+QuestFixture& GuardsFixture() {
+  static QuestFixture* guards = new QuestFixture(true, 32, "new M monster 434");
+  return *guards;
+}
+
 void Kills(benchmark::State& state, QuestFixture& f) {
   if (!f.ready) {
     state.SkipWithError("no game with a level-8 region");
@@ -88,10 +98,18 @@ void Kills(benchmark::State& state, QuestFixture& f) {
 
 void BM_QuestEventsAct1(benchmark::State& state) { Kills(state, Fixture(true)); }
 void BM_QuestEventsAct2(benchmark::State& state) { Kills(state, LairFixture()); }
+void BM_QuestEventsAct5(benchmark::State& state) {
+  LevelsRecord* level = DataTablesGetLevelsRecord(kGuardsLevel);
+  const u8 act = level ? level->nAct : 0;
+  if (level) level->nAct = 4;
+  Kills(state, GuardsFixture());
+  if (level) level->nAct = act;
+}
 void BM_QuestEventsNone(benchmark::State& state) { Kills(state, Fixture(false)); }
 
 }  // namespace
 
 BENCHMARK(BM_QuestEventsAct1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuestEventsAct2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuestEventsAct5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuestEventsNone)->Unit(benchmark::kMicrosecond);

@@ -1,4 +1,5 @@
-// The first or second act's quest scripts (the first byte chooses) on a
+// The first, second, fourth or fifth act's quest scripts (the first byte
+// chooses; the later acts' games with or without the expansion) on a
 // fresh game, driven by the fuzzer's bytes: players new or with any record, the town's NPCs talked to and
 // their speeches ended with any unit and text, level changes, kills of the
 // monsters bound to the quests with any region counts, the quest objects
@@ -6,7 +7,9 @@
 // captive's object operated and their timed events run, the scrolls given and
 // used, the all-states request and quest updates; in the second act its
 // townspeople, bosses, quest chests and darkness object, parts carried off
-// and the joined staff.
+// and the joined staff; in the fourth the seals, the boss spot, the forge
+// with its stone and hammer and the way on; in the fifth the camps with
+// their prisoners, guards and doors and the second NPC's spot.
 // Nothing may halt or leak.
 #include <cstdint>
 #include <cstring>
@@ -28,9 +31,12 @@
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/OBJECTS/ObjMode.h"
+#include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/A2Scripts.h"
+#include "VqGame/QUESTS/A4Scripts.h"
+#include "VqGame/QUESTS/A5Scripts.h"
 #include "VqGame/QUESTS/QuestScripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/QUESTS/Quests.h"
@@ -55,6 +61,18 @@ constexpr i32 kLevels2[] = {40, 41, 44, 45, 46, 49, 73, 74};
 constexpr u32 kParts[] = {0x20317274, 0x20786F62, 0x20706976, 0x2066736D, 0x20747368, 0x20737361};
 // "tr1 " "box " "vip " "msf " "hst " "ass "
 
+// The fourth and fifth acts' people, texts, levels and items.
+constexpr i32 kNpcs4[] = {246, 367, 406, 408};
+constexpr u16 kTexts4[] = {664, 670, 671, 675, 676, 678, 679, 680, 681, 684, 685, 686, 20000, 20001};
+constexpr i32 kLevels4[] = {103, 104, 105, 107, 108, 109};
+constexpr i32 kNpcs5[] = {511, 512, 513, 515, 534};
+constexpr u16 kTexts5[] = {20077, 20078, 20090, 20096, 20104, 20110};
+constexpr i32 kLevels5[] = {109, 110, 111, 112, 113};
+constexpr u32 kItems4[] = {0x2073736D, 0x20686668};  // "mss ", "hfh "
+// The seals, the forge, the way on, the guardian marker and a door.
+constexpr i32 kQuestObjects4[] = {392, 393, 394, 395, 396, 376, 566, 131};
+constexpr i32 kQuestObjects5[] = {189, 543};
+
 // The fixture's level and town count as the chosen act's while an input runs.
 struct ActOfLevels {
   explicit ActOfLevels(u8 act) {
@@ -72,9 +90,19 @@ struct ActOfLevels {
   u8 saved[2] = {};
 };
 
-template <typename T, std::size_t N, std::size_t M>
-T Pick(vqsrv::ByteChooser& c, bool second, const T (&first)[N], const T (&other)[M]) {
-  return second ? other[c.Next(M)] : first[c.Next(N)];
+template <typename T, std::size_t N1, std::size_t N2, std::size_t N4, std::size_t N5>
+T Pick(vqsrv::ByteChooser& c, u32 act, const T (&a1)[N1], const T (&a2)[N2], const T (&a4)[N4], const T (&a5)[N5]) {
+  switch (act) {
+    case 0: return a1[c.Next(N1)];
+    case 1: return a2[c.Next(N2)];
+    case 2: return a4[c.Next(N4)];
+    default: return a5[c.Next(N5)];
+  }
+}
+
+template <typename T, std::size_t N>
+std::vector<T> List(const T (&a)[N]) {
+  return std::vector<T>(std::begin(a), std::end(a));
 }
 
 }  // namespace
@@ -89,10 +117,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   vqsrv::ByteChooser c(data, size);
-  const bool second = c.Next(2) == 1;
-  ActOfLevels acts(second ? 1 : 0);
+  const u32 act = c.Next(4);
+  const bool second = act == 1;
+  static constexpr u8 kActIndex[4] = {0, 1, 3, 4};
+  ActOfLevels acts(kActIndex[act]);
   vqsrv::DamageOptions options;
   options.difficulty = c.Next(3);
+  if (act >= 2) options.expansion = c.Next(2) == 1;
   vqsrv::QuestSession session(options);
   vqsrv::DamageWorld& world = session.World();
   KGAMEDATA* game = world.Game();
@@ -109,15 +140,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (players.empty()) return 0;
   std::vector<Unit*> npcs;
-  for (i32 cls : second ? std::vector<i32>(std::begin(kNpcs2), std::end(kNpcs2))
-                        : std::vector<i32>(std::begin(kNpcs), std::end(kNpcs))) {
+  const std::vector<i32> npcClasses[4] = {List(kNpcs), List(kNpcs2), List(kNpcs4), List(kNpcs5)};
+  for (i32 cls : npcClasses[act]) {
     std::string why;
     if (Unit* n = world.NewMonster("N" + std::to_string(cls), cls, true, &why)) npcs.push_back(n);
   }
   std::vector<Unit*> bound;
-  for (i32 quest : second ? std::vector<i32>{8, 12} : std::vector<i32>{1, 2, 4, 5, 6}) {
+  const std::vector<i32> boundQuests[4] = {{1, 2, 4, 5, 6}, {8, 12}, {22, 23, 23, 24}, {31, 32, 32}};
+  // The act boss, the camps' guard and the camps' prisoner come by their classes.
+  const std::vector<i32> boundClasses[4] = {{0, 0, 0, 0, 0}, {0, 0}, {0, 243, 0, 0}, {0, 434, 534}};
+  for (u32 b = 0; b < boundQuests[act].size(); ++b) {
+    const i32 quest = boundQuests[act][b];
     std::string why;
-    if (Unit* m = world.NewMonster("B" + std::to_string(quest), 0, false, &why)) {
+    if (Unit* m = world.NewMonster("B" + std::to_string(b), boundClasses[act][b], false, &why)) {
       QuestsNotifySpecialUnit(game, m, quest);
       bound.push_back(m);
     }
@@ -131,7 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       objects.push_back(o);
   }
   std::vector<Unit*> questObjects;
-  for (i32 cls : kQuestObjects) {
+  const std::vector<i32> objectClasses[4] = {List(kQuestObjects), {}, List(kQuestObjects4), List(kQuestObjects5)};
+  for (i32 cls : objectClasses[act]) {
     Unit* near = players[0];
     const i32 dx = 4 + 2 * static_cast<i32>(questObjects.size());
     if (Unit* o = SUnitCreate(game, UNIT_OBJECT, cls, UnitGetX(near) + dx, UnitGetY(near) - 3, UnitGetRoom(near),
@@ -151,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 1: {
         u8 m[9] = {0x31};
         u32 id = c.Next(4) == 0 ? c.Next(1u << 16) : npc ? npc->dwUnitId : 0xFFFFFFFFu;
-        const u16 text = c.Next(3) == 0 ? static_cast<u16>(c.Next(65536)) : Pick(c, second, kTexts, kTexts2);
+        const u16 text = c.Next(3) == 0 ? static_cast<u16>(c.Next(65536)) : Pick(c, act, kTexts, kTexts2, kTexts4, kTexts5);
         std::memcpy(m + 1, &id, 4);
         std::memcpy(m + 5, &text, 2);
         QuestsOnNpcMessage(game, p, m, c.Next(8) == 0 ? static_cast<i32>(c.Next(10)) : 9);
@@ -159,7 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 2: QuestsTriggerEvent2(game, p, npc); break;
       case 3:
-        QuestsTriggerEvent3(game, Pick(c, second, kLevels, kLevels2), Pick(c, second, kLevels, kLevels2), p);
+        QuestsTriggerEvent3(game, Pick(c, act, kLevels, kLevels2, kLevels4, kLevels5),
+                            Pick(c, act, kLevels, kLevels2, kLevels4, kLevels5), p);
         break;
       case 4:
         if (region) {
@@ -176,7 +213,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 6: QuestsNotifyNpcService(game, p, npc); break;
       case 7:
-        if (second && !objects.empty()) {
+        if (act >= 2 && !questObjects.empty()) {
+          Unit* o = questObjects[c.Next(static_cast<u32>(questObjects.size()))];
+          if (c.Next(3) == 0) UnitSetMode(o, c.Next(5));
+          ObjOperateParams params{game, o, p, QuestsGetSeed(game), static_cast<i32>(o->dwClassId)};
+          ObjInitParams init{game, o, UnitGetRoom(o), QuestsGetSeed(game), nullptr, UnitGetX(o), UnitGetY(o)};
+          if (act == 2) {
+            switch (c.Next(9)) {
+              case 0: A4Q2OnOperateSeal(&params); break;
+              case 1: A4Q2OnOperateSealSpawn1(&params); break;
+              case 2: A4Q2OnOperateSealSpawn2(&params); break;
+              case 3: A4Q2OnOperateSealSpawn3(&params); break;
+              case 4: A4Q2OnOperateActFivePortal(&params); break;
+              case 5: A4Q3OnOperateForge(&params); break;
+              case 6: ObjInitA4Q2BossSpot(&init); break;
+              case 7: c.Next(2) ? ObjInitA4Q3Forge(&init) : ObjInitA4Q2Toggle(&init); break;
+              default: QuestsObjectEventHook(game, o); break;
+            }
+          } else {
+            switch (c.Next(4)) {
+              case 0: ObjInitPrisonerCamp(&init); break;
+              case 1: c.Next(2) ? ObjInitQuestNpcSpot(&init) : ObjInitQuestNpcSpotEmpty(&init); break;
+              case 2: QuestsPresetObjectHook(game, o, static_cast<i32>(c.Next(3))); break;
+              default: QuestsObjectEventHook(game, o); break;
+            }
+          }
+        } else if (second && !objects.empty()) {
           Unit* o = objects[c.Next(static_cast<u32>(objects.size()))];
           if (c.Next(3) == 0) UnitSetMode(o, c.Next(3));
           ObjOperateParams params{game, o, p, QuestsGetSeed(game), kPlainObject};
@@ -196,7 +258,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       case 8:
-        if (second) {
+        if (act == 2) {
+          switch (c.Next(5)) {
+            case 0: QuestsGiveItem(game, p, kItems4[c.Next(2)], 1, 2, 0); break;
+            case 1: A4Q1OnBossNoticed(game); break;
+            case 2:
+              if (!npcs.empty() && A4Q1NoPlayerNear(game, npcs[c.Next(static_cast<u32>(npcs.size()))])) A4Q1NotifyAll(game);
+              break;
+            case 3: QuestsTriggerEvent10(game, p); break;
+            default: A4Q2IsBossDefeated(game); break;
+          }
+        } else if (act == 3) {
+          // The prisoners' AI asks of any monster near, bound or not.
+          Unit* m = c.Next(2) && !bound.empty() ? bound[c.Next(static_cast<u32>(bound.size()))] : npc;
+          Unit* door = nullptr;
+          switch (c.Next(8)) {
+            case 0: A5Q2RequestDoor(game, m, c.Next(4) ? p : nullptr); break;
+            case 1: A5Q2CountPrisonerGone(game, m); break;
+            case 2: A5Q2PrisonerHasLeft(game, m); break;
+            case 3: A5Q2FindDoor(game, m, &door); break;
+            case 4: A5Q2MarkFirstSight(game, m); break;
+            case 5: A5Q2GuardDeadNear(game, c.Next(2) ? p : nullptr, m); break;
+            case 6: A5Q1OnBossAiTick(game, m); break;
+            default:
+              if (m) UnitSetMode(m, c.Next(2) ? 12 : 0);
+              break;
+          }
+        } else if (second) {
           switch (c.Next(5)) {
             case 0: QuestsGiveItem(game, p, kParts[c.Next(std::size(kParts))], 1, 2, 0); break;
             case 1: QuestsTriggerEvent10(game, p); break;

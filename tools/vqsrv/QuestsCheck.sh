@@ -36,6 +36,20 @@ grep -qx 'quest 9 act 1 avail 1 active 1 shown 13 state 0 flag 10' "$work/script
   grep -qx 'quest 7 act 1 avail 1 active 1 shown 0 state 0 flag 8' "$work/scripts" &&
   grep -qx 'quest 38 act 1 avail 0 active 1 shown 0 state 0 flag 42' "$work/scripts" ||
   { echo "scripts: act 2 $(grep '^quest \(7\|8\|9\|38\) ' "$work/scripts" | tr '\n' ' ')"; fails=$((fails + 1)); }
+# The fourth and fifth acts' records as their scripts fill them: the first
+# boss quests of both acts open with the game (state 1), the others wait;
+# in an expansion game a player reaching level 110 from the fifth act's town
+# moves the fifth act's first quest to state 3.
+for line in 'quest 21 act 3 avail 1 active 1 shown 0 state 0 flag 24' 'quest 22 act 3 avail 1 active 1 shown 0 state 1 flag 25' \
+  'quest 23 act 3 avail 1 active 1 shown 0 state 0 flag 26' 'quest 24 act 3 avail 1 active 1 shown 0 state 0 flag 27' \
+  'quest 29 act 3 avail 1 active 1 shown 0 state 0 flag 33' 'quest 31 act 4 avail 1 active 1 shown 0 state 1 flag 35' \
+  'quest 32 act 4 avail 1 active 1 shown 0 state 0 flag 36'; do
+  grep -qx "$line" "$work/scripts" || { echo "scripts: acts 4 and 5: no '$line'"; fails=$((fails + 1)); }
+done
+printf 'player Hero new\nevent 3 Hero a 109 b 110\nrecords\n' |
+  "$vqsrv" "$work/data" quests --expansion >"$work/act5" 2>"$work/err" || { echo "quests (act 5): exit $?"; cat "$work/err"; exit 1; }
+grep -qx 'quest 31 act 4 avail 1 active 1 shown 0 state 3 flag 35' "$work/act5" ||
+  { echo "act 5: $(grep '^quest 31 ' "$work/act5")"; fails=$((fails + 1)); }
 # The first quest's level: every monster of level 8 killed after the task
 # was told and the level entered finishes quest 1 (state 4), since every
 # room of the level was populated; a second clear finds nobody left and an

@@ -15,6 +15,7 @@
 #include "VqGame/Ai/AiThinkKit.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/MonsterSpecial.h"
+#include "VqGame/QUESTS/A5Scripts.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
@@ -251,8 +252,9 @@ i32 AiScanTribeCallback(KGAMEDATA* game, Unit* monster, Unit* u, AiSearchRecord*
 }
 
 void AiThinkTribeShaman(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  // The fifth act's first boss tells its quest it was seen.
+  A5Q1OnBossAiTick(game, monster);
   WithTarget(game, monster, ctx, [](const Think& t) {
-    // The class's quest hook comes first; no tribe class has one yet.
     Unit* attacker = AiTaticsGetHostileAttacker(t.game, t.m);
     if (AiTaticsWasJustHit(t.m) && Now(t) > t.Value(1) && attacker && SkillN(t, 1) >= 0) {
       UseOn(t, 1, attacker);

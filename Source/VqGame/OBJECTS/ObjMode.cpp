@@ -25,6 +25,7 @@
 #include "VqGame/OBJECTS/objrgn.h"
 #include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/A2Scripts.h"
+#include "VqGame/QUESTS/A4Scripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -210,14 +211,14 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     ObjOperateActPortal,               // 46
     ObjOperateWarpThroughNear,         // 47
     ObjOperateEruptOrDrop,             // 48
-    nullptr,                           // 49
+    A4Q3OnOperateForge,                // 49
     ObjOperateWarpThroughOpened,       // 50
     ObjOperateDelayedDrop,             // 51
-    nullptr,                           // 52
+    A4Q2OnOperateSeal,                 // 52
     nullptr,                           // 53
-    nullptr,                           // 54
-    nullptr,                           // 55
-    nullptr,                           // 56
+    A4Q2OnOperateSealSpawn1,           // 54
+    A4Q2OnOperateSealSpawn2,           // 55
+    A4Q2OnOperateSealSpawn3,           // 56
     nullptr,                           // 57
     nullptr,                           // 58
     nullptr,                           // 59
@@ -234,7 +235,7 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     nullptr,                           // 70
     nullptr,                           // 71
     nullptr,                           // 72
-    nullptr,                           // 73
+    A4Q2OnOperateActFivePortal,        // 73
     nullptr,                           // 74
     nullptr,                           // 75
     nullptr,                           // 76

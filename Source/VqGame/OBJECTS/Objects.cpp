@@ -22,6 +22,8 @@
 #include "VqGame/OBJECTS/objrgn.h"
 #include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/A2Scripts.h"
+#include "VqGame/QUESTS/A4Scripts.h"
+#include "VqGame/QUESTS/A5Scripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -348,21 +350,21 @@ constexpr ObjInitFn ObjectInitTable[OBJECT_INIT_ROWS] = {
     nullptr,                // 45 ObjInitA3Q6Second
     ObjInitMonsterNest,     // 46
     ObjInitA1Q5B,           // 47
-    nullptr,                // 48 ObjInitA4Q3Forge
+    ObjInitA4Q3Forge,       // 48
     nullptr,                // 49 ObjInitIntroNpcFirstSpot
     nullptr,                // 50 ObjInitIntroNpcSecondSpot
     ObjInitTimer9,          // 51
     nullptr,                // 52 ObjInitNpc297Spot
     nullptr,                // 53 ObjInitWayObject
     A1Q4InitSpot,           // 54
-    nullptr,                // 55 ObjInitA4Q2BossSpot
-    nullptr,                // 56 ObjInitA4Q2None
+    ObjInitA4Q2BossSpot,    // 55
+    ObjInitA4Q2None,        // 56
     ObjInitTrapLockFlagged, // 57
     ObjInitRandomTimer,     // 58
     ObjInitMode1Timers,     // 59
     nullptr,                // 60 ObjInitWayGuardian
     A1Q4InitTimed,          // 61
-    nullptr,                // 62 ObjInitPrisonerCamp
+    ObjInitPrisonerCamp,    // 62
     nullptr,                // 63 ObjInitA5Q5A
     nullptr,                // 64 ObjInitA5Q5B
     nullptr,                // 65 ObjInitA5Q5C
@@ -370,15 +372,15 @@ constexpr ObjInitFn ObjectInitTable[OBJECT_INIT_ROWS] = {
     nullptr,                // 67 ObjInitA5Q3ObjectA
     nullptr,                // 68 ObjInitA5Q3NpcSpot
     nullptr,                // 69 ObjInitA5Q3PackSpot
-    nullptr,                // 70 ObjInitQuestNpcSpotEmpty
-    nullptr,                // 71 ObjInitQuestNpcSpot
+    ObjInitQuestNpcSpotEmpty,// 70
+    ObjInitQuestNpcSpot,    // 71
     nullptr,                // 72 ObjInitA5Q5D
     nullptr,                // 73 ObjInitA5Q5E
     nullptr,                // 74 ObjInitA5Q3DoorSpot
     nullptr,                // 75 ObjInitA5Q6B
     nullptr,                // 76 ObjInitA5Q5F
     nullptr,                // 77 ObjInitA5Q6C
-    nullptr,                // 78 ObjInitA4Q2Toggle
+    ObjInitA4Q2Toggle,      // 78
     nullptr,                // 79 ObjInitA5Q6D
 };
 // clang-format on

@@ -24,12 +24,9 @@ void A2Q4OnSecondMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnSecondMark
 void A3Q1InitTomeContainer(QuestControl*, ObjInitParams*) { Heard("A3Q1InitTomeContainer"); }
 
 void A2Q4OnMarkerObject(QuestControl*, Unit*) { Heard("A2Q4OnMarkerObject"); }
-void A4Q2OnGuardianObjectEvent(KGAMEDATA*, Unit*) { Heard("A4Q2OnGuardianObjectEvent"); }
 void A5Q3DoorEvent(QuestControl*, Unit*) { Heard("A5Q3DoorEvent"); }
-void A5Q2OnDoorEvent(QuestControl*, Unit*) { Heard("A5Q2OnDoorEvent"); }
 void A3Q6OnExitObjectEvent(QuestControl*, Unit*) { Heard("A3Q6OnExitObjectEvent"); }
 void A3Q2OnLeverEvent(QuestControl*) { Heard("A3Q2OnLeverEvent"); }
-void A4Q3ForgeReward(QuestControl*, Unit*) { Heard("A4Q3ForgeReward"); }
 void A5Q4OnPortalSpotEvent(KGAMEDATA*, Unit*) { Heard("A5Q4OnPortalSpotEvent"); }
 void A5Q3SpotEvent(KGAMEDATA*, Unit*) { Heard("A5Q3SpotEvent"); }
 void A5Q3ReleaseSecondNpc(KGAMEDATA*, Unit*) { Heard("A5Q3ReleaseSecondNpc"); }
@@ -37,7 +34,6 @@ void A5Q5OnGuardianObjectEvent(QuestControl*, Unit*) { Heard("A5Q5OnGuardianObje
 
 void A5Q3OnPresetListA(KGAMEDATA*, Unit*, i32) { Heard("A5Q3OnPresetListA"); }
 void A5Q3OnPresetListB(KGAMEDATA*, Unit*, i32) { Heard("A5Q3OnPresetListB"); }
-void A5Q1OnPresetList(KGAMEDATA*, Unit*, i32) { Heard("A5Q1OnPresetList"); }
 
 void A3Q5OnGuardianCreated(KGAMEDATA*, Unit*) { Heard("A3Q5OnGuardianCreated"); }
 void A3Q4OnCarrierCreated(QuestControl*, Unit*) { Heard("A3Q4OnCarrierCreated"); }
@@ -67,8 +63,6 @@ i32 A2Q6TownPortalSpot(KGAMEDATA*, i32*, i32*, GameRoom**) {
 void A2Q6OnScrollRead(KGAMEDATA*, Unit*) { Heard("A2Q6OnScrollRead"); }
 void A3Q6OnActTravel(KGAMEDATA*, Unit*) { Heard("A3Q6OnActTravel"); }
 
-
-u16 A5Q2GetRemaining(QuestControl*) { return 0; }
 
 void QuestsOnCubeMadeQuestItem16(KGAMEDATA*, Unit*) { Heard("QuestsOnCubeMadeQuestItem16"); }
 

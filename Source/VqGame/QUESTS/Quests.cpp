@@ -27,6 +27,8 @@
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/A2Scripts.h"
+#include "VqGame/QUESTS/A4Scripts.h"
+#include "VqGame/QUESTS/A5Scripts.h"
 #include "VqGame/QUESTS/QuestScripts.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -110,11 +112,11 @@ constexpr QuestTableRow QuestTable[QUESTS_TABLE_ROWS] = {
     {QuestsScriptStandInInit, 2, 0, 15, 17}, {QuestsScriptStandInInit, 2, 0, 16, 18},
     {QuestsScriptStandInInit, 2, 0, 17, 19}, {QuestsScriptStandInInit, 2, 0, 18, 20},
     {QuestsScriptStandInInit, 2, 0, 19, 21}, {QuestsScriptStandInInit, 2, 0, 20, 22},
-    {QuestsScriptStandInInit, 2, 0, 28, 32}, {QuestsScriptStandInInit, 3, 1, 21, 24},
-    {QuestsScriptStandInInit, 3, 0, 22, 25}, {QuestsScriptStandInInit, 3, 0, 23, 26},
-    {QuestsScriptStandInInit, 3, 0, 24, 27}, {QuestPlaceholderInit, 0, 1, 25, 29},
-    {QuestsScriptStandInInit, 3, 1, 29, 33}, {QuestsScriptStandInInit, 4, 0, 31, 35},
-    {QuestsScriptStandInInit, 4, 0, 32, 36}, {QuestsScriptStandInInit, 4, 0, 33, 37},
+    {QuestsScriptStandInInit, 2, 0, 28, 32}, {A4Q0Init, 3, 1, 21, 24},
+    {A4Q1Init, 3, 0, 22, 25},                {A4Q2Init, 3, 0, 23, 26},
+    {A4Q3Init, 3, 0, 24, 27},                {QuestPlaceholderInit, 0, 1, 25, 29},
+    {A4Q4Init, 3, 1, 29, 33},                {A5Q1Init, 4, 0, 31, 35},
+    {A5Q2Init, 4, 0, 32, 36},                {QuestsScriptStandInInit, 4, 0, 33, 37},
     {QuestsScriptStandInInit, 4, 0, 34, 38}, {QuestsScriptStandInInit, 4, 0, 35, 39},
     {QuestsScriptStandInInit, 4, 0, 36, 40},
 };
@@ -749,14 +751,9 @@ i32 QuestsOnRequestStates(KGAMEDATA* game, Unit* player, const u8* message, i32 
 }
 
 BOOL QuestsIsTradeLocked(KGAMEDATA* game) {
-  constexpr i32 kLockQuest = 23;
-  constexpr u32 kLockByte = 20;
   // A bare game without quests (tools and their fixtures) has nothing to lock on.
   if (!game || game->bExpansion || !SystemOf(game)) return 0;
-  const QuestControl* q = QuestsGetQuest(game, kLockQuest);
-  if (!q) return 1;
-  const u8* state = static_cast<const u8*>(q->pData);
-  return state && state[kLockByte] ? 1 : 0;
+  return A4Q2IsBossDefeated(game);
 }
 
 // stand-in (quest services): town and act entry, tokens and effects wait for
@@ -765,11 +762,11 @@ void QuestsTownEntered(KGAMEDATA* game, Unit*, i32 act) { A2Q3OnTownEntered(game
 void QuestsActCreated(KGAMEDATA* game, i32 act) { A2Q3OnActCreated(game, act); }
 void QuestsOnTokenUsed(KGAMEDATA*, Unit*) {}
 void QuestsSendSpecialEffect(Unit*, i32) {}
-u32 QuestsGetQuestWord(KGAMEDATA*) { return 0; }
 
 // NPC 148's reset uses the offer quest 1's reward granted, NPC 154's imbue
-// quest 3's reward; the reset's notice in the hardest difficulty and the
-// act-5 services wait for their scripts (stand-in, marked).
+// quest 3's reward, NPC 511's reward completes quest 31; the reset's notice
+// in the hardest difficulty and NPC 512's services wait for their scripts
+// (stand-in, marked).
 void QuestsNotifyNpcService(KGAMEDATA* game, Unit* player, Unit* npc) {
   if (!npc || !player || player->eType != UNIT_PLAYER) return;
   BitBuffer* record = PlayerRecord(game, player);
@@ -778,5 +775,7 @@ void QuestsNotifyNpcService(KGAMEDATA* game, Unit* player, Unit* npc) {
     A1Q1UseRespec(game, player);
   if (npc->dwClassId == 154 && QUESTRECORDGetQuestState(record, 3, QUEST_FLAG_REWARD_PENDING))
     A1Q3UseReward(game, player);
+  if (npc->dwClassId == 511 && QUESTRECORDGetQuestState(record, 35, QUEST_FLAG_REWARD_PENDING))
+    A5Q1OnRewardGiven(game, player);
 }
 

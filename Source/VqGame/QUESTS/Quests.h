@@ -221,7 +221,7 @@ i32 QuestsOnRequestStates(KGAMEDATA* game, Unit* player, const u8* message, i32 
 
 // Nonzero while trading between players is forbidden: never in an expansion
 // game or one without quests; in a classic one while quest 23 has no record
-// or its script's state holds the lock byte (20).
+// or its act boss is dead.
 BOOL QuestsIsTradeLocked(KGAMEDATA* game);
 
 // A player entered an act's town; an act's record was made (the second
@@ -232,7 +232,6 @@ void QuestsActCreated(KGAMEDATA* game, i32 act);
 // ---- stand-ins until their Parts land ----
 void QuestsOnTokenUsed(KGAMEDATA* game, Unit* player);
 void QuestsSendSpecialEffect(Unit* player, i32 effect);
-u32 QuestsGetQuestWord(KGAMEDATA* game);
 // An NPC's service given to the player (the act-1 prologue and reset, imbue;
 // the act-5 sockets and names): its quest script hears of it.
 void QuestsNotifyNpcService(KGAMEDATA* game, Unit* player, Unit* npc);

@@ -4,9 +4,11 @@
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrTrade.h"
 #include "VqGame/QUESTS/QuestServices.h"
@@ -70,6 +72,17 @@ void QuestScriptIntroduced(QuestControl* quest, QuestEvent* event, const QuestGr
   const QuestGreeter* g = GreeterOf(greeters, count, event->nExtra1);
   if (!g || (event->nExtra2 != g->greeting && event->nExtra2 != g->classGreeting)) return;
   QuestScriptSetGreeted(quest->pGame, event->pPlayer, g->npcClass);
+}
+
+QuestControl* QuestScriptQuestWithData(KGAMEDATA* game, i32 questId) {
+  QuestControl* q = game && QuestsGetSystem(game) ? QuestsGetQuest(game, questId) : nullptr;
+  return q && q->pData ? q : nullptr;
+}
+
+void QuestScriptSetObjectMode(Unit* object, u32 mode) {
+  UnitSetMode(object, mode);
+  object->dwFlags |= OBJECT_FLAG_STATE_CHANGED;
+  UnitMarkChanged(object);
 }
 
 i32 QuestScriptNpcClass(Unit* npc) { return npc ? static_cast<i32>(npc->dwClassId) : -1; }

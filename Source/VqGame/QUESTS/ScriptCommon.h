@@ -37,6 +37,16 @@ struct QuestGreeter {
 // has heard it; a speech ended of either text marks it heard.
 void QuestScriptIntroduce(QuestControl* quest, QuestEvent* event, const QuestGreeter* greeters, i32 count);
 void QuestScriptIntroduced(QuestControl* quest, QuestEvent* event, const QuestGreeter* greeters, i32 count);
+// An item code of four characters, as the items table keeps it.
+constexpr u32 QuestScriptCode(const char (&c)[5]) {
+  return static_cast<u32>(static_cast<u8>(c[0])) | static_cast<u32>(static_cast<u8>(c[1])) << 8 |
+         static_cast<u32>(static_cast<u8>(c[2])) << 16 | static_cast<u32>(static_cast<u8>(c[3])) << 24;
+}
+// The quest's record when the game has quests and the record its private
+// data; null otherwise.
+QuestControl* QuestScriptQuestWithData(KGAMEDATA* game, i32 questId);
+// An object's new mode, marked for the clients.
+void QuestScriptSetObjectMode(Unit* object, u32 mode);
 // The NPC class of an event's unit; -1 without one.
 i32 QuestScriptNpcClass(Unit* npc);
 

@@ -35,6 +35,7 @@
 #include "VqGame/ITEMS/ItemEffects.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/ITEMS/Items.h"
+#include "VqGame/QUESTS/A4Scripts.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterRow.h"
@@ -676,7 +677,7 @@ void SUnitInactiveRestoreRoom(KGAMEDATA* game, GameRoom* room) {
   InactiveRoom* node = *link;
   if (!node) return;
   *link = node->next;
-  const bool questGate = DungeonGetLevelId(room) == kGateLevel && QuestsGetQuestWord(game) != 0;
+  const bool questGate = DungeonGetLevelId(room) == kGateLevel && A4Q2SealsDone(game) != 0;
   for (InactiveMonster* m = node->monsters; m;) {
     InactiveMonster* next = m->next;
     RestoreMonster(game, room, m, questGate);

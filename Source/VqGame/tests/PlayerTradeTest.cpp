@@ -19,7 +19,10 @@
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 #include "VqGame/PLAYER/PlrTrade.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/QUESTS/Quests.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 #include "VqTest.h"
 #include "VqCommon/SKILLS/SkillList.h"
@@ -80,6 +83,14 @@ class PlayerTrade : public srvtest::PartyKit {
     ASSERT_TRUE(ItemModePlaceItemInInventory(__FILE__, __LINE__, m_game, p, item->dwUnitId, 0, 0, 1, 1, nullptr));
   }
   static u32& StateOf(Unit* p) { return UnitGetPlayerData(p)->dwTradeState; }
+  // The act boss of quest 23 dies beside Ann, with nobody as its killer.
+  void KillActBoss() {
+    Unit* boss = SUnitCreate(m_game, UNIT_MONSTER, 243, UnitGetX(ann), UnitGetY(ann), UnitGetRoom(ann),
+                             SUNIT_CREATE_PLACE, 1, 0);
+    ASSERT_NE(boss, nullptr);
+    QuestsNotifySpecialUnit(m_game, boss, 23);
+    QuestsTriggerEvent8(m_game, boss, nullptr);
+  }
   void Action(Unit* p, i32 action, u32 argument = 0) {
     const u8 m[7] = {0x4F, u8(action), u8(action >> 8), u8(argument >> 16), u8(argument >> 24), u8(argument),
                      u8(argument >> 8)};
@@ -240,8 +251,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, PlayerTradeTome,
                                            TomeCase{TomeRoad::kFailedExchange, 12, 3},
                                            TomeCase{TomeRoad::kWithdrawnThenCancel, 12, 3}));
 
-// Quest 23's lock byte forbids trades in a classic game only; a classic game
-// whose quests lack quest 23 is locked too.
+// The act boss of quest 23 dead forbids trades in a classic game only; a
+// classic game whose quests lack quest 23 is locked too.
 TEST_F(PlayerTrade, TheQuestLockForbidsRequestsAndAcceptancesInAClassicGame) {
   struct Case {
     u32 expansion;
@@ -258,11 +269,8 @@ TEST_F(PlayerTrade, TheQuestLockForbidsRequestsAndAcceptancesInAClassicGame) {
     QuestsCreateAll(m_game);
     QuestControl* q = QuestsGetQuest(m_game, 23);
     ASSERT_NE(q, nullptr);
-    u8 state[32] = {};
-    state[20] = c.lockByte;
-    void* keep = q->pData;
+    if (c.lockByte) KillActBoss();
     const u32 keepId = q->dwQuestId;
-    q->pData = state;
     if (c.dropQuest) q->dwQuestId = 0xFFFF;
     const u32 keepExpansion = m_game->bExpansion;
     m_game->bExpansion = c.expansion;
@@ -274,7 +282,6 @@ TEST_F(PlayerTrade, TheQuestLockForbidsRequestsAndAcceptancesInAClassicGame) {
       Action(bob, TRADE_ACTION_CANCEL);
     }
     m_game->bExpansion = keepExpansion;
-    q->pData = keep;
     q->dwQuestId = keepId;
     QuestsFreeAll(m_game);
     Settle();
@@ -291,16 +298,12 @@ TEST_F(PlayerTrade, ALockThatComesDuringTheTradeEndsItAtTheAcceptance) {
   QuestsCreateAll(m_game);
   QuestControl* q = QuestsGetQuest(m_game, 23);
   ASSERT_NE(q, nullptr);
-  u8 state[32] = {};
-  state[20] = 1;
-  void* keep = q->pData;
-  q->pData = state;
   const u32 keepExpansion = m_game->bExpansion;
   m_game->bExpansion = 0;
+  KillActBoss();
   Action(ann, TRADE_ACTION_ACCEPT_OFFERS);
   EXPECT_EQ(UnitGetPlayerData(ann)->pTradeRecord, nullptr);
   EXPECT_EQ(StateOf(ann), 9u);
-  q->pData = keep;
   QuestsFreeAll(m_game);
   m_game->bExpansion = keepExpansion;
   ExpectAsBefore();

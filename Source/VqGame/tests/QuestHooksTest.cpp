@@ -96,7 +96,7 @@ TEST_F(QuestHooks, TheObjectEventGoesByClassAndAQuestHookNeedsItsRecord) {
       {341, {"A3Q6OnExitObjectEvent"}, {}},
       {367, {"A3Q2OnLeverEvent"}, {}},
       {371, {}, {}},  // the script has landed: no stand-in is heard
-      {376, {"A4Q3ForgeReward"}, {}},
+      {376, {}, {}},  // the forge's script has landed
       {459, {"A5Q4OnPortalSpotEvent"}, {"A5Q4OnPortalSpotEvent"}},
       {460, {"A5Q3SpotEvent"}, {"A5Q3SpotEvent"}},
       {461, {"A5Q3ReleaseSecondNpc"}, {"A5Q3ReleaseSecondNpc"}},
@@ -148,7 +148,7 @@ TEST_F(QuestHooks, WarpsPortalsAndPresetObjectsGoToTheirLevelsScripts) {
   ASSERT_NE(o, nullptr);
   const u32 own = o->dwClassId;
   for (auto [cls, hook] : std::vector<std::pair<u32, const char*>>{
-           {459, "A5Q3OnPresetListA"}, {461, "A5Q3OnPresetListB"}, {543, "A5Q1OnPresetList"}, {460, nullptr}}) {
+           {459, "A5Q3OnPresetListA"}, {461, "A5Q3OnPresetListB"}, {543, nullptr}, {460, nullptr}}) {
     o->dwClassId = cls;
     QuestsPresetObjectHook(Game(), o, 3);
     EXPECT_EQ(Take(), hook ? Names{hook} : Names{}) << cls;
