@@ -874,13 +874,11 @@ bool HallOnlineSession::Other(u8 id, const u8* p, u32 n, std::vector<u8>* out, s
         if (count >= std::min<u32>(skip[3], kGamesListed)) break;
         if (!name.empty() && Lower(g.name) != Lower(name)) continue;
         if (!g.password.empty() && (name.empty() || g.password != password)) continue;
-        w.b.push_back(static_cast<u8>(g.type));
-        w.b.push_back(static_cast<u8>(g.type >> 8));
-        w.b.push_back(0);
-        w.b.push_back(0);
+        // 32 bytes: the game's flags, port and password flag, the host's
+        // address as the fourth word, then four zero words.
+        w.U32(g.type).U32(g.port).U32(g.password.empty() ? 0 : 1);
         w.Raw(&g.address, 4);
-        const u8 port[4] = {static_cast<u8>(g.port), static_cast<u8>(g.port >> 8), 0, 0};
-        w.Raw(port, 4).U32(g.password.empty() ? 0 : 1).Text(g.name).Text("").Text(g.description);
+        w.U32(0).U32(0).U32(0).U32(0).Text(g.name).Text("").Text(g.description);
         ++count;
       }
       KStore32(w.b.data(), count);

@@ -307,7 +307,8 @@ bool GameCreatePressed() {
     const bool hardcore = (f & kCharacterHardcore) != 0, expansion = (f & kCharacterExpansion) != 0;
     if (o) startfields::SetGameFlags(o, startfields::GameFlags(o) | (hardcore ? 0x800u : 0) | (expansion ? 0x100000u : 0));
     std::string text;
-    if (hardcore) text += static_cast<char>('1' + gDifficulty + 3);
+    // The first character tells the list the difficulty and hardcore games apart.
+    text += static_cast<char>('1' + gDifficulty + (hardcore ? 3 : 0));
     text += r.description;
     const u32 service = (gDifficulty == 1 ? 1u : gDifficulty == 2 ? 2u : 0u) | (hardcore ? 4u : 0) | (expansion ? 8u : 0);
     const GhClientInterface* c = MultiClient();
