@@ -9,29 +9,19 @@
 // bytes for the replies.
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/StartOptions.h"
 #include "Corbel/Src/StringTable.h"
-#include "Platform/PlatPath.h"
-#include "Platform/PlatTime.h"
-#include "Platform/PlatWindow.h"
-#include "Tessel/KFile.h"
 #include "VqLaunch/Src/LaunchStartFields.h"
 #include "VqMulti/Src/Multi.h"
 #include "VqMulti/Src/MultiChat.h"
 #include "VqMulti/Src/MultiJoin.h"
 #include "VqMulti/Src/MultiScreens.h"
-#include "VqWin/Src/VqWinControls.h"
 #include "VqWin/Src/VqWinTextBox.h"
+#include "fuzz/FuzzControls.h"
 #include "fuzz/FuzzRoot.h"
-#include "kit/CelWriter.h"
-#include "kit/FontWriter.h"
-#include "media/VqGfx.h"
-#include "media/testing/VqGfxTestRenderers.h"
 #include "net/Gh/GhClient.h"
 #include "net/Mcp.h"
 
@@ -42,26 +32,6 @@ u64 Now() { return gNow; }
 GhClientInterface gClient{};
 StartOptions gOptions{};
 const u8 kNoGames[4] = {};
-
-void WriteFont(const std::string& root) {
-  std::vector<vqdata::FontGlyph> glyphs;
-  for (u16 c = 0; c < 256; ++c) glyphs.push_back({c, static_cast<u8>(4 + c % 9), c});
-  const std::vector<u8> table = vqdata::BuildFontTable(16, glyphs);
-  const std::filesystem::path folder = std::filesystem::path(root) / "DATA/LOCAL/Font/Latin";
-  std::filesystem::create_directories(folder);
-  vqdata::CelSource source;
-  std::string error;
-  if (!vqdata::ParseCelSource("size 4 16\nframes 256\nshape fill 9\n", &source, &error)) std::abort();
-  const std::vector<u8> cel = vqdata::BuildCel(source);
-  for (const char* name : {"Font16", "Font8", "Font30", "Font42", "FontFormal10"}) {
-    std::FILE* f = std::fopen((folder / (std::string(name) + ".vc6")).c_str(), "wb");
-    std::fwrite(cel.data(), 1, cel.size(), f);
-    std::fclose(f);
-    f = std::fopen((folder / (std::string(name) + ".tbl")).c_str(), "wb");
-    std::fwrite(table.data(), 1, table.size(), f);
-    std::fclose(f);
-  }
-}
 
 bool Ended(const char* field, std::size_t size) { return std::memchr(field, 0, size) != nullptr; }
 
@@ -78,15 +48,7 @@ void Check() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string root = FuzzRoot();
-  PlatLayerSetHeadless(true);
-  PlatSetClockSource(Now);
-  FileSystemStart(1, 0);
-  KFileSetBasePath((PlatHostToGamePath(root) + "\\").c_str());
-  WriteFont(root);
-  vqgfxtest::InstallRenderer(1, vqgfxtest::MemoryRenderer());
-  if (!VqGfxInitialize(nullptr, nullptr, 1, 1)) std::abort();
-  VqWinInitFonts();
+  FuzzControlsStart(FuzzRoot(), Now, {"Font16", "Font8", "Font30", "Font42", "FontFormal10"});
   for (u16 id : {5102, 5103, 5151, 5274, 5225, 5275, 5137, 5139, 5243}) StringTableSetTestText(id, u"text");
   gClient.isConnected = [] { return 1u; };
   gClient.getGameList = [](const char*, const char*, u32, u32) -> const u8* { return kNoGames; };

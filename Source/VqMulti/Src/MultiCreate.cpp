@@ -62,12 +62,7 @@ bool Open() {
   return gPane.create != nullptr;
 }
 
-std::string Single(ControlRecord* box) {
-  std::string out;
-  const char16_t* text = box ? VqWinEditBoxGetText(box) : nullptr;
-  for (u32 i = 0; text && text[i] && out.size() < 255; ++i) out += static_cast<char>(text[i] & 0xFF);
-  return out;
-}
+std::string Single(ControlRecord* box) { return MultiFieldText(box); }
 // The number read from a field's first characters (atoi's rules).
 i32 Number(ControlRecord* box, u32 chars) { return std::atoi(Single(box).substr(0, chars).c_str()); }
 void SetNumber(ControlRecord* box, i32 value) {
@@ -215,6 +210,13 @@ void QueueCancel() {
 }
 
 }  // namespace
+
+std::string MultiSingleByte(const char16_t* text) {
+  std::string out;
+  for (u32 i = 0; text && text[i] && out.size() < 255; ++i) out += static_cast<char>(text[i] & 0xFF);
+  return out;
+}
+std::string MultiFieldText(ControlRecord* box) { return MultiSingleByte(box ? VqWinEditBoxGetText(box) : nullptr); }
 
 void StrTitleCase(char* text) {
   bool first = true;

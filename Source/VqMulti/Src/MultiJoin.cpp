@@ -73,17 +73,8 @@ bool Open() {
   return gPane.join != nullptr;
 }
 
-std::string Single(ControlRecord* box) {
-  std::string out;
-  const char16_t* text = box ? VqWinEditBoxGetText(box) : nullptr;
-  for (u32 i = 0; text && text[i] && out.size() < 255; ++i) out += static_cast<char>(text[i] & 0xFF);
-  return out;
-}
-std::string Single(const char16_t* text) {
-  std::string out;
-  for (u32 i = 0; text && text[i] && out.size() < 255; ++i) out += static_cast<char>(text[i] & 0xFF);
-  return out;
-}
+std::string Single(ControlRecord* box) { return MultiFieldText(box); }
+std::string Single(const char16_t* text) { return MultiSingleByte(text); }
 
 void Line(ControlRecord* box, const char* text, i32 colour) {
   char16_t wide[256];

@@ -394,6 +394,15 @@ class HallOnlineServe : public testing::Test {
     PlatSleep(20);
     return WaitFor([] { return !GhConnectRunning(); }) && m_client->isConnected();
   }
+  // Connected and logged on with the new account "ana".
+  void NewAccountLoggedOn() {
+    ASSERT_TRUE(Connect());
+    m_client->createAccount("ana", "Hidden42");
+    u32 code = 99;
+    ASSERT_TRUE(WaitFor([&] { return m_client->pollCreateAccount(&code) != 0; }));
+    m_client->logon("ana", "Hidden42");
+    ASSERT_TRUE(WaitFor([&] { return m_client->pollLogon() != 0; }));
+  }
   // Whether the service logged a line holding the text.
   bool Logged(const std::string& text) {
     std::lock_guard<std::mutex> hold(m_logLock);
@@ -457,17 +466,10 @@ TEST_F(HallOnlineServe, TheClientConnectsLogsOnAndTakesTheGatewayListFromTheServ
   EXPECT_FALSE(GhAccountsHoldSecrets());
 }
 
-// The realm logon's record, read as the realm client reads it, starts a
-// realm connection that the service's own realm server accepts.
 // The client keeps the service's open-game list as the lobby reads it: the
 // host's address as the header's fourth word, then the three texts.
 TEST_F(HallOnlineServe, AnAnnouncedGameIsListedWithItsHostForTheClient) {
-  ASSERT_TRUE(Connect());
-  m_client->createAccount("ana", "Hidden42");
-  u32 code = 99;
-  ASSERT_TRUE(WaitFor([&] { return m_client->pollCreateAccount(&code) != 0; }));
-  m_client->logon("ana", "Hidden42");
-  ASSERT_TRUE(WaitFor([&] { return m_client->pollLogon() != 0; }));
+  ASSERT_NO_FATAL_FAILURE(NewAccountLoggedOn());
   m_client->createGame("Duel", "", "5come", 5);
   u32 created = 0;
   ASSERT_TRUE(WaitFor([&] { return m_client->pollCreateGame(&created) != 0; }));
@@ -482,14 +484,11 @@ TEST_F(HallOnlineServe, AnAnnouncedGameIsListedWithItsHostForTheClient) {
   EXPECT_STREQ(name + 6, "5come") << "behind an empty second text";
 }
 
+// The realm logon's record, read as the realm client reads it, starts a
+// realm connection that the service's own realm server accepts.
 TEST_F(HallOnlineServe, TheRealmLogonsRecordStartsARealmConnectionTheRealmServerAccepts) {
   m_shared.realms = {"Zeta", "Local"};
-  ASSERT_TRUE(Connect());
-  m_client->createAccount("ana", "Hidden42");
-  u32 code = 99;
-  ASSERT_TRUE(WaitFor([&] { return m_client->pollCreateAccount(&code) != 0; }));
-  m_client->logon("ana", "Hidden42");
-  ASSERT_TRUE(WaitFor([&] { return m_client->pollLogon() != 0; }));
+  ASSERT_NO_FATAL_FAILURE(NewAccountLoggedOn());
   ASSERT_EQ(GhGetLogonResult(), 0u);
   HallRealmShared realm;
   realm.store = &m_store;
