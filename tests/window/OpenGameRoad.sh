@@ -6,9 +6,6 @@
 # the "GamePort" setting; once her log says so, Bob logs on, makes his
 # character, opens Join, finds "Duel" in the list and joins it by a double
 # click (game-join.txt). Bob's frame in Ana's game goes to SHOTS.
-# Not registered with CTest yet: Ana reaches the lobby's creation pane, but
-# her online connection is gone by the time she announces the game, so the
-# announcement's wait never ends.
 # usage: OpenGameRoad.sh BINDIR SHOTS
 set -eu
 bin="$1"
@@ -60,4 +57,4 @@ done
 sleep 3
 last=$(ls "$d/frames" 2>/dev/null | tail -n 1)
 [ -z "$last" ] || cp "$d/frames/$last" "$shots/bob-in-duel.png"
-echo "OpenGameRoad: $(logof "$A" | grep -o 'Lobby: game created.*' | head -n 1); $(logof "$B" | grep -o 'Lobby: join .*' | head -n 1)"
+echo "OpenGameRoad: $(logof "$A" | grep -o 'Lobby: game created.*' | head -n 1); $(logof "$B" | grep -o 'Lobby: join Duel.*' | head -n 1)"
