@@ -49,11 +49,7 @@ start_game "$d/b.out" "$B" game-join.txt "VQ_FRAME_DUMP=$d/frames VQ_FRAME_DUMP_
 joiner=$started
 awaitin "$B" "Lobby: games 1" 400 || fail "Bob's list did not show the game"
 awaitin "$B" "Lobby: join Duel type 7" 300 || fail "Bob did not join Duel"
-i=0
-until [ "$(logof "$A" | grep -c "SrvJoinAct: Added to game")" -ge 2 ]; do
-  i=$((i + 1)); [ $i -lt 300 ] || fail "Bob never entered Ana's game"
-  sleep 0.1
-done
+awaitcount "$A" "SrvJoinAct: Added to game" 2 300 || fail "Bob never entered Ana's game"
 sleep 3
 last=$(ls "$d/frames" 2>/dev/null | tail -n 1)
 [ -z "$last" ] || cp "$d/frames/$last" "$shots/bob-in-duel.png"

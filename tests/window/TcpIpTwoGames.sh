@@ -50,11 +50,7 @@ start_game "$d/b.out" "$B" tcpip-join.txt "VQ_FRAME_DUMP=$d/frames VQ_FRAME_DUMP
 joiner=$started
 awaitin "$B" "Launcher: tcpip join 127.0.0.2 ok" 200 || fail "B's join did not reach A"
 awaitin "$A" "\[JOIN 1\] [0-9]* clientid - Begin" 300 || fail "A's server had no join from B"
-i=0
-until [ "$(logof "$A" | grep -c "SrvJoinAct: Added to game")" -ge 2 ]; do
-  i=$((i + 1)); [ $i -lt 300 ] || fail "B never entered A's game"
-  sleep 0.1
-done
+awaitcount "$A" "SrvJoinAct: Added to game" 2 300 || fail "B never entered A's game"
 grep -q '^LastTcpIp=sz:127.0.0.2$' "$B/config/user.reg" || fail "B's LastTcpIp: $(grep LastTcpIp "$B/config/user.reg" || echo none)"
 sleep 3
 last=$(ls "$d/frames" 2>/dev/null | tail -n 1)

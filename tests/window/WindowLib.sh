@@ -49,6 +49,15 @@ awaitin() {
     sleep 0.1
   done
 }
+# Waits until the root's log has at least COUNT lines matching, at most N
+# tenths of a second.
+awaitcount() {
+  i=0
+  until [ "$(logof "$1" | grep -c "$2")" -ge "$3" ]; do
+    i=$((i + 1)); [ $i -lt "$4" ] || return 1
+    sleep 0.1
+  done
+}
 # "start_game OUT ROOT SCRIPT ENV" runs a game of the root with its script in the
 # background as the process whose id it leaves in $started.
 start_game() {
