@@ -21,6 +21,7 @@
 #include "Tessel/KFile.h"
 #include "VqWin/Src/VqWinControls.h"
 #include "VqWin/Src/VqWinState.h"
+#include "fuzz/FuzzControls.h"
 #include "fuzz/FuzzRoot.h"
 #include "kit/CelWriter.h"
 #include "kit/FontWriter.h"
@@ -34,24 +35,6 @@ u64 Now() { return gNow; }
 
 // The keys an edit box knows, and a few it does not.
 const u32 kKeys[] = {0x08, 0x2E, 0x25, 0x27, 0x24, 0x23, 0x26, 0x28, 0x0D, 0x1B, 0x09, 0x70, 'A', 0x20};
-
-void WriteFont(const std::string& root) {
-  std::vector<vqdata::FontGlyph> glyphs;
-  for (u16 c = 0; c < 256; ++c) glyphs.push_back({c, static_cast<u8>(4 + c % 9), c});
-  const std::vector<u8> table = vqdata::BuildFontTable(16, glyphs);
-  const std::filesystem::path folder = std::filesystem::path(root) / "DATA/LOCAL/Font/Latin";
-  std::filesystem::create_directories(folder);
-  vqdata::CelSource source;
-  std::string error;
-  if (!vqdata::ParseCelSource("size 4 16\nframes 256\nshape fill 9\n", &source, &error)) std::abort();
-  const std::vector<u8> cel = vqdata::BuildCel(source);
-  std::FILE* f = std::fopen((folder / "Font16.vc6").c_str(), "wb");
-  std::fwrite(cel.data(), 1, cel.size(), f);
-  std::fclose(f);
-  f = std::fopen((folder / "Font16.tbl").c_str(), "wb");
-  std::fwrite(table.data(), 1, table.size(), f);
-  std::fclose(f);
-}
 
 void Check(ControlRecord* c) {
   const auto* r = reinterpret_cast<const WinEditBoxRecord*>(c);
@@ -68,15 +51,7 @@ void Check(ControlRecord* c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string root = FuzzRoot();
-  PlatLayerSetHeadless(true);
-  PlatSetClockSource(Now);
-  FileSystemStart(1, 0);
-  KFileSetBasePath((PlatHostToGamePath(root) + "\\").c_str());
-  WriteFont(root);
-  vqgfxtest::InstallRenderer(1, vqgfxtest::MemoryRenderer());
-  if (!VqGfxInitialize(nullptr, nullptr, 1, 1)) std::abort();
-  VqWinInitFonts();
+  FuzzControlsStart(FuzzRoot(), Now, {"Font16"});
   return 0;
 }
 

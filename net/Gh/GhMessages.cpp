@@ -28,7 +28,7 @@ namespace {
 
 constexpr u32 kTextMax = 255;
 constexpr u32 kProfileAccounts = 1;
-constexpr u32 kGameListWanted = 25;
+constexpr u32 kGameListWanted = 25, kGameHeaderBytes = 32;
 
 std::mutex gLock;
 // The latest copy of each stored reply, by id.
@@ -165,15 +165,23 @@ u32 OnOldVersionResult(const u8* p, u32 n) {
   return 1;
 }
 
-// Games: count, then per game 16 bytes, state, three texts.
+// Games: count, then per game a 32-byte header and three texts. A count past
+// the payload's end keeps the whole records before it.
 u32 OnGameList(const u8* p, u32 n) {
   if (n < 4) return Refuse("0x09", n);
   const u32 count = KLoad32(p);
-  u32 at = 4;
-  for (u32 i = 0; i < count; ++i) {
-    if (n - at < 20 || !(at = GhTextsEnd(p, n, at + 20, 3))) return Refuse("0x09", n);
+  u32 at = 4, whole = 0;
+  for (; whole < count; ++whole) {
+    const u32 next = n - at < kGameHeaderBytes ? 0 : GhTextsEnd(p, n, at + kGameHeaderBytes, 3);
+    if (!next) break;
+    at = next;
   }
-  Store(0x09, p, n);
+  std::vector<u8> kept(p, p + at);
+  if (whole < count) {
+    GhLogPrintf("game list names %u games but holds %u whole ones", count, whole);
+    KStore32(kept.data(), whole);
+  }
+  Store(0x09, kept.data(), at);
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -162,11 +163,65 @@ u64 FileTimeOf(const std::string& path) {
 }
 
 // A plain name of a regular file in STATEDIR/files.
+std::string AdsDir(const std::string& stateDir) { return stateDir + "/" + HALL_ADS_DIR; }
+
+bool BannerName(const std::string& name) {
+  if (name.size() < 5 || !GhPlainFileName(name.c_str())) return false;
+  std::string tail = name.substr(name.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".pcx";
+}
+
+bool RegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size < (16 << 20);
+}
+
+// A file of files/, or a banner picture of ads/.
 bool ServedFile(const std::string& stateDir, const std::string& name, std::string* path) {
   if (!GhPlainFileName(name.c_str())) return false;
   *path = FilesDir(stateDir) + "/" + name;
-  struct stat st {};
-  return ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size < (16 << 20);
+  if (RegularFile(*path)) return true;
+  *path = AdsDir(stateDir) + "/" + name;
+  return BannerName(name) && RegularFile(*path);
+}
+
+// A banner of 510 x 60: 8-bit run-length PCX with its palette behind.
+std::string BannerPicture() {
+  constexpr u16 kWidth = 510, kHeight = 60;
+  std::string out(128, '\0');
+  u8* h = reinterpret_cast<u8*>(out.data());
+  h[0] = 10;
+  h[1] = 5;
+  h[2] = 1;
+  h[3] = 8;
+  KStore16(h + 8, kWidth - 1);
+  KStore16(h + 10, kHeight - 1);
+  KStore16(h + 12, 72);
+  KStore16(h + 14, 72);
+  h[65] = 1;
+  KStore16(h + 66, kWidth);
+  KStore16(h + 68, 1);
+  for (u32 y = 0; y < kHeight; ++y) {
+    u32 x = 0;
+    while (x < kWidth) {
+      const u8 colour = static_cast<u8>(((x / 34) + (y / 12)) % 2 ? 1 + y / 4 : 200 + x % 34 / 6);
+      u32 run = 1;
+      while (x + run < kWidth && run < 63 &&
+             static_cast<u8>((((x + run) / 34) + (y / 12)) % 2 ? 1 + y / 4 : 200 + (x + run) % 34 / 6) == colour)
+        ++run;
+      if (run > 1 || colour >= 0xC0) out += static_cast<char>(0xC0 | run);
+      out += static_cast<char>(colour);
+      x += run;
+    }
+  }
+  out += static_cast<char>(12);
+  for (u32 i = 0; i < 256; ++i) {
+    out += static_cast<char>(i < 200 ? 40 + i : 255);
+    out += static_cast<char>(i < 200 ? 20 + i / 2 : 180 - (i - 200) * 3);
+    out += static_cast<char>(i < 200 ? 90 : 40);
+  }
+  return out;
 }
 
 }  // namespace
@@ -185,7 +240,17 @@ bool HallReadAd(const std::string& stateDir, HallAd* out) {
     *out = HallAd{static_cast<u32>(id), static_cast<u32>(extension), file, link};
     return true;
   }
-  return false;
+  // Without a line, the first banner picture of ads/ by name.
+  std::error_code failed;
+  std::vector<std::string> banners;
+  for (const auto& e : std::filesystem::directory_iterator(AdsDir(stateDir), failed)) {
+    const std::string name = e.path().filename().string();
+    if (BannerName(name) && RegularFile(e.path().string())) banners.push_back(name);
+  }
+  if (banners.empty()) return false;
+  std::sort(banners.begin(), banners.end());
+  *out = HallAd{HALL_BANNER_AD_ID, 0, banners.front(), HALL_BANNER_LINK};
+  return true;
 }
 
 bool HallCrashSummaryCount(const u8* p, u32 n, u32* count) {
@@ -874,13 +939,11 @@ bool HallOnlineSession::Other(u8 id, const u8* p, u32 n, std::vector<u8>* out, s
         if (count >= std::min<u32>(skip[3], kGamesListed)) break;
         if (!name.empty() && Lower(g.name) != Lower(name)) continue;
         if (!g.password.empty() && (name.empty() || g.password != password)) continue;
-        w.b.push_back(static_cast<u8>(g.type));
-        w.b.push_back(static_cast<u8>(g.type >> 8));
-        w.b.push_back(0);
-        w.b.push_back(0);
+        // 32 bytes: the game's flags, port and password flag, the host's
+        // address as the fourth word, then four zero words.
+        w.U32(g.type).U32(g.port).U32(g.password.empty() ? 0 : 1);
         w.Raw(&g.address, 4);
-        const u8 port[4] = {static_cast<u8>(g.port), static_cast<u8>(g.port >> 8), 0, 0};
-        w.Raw(port, 4).U32(g.password.empty() ? 0 : 1).Text(g.name).Text("").Text(g.description);
+        w.U32(0).U32(0).U32(0).U32(0).Text(g.name).Text("").Text(g.description);
         ++count;
       }
       KStore32(w.b.data(), count);
@@ -1132,6 +1195,17 @@ std::string TermsOfUse() {
 }
 
 }  // namespace
+
+bool HallOnlineAddBanner(const std::string& stateDir, std::string* error) {
+  const std::string ads = AdsDir(stateDir);
+  if (::mkdir(ads.c_str(), 0700) != 0 && errno != EEXIST) return *error = "cannot make " + ads, false;
+  const std::string path = ads + "/" + HALL_BANNER_FILE;
+  if (RegularFile(path)) return true;
+  std::ofstream out(path, std::ios::binary);
+  out << BannerPicture();
+  if (!out) return *error = "cannot write " + path, false;
+  return true;
+}
 
 bool HallOnlineInit(const std::string& stateDir, u16 port, std::string* error) {
   ::mkdir(stateDir.c_str(), 0700);

@@ -30,6 +30,9 @@ inline constexpr char HALL_VERSION_FILE[] = "version-VqCL.txt";
 // STATEDIR's advertisement: lines "ID EXTENSION FILE LINK", the first good one
 // served; FILE is one of the served files.
 inline constexpr char HALL_AD_FILE[] = "ad.txt";
+// Without such a line the first STATEDIR/ads/*.pcx by name is the banner.
+inline constexpr char HALL_ADS_DIR[] = "ads", HALL_BANNER_FILE[] = "banner.pcx", HALL_BANNER_LINK[] = "local";
+inline constexpr u32 HALL_BANNER_AD_ID = 1;
 inline constexpr u32 HALL_CRASH_SUMMARY_MAX = 1500;
 
 struct HallAd {
@@ -171,3 +174,5 @@ class HallOnlineServer {
 // text, the gateway list at version 1001, the version file) under stateDir,
 // keeping what is there; false with a reason.
 bool HallOnlineInit(const std::string& stateDir, u16 port, std::string* error);
+// One banner picture, STATEDIR/ads/banner.pcx (kept when present).
+bool HallOnlineAddBanner(const std::string& stateDir, std::string* error);

@@ -611,18 +611,14 @@ bool HallRealmSession::Request(const u8* message, u32 length, std::vector<u8>* o
       r.U32();
       r.Text();
       if (!r.Whole()) return Malformed();
-      if (m_shared->games.empty()) {
-        Reply(out, Writer(0x05).Put(rid, 2).Put(0, 4).Put(0, 1).Put(0xFFFFFFFFu, 4).bytes);
-        return true;
-      }
-      u32 left = static_cast<u32>(m_shared->games.size());
+      // One reply per game with nothing behind its texts, then the list's
+      // end: a reply with a byte behind them.
       for (const auto& [key, game] : m_shared->games) {
         Writer w(0x05);
         w.Put(rid, 2).Put(game.token, 4).Put(static_cast<u32>(game.players.size()), 1).Put(0, 4);
-        w.Text(game.name).Text(game.description);
-        if (--left) w.Put(1, 1);  // more follow
-        Reply(out, w.bytes);
+        Reply(out, w.Text(game.name).Text(game.description).bytes);
       }
+      Reply(out, Writer(0x05).Put(rid, 2).Put(0, 4).Put(0, 1).Put(0, 4).Text("").Text("").Put(1, 1).bytes);
       return true;
     }
     case 0x06: {  // one game's information

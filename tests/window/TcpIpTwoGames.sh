@@ -30,48 +30,27 @@ B="$d/B"
 mkdir -p "$A/config"
 printf '; settings store: [key] sections, name=type:value lines\n[Software\\Quarrow Entertainment\\Vharune II]\nLocalAddress=sz:127.0.0.2\n' \
   >"$A/config/user.reg"
-# The logs of a root so far.
-logof() { cat "$1"/state/GameLogs/*.txt 2>/dev/null || true; }
-# Waits until the root's log matches, at most N tenths of a second.
-awaitin() {
-  i=0
-  until logof "$1" | grep -q "$2"; do
-    i=$((i + 1)); [ $i -lt "$3" ] || return 1
-    sleep 0.1
-  done
-}
-# A game of the root with its script; "start" runs it in the background
-# as the process whose id it leaves in $started.
+# A game of the root with its script (see also "start_game" in WindowLib.sh).
 play() {
   r=$1
   s=$2
   shift 2
   env VHARUNE2_ROOT="$r" VHARUNE2_INSTALL_DIR="$d/kit" VQ_INPUT_SCRIPT="$scripts/$s" "$@" "$bin/Game" -w
 }
-start() {
-  out=$1
-  shift
-  (exec env VHARUNE2_ROOT="$1" VHARUNE2_INSTALL_DIR="$d/kit" VQ_INPUT_SCRIPT="$scripts/$2" $3 "$bin/Game" -w >"$out" 2>&1) &
-  started=$!
-}
 
 play "$B" m2-launch.txt >"$d/b0.out" 2>&1 || fail "B's character run failed: $(tail -n 5 "$d/b0.out")"
 [ -f "$B/data/save/Hero.vqs" ] || fail "B made no character"
 
-start "$d/a.out" "$A" tcpip-host.txt ""
+start_game "$d/a.out" "$A" tcpip-host.txt ""
 game=$started
 awaitin "$A" "Launcher: tcpip host 127.0.0.2" 200 || fail "A did not host at 127.0.0.2"
 awaitin "$A" "SrvJoinAct: Added to game" 300 || fail "A did not reach its town"
 
-start "$d/b.out" "$B" tcpip-join.txt "VQ_FRAME_DUMP=$d/frames VQ_FRAME_DUMP_EVERY=25"
+start_game "$d/b.out" "$B" tcpip-join.txt "VQ_FRAME_DUMP=$d/frames VQ_FRAME_DUMP_EVERY=25"
 joiner=$started
 awaitin "$B" "Launcher: tcpip join 127.0.0.2 ok" 200 || fail "B's join did not reach A"
 awaitin "$A" "\[JOIN 1\] [0-9]* clientid - Begin" 300 || fail "A's server had no join from B"
-i=0
-until [ "$(logof "$A" | grep -c "SrvJoinAct: Added to game")" -ge 2 ]; do
-  i=$((i + 1)); [ $i -lt 300 ] || fail "B never entered A's game"
-  sleep 0.1
-done
+awaitcount "$A" "SrvJoinAct: Added to game" 2 300 || fail "B never entered A's game"
 grep -q '^LastTcpIp=sz:127.0.0.2$' "$B/config/user.reg" || fail "B's LastTcpIp: $(grep LastTcpIp "$B/config/user.reg" || echo none)"
 sleep 3
 last=$(ls "$d/frames" 2>/dev/null | tail -n 1)
@@ -85,7 +64,7 @@ sleep 1
 joiner=""
 game=""
 rm -f "$B"/state/GameLogs/*.txt
-start "$d/b2.out" "$B" tcpip-join.txt ""
+start_game "$d/b2.out" "$B" tcpip-join.txt ""
 joiner=$started
 awaitin "$B" "Launcher: screen tcpip-join" 200 || fail "B's second join popup did not open"
 start=$(date +%s)

@@ -39,6 +39,33 @@ await() {
     sleep 0.1
   done
 }
+# The logs of a root so far, for the runs with more than one root.
+logof() { cat "$1"/state/GameLogs/*.txt 2>/dev/null || true; }
+# Waits until the root's log matches, at most N tenths of a second.
+awaitin() {
+  i=0
+  until logof "$1" | grep -q "$2"; do
+    i=$((i + 1)); [ $i -lt "$3" ] || return 1
+    sleep 0.1
+  done
+}
+# Waits until the root's log has at least COUNT lines matching, at most N
+# tenths of a second.
+awaitcount() {
+  i=0
+  until [ "$(logof "$1" | grep -c "$2")" -ge "$3" ]; do
+    i=$((i + 1)); [ $i -lt "$4" ] || return 1
+    sleep 0.1
+  done
+}
+# "start_game OUT ROOT SCRIPT ENV" runs a game of the root with its script in the
+# background as the process whose id it leaves in $started.
+start_game() {
+  out=$1
+  shift
+  (exec env VHARUNE2_ROOT="$1" VHARUNE2_INSTALL_DIR="$d/kit" VQ_INPUT_SCRIPT="$scripts/$2" $3 "$bin/Game" -w >"$out" 2>&1) &
+  started=$!
+}
 # How many lines of the log match the pattern.
 count() { log; grep -c "$1" "$d/log" || true; }
 # Waits up to N tenths of a second (20 by default) until more lines than

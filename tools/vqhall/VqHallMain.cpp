@@ -36,7 +36,8 @@ const char kUsage[] =
     "  account del NAME       removes the account\n"
     "  account list           one account name a line\n"
     "  ticket ACCOUNT         a logon ticket for the account, good for 300 s, in hex\n"
-    "  init [--port P]        writes news.txt, realm-messages.txt and files/ (kept when present)\n"
+    "  init [--port P] [--ad] writes news.txt, realm-messages.txt and files/ (kept when present);\n"
+    "                         --ad adds the banner picture ads/banner.pcx, served as the ad\n"
     "  serve [options]        the online half and the realm server, until SIGTERM or SIGINT\n"
     "\n"
     "A name is 2 to 15 letters, digits, '-', '_' or '.'; a password 1 to 31\n"
@@ -126,13 +127,19 @@ bool Loopback(const std::string& text, u32* address) {
 
 int Init(const std::string& stateDir, const std::vector<std::string>& args) {
   long long port = 6112;
-  if (args.size() == 2 && args[0] == "--port") {
-    if (!toolargs::Number(args[1], 1, 65535, &port)) return Fail("init: --port takes a port, 1 to 65535");
-  } else if (!args.empty()) {
-    return Fail("init: only --port P");
+  bool ad = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--port" && i + 1 < args.size()) {
+      if (!toolargs::Number(args[++i], 1, 65535, &port)) return Fail("init: --port takes a port, 1 to 65535");
+    } else if (args[i] == "--ad") {
+      ad = true;
+    } else {
+      return Fail("init: only --port P and --ad");
+    }
   }
   std::string error;
-  return HallOnlineInit(stateDir, static_cast<u16>(port), &error) ? 0 : Fail("init: " + error);
+  if (!HallOnlineInit(stateDir, static_cast<u16>(port), &error)) return Fail("init: " + error);
+  return !ad || HallOnlineAddBanner(stateDir, &error) ? 0 : Fail("init: " + error);
 }
 
 int Serve(HallStore& store, const std::string& stateDir, const std::vector<std::string>& args) {

@@ -251,9 +251,11 @@ int VqNetHall(const std::vector<std::string>& args) {
       const u8* at = list ? list + 4 : nullptr;
       for (u32 k = 0; k < count; ++k) {
         char dotted[20];
-        PlatSocketFormatDotted(KLoad32(at + 4), dotted, sizeof(dotted));
-        const char* name = reinterpret_cast<const char*>(at + 16);
-        std::printf("game %s %s\n", name, dotted);
+        PlatSocketFormatDotted(KLoad32(at + 12), dotted, sizeof(dotted));
+        const char* name = reinterpret_cast<const char*>(at + 32);
+        const char* text = name + std::strlen(name) + 1;
+        text += std::strlen(text) + 1;
+        std::printf("game %s %s flags %u text \"%s\"\n", name, dotted, KLoad32(at), text);
         at = reinterpret_cast<const u8*>(name);
         for (int t = 0; t < 3; ++t) at += std::strlen(reinterpret_cast<const char*>(at)) + 1;
       }

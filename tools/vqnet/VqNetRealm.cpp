@@ -134,10 +134,11 @@ bool Games() {
   if (!mcp::McpSendGameListRequest(id, 0, "")) return false;
   for (;;) {
     if (!Await([&] { return mcp::McpGetGameInfo().requestId == id || mcp::McpGetStatus() != 0; })) return false;
-    if (mcp::McpGetStatus() != 0) return true;  // no games
+    if (mcp::McpGetStatus() != 0) return false;
     const McpGameInfo info = mcp::McpGetGameInfo();
+    // The list ends with a record that has bytes behind its texts.
+    if (info.moreFollows) return true;
     std::printf("game %s players %u\n", info.name, info.characters);
-    if (!info.moreFollows) return true;
     mcp::McpClearGameInfo();
   }
 }

@@ -388,8 +388,9 @@ bool SockStartup() { return PlatSocketStartup(); }
 
 void SockCleanup() { PlatSocketCleanup(); }
 
+// No start and cleanup of the socket layer here: the last cleanup ends every
+// open connection of the process, the online service's among them.
 const char* SockGetLocalAddress() {
-  SockStartup();
   u32 address = 0;
   char host[256];
   if (!PlatSocketGetHostName(host, sizeof(host)) || PlatSocketResolve(host, &address) != 0) address = 0;
@@ -409,7 +410,6 @@ const char* SockGetLocalAddress() {
     if (probe != 0) address = probe;
   }
   SetAddressText(address);
-  SockCleanup();
   return gAddressText;
 }
 

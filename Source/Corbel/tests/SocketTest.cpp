@@ -7,8 +7,11 @@
 #include <string>
 #include <thread>
 
+#include <sys/socket.h>
+
 #include "LoopbackPeer.h"
 #include "Platform/PlatError.h"
+#include "Platform/PlatSocket.h"
 
 namespace {
 
@@ -243,6 +246,27 @@ TEST_F(Sock, ClosingRecordRefusesIo) {
   EXPECT_EQ(kind, SOCK_ERROR_NONE);
   SockClose(c.record);
   looptest::Close(c.peer);
+}
+
+// Finding the local address leaves every connection of the process open,
+// also one no start of the socket layer holds (the online service's).
+TEST_F(Sock, FindingTheLocalAddressEndsNoOtherConnection) {
+  Listener listener;
+  const PlatSocketHandle s = PlatSocketOpenTcp();
+  ASSERT_NE(s, PLAT_INVALID_SOCKET);
+  u32 loopback = 0;
+  ASSERT_TRUE(PlatSocketParseDotted("127.0.0.1", &loopback));
+  const PlatSockAddrIn to = PlatSocketAddress(loopback, listener.Port());
+  ASSERT_EQ(PlatSocketConnect(s, &to), 0);
+  const int peer = listener.Accept();
+  ASSERT_GE(peer, 0);
+  ASSERT_NE(SockGetLocalAddress(), nullptr);
+  ASSERT_EQ(::send(peer, "x", 1, 0), 1);
+  char got = 0;
+  EXPECT_EQ(PlatSocketRecv(s, &got, 1), 1) << "the connection was ended";
+  EXPECT_EQ(got, 'x');
+  PlatSocketClose(s);
+  looptest::Close(peer);
 }
 
 TEST_F(Sock, AddressTexts) {

@@ -55,7 +55,7 @@ constexpr const char* kHelpText =
     "-lng[lngfile]\t\t\tUse \"lngfile\" for language resources\n";
 constexpr u32 kCommitTestBytes = 100663296;  // 96 MiB
 constexpr u32 kPageSize = 4096;
-constexpr u32 kTcpIpHost = 8, kTcpIpJoin = 9;
+constexpr u32 kTcpIpHost = 8, kTcpIpJoin = 9, kOpenHost = 6, kOpenJoin = 7;
 
 void* gInstance = nullptr;
 char gProgramPath[260] = {};
@@ -513,16 +513,16 @@ i32 ClientStateConnect() {
   gConnected = 0;
   ClientSetClosedWhileConnecting(0);
   const u32 type = gSettings.gameType;
-  // TCP/IP games meet on the port the settings name, when they name one.
-  if (type == kTcpIpHost || type == kTcpIpJoin)
+  // TCP/IP and open games meet on the port the settings name, when they name one.
+  if (type == kTcpIpHost || type == kTcpIpJoin || type == kOpenHost || type == kOpenJoin)
     if (const u16 port = NetGamePortSetting()) gSettings.serverPort = port;
   if (type == 0 || type == 1) {
     StartLocal(type == 0 ? NET_MODE_LOCAL : NET_MODE_LOCAL_DELAYED);
     StartInProcessServer();
   } else if (ClientTypeIsHosted(type)) {
-    // A TCP/IP host listens at the address the settings name, when they name
+    // A TCP/IP or open host listens at the address the settings name, when they name
     // one; later servers listen at every address again.
-    const u32 listen = type == kTcpIpHost ? NetLocalAddressSetting() : 0;
+    const u32 listen = type == kTcpIpHost || type == kOpenHost ? NetLocalAddressSetting() : 0;
     if (listen) QSSetListenAddress(listen);
     if (!NetServerInit(NET_MODE_SOCKETS, 1, gSettings.serverPort))
       LogPrintf("The hosted game's server could not listen on port %u.", gSettings.serverPort);

@@ -62,12 +62,7 @@ bool Open() {
   return gPane.create != nullptr;
 }
 
-std::string Single(ControlRecord* box) {
-  std::string out;
-  const char16_t* text = box ? VqWinEditBoxGetText(box) : nullptr;
-  for (u32 i = 0; text && text[i] && out.size() < 255; ++i) out += static_cast<char>(text[i] & 0xFF);
-  return out;
-}
+std::string Single(ControlRecord* box) { return MultiFieldText(box); }
 // The number read from a field's first characters (atoi's rules).
 i32 Number(ControlRecord* box, u32 chars) { return std::atoi(Single(box).substr(0, chars).c_str()); }
 void SetNumber(ControlRecord* box, i32 value) {
@@ -216,6 +211,13 @@ void QueueCancel() {
 
 }  // namespace
 
+std::string MultiSingleByte(const char16_t* text) {
+  std::string out;
+  for (u32 i = 0; text && text[i] && out.size() < 255; ++i) out += static_cast<char>(text[i] & 0xFF);
+  return out;
+}
+std::string MultiFieldText(ControlRecord* box) { return MultiSingleByte(box ? VqWinEditBoxGetText(box) : nullptr); }
+
 void StrTitleCase(char* text) {
   bool first = true;
   for (char* p = text; p && *p; ++p) {
@@ -307,7 +309,8 @@ bool GameCreatePressed() {
     const bool hardcore = (f & kCharacterHardcore) != 0, expansion = (f & kCharacterExpansion) != 0;
     if (o) startfields::SetGameFlags(o, startfields::GameFlags(o) | (hardcore ? 0x800u : 0) | (expansion ? 0x100000u : 0));
     std::string text;
-    if (hardcore) text += static_cast<char>('1' + gDifficulty + 3);
+    // The first character tells the list the difficulty and hardcore games apart.
+    text += static_cast<char>('1' + gDifficulty + (hardcore ? 3 : 0));
     text += r.description;
     const u32 service = (gDifficulty == 1 ? 1u : gDifficulty == 2 ? 2u : 0u) | (hardcore ? 4u : 0) | (expansion ? 8u : 0);
     const GhClientInterface* c = MultiClient();

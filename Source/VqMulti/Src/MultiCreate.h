@@ -2,6 +2,8 @@
 // realm's number fields and the creation itself.
 #pragma once
 
+#include <string>
+
 #include "Platform/PlatTypes.h"
 
 struct ControlRecord;
@@ -31,5 +33,8 @@ void GameCreateArrow(ControlRecord* button);
 void GameCreateLevelToggle(ControlRecord* box);
 // The difficulty chosen (0 normal, 1 nightmare, 2 hell).
 u32 GameCreateDifficulty();
+// A field's text as single bytes (the low byte of each character), 255 at most.
+std::string MultiFieldText(ControlRecord* box);
+std::string MultiSingleByte(const char16_t* text);
 // Each space-separated word's first letter upper case, every other lower.
 void StrTitleCase(char* text);

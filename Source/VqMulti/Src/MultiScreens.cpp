@@ -23,6 +23,7 @@
 #include "VqMulti/Src/Multi.h"
 #include "VqMulti/Src/MultiChat.h"
 #include "VqMulti/Src/MultiCreate.h"
+#include "VqMulti/Src/MultiJoin.h"
 #include "VqWin/Src/VqWinArchive.h"
 #include "Corbel/Src/FileSystem.h"
 #include "VqWin/Src/VqWinButton.h"
@@ -155,6 +156,13 @@ u32 ChannelCancel(ControlRecord*, MSGPARAMS*) {
 void ChannelEntered(const char16_t* text) {
   if (text) MultiChannelJoinPressed();
 }
+void JoinEntered(const char16_t* text) {
+  if (text) GameJoinPressed();
+}
+u32 JoinPressed(ControlRecord*, MSGPARAMS*) {
+  GameJoinPressed();
+  return 1;
+}
 void CreateEntered(const char16_t* text) {
   if (text) GameCreatePressed();
 }
@@ -284,6 +292,31 @@ ControlCreateInfo MultiControlRow(u32 row) {
     case 39: return ButtonRow(336, 454, 128, 35, kEnterKey, 5102, kMediumButton, LargeOk);
     case 40: return TextRow(158, 240, 485, 40, kTitleFont, VqWIN_TEXTBOX_CENTRE);
     case 41: return TextRow(172, 420, 457, 180, kPopupFont, 0);
+    // The join pane.
+    case 42: return ImageRow(415, 447, 373, 373, kJoinBackground);
+    case 43: return TextRow(496, 106, 200, 22, kTitleFont, VqWIN_TEXTBOX_CENTRE);
+    case 44: case 45: return TextRow(row == 44 ? 428 : 602, 121, 150, 12, kLabelFont, 0);
+    case 46: return TextRow(431, 212, 200, 12, kLabelFont, 0);
+    case 47: case 48: {
+      ControlCreateInfo r = Row(VqWIN_EDITBOX, row == 47 ? 432 : 606, 148, 155, 20);
+      MenuSetField(&r, 6, 4);
+      MenuSetField(&r, 7, 2);
+      MenuSetField(&r, 10, Word(reinterpret_cast<void*>(JoinEntered)));
+      MenuSetField(&r, 11, Word(kChatFont));
+      return r;
+    }
+    case 49: {
+      ControlCreateInfo r = TextRow(432, 393, 160, 173, kChatFont, VqWIN_TEXTBOX_SELECTABLE);
+      MenuSetField(&r, 8, Word(&g.images[kListScrollbar]));
+      MenuSetField(&r, 9, Word(reinterpret_cast<void*>(VqWinClickSlot(GameListClick))));
+      return r;
+    }
+    case 50: return ButtonRow(594, 433, 172, 32, kEnterKey, 5151, kGameButton, JoinPressed);
+    case 55: {
+      ControlCreateInfo r = TextRow(609, 393, 143, 194, kChatFont, 0);
+      MenuSetField(&r, 8, Word(&g.images[kListScrollbar]));
+      return r;
+    }
     // The channel pane.
     case 56: return ImageRow(415, 447, 373, 373, kCreateJoinBackground);
     case 57: return TextRow(496, 114, 200, 22, kTitleFont, VqWIN_TEXTBOX_CENTRE);

@@ -4,6 +4,7 @@
 // whole run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -20,9 +21,14 @@
 #include "Tessel/KBytes.h"
 #include "VqClient/CORE/ClientStartFields.h"
 #include "VqLaunch/Src/LaunchStartFields.h"
+#include "Tessel/KMsg.h"
 #include "VqMulti/Src/Multi.h"
+#include "VqMulti/Src/MultiChat.h"
+#include "VqMulti/Src/MultiJoin.h"
 #include "VqMulti/Src/MultiScreens.h"
+#include "VqWin/Src/VqWinEditBox.h"
 #include "VqWin/Src/VqWinMain.h"
+#include "VqWin/Src/VqWinTextBox.h"
 #include "net/Gh/GhClient.h"
 #include "net/Hall/HallRealm.h"
 #include "net/Hall/HallTicket.h"
@@ -120,6 +126,16 @@ class Realm {
   void Stop() {
     McpDisconnect();
     m_server.reset();
+  }
+  // A game the realm holds, as a creation makes it.
+  void AddGame(const char* name, const char* description, u8 level, u8 difference) {
+    HallGame g;
+    g.name = name;
+    g.description = description;
+    g.level = level;
+    g.levelDifference = difference;
+    g.maximumPlayers = 4;
+    m_shared.MakeGame(std::move(g));
   }
   // The server gone under a client still connected.
   void Vanish() { m_server.reset(); }
@@ -556,6 +572,66 @@ TEST_F(LobbyLoop, AThirtyThirdPopupControlIsRefused) {
   EXPECT_NE(Log().find("Lobby: a popup holds 32 controls at most"), std::string::npos);
   MultiPopupClose();
   EXPECT_NE(MultiPopupAddControl(36), nullptr) << "closing frees the places";
+}
+
+// The realm's games in the join pane: listed once each with their players,
+// three lines pressed within a second ask for one game's information (the
+// last), which the box then shows; Join game goes through the realm, and the
+// realm's answer ends the lobby for the client.
+TEST_F(LobbyLoop, TheRealmsGamesAreListedInformedAndJoined) {
+  Enter("07 status 0\n");
+  m_realm.AddGame("Duel", "come along", 10, 3);
+  m_realm.AddGame("Trade", "", 20, 100);
+  m_realm.AddGame("Quest", "", 5, 0);
+  ASSERT_TRUE(MultiRestoreRealm());
+  GameListResetForTest();
+  GameListOpen();
+  EXPECT_EQ(MultiGetRequestState(), MULTI_REQUEST_LIST);
+  ASSERT_TRUE(StepUntil([] { return GameListShownCount() == 3; })) << Log();
+  ControlRecord* list = GameListControl();
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> lines;
+  for (i32 i = 0; i < VqWinTextBoxGetLineCount(list); ++i)
+    lines.push_back(Narrow(VqWinTextBoxGetCellText(list, i, 0)) + "/" + Narrow(VqWinTextBoxGetCellText(list, i, 1)));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"Duel/0", "Quest/0", "Trade/0"}));
+
+  MSGPARAMS press{};
+  press.message = PLAT_WM_LBUTTONDOWN;
+  i32 duel = -1;
+  for (i32 i = 0; i < 3; ++i) {
+    VqWinTextBoxSetSelection(list, i);
+    if (Narrow(VqWinTextBoxGetCellText(list, i, 0)) == "Duel") duel = i;
+  }
+  ASSERT_GE(duel, 0);
+  for (i32 i = 0; i < 3; ++i) {
+    VqWinTextBoxSetSelection(list, i == 2 ? duel : (duel + 1 + i) % 3);
+    GameListClick(list, &press);
+    PlatTestClockAdvanceTo(PlatTestClockNow() + 600);  // apart, so none is a double press
+  }
+  PlatTestClockAdvanceTo(PlatTestClockNow() + MULTI_INFO_TIMER_MS);
+  auto info = [] {
+    std::vector<std::string> out;
+    ControlRecord* box = GameInfoControl();
+    for (i32 i = 0; box && i < VqWinTextBoxGetLineCount(box); ++i) out.push_back(Narrow(VqWinTextBoxGetCellText(box, i, 0)));
+    return out;
+  };
+  ASSERT_TRUE(StepUntil([&] { return !info().empty(); }));
+  const std::vector<std::string> shown = info();
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(shown[0], "come along") << "the last line pressed";
+  EXPECT_EQ(shown[2].rfind("Elapsed Time: 0:00:", 0), 0u) << shown[2];
+  EXPECT_EQ(shown[3], "Level 7 to 13");
+  EXPECT_EQ(shown[4], "Up to 4 Players");
+  EXPECT_EQ(Narrow(VqWinEditBoxGetText(GameJoinNameField())), "Duel");
+
+  EXPECT_TRUE(GameJoinPressed());
+  EXPECT_EQ(m_options.gameType, 3u);
+  EXPECT_EQ(MultiGetRequestState(), MULTI_REQUEST_JOIN);
+  ASSERT_TRUE(StepUntil([] { return MultiGetNextMode() == MODE_CLIENT; }));
+  EXPECT_STREQ(m_options.gameName, "Duel");
+  EXPECT_NE(m_options.joinId, 0u);
+  EXPECT_NE(Log().find("Lobby: join Duel type 3"), std::string::npos);
 }
 
 }  // namespace

@@ -69,16 +69,16 @@ TEST_F(MultiCreate, AnOpenGameIsAnnouncedAndHostedHere) {
     std::vector<std::string> sentName, sentPassword, sentText;
     std::vector<u32> serviceFlags;
   } cases[] = {
-      {"a lower-case name is title-cased", 0, "duel", "", {}, {"Duel"}, {""}, {""}, {0}},
-      {"every word of the password", 0, "two words", "sEcReT word", {}, {"Two Words"}, {"Secret Word"}, {""}, {0}},
+      {"a lower-case name is title-cased", 0, "duel", "", {}, {"Duel"}, {""}, {"1"}, {0}},
+      {"every word of the password", 0, "two words", "sEcReT word", {}, {"Two Words"}, {"Secret Word"}, {"1"}, {0}},
       {"a leading space keeps Create game off", 0, " duel", "", {}, {}, {}, {}, {}},
       {"a trailing space keeps it off", 0, "duel ", "", {}, {}, {}, {}, {}},
       {"hardcore nightmare: text '5', flags 5", static_cast<u16>(kHardcore | (4u << 8)), "duel", "", {kNightmare},
        {"Duel"}, {""}, {"5"}, {5}},
       {"nightmare closed to a classic character at progress 3", static_cast<u16>(3u << 8), "duel", "", {kNightmare},
-       {"Duel"}, {""}, {""}, {0}},
+       {"Duel"}, {""}, {"1"}, {0}},
       {"expansion hell at progress 10", static_cast<u16>(kExpansion | (10u << 8)), "duel", "", {kHell},
-       {"Duel"}, {""}, {""}, {2 | 8}},
+       {"Duel"}, {""}, {"3"}, {2 | 8}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

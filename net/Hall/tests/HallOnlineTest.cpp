@@ -100,8 +100,8 @@ class HallOnlineSessions : public testing::Test {
     m_shared.stateDir = m_state.Path();
     m_shared.log = [this](const std::string& line) { m_logs.push_back(line); };
   }
-  std::unique_ptr<HallOnlineSession> Open(const std::string& peer) {
-    auto s = std::make_unique<HallOnlineSession>(&m_shared, peer);
+  std::unique_ptr<HallOnlineSession> Open(const std::string& peer, u32 peerAddress = 0) {
+    auto s = std::make_unique<HallOnlineSession>(&m_shared, peer, peerAddress);
     std::vector<u8> out;
     const u8 selector = 0x01;
     s->Feed(&selector, 1, &out);
@@ -125,9 +125,9 @@ class HallOnlineSessions : public testing::Test {
     return texts;
   }
   // A session logged on with the hash logon of an old-form account, in chat.
-  std::unique_ptr<HallOnlineSession> InChat(const std::string& account, const std::string& peer) {
+  std::unique_ptr<HallOnlineSession> InChat(const std::string& account, const std::string& peer, u32 peerAddress = 0) {
     m_shared.AddLegacyAccount(account, "pw");
-    auto s = Open(peer);
+    auto s = Open(peer, peerAddress);
     const std::vector<Frame> hello = Send(*s, 0x50, Bytes().Zeros(40).Text("Nowhere").b);
     EXPECT_EQ(hello.size(), 1u);
     const u32 token = KLoad32(hello[0].payload.data() + 4);
@@ -220,6 +220,53 @@ TEST_F(HallOnlineSessions, AnAdvertisementIsOfferedUntilTheClientHasItAndCrashSu
   EXPECT_NE(m_logs[0].find("peer 127.0.0.1:40004: has advertisement 7"), std::string::npos) << m_logs[0];
   EXPECT_NE(m_logs[1].find("crash summary of 2 distinct crashes"), std::string::npos) << m_logs[1];
   EXPECT_EQ(s->Strikes(), 0u);
+}
+
+// Without an advertisement line, the banner picture `init --ad` adds is
+// offered and served; ads/ offers only .pcx files of plain names.
+TEST_F(HallOnlineSessions, TheBannerPictureOfAdsIsOfferedWithoutAnAdvertisementLine) {
+  auto s = Open("127.0.0.1:40005");
+  const auto check = [&](u32 last) { return Send(*s, 0x15, Bytes().U32(GH_PLATFORM_CODE).U32(0).U32(last).U32(0).b); };
+  vqtest::WriteText(m_state.Path() + "/ads/notes.txt", "not a picture");
+  EXPECT_TRUE(check(0).empty()) << "no picture in ads/";
+  std::string error;
+  ASSERT_TRUE(HallOnlineAddBanner(m_state.Path(), &error)) << error;
+  const std::string picture = vqtest::ReadText(m_state.Path() + "/ads/banner.pcx");
+  ASSERT_GT(picture.size(), 128u + 769u);
+  EXPECT_EQ(picture[0], 10) << "a PCX";
+  EXPECT_EQ(KLoad16(reinterpret_cast<const u8*>(picture.data()) + 8), 509u) << "510 wide";
+  EXPECT_EQ(KLoad16(reinterpret_cast<const u8*>(picture.data()) + 10), 59u) << "60 high";
+  EXPECT_EQ(picture[picture.size() - 769], 12) << "the palette behind";
+  const std::vector<Frame> offered = check(0);
+  ASSERT_EQ(offered.size(), 1u);
+  ASSERT_EQ(offered[0].id, 0x15);
+  const std::vector<u8>& p = offered[0].payload;
+  EXPECT_EQ(KLoad32(p.data()), HALL_BANNER_AD_ID);
+  EXPECT_EQ(std::string(p.begin() + 16, p.end()), std::string("banner.pcx\0local\0", 17));
+  EXPECT_TRUE(check(HALL_BANNER_AD_ID).empty()) << "the client has it";
+  const std::vector<Frame> served = Send(*s, 0x33, Bytes().U32(0x80000003u).U32(0).Text("banner.pcx").b);
+  ASSERT_EQ(served.size(), 1u) << "the file is known";
+  EXPECT_EQ(served[0].id, 0x33);
+  EXPECT_TRUE(Send(*s, 0x33, Bytes().U32(0).U32(0).Text("notes.txt").b).empty()) << "ads/ serves pictures only";
+  ASSERT_TRUE(HallOnlineAddBanner(m_state.Path(), &error)) << "kept when present";
+}
+
+// The open-game list's record: a 32-byte header with the game's flags first
+// and the host's address as the fourth word, then name, an empty text and
+// the game text. A hardcore nightmare game shows flags 5 and text '5'.
+TEST_F(HallOnlineSessions, AnOpenGameIsListedWithItsFlagsHostAndGameText) {
+  auto ana = InChat("ana", "127.0.0.1:50021", 0x0100007F);
+  auto bob = InChat("bob", "127.0.0.1:50022");
+  const std::vector<u8> create = Bytes().U32(0).U32(0).U32(5).U32(0).U32(0).Text("Duel").Text("").Text("5come").b;
+  ASSERT_EQ(KLoad32(Send(*ana, 0x1C, create).at(0).payload.data()), 0u);
+  const std::vector<Frame> r = Send(*bob, 0x09, Bytes().U32(0).U32(0).U32(0).U32(25).Text("").Text("").Text("").b);
+  ASSERT_EQ(r.size(), 1u);
+  const std::vector<u8>& p = r[0].payload;
+  ASSERT_EQ(p.size(), 4u + 32u + 5u + 1u + 6u);
+  EXPECT_EQ(KLoad32(p.data()), 1u);
+  EXPECT_EQ(KLoad32(p.data() + 4), 5u) << "the game's flags";
+  EXPECT_EQ(KLoad32(p.data() + 16), 0x0100007Fu) << "the host, network order";
+  EXPECT_EQ(std::string(p.begin() + 36, p.end()), std::string("Duel\0\0" "5come\0", 12));
 }
 
 TEST_F(HallOnlineSessions, TheTenthDropClosesAsDoesAStreamThatCannotBeFramed) {
@@ -347,6 +394,15 @@ class HallOnlineServe : public testing::Test {
     PlatSleep(20);
     return WaitFor([] { return !GhConnectRunning(); }) && m_client->isConnected();
   }
+  // Connected and logged on with the new account "ana".
+  void NewAccountLoggedOn() {
+    ASSERT_TRUE(Connect());
+    m_client->createAccount("ana", "Hidden42");
+    u32 code = 99;
+    ASSERT_TRUE(WaitFor([&] { return m_client->pollCreateAccount(&code) != 0; }));
+    m_client->logon("ana", "Hidden42");
+    ASSERT_TRUE(WaitFor([&] { return m_client->pollLogon() != 0; }));
+  }
   // Whether the service logged a line holding the text.
   bool Logged(const std::string& text) {
     std::lock_guard<std::mutex> hold(m_logLock);
@@ -410,16 +466,29 @@ TEST_F(HallOnlineServe, TheClientConnectsLogsOnAndTakesTheGatewayListFromTheServ
   EXPECT_FALSE(GhAccountsHoldSecrets());
 }
 
+// The client keeps the service's open-game list as the lobby reads it: the
+// host's address as the header's fourth word, then the three texts.
+TEST_F(HallOnlineServe, AnAnnouncedGameIsListedWithItsHostForTheClient) {
+  ASSERT_NO_FATAL_FAILURE(NewAccountLoggedOn());
+  m_client->createGame("Duel", "", "5come", 5);
+  u32 created = 0;
+  ASSERT_TRUE(WaitFor([&] { return m_client->pollCreateGame(&created) != 0; }));
+  EXPECT_EQ(created, 1u) << "the name was free";
+  const u8* list = m_client->getGameList("", "", 4, 4);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(KLoad32(list), 1u);
+  EXPECT_EQ(KLoad32(list + 4), 5u) << "the game's flags";
+  EXPECT_EQ(KLoad32(list + 16), 0x0100007Fu) << "the host";
+  const char* name = reinterpret_cast<const char*>(list + 36);
+  EXPECT_STREQ(name, "Duel");
+  EXPECT_STREQ(name + 6, "5come") << "behind an empty second text";
+}
+
 // The realm logon's record, read as the realm client reads it, starts a
 // realm connection that the service's own realm server accepts.
 TEST_F(HallOnlineServe, TheRealmLogonsRecordStartsARealmConnectionTheRealmServerAccepts) {
   m_shared.realms = {"Zeta", "Local"};
-  ASSERT_TRUE(Connect());
-  m_client->createAccount("ana", "Hidden42");
-  u32 code = 99;
-  ASSERT_TRUE(WaitFor([&] { return m_client->pollCreateAccount(&code) != 0; }));
-  m_client->logon("ana", "Hidden42");
-  ASSERT_TRUE(WaitFor([&] { return m_client->pollLogon() != 0; }));
+  ASSERT_NO_FATAL_FAILURE(NewAccountLoggedOn());
   ASSERT_EQ(GhGetLogonResult(), 0u);
   HallRealmShared realm;
   realm.store = &m_store;

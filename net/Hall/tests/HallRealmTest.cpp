@@ -252,11 +252,14 @@ TEST_F(HallRealm, GamesAreCreatedJoinedListedAndQueuedPastTheLimit) {
   ASSERT_EQ(madeLater.size(), 1u);
   EXPECT_EQ(KLoad16(madeLater[0].data() + 1), 11u);
   EXPECT_EQ(Status(madeLater[0]), HALL_OK);
-  // The list: one reply per game, the last without bytes behind its texts.
+  // The list: one reply per game without bytes behind its texts, then the
+  // end, a reply with a byte behind them.
   const std::vector<Bytes> list = Ask(*s, Msg(0x05).Put(3, 2).Put(0, 4).Text("").b);
-  ASSERT_EQ(list.size(), 1u);
+  ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(list[0].data() + 12)), "G2");
-  EXPECT_EQ(list[0].back(), 0) << "no more follow";
+  EXPECT_EQ(list[0].back(), 0) << "a game entry";
+  EXPECT_EQ(KLoad16(list[1].data() + 1), 3u) << "the end answers the same request";
+  EXPECT_EQ(list[1].back(), 1) << "the end of the list";
   const Bytes info = Ask(*s, Msg(0x06).Put(4, 2).Text("G2").b).at(0);
   EXPECT_EQ(KLoad32(info.data() + 3), 0u);
   EXPECT_EQ(info[13], 8) << "most players";
