@@ -134,7 +134,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {0, nullptr, &AiThinkOwnerAreaCaster, nullptr, "AiThinkOwnerAreaCaster", nullptr},  // 103
     {0, &AiAssignTrapTimer, &AiThinkSkillTargetSentry, nullptr, "AiThinkSkillTargetSentry", nullptr},  // 104
     {2, &AiAssignMimicLevel, &AiThinkOwnerMimic, nullptr, "AiThinkOwnerMimic", nullptr},  // 105
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillfulDouble", "doubles"},  // 106
+    {2, &AiAssignDoubleWithSkills, &AiThinkSkillfulDouble, nullptr, "AiThinkSkillfulDouble", nullptr},  // 106
     {2, &AiAssignChargedPet, &AiThinkChargedPet, nullptr, "AiThinkChargedPet", nullptr},  // 107
     {0, nullptr, &AiThinkRecallPet, nullptr, "AiThinkRecallPet", nullptr},  // 108
     {0, nullptr, &AiThinkTeleportingPet, nullptr, "AiThinkTeleportingPet", nullptr},  // 109
@@ -171,7 +171,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {0, nullptr, &AiThinkFinalBossClone, &AiHandOverKeepHome, "AiThinkFinalBossClone", nullptr},  // 140
     {1, nullptr, &AiThinkPacedMelee, nullptr, "AiThinkPacedMelee", nullptr},  // 141
     {1, nullptr, &AiThinkMeleeStateSkillCooldown, nullptr, "AiThinkMeleeStateSkillCooldown", nullptr},  // 142
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillfulDouble", "doubles"},  // 143
+    {2, &AiAssignDouble, &AiThinkSkillfulDouble, nullptr, "AiThinkSkillfulDouble", nullptr},  // 143
     {1, nullptr, &AiThinkBuffSkillThenMelee, nullptr, "AiThinkBuffSkillThenMelee", nullptr},  // 144
     {1, nullptr, &AiThinkFinalBossIdle, &AiHandOverKeepHome, "AiThinkFinalBossIdle", nullptr},  // 145
     {1, nullptr, &AiThinkNone, nullptr, "AiThinkNone", nullptr},  // 146
@@ -282,7 +282,8 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkCornerFighter), AI_NAMED(AiThinkRandomSkillBombard), AI_NAMED(AiThinkPatroller),
     AI_NAMED(AiThinkTribeChief), AI_NAMED(AiThinkSkillOrMelee), AI_NAMED(AiThinkCaptive),
     AI_NAMED(AiThinkQuestRoomCaster), AI_NAMED(AiThinkSuperUniqueSummoner), AI_NAMED(AiThinkCompanion),
-    AI_NAMED(AiThinkSkillGuard), AI_NAMED(AiThinkExitSeeker),
+    AI_NAMED(AiThinkSkillGuard), AI_NAMED(AiThinkExitSeeker), AI_NAMED(AiAssignDoubleWithSkills),
+    AI_NAMED(AiAssignDouble), AI_NAMED(AiThinkSkillfulDouble),
 };
 #undef AI_NAMED
 

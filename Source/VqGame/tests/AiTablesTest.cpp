@@ -21,6 +21,7 @@
 #include "VqGame/Ai/AiThinkBosses.h"
 #include "VqGame/Ai/AiThinkSupport.h"
 #include "VqGame/Ai/AiThinkQuest.h"
+#include "VqGame/Ai/AiThinkDoubles.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {false, 136, 1, &AiThinkCompanion, nullptr, false},
       {false, 137, 1, &AiThinkSkillGuard, nullptr, false},
       {false, 138, 1, &AiThinkExitSeeker, nullptr, false},
+      {false, 106, 2, &AiThinkSkillfulDouble, nullptr, false},
+      {false, 143, 2, &AiThinkSkillfulDouble, nullptr, false},
       {false, 135, 0, &AiThinkFinalBoss, &AiHandOverKeepHome, false},
       {false, 140, 0, &AiThinkFinalBossClone, &AiHandOverKeepHome, false},
       {false, 51, 1, &AiThinkThreatBoss, &AiHandOverKeepHome, false},
