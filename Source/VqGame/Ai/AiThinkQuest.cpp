@@ -558,7 +558,9 @@ void AiThinkSuperUniqueSummoner(KGAMEDATA* game, Unit* monster, MonsterAiThinkCo
     v.Idle(5);
     return;
   }
-  MonsterAIAssign(game, monster, c, 0);
+  // The new class came with its own AI record: the old one is gone.
+  context->pControl = AiGeneralGetControl(monster);
+  if (context->pControl) MonsterAIAssign(game, monster, context->pControl, 0);
   UnitSetState(monster, kStateSummonerDone, 1);
   if (StatList* list = StatsAllocList(monster->pMemPool, 0, 0, monster->eType, monster->dwUnitId, __FILE__, __LINE__)) {
     StatsListSetState(list, kStateSummonerDone);

@@ -12,6 +12,7 @@
 #include "TableKeep.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/Stats/UnitState.h"
 #include "VqGame/Ai/AiThinkQuest.h"
 #include "VqGame/QUESTS/QuestScripts.h"
 #include "VqGame/SKILLS/SkillServices.h"
@@ -217,6 +218,14 @@ TEST_F(AiThinkQuest, TheSummonerWaitsWhileFriendsAreNearThenAnnouncesAndCalls) {
   Skill* s = SkillsGetUnitSkill(monster, 286);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(SkillsGetSkillVar1(s), DataTablesGetMonStatsCount()) << "row 0 past the monster classes";
+  // After the fifth call the next announcement turns it into its last class,
+  // which thinks with its own AI record from then on.
+  Values(5, 1, 0);
+  Neutral(monster);
+  AiThinkSuperUniqueSummoner(m_game, monster, &c);
+  EXPECT_EQ(monster->dwClassId, 559u);
+  EXPECT_TRUE(UnitHasState(monster, 142));
+  EXPECT_EQ(c.pControl, AiGeneralGetControl(monster));
 }
 
 }  // namespace
