@@ -3,7 +3,7 @@
 // numbers and the level its turret mode, place monsters around a player,
 // then assign AI states, set AI values, link followers to leaders, kill
 // monsters, hire them as the player's mercenary at any level, give them
-// owners that are gone, run thinks and frames.
+// owners that are gone or make them the player's own, run thinks and frames.
 // Nothing may halt, every monster's mode stays below 16, while nobody died
 // every owner is an existing unit or none and no monster whose AI is no
 // longer a burrowing one stays under ground.
@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (u32 op = 0; op < kMaxOps && in.n; ++op) {
         Unit* m = pick();
         MonsterAiControl* c = AiGeneralGetControl(m);
-        switch (in.Next(9)) {
+        switch (in.Next(10)) {
           case 0:  // an AI state, as callers do: never for a monster in state 54
             if (c && !UnitHasState(m, kStateHeld)) MonsterAIAssign(game, m, c, static_cast<i32>(in.Next(20)));
             break;
@@ -206,6 +206,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (m) {
               AiGeneralSetOwner(game, m, 0x7000 + in.Next(16), in.Next(2) ? UNIT_PLAYER : UNIT_MONSTER, 0, 0);
               anyDeath = true;
+            }
+            break;
+          case 8:  // the player's own, then its AI assigned again: doubles copy its skills
+            if (m && player && c && !UnitHasState(m, kStateHeld)) {
+              AiGeneralSetOwner(game, m, player->dwUnitId, UNIT_PLAYER, 0, 0);
+              MonsterAIAssign(game, m, c, 0);
             }
             break;
           default:

@@ -19,11 +19,13 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/InProc.h"
+#include "VqGame/Ai/AiHireling.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterUnique.h"
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/PlrMsg.h"
+#include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/UNIT/SUnit.h"
 
 namespace playkit {
@@ -64,6 +66,38 @@ std::string Run(KGAMEDATA* game, const std::vector<std::string>& t) {
     if (!m) return "none";
     gLastSpawned = m->dwUnitId;
     return "monster " + std::to_string(m->dwUnitId);
+  }
+  if (t[0] == "pet" || t[0] == "hire") {
+    // A pet made as a class skill makes one, or a monster of the class
+    // beside the player hired as its mercenary of the hireling id and level.
+    const bool pet = t[0] == "pet";
+    if (pet ? t.size() != 2 : t.size() != 4)
+      return pet ? "error: pet takes CLASS" : "error: hire takes CLASS HIRELING LEVEL";
+    const i32 cls = ClassOf(t[1]);
+    if (cls < 0) return "error: no monster class " + t[1];
+    if (!pet && (!Number(t[2], 0, 0xFFFE, &v[0]) || !Number(t[3], 1, 255, &v[1])))
+      return "error: a hireling id is 0-65534 and a level 1-255";
+    const i32 x = UnitGetX(player) + 1, y = UnitGetY(player) + 1;
+    Unit* m = nullptr;
+    if (pet) {
+      PetCreateParams p{};
+      p.dwFlags = PET_CREATE_AT_POINT;
+      p.hOwner = player;
+      p.nMonster = cls;
+      p.nMode = 1;
+      p.nX = x;
+      p.nY = y;
+      p.nPetType = 1;  // single
+      p.nPetMax = 8;
+      m = SkillsCreatePet(game, &p);
+    } else if (GameRoom* room = RoomFindContainingPoint(UnitGetRoom(player), x, y)) {
+      m = SUnitCreate(game, UNIT_MONSTER, cls, x, y, room, SUNIT_CREATE_PLACE, 1, 0);
+      if (m && !MonsterAIHireMercenary(game, player, m, static_cast<i32>(v[0]), static_cast<i32>(v[1]), 0))
+        return "refused";
+    }
+    if (!m) return "none";
+    gLastSpawned = m->dwUnitId;
+    return (pet ? "pet " : "merc ") + std::to_string(m->dwUnitId);
   }
   if (t[0] == "object") {
     if (t.size() != 4 && t.size() != 5) return "error: object takes CLASS X Y [PARAM]";

@@ -3,7 +3,8 @@
 # at level 1, then set to levels 1, 10 and 30, reports the fourteen values its
 # owner's client is sent; each equals merc_stats_model's reading of the kit's
 # hireling table (the classic rows of hireling id 0). Hires for a monster that
-# is no player's, and for a player that is not there, answer errors.
+# is no player's, and for a player that is not there, answer errors; a pet
+# made for the player is its own.
 # Usage: MercCheck.sh VQSRV VQDATA HIRELING_TXT
 set -eu
 vqsrv=$1
@@ -72,4 +73,17 @@ run
 [ "$(sed -n 5p "$work/got")" = "error: hire: no player 9" ] || fail "hire for nobody: $(sed -n 5p "$work/got")"
 [ "$(sed -n 6p "$work/got")" = "error: merclevel: no player 9" ] || fail "merclevel of nobody: $(sed -n 6p "$work/got")"
 case "$(sed -n 7p "$work/got")" in "error: hire: takes"*) ;; *) fail "level 0 hire: $(sed -n 7p "$work/got")" ;; esac
+
+# A pet made beside the player is the player's (owner type 0) and thinks by
+# its class's own AI row; an unknown class and a missing player are refused.
+printf 'level 21\nplayer %s %s\npet 1 husk\npet 1 nosuch\npet 9 husk\n' $ex $ey >"$work/in"
+run
+set -- $(sed -n 3p "$work/got")
+[ "${1:-}" = ok ] || fail "pet: $(sed -n 3p "$work/got")"
+pet=${2:-0}
+[ "$(sed -n 4p "$work/got")" = "error: pet: no class nosuch" ] || fail "pet of no class: $(sed -n 4p "$work/got")"
+[ "$(sed -n 5p "$work/got")" = "error: pet: no player 9" ] || fail "pet for nobody: $(sed -n 5p "$work/got")"
+printf 'level 21\nplayer %s %s\npet 1 husk\nai %s\n' $ex $ey "$pet" >"$work/in"
+run
+case "$(sed -n 4p "$work/got")" in "ai $pet state 0 "*" owner 0 1 "*) ;; *) fail "the pet's AI: $(sed -n 4p "$work/got")" ;; esac
 exit $fails

@@ -5,6 +5,8 @@
 #include "MonsterScript.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "Tessel/KBytes.h"
 #include "VqGame/Ai/AiGeneral.h"
@@ -12,6 +14,7 @@
 #include "VqGame/Ai/AiTables.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Pets.h"
+#include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMsg.h"
 
@@ -20,6 +23,7 @@ namespace vqsrv {
 namespace {
 
 constexpr i32 kStateHeld = 54;  // an assignment would halt
+constexpr i32 kPetTypeSingle = 1;
 
 std::string Signed(u32 v) { return std::to_string(static_cast<i32>(v)); }
 
@@ -52,7 +56,7 @@ std::string TakeMercStats(Unit* player, u32 mercId) {
 
 bool MonsterSession::RunHire(const std::vector<std::string>& t, std::vector<std::string>* out) {
   const std::string& c = t[0];
-  if (c != "hire" && c != "merclevel") return false;
+  if (c != "hire" && c != "merclevel" && c != "pet") return false;
   KGAMEDATA* game = m_world.Game();
   auto fail = [&](const std::string& w) {
     *out = {"error: " + c + ": " + w};
@@ -62,6 +66,27 @@ bool MonsterSession::RunHire(const std::vector<std::string>& t, std::vector<std:
   Unit* player = t.size() >= 2 && ScriptNumber(t[1], 0, 0xFFFFFFFFll, &id)
                      ? SUnitFindUnit(game, UNIT_PLAYER, static_cast<u32>(id))
                      : nullptr;
+  if (c == "pet") {
+    if (t.size() != 3) return fail("takes PLAYERID CLASS");
+    if (!player) return fail("no player " + t[1]);
+    const i32 cls = ScriptMonsterClass(t[2]);
+    if (cls < 0) return fail("no class " + t[2]);
+    // Made as a summoning skill makes one: beside its owner, of the single kind.
+    PetCreateParams p{};
+    p.dwFlags = PET_CREATE_AT_POINT;
+    p.hOwner = player;
+    p.nMonster = cls;
+    p.nMode = 1;
+    p.nX = UnitGetX(player) + 1;
+    p.nY = UnitGetY(player) + 1;
+    p.nPetType = kPetTypeSingle;
+    p.nPetMax = 8;
+    p.nAiParam = 0;  // the class's own AI row
+    Unit* pet = SkillsCreatePet(game, &p);
+    SUnitMsgFreeQueue(player);
+    *out = {pet ? "ok " + std::to_string(pet->dwUnitId) : "refused"};
+    return true;
+  }
   if (c == "hire") {
     i64 hireling = 0, level = 0;
     if (t.size() != 5 || !ScriptNumber(t[3], 0, 0xFFFF, &hireling) || !ScriptNumber(t[4], 1, 255, &level))

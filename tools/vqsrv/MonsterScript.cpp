@@ -92,6 +92,9 @@ const char kMonstersUsage[] =
     "      merclevel PLAYERID [LEVEL]       merc ID level L stats S:V,... (its level set,\n"
     "                                       one up without LEVEL; the values its\n"
     "                                       owner's client is sent)\n"
+    "      pet PLAYERID CLASS               ok ID | refused (a pet of the class beside\n"
+    "                                       the player, made as a summoning skill\n"
+    "                                       makes one, thinking by its class's AI)\n"
     "      a bad line answers \"error: WHY\" and changes nothing\n";
 
 namespace {
@@ -164,6 +167,8 @@ std::vector<Unit*> MonstersById(KGAMEDATA* game) {
 }
 
 }  // namespace
+
+i32 ScriptMonsterClass(const std::string& word) { return ClassOf(word); }
 
 std::vector<std::string> MonsterListLines(KGAMEDATA* game) {
   std::vector<std::string> out;

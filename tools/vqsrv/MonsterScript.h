@@ -28,6 +28,8 @@ struct MonsterOptions {
 // "monster ID class C x X y Y mode M ai S" for each of the game's monsters
 // by id, squares from the corner of the monster's level.
 std::vector<std::string> MonsterListLines(KGAMEDATA* game);
+// A monster class by its row number or its Id; -1 for none.
+i32 ScriptMonsterClass(const std::string& word);
 
 class MonsterSession {
  public:

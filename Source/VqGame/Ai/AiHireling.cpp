@@ -17,6 +17,7 @@
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
+#include "Corbel/Src/LogManager.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/RANDOM/Seed.h"
@@ -135,6 +136,13 @@ void MonsterAISetMercLevel(KGAMEDATA* game, Unit* player, Unit* mercenary, i32 l
 
 BOOL MonsterAIHireMercenary(KGAMEDATA* game, Unit* player, Unit* monster, i32 hirelingId, i32 level,
                             BOOL noTargetList) {
+  if (game && !player && monster && monster->eType == UNIT_MONSTER) {
+    // Made for a player who left before the hire: nobody would own it.
+    LogPrintf("[MonsterAIHireMercenary] monster %u: its player has left; it is removed", monster->dwUnitId);
+    if (GameRoom* room = UnitGetRoom(monster)) DungeonAddRoomPendingEntry(room, UNIT_MONSTER, monster->dwUnitId);
+    SUnitRemove(game, monster);
+    return 0;
+  }
   if (!game || !player || player->eType != UNIT_PLAYER || !monster || monster->eType != UNIT_MONSTER) return 0;
   if (Unit* was = MercenaryOf(game, player); was && was != monster) {
     if (ClientRecord* client = SUnitGetClient(player)) SCmdSendPetEvent(client, 0xFFFF, 0);

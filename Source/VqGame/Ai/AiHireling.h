@@ -35,7 +35,7 @@ void MonsterAISetMercLevel(KGAMEDATA* game, Unit* player, Unit* mercenary, i32 l
 // The monster becomes the player's mercenary of the hireling id at the level
 // (the one before is dismissed); it joins the player's target list unless
 // told not to. 1 when hired, 0 for an owner that is no player (nothing
-// changes then).
+// changes then) or none at all: a player who left, whose mercenary is removed.
 BOOL MonsterAIHireMercenary(KGAMEDATA* game, Unit* player, Unit* monster, i32 hirelingId, i32 level,
                             BOOL noTargetList);
 

@@ -32,6 +32,7 @@
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitProxy.h"
 #include "VqGame/UNIT/SUnitTarget.h"
+#include "VqGame/QUESTS/Quests.h"
 
 namespace {
 
@@ -121,7 +122,8 @@ void SetCommand(KGAMEDATA* game, Unit* npc, u32 id, u32 p1, u32 p2, u32 p3, u32 
   }
 }
 
-// stand-in (quest framework): no quest test holds and no quest step acts.
+// stand-in (quest framework): no quest test holds and no quest step acts;
+// a conversation's end reaches the quests through their NPC event.
 BOOL QuestTest(KGAMEDATA*, Unit*, i32) { return 0; }
 void QuestStep(KGAMEDATA*, Unit*, i32) {}
 
@@ -261,7 +263,7 @@ i32 MonsterAIStartNpcInteractionHandler(KGAMEDATA* game, Unit* npc, void* proxy,
 void MonsterAIEndNpcInteraction(KGAMEDATA* game, Unit* player, Unit* npc, NpcInteractionList* list) {
   NpcInteractionNode* node = NodeOf(list, player);
   if (!game || !node) return;
-  QuestStep(game, npc, 2);
+  QuestsTriggerEvent2(game, player, npc);
   const i32 stage = node->nStage;
   MonsterAIRemoveInteraction(game, player, list);
   ClearTargetIfMonster(player);

@@ -16,6 +16,7 @@
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/Ai/AiThinkPets.h"
 #include "VqGame/Ai/AiThinkPhases.h"
+#include "VqGame/Ai/AiThinkQuest.h"
 #include "VqGame/Ai/AiThinkSentries.h"
 #include "VqGame/Ai/AiThinkRanged.h"
 #include "VqGame/Ai/AiThinkRetreat.h"
@@ -115,10 +116,10 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkHealerCaster, nullptr, "AiThinkHealerCaster", nullptr},  // 85
     {2, nullptr, &AiThinkTimedShooter, nullptr, "AiThinkTimedShooter", nullptr},  // 86
     {1, nullptr, &AiThinkMeleeWhenClose, nullptr, "AiThinkMeleeWhenClose", nullptr},  // 87
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkStrikeThenDie", "quest thinks"},  // 88
+    {1, nullptr, &AiThinkStrikeThenDie, nullptr, "AiThinkStrikeThenDie", nullptr},  // 88
     {1, nullptr, &AiThinkLevelledSkillMelee, nullptr, "AiThinkLevelledSkillMelee", nullptr},  // 89
     {1, nullptr, &AiThinkPlainMelee, nullptr, "AiThinkPlainMelee", nullptr},  // 90
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkQuestWalker", "quest thinks"},  // 91
+    {1, nullptr, &AiThinkQuestWalker, nullptr, "AiThinkQuestWalker", nullptr},  // 91
     {1, nullptr, &AiThinkLimitedShots, nullptr, "AiThinkLimitedShots", nullptr},  // 92
     {1, nullptr, &AiThinkSkillAttackPhases, nullptr, "AiThinkSkillAttackPhases", nullptr},  // 93
     {1, nullptr, &AiThinkCircleCaster, nullptr, "AiThinkCircleCaster", nullptr},  // 94
@@ -126,14 +127,14 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkCommandedSkirmisher, nullptr, "AiThinkCommandedSkirmisher", nullptr},  // 96
     {1, nullptr, &AiThinkSingleStrike, nullptr, "AiThinkSingleStrike", nullptr},  // 97
     {1, nullptr, &AiThinkWoundedCharger, nullptr, "AiThinkWoundedCharger", nullptr},  // 98
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCornerFighter", "quest thinks"},  // 99
+    {1, nullptr, &AiThinkCornerFighter, nullptr, "AiThinkCornerFighter", nullptr},  // 99
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkDefault", nullptr},  // 100
     {0, &AiAssignTrapTimer, &AiThinkChargedSentry, nullptr, "AiThinkChargedSentry", nullptr},  // 101
     {0, &AiAssignDecoy, &AiThinkDecoyPatrol, nullptr, "AiThinkDecoyPatrol", nullptr},  // 102
     {0, nullptr, &AiThinkOwnerAreaCaster, nullptr, "AiThinkOwnerAreaCaster", nullptr},  // 103
     {0, &AiAssignTrapTimer, &AiThinkSkillTargetSentry, nullptr, "AiThinkSkillTargetSentry", nullptr},  // 104
     {2, &AiAssignMimicLevel, &AiThinkOwnerMimic, nullptr, "AiThinkOwnerMimic", nullptr},  // 105
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillfulDouble", "doubles"},  // 106
+    {2, &AiAssignDoubleWithSkills, &AiThinkSkillfulDouble, nullptr, "AiThinkSkillfulDouble", nullptr},  // 106
     {2, &AiAssignChargedPet, &AiThinkChargedPet, nullptr, "AiThinkChargedPet", nullptr},  // 107
     {0, nullptr, &AiThinkRecallPet, nullptr, "AiThinkRecallPet", nullptr},  // 108
     {0, nullptr, &AiThinkTeleportingPet, nullptr, "AiThinkTeleportingPet", nullptr},  // 109
@@ -153,24 +154,24 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkRandomStrike, nullptr, "AiThinkRandomStrike", nullptr},  // 123
     {1, nullptr, &AiThinkSkillLevelRange, nullptr, "AiThinkSkillLevelRange", nullptr},  // 124
     {1, nullptr, &AiThinkStepStrike, nullptr, "AiThinkStepStrike", nullptr},  // 125
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRandomSkillBombard", "quest thinks"},  // 126
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkPatroller", "quest thinks"},  // 127
-    {2, nullptr, &AiThinkDefault, &AiHandOverReassign, "AiThinkTribeChief", "quest thinks"},  // 128
+    {1, nullptr, &AiThinkRandomSkillBombard, nullptr, "AiThinkRandomSkillBombard", nullptr},  // 126
+    {2, &AiAssignNone, &AiThinkPatroller, nullptr, "AiThinkPatroller", nullptr},  // 127
+    {2, &AiAssignNone, &AiThinkTribeChief, &AiHandOverReassign, "AiThinkTribeChief", nullptr},  // 128
     {1, &AiAssignSpawnClass, &AiThinkRegionSpawner, nullptr, "AiThinkRegionSpawner", nullptr},  // 129
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillOrMelee", "quest thinks"},  // 130
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkCaptive", "quest thinks"},  // 131
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkQuestRoomCaster", "quest thinks"},  // 132
+    {1, nullptr, &AiThinkSkillOrMelee, nullptr, "AiThinkSkillOrMelee", nullptr},  // 130
+    {2, nullptr, &AiThinkCaptive, nullptr, "AiThinkCaptive", nullptr},  // 131
+    {0, nullptr, &AiThinkQuestRoomCaster, nullptr, "AiThinkQuestRoomCaster", nullptr},  // 132
     {2, nullptr, &AiThinkGuardTrio, nullptr, "AiThinkGuardTrio", nullptr},  // 133
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSuperUniqueSummoner", "quest thinks"},  // 134
+    {2, &AiAssignNone, &AiThinkSuperUniqueSummoner, nullptr, "AiThinkSuperUniqueSummoner", nullptr},  // 134
     {0, nullptr, &AiThinkFinalBoss, &AiHandOverKeepHome, "AiThinkFinalBoss", nullptr},  // 135
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCompanion", "quest thinks"},  // 136
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillGuard", "quest thinks"},  // 137
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkExitSeeker", "quest thinks"},  // 138
+    {1, nullptr, &AiThinkCompanion, nullptr, "AiThinkCompanion", nullptr},  // 136
+    {1, nullptr, &AiThinkSkillGuard, nullptr, "AiThinkSkillGuard", nullptr},  // 137
+    {1, nullptr, &AiThinkExitSeeker, nullptr, "AiThinkExitSeeker", nullptr},  // 138
     {1, nullptr, &AiThinkShortLivedMinion, nullptr, "AiThinkShortLivedMinion", nullptr},  // 139
     {0, nullptr, &AiThinkFinalBossClone, &AiHandOverKeepHome, "AiThinkFinalBossClone", nullptr},  // 140
     {1, nullptr, &AiThinkPacedMelee, nullptr, "AiThinkPacedMelee", nullptr},  // 141
     {1, nullptr, &AiThinkMeleeStateSkillCooldown, nullptr, "AiThinkMeleeStateSkillCooldown", nullptr},  // 142
-    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillfulDouble", "doubles"},  // 143
+    {2, &AiAssignDouble, &AiThinkSkillfulDouble, nullptr, "AiThinkSkillfulDouble", nullptr},  // 143
     {1, nullptr, &AiThinkBuffSkillThenMelee, nullptr, "AiThinkBuffSkillThenMelee", nullptr},  // 144
     {1, nullptr, &AiThinkFinalBossIdle, &AiHandOverKeepHome, "AiThinkFinalBossIdle", nullptr},  // 145
     {1, nullptr, &AiThinkNone, nullptr, "AiThinkNone", nullptr},  // 146
@@ -277,6 +278,12 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkChargedSentry), AI_NAMED(AiAssignDecoy), AI_NAMED(AiThinkDecoyPatrol),
     AI_NAMED(AiThinkOwnerAreaCaster), AI_NAMED(AiThinkSkillTargetSentry), AI_NAMED(AiThinkShortLivedMinion),
     AI_NAMED(AiThinkPacedMelee), AI_NAMED(AiAssignMimicLevel), AI_NAMED(AiThinkOwnerMimic),
+    AI_NAMED(AiAssignNone), AI_NAMED(AiThinkStrikeThenDie), AI_NAMED(AiThinkQuestWalker),
+    AI_NAMED(AiThinkCornerFighter), AI_NAMED(AiThinkRandomSkillBombard), AI_NAMED(AiThinkPatroller),
+    AI_NAMED(AiThinkTribeChief), AI_NAMED(AiThinkSkillOrMelee), AI_NAMED(AiThinkCaptive),
+    AI_NAMED(AiThinkQuestRoomCaster), AI_NAMED(AiThinkSuperUniqueSummoner), AI_NAMED(AiThinkCompanion),
+    AI_NAMED(AiThinkSkillGuard), AI_NAMED(AiThinkExitSeeker), AI_NAMED(AiAssignDoubleWithSkills),
+    AI_NAMED(AiAssignDouble), AI_NAMED(AiThinkSkillfulDouble),
 };
 #undef AI_NAMED
 

@@ -65,9 +65,10 @@ void OwnAi(const Think& t) {
 }
 
 // The leader's next patrol leg: 5 squares north, east, south or west by the
-// quarter value 3 falls in, with a small sideways drift.
+// quarter value 3 falls in, with a small sideways drift. A value 3 outside
+// 0..98 (another row's, kept over a hand-over) starts again from 0.
 void Patrol(const Think& t) {
-  const i32 v3 = t.Value(3) >= 99 ? 0 : t.Value(3) + 1;
+  const i32 v3 = t.Value(3) < 0 || t.Value(3) >= 99 ? 0 : t.Value(3) + 1;
   const i32 side = static_cast<i32>(SeedRoll(&t.m->tSeed, 10)) * (SeedRoll(&t.m->tSeed, 2) ? -1 : 1);
   static constexpr i32 kDx[4] = {0, 1, 0, -1}, kDy[4] = {-1, 0, 1, 0};
   const i32 leg = v3 / 25;

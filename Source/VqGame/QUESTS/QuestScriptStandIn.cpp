@@ -72,6 +72,41 @@ BOOL QuestsGuardTrioFightBegun(KGAMEDATA*, Unit*) {
   return 1;
 }
 
+// Quests of act 4 and the first two of act 5: no captive is freed yet.
+BOOL QuestsCaptiveGetGoal(KGAMEDATA*, Unit*, Unit** object) {
+  Heard("QuestsCaptiveGetGoal");
+  if (object) *object = nullptr;
+  return 0;
+}
+BOOL QuestsCaptiveCanBeFreed(KGAMEDATA*, Unit*, Unit*) {
+  Heard("QuestsCaptiveCanBeFreed");
+  return 0;
+}
+void QuestsCaptiveFree(KGAMEDATA*, Unit*, Unit*) { Heard("QuestsCaptiveFree"); }
+void QuestsCaptiveNotify(KGAMEDATA*, Unit*) { Heard("QuestsCaptiveNotify"); }
+BOOL QuestsCaptiveHasLeft(KGAMEDATA*, Unit*) {
+  Heard("QuestsCaptiveHasLeft");
+  return 0;
+}
+void QuestsCaptiveCountLeave(KGAMEDATA*, Unit*) { Heard("QuestsCaptiveCountLeave"); }
+
+// The last quests of act 5 and the introductions: no goal, nothing set.
+BOOL QuestsQuest28GetWalkerGoal(KGAMEDATA*, Unit*, i32*, i32*) {
+  Heard("QuestsQuest28GetWalkerGoal");
+  return 0;
+}
+void QuestsQuest28WalkerDone(KGAMEDATA*, Unit*) { Heard("QuestsQuest28WalkerDone"); }
+void QuestsAdvanceQuest34(KGAMEDATA*) { Heard("QuestsAdvanceQuest34"); }
+void QuestsAdvanceQuest36(KGAMEDATA*) { Heard("QuestsAdvanceQuest36"); }
+BOOL QuestsQuest35TestFlag17(KGAMEDATA*) {
+  Heard("QuestsQuest35TestFlag17");
+  return 0;
+}
+i32 QuestsQuest35TestWord3(KGAMEDATA*) {
+  Heard("QuestsQuest35TestWord3");
+  return 0;
+}
+
 // What the staff quest asks of the act's later quests.
 BOOL A2Q6StaffJoinedMark(KGAMEDATA*) { return 0; }
 BOOL A2Q6Completed(KGAMEDATA*) { return 0; }

@@ -82,6 +82,24 @@ void QuestsOnCubeMadeQuestItem16(KGAMEDATA* game, Unit* player);
 // The fight with the guard trio has begun (its quest answers it).
 BOOL QuestsGuardTrioFightBegun(KGAMEDATA* game, Unit* monster);
 
+// The quest monsters' hooks, each answering "no goal" or "not set" and doing
+// nothing until its quest lands: the captive (freed by a player standing
+// near a fallen guard of its own, then led to its goal), the walker's goal
+// point, the tribe chief's and the exit seeker's steps, the room caster's
+// two tests.
+BOOL QuestsCaptiveGetGoal(KGAMEDATA* game, Unit* monster, Unit** object);
+BOOL QuestsCaptiveCanBeFreed(KGAMEDATA* game, Unit* player, Unit* monster);
+void QuestsCaptiveFree(KGAMEDATA* game, Unit* player, Unit* monster);
+void QuestsCaptiveNotify(KGAMEDATA* game, Unit* monster);
+BOOL QuestsCaptiveHasLeft(KGAMEDATA* game, Unit* monster);
+void QuestsCaptiveCountLeave(KGAMEDATA* game, Unit* monster);
+BOOL QuestsQuest28GetWalkerGoal(KGAMEDATA* game, Unit* monster, i32* x, i32* y);
+void QuestsQuest28WalkerDone(KGAMEDATA* game, Unit* monster);
+void QuestsAdvanceQuest34(KGAMEDATA* game);
+void QuestsAdvanceQuest36(KGAMEDATA* game);
+BOOL QuestsQuest35TestFlag17(KGAMEDATA* game);
+i32 QuestsQuest35TestWord3(KGAMEDATA* game);
+
 // The act-2 staff quest's questions to the act's later quests: whether the
 // amulet quest handed out its amulet; the last quest's joined-staff and
 // completion marks, and its items-gone mark with the rescue kind; the hidden

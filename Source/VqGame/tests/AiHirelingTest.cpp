@@ -251,6 +251,16 @@ TEST_F(AiHireling, AHireReplacesTheMercenaryBefore) {
   EXPECT_EQ(AiGeneralGetOwner(m_game, rowless), m_player);
 }
 
+// A mercenary made for a player who has left is removed, not left ownerless.
+TEST_F(AiHireling, AHireForAPlayerWhoLeftRemovesTheMercenary) {
+  Unit* orphan = New(UNIT_MONSTER, kRogue, SUNIT_CREATE_PLACE, 1, 0, true);
+  ASSERT_NE(orphan, nullptr);
+  const u32 id = orphan->dwUnitId;
+  EXPECT_EQ(MonsterAIHireMercenary(m_game, nullptr, orphan, kHirelingId, 10, 0), 0);
+  EXPECT_EQ(SUnitFindUnit(m_game, UNIT_MONSTER, id), nullptr);
+  EXPECT_EQ(PlayerPetsGetMercenary(m_game, m_player, PET_KIND_MERCENARY, 1), m_merc) << "others keep theirs";
+}
+
 // Rates near the top of their fields stay within the stats' range instead
 // of wrapping.
 TEST_F(AiHireling, HugeRatesAreHeldInRange) {

@@ -20,6 +20,8 @@
 #include "VqGame/Ai/AiThinkSpawners.h"
 #include "VqGame/Ai/AiThinkBosses.h"
 #include "VqGame/Ai/AiThinkSupport.h"
+#include "VqGame/Ai/AiThinkQuest.h"
+#include "VqGame/Ai/AiThinkDoubles.h"
 
 namespace {
 
@@ -57,7 +59,21 @@ TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
       {false, 61, 0, &AiThinkPetFollow, &AiHandOverReassign, false},
       {false, 67, 0, &AiThinkHireling, nullptr, false},
       {false, 100, 0, &AiThinkDefault, nullptr, false},
-      {false, 128, 2, &AiThinkDefault, &AiHandOverReassign, true},
+      {false, 128, 2, &AiThinkTribeChief, &AiHandOverReassign, false},
+      {false, 88, 1, &AiThinkStrikeThenDie, nullptr, false},
+      {false, 91, 1, &AiThinkQuestWalker, nullptr, false},
+      {false, 99, 1, &AiThinkCornerFighter, nullptr, false},
+      {false, 126, 1, &AiThinkRandomSkillBombard, nullptr, false},
+      {false, 127, 2, &AiThinkPatroller, nullptr, false},
+      {false, 130, 1, &AiThinkSkillOrMelee, nullptr, false},
+      {false, 131, 2, &AiThinkCaptive, nullptr, false},
+      {false, 132, 0, &AiThinkQuestRoomCaster, nullptr, false},
+      {false, 134, 2, &AiThinkSuperUniqueSummoner, nullptr, false},
+      {false, 136, 1, &AiThinkCompanion, nullptr, false},
+      {false, 137, 1, &AiThinkSkillGuard, nullptr, false},
+      {false, 138, 1, &AiThinkExitSeeker, nullptr, false},
+      {false, 106, 2, &AiThinkSkillfulDouble, nullptr, false},
+      {false, 143, 2, &AiThinkSkillfulDouble, nullptr, false},
       {false, 135, 0, &AiThinkFinalBoss, &AiHandOverKeepHome, false},
       {false, 140, 0, &AiThinkFinalBossClone, &AiHandOverKeepHome, false},
       {false, 51, 1, &AiThinkThreatBoss, &AiHandOverKeepHome, false},
@@ -161,7 +177,7 @@ TEST_F(AiTables, ReassigningRowsSixtyOneAndOneTwentyEightPassesTheHandOver) {
   const struct {
     i32 ai;
     AiThinkFn think;
-  } rows[] = {{61, &AiThinkPetFollow}, {128, &AiThinkDefault}};
+  } rows[] = {{61, &AiThinkPetFollow}, {128, &AiThinkTribeChief}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.ai);
     row->wAI = static_cast<u16>(r.ai);

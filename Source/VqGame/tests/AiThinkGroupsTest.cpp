@@ -554,6 +554,8 @@ TEST_F(AiThinkGroupsFormation, ThePatrollingLeaderTakesItsLegAndTellsTheFollower
       {"south", 49, 0, 1, 50},
       {"west", 74, -1, 0, 75},
       {"north again after 99", 99, 0, -1, 0},
+      {"north from a value below 0", -96, 0, -1, 0},
+      {"north from a value past 99", 150, 0, -1, 0},
   };
   i32 walked = 0;
   for (const Case& c : cases) {
