@@ -25,6 +25,7 @@
 #include "VqGame/OBJECTS/objrgn.h"
 #include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/A2Scripts.h"
+#include "VqGame/QUESTS/A3Scripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -189,10 +190,10 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     nullptr,                           // 25 ObjOperateStaffReceptacle
     ObjOperateScrollDrop,              // 26
     ObjOperateTeleportToTwin,          // 27
-    nullptr,                           // 28 ObjOperateTomeContainer
+    ObjOperateTomeContainer,           // 28
     ObjOperateSwitch,                  // 29
     ObjOperateDamageOnce,              // 30
-    nullptr,                           // 31
+    ObjOperateBossAltar,               // 31
     PlrStashOperate,                   // 32
     ObjOperateQuestItemDrop,           // 33
     ObjOperateLevelPortalPair,         // 34
@@ -206,7 +207,7 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     nullptr,                           // 42
     ObjOperateLevelWarp,               // 43
     nullptr,                           // 44
-    nullptr,                           // 45
+    ObjOperateGateLever,               // 45
     ObjOperateActPortal,               // 46
     ObjOperateWarpThroughNear,         // 47
     ObjOperateEruptOrDrop,             // 48
@@ -218,9 +219,9 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     nullptr,                           // 54
     nullptr,                           // 55
     nullptr,                           // 56
-    nullptr,                           // 57
-    nullptr,                           // 58
-    nullptr,                           // 59
+    ObjOperatePartChestHeart,          // 57
+    ObjOperatePartChestEye,            // 58
+    ObjOperatePartChestBrain,          // 59
     nullptr,                           // 60
     ObjOperateDoorSimple,              // 61
     nullptr,                           // 62
