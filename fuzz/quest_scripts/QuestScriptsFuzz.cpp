@@ -1,4 +1,4 @@
-// The first or second act's quest scripts (the first byte chooses) on a
+// The first, second or third act's quest scripts (the first byte chooses) on a
 // fresh game, driven by the fuzzer's bytes: players new or with any record, the town's NPCs talked to and
 // their speeches ended with any unit and text, level changes, kills of the
 // monsters bound to the quests with any region counts, the quest objects
@@ -6,7 +6,9 @@
 // captive's object operated and their timed events run, the scrolls given and
 // used, the all-states request and quest updates; in the second act its
 // townspeople, bosses, quest chests and darkness object, parts carried off
-// and the joined staff.
+// and the joined staff; in the third act its townspeople, the arrival NPC's
+// spots, the tome container, the part chests, lever and gate, the altar and
+// the boss's spot, the carrier, the items carried off and the joined parts.
 // Nothing may halt or leak.
 #include <cstdint>
 #include <cstring>
@@ -28,9 +30,11 @@
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/OBJECTS/ObjMode.h"
+#include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/A2Scripts.h"
+#include "VqGame/QUESTS/A3Scripts.h"
 #include "VqGame/QUESTS/QuestScripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/QUESTS/Quests.h"
@@ -54,6 +58,15 @@ constexpr u16 kTexts2[] = {125, 190, 203, 204, 215, 253, 304, 310, 334, 335, 336
 constexpr i32 kLevels2[] = {40, 41, 44, 45, 46, 49, 73, 74};
 constexpr u32 kParts[] = {0x20317274, 0x20786F62, 0x20706976, 0x2066736D, 0x20747368, 0x20737361};
 // "tr1 " "box " "vip " "msf " "hst " "ass "
+
+// The third act's townspeople, texts, levels and items.
+constexpr i32 kNpcs3[] = {245, 252, 253, 254, 255, 264, 297};
+constexpr u16 kTexts3[] = {453, 458, 465, 466, 478, 490, 491, 501, 514, 527, 529, 531, 534, 538,
+                           543, 544, 545, 546, 547, 548, 549, 564, 571, 587, 589, 593};
+constexpr i32 kLevels3[] = {75, 76, 77, 78, 79, 82};
+constexpr u32 kItems3[] = {0x20626262, 0x20796571, 0x20726271, 0x20726871, 0x20316671,
+                           0x20326671, 0x20333367, 0x2034336A, 0x20343367};
+// "bbb " "qey " "qbr " "qhr " "qf1 " "qf2 " "g33 " "j34 " "g34 "
 
 // The fixture's level and town count as the chosen act's while an input runs.
 struct ActOfLevels {
@@ -89,8 +102,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   vqsrv::ByteChooser c(data, size);
-  const bool second = c.Next(2) == 1;
-  ActOfLevels acts(second ? 1 : 0);
+  const u32 act = c.Next(3);
+  const bool second = act == 1, third = act == 2;
+  ActOfLevels acts(static_cast<u8>(act));
   vqsrv::DamageOptions options;
   options.difficulty = c.Next(3);
   vqsrv::QuestSession session(options);
@@ -109,16 +123,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (players.empty()) return 0;
   std::vector<Unit*> npcs;
-  for (i32 cls : second ? std::vector<i32>(std::begin(kNpcs2), std::end(kNpcs2))
-                        : std::vector<i32>(std::begin(kNpcs), std::end(kNpcs))) {
+  for (i32 cls : third    ? std::vector<i32>(std::begin(kNpcs3), std::end(kNpcs3))
+                 : second ? std::vector<i32>(std::begin(kNpcs2), std::end(kNpcs2))
+                          : std::vector<i32>(std::begin(kNpcs), std::end(kNpcs))) {
     std::string why;
     if (Unit* n = world.NewMonster("N" + std::to_string(cls), cls, true, &why)) npcs.push_back(n);
   }
   std::vector<Unit*> bound;
-  for (i32 quest : second ? std::vector<i32>{8, 12} : std::vector<i32>{1, 2, 4, 5, 6}) {
+  for (i32 quest : third    ? std::vector<i32>{18}
+                   : second ? std::vector<i32>{8, 12}
+                            : std::vector<i32>{1, 2, 4, 5, 6}) {
     std::string why;
     if (Unit* m = world.NewMonster("B" + std::to_string(quest), 0, false, &why)) {
-      QuestsNotifySpecialUnit(game, m, quest);
+      // The third act's carrier is chosen the way the monster layer reports a special monster.
+      if (third) QuestsUniqueMonsterHook(game, m);
+      else QuestsNotifySpecialUnit(game, m, quest);
       bound.push_back(m);
     }
   }
@@ -151,7 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 1: {
         u8 m[9] = {0x31};
         u32 id = c.Next(4) == 0 ? c.Next(1u << 16) : npc ? npc->dwUnitId : 0xFFFFFFFFu;
-        const u16 text = c.Next(3) == 0 ? static_cast<u16>(c.Next(65536)) : Pick(c, second, kTexts, kTexts2);
+        const u16 text = c.Next(3) == 0 ? static_cast<u16>(c.Next(65536))
+                         : third        ? kTexts3[c.Next(std::size(kTexts3))]
+                                        : Pick(c, second, kTexts, kTexts2);
         std::memcpy(m + 1, &id, 4);
         std::memcpy(m + 5, &text, 2);
         QuestsOnNpcMessage(game, p, m, c.Next(8) == 0 ? static_cast<i32>(c.Next(10)) : 9);
@@ -159,7 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 2: QuestsTriggerEvent2(game, p, npc); break;
       case 3:
-        QuestsTriggerEvent3(game, Pick(c, second, kLevels, kLevels2), Pick(c, second, kLevels, kLevels2), p);
+        if (third)
+          QuestsTriggerEvent3(game, kLevels3[c.Next(std::size(kLevels3))], kLevels3[c.Next(std::size(kLevels3))], p);
+        else
+          QuestsTriggerEvent3(game, Pick(c, second, kLevels, kLevels2), Pick(c, second, kLevels, kLevels2), p);
         break;
       case 4:
         if (region) {
@@ -176,7 +200,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 6: QuestsNotifyNpcService(game, p, npc); break;
       case 7:
-        if (second && !objects.empty()) {
+        if (third && !objects.empty()) {
+          Unit* o = objects[c.Next(static_cast<u32>(objects.size()))];
+          if (c.Next(3) == 0) UnitSetMode(o, c.Next(3));
+          ObjOperateParams params{game, o, p, QuestsGetSeed(game), kPlainObject};
+          ObjInitParams init{game, o, UnitGetRoom(o), QuestsGetSeed(game), nullptr,
+                             UnitGetX(o) - static_cast<i32>(c.Next(8)), UnitGetY(o)};
+          switch (c.Next(12)) {
+            case 0: ObjOperateTomeContainer(&params); break;
+            case 1: ObjOperatePartChestHeart(&params); break;
+            case 2: ObjOperatePartChestEye(&params); break;
+            case 3: ObjOperatePartChestBrain(&params); break;
+            case 4: ObjOperateGateLever(&params); break;
+            case 5: ObjOperateBossAltar(&params); break;
+            case 6: ObjInitGate(&init); break;
+            case 7: ObjInitA3Q3Gate(&init); break;
+            case 8: ObjInitBossSpot(&init); break;
+            case 9: ObjInitQuest15(&init); break;
+            case 10: ObjInitIntroNpcFirstSpot(&init); break;
+            default: ObjInitIntroNpcSecondSpot(&init); break;
+          }
+        } else if (second && !objects.empty()) {
           Unit* o = objects[c.Next(static_cast<u32>(objects.size()))];
           if (c.Next(3) == 0) UnitSetMode(o, c.Next(3));
           ObjOperateParams params{game, o, p, QuestsGetSeed(game), kPlainObject};
@@ -196,7 +240,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       case 8:
-        if (second) {
+        if (third) {
+          switch (c.Next(6)) {
+            case 0: QuestsGiveItem(game, p, kItems3[c.Next(std::size(kItems3))], 1, 2, 0); break;
+            case 1: QuestsTriggerEvent10(game, p); break;
+            case 2: QuestsOnCubeMadeQuestItem16(game, p); break;
+            case 3: A3Q3OpenGate(game); break;
+            case 4:
+              if (!bound.empty()) QuestsInactiveMonsterHook(game, bound[0]);
+              break;
+            default:
+              if (!bound.empty()) QuestsUniqueMonsterHook(game, bound[0]);
+              break;
+          }
+        } else if (second) {
           switch (c.Next(5)) {
             case 0: QuestsGiveItem(game, p, kParts[c.Next(std::size(kParts))], 1, 2, 0); break;
             case 1: QuestsTriggerEvent10(game, p); break;
