@@ -50,6 +50,13 @@ printf 'player Hero new\nevent 3 Hero a 109 b 110\nrecords\n' |
   "$vqsrv" "$work/data" quests --expansion >"$work/act5" 2>"$work/err" || { echo "quests (act 5): exit $?"; cat "$work/err"; exit 1; }
 grep -qx 'quest 31 act 4 avail 1 active 1 shown 0 state 3 flag 35' "$work/act5" ||
   { echo "act 5: $(grep '^quest 31 ' "$work/act5")"; fails=$((fails + 1)); }
+# The third act's: the parts quest starts shown 1, the tome and arrival
+# quests and the act's sequence record wait in state 0.
+grep -qx 'quest 16 act 2 avail 1 active 1 shown 1 state 0 flag 18' "$work/scripts" &&
+  grep -qx 'quest 15 act 2 avail 1 active 1 shown 0 state 0 flag 17' "$work/scripts" &&
+  grep -qx 'quest 14 act 2 avail 1 active 1 shown 0 state 0 flag 16' "$work/scripts" &&
+  grep -qx 'quest 39 act 2 avail 0 active 1 shown 0 state 0 flag 42' "$work/scripts" ||
+  { echo "scripts: act 3 $(grep '^quest \(14\|15\|16\|39\) ' "$work/scripts" | tr '\n' ' ')"; fails=$((fails + 1)); }
 # The first quest's level: every monster of level 8 killed after the task
 # was told and the level entered finishes quest 1 (state 4), since every
 # room of the level was populated; a second clear finds nobody left and an

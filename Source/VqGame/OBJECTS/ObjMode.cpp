@@ -26,6 +26,7 @@
 #include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/A2Scripts.h"
 #include "VqGame/QUESTS/A4Scripts.h"
+#include "VqGame/QUESTS/A3Scripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -190,10 +191,10 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     nullptr,                           // 25 ObjOperateStaffReceptacle
     ObjOperateScrollDrop,              // 26
     ObjOperateTeleportToTwin,          // 27
-    nullptr,                           // 28 ObjOperateTomeContainer
+    ObjOperateTomeContainer,           // 28
     ObjOperateSwitch,                  // 29
     ObjOperateDamageOnce,              // 30
-    nullptr,                           // 31
+    ObjOperateBossAltar,               // 31
     PlrStashOperate,                   // 32
     ObjOperateQuestItemDrop,           // 33
     ObjOperateLevelPortalPair,         // 34
@@ -207,7 +208,7 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     nullptr,                           // 42
     ObjOperateLevelWarp,               // 43
     nullptr,                           // 44
-    nullptr,                           // 45
+    ObjOperateGateLever,               // 45
     ObjOperateActPortal,               // 46
     ObjOperateWarpThroughNear,         // 47
     ObjOperateEruptOrDrop,             // 48
@@ -219,9 +220,9 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     A4Q2OnOperateSealSpawn1,           // 54
     A4Q2OnOperateSealSpawn2,           // 55
     A4Q2OnOperateSealSpawn3,           // 56
-    nullptr,                           // 57
-    nullptr,                           // 58
-    nullptr,                           // 59
+    ObjOperatePartChestHeart,          // 57
+    ObjOperatePartChestEye,            // 58
+    ObjOperatePartChestBrain,          // 59
     nullptr,                           // 60
     ObjOperateDoorSimple,              // 61
     nullptr,                           // 62

@@ -24,6 +24,7 @@
 #include "VqGame/QUESTS/A2Scripts.h"
 #include "VqGame/QUESTS/A4Scripts.h"
 #include "VqGame/QUESTS/A5Scripts.h"
+#include "VqGame/QUESTS/A3Scripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -327,7 +328,7 @@ constexpr ObjInitFn ObjectInitTable[OBJECT_INIT_ROWS] = {
     ObjInitMode2Default,    // 22
     ObjInitQuest15,         // 23
     ObjInitTimer3,          // 24
-    nullptr,                // 25 ObjInitBossSpot
+    ObjInitBossSpot,        // 25
     ObjInitMode1B,          // 26
     ObjInitTrapThird,       // 27
     ObjInitGoldSpill,       // 28
@@ -341,18 +342,18 @@ constexpr ObjInitFn ObjectInitTable[OBJECT_INIT_ROWS] = {
     nullptr,                // 36
     nullptr,                // 37 ObjInitChamberObjectB
     nullptr,                // 38 ObjInitChamberDoor
-    nullptr,                // 39 ObjInitA3Q3Gate
+    ObjInitA3Q3Gate,        // 39
     nullptr,                // 40
-    nullptr,                // 41 ObjInitGate
-    nullptr,                // 42 ObjInitGateOpenWhenDone
+    ObjInitGate,            // 41
+    ObjInitGateOpenWhenDone, // 42
     nullptr,                // 43 ObjInitWalkerSpot
     nullptr,                // 44 ObjInitA3Q6First
     nullptr,                // 45 ObjInitA3Q6Second
     ObjInitMonsterNest,     // 46
     ObjInitA1Q5B,           // 47
     ObjInitA4Q3Forge,       // 48
-    nullptr,                // 49 ObjInitIntroNpcFirstSpot
-    nullptr,                // 50 ObjInitIntroNpcSecondSpot
+    ObjInitIntroNpcFirstSpot,  // 49
+    ObjInitIntroNpcSecondSpot, // 50
     ObjInitTimer9,          // 51
     nullptr,                // 52 ObjInitNpc297Spot
     nullptr,                // 53 ObjInitWayObject

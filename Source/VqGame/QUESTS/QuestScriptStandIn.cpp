@@ -21,12 +21,10 @@ void QuestsTimerHook(KGAMEDATA*, Unit*) { Heard("QuestsTimerHook"); }
 
 void A2Q4OnGuideMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnGuideMarker"); }
 void A2Q4OnSecondMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnSecondMarker"); }
-void A3Q1InitTomeContainer(QuestControl*, ObjInitParams*) { Heard("A3Q1InitTomeContainer"); }
 
 void A2Q4OnMarkerObject(QuestControl*, Unit*) { Heard("A2Q4OnMarkerObject"); }
 void A5Q3DoorEvent(QuestControl*, Unit*) { Heard("A5Q3DoorEvent"); }
 void A3Q6OnExitObjectEvent(QuestControl*, Unit*) { Heard("A3Q6OnExitObjectEvent"); }
-void A3Q2OnLeverEvent(QuestControl*) { Heard("A3Q2OnLeverEvent"); }
 void A5Q4OnPortalSpotEvent(KGAMEDATA*, Unit*) { Heard("A5Q4OnPortalSpotEvent"); }
 void A5Q3SpotEvent(KGAMEDATA*, Unit*) { Heard("A5Q3SpotEvent"); }
 void A5Q3ReleaseSecondNpc(KGAMEDATA*, Unit*) { Heard("A5Q3ReleaseSecondNpc"); }
@@ -36,8 +34,6 @@ void A5Q3OnPresetListA(KGAMEDATA*, Unit*, i32) { Heard("A5Q3OnPresetListA"); }
 void A5Q3OnPresetListB(KGAMEDATA*, Unit*, i32) { Heard("A5Q3OnPresetListB"); }
 
 void A3Q5OnGuardianCreated(KGAMEDATA*, Unit*) { Heard("A3Q5OnGuardianCreated"); }
-void A3Q4OnCarrierCreated(QuestControl*, Unit*) { Heard("A3Q4OnCarrierCreated"); }
-void A3Q4OnCarrierRemoved(QuestControl*, Unit*) { Heard("A3Q4OnCarrierRemoved"); }
 
 i32 A2Q6MayWarpToLevel73(KGAMEDATA*, Unit*, i32, i32) {
   Heard("A2Q6MayWarpToLevel73");
@@ -64,7 +60,6 @@ void A2Q6OnScrollRead(KGAMEDATA*, Unit*) { Heard("A2Q6OnScrollRead"); }
 void A3Q6OnActTravel(KGAMEDATA*, Unit*) { Heard("A3Q6OnActTravel"); }
 
 
-void QuestsOnCubeMadeQuestItem16(KGAMEDATA*, Unit*) { Heard("QuestsOnCubeMadeQuestItem16"); }
 
 // Begun until the trio's quest says otherwise.
 BOOL QuestsGuardTrioFightBegun(KGAMEDATA*, Unit*) {
@@ -112,3 +107,6 @@ BOOL A2Q6StaffJoinedMark(KGAMEDATA*) { return 0; }
 BOOL A2Q6Completed(KGAMEDATA*) { return 0; }
 void A2Q6SetItemsGone(KGAMEDATA*, BOOL, i32) { Heard("A2Q6SetItemsGone"); }
 void A2Q4OnStaffJoined(KGAMEDATA*, Unit*) { Heard("A2Q4OnStaffJoined"); }
+
+// What the parts quest asks of the way's quest.
+BOOL A3Q5WayOpen(KGAMEDATA*) { return 0; }

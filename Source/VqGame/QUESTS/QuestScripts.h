@@ -109,3 +109,5 @@ BOOL A2Q6StaffJoinedMark(KGAMEDATA* game);
 BOOL A2Q6Completed(KGAMEDATA* game);
 void A2Q6SetItemsGone(KGAMEDATA* game, BOOL gone, i32 rescueKind);
 void A2Q4OnStaffJoined(KGAMEDATA* game, Unit* player);
+// The way's quest has opened its way (the parts quest asks).
+BOOL A3Q5WayOpen(KGAMEDATA* game);

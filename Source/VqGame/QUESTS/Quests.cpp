@@ -29,6 +29,7 @@
 #include "VqGame/QUESTS/A2Scripts.h"
 #include "VqGame/QUESTS/A4Scripts.h"
 #include "VqGame/QUESTS/A5Scripts.h"
+#include "VqGame/QUESTS/A3Scripts.h"
 #include "VqGame/QUESTS/QuestScripts.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -108,9 +109,9 @@ constexpr QuestTableRow QuestTable[QUESTS_TABLE_ROWS] = {
     {A2Q2Init, 1, 1, 9, 10},                 {A2Q3Init, 1, 0, 10, 11},
     {QuestsScriptStandInInit, 1, 0, 11, 12}, {A2Q5Init, 1, 0, 12, 13},
     {QuestsScriptStandInInit, 1, 0, 13, 14}, {QuestsScriptStandInInit, 1, 1, 26, 30},
-    {QuestsScriptStandInInit, 1, 1, 27, 31}, {QuestsScriptStandInInit, 2, 1, 14, 16},
-    {QuestsScriptStandInInit, 2, 0, 15, 17}, {QuestsScriptStandInInit, 2, 0, 16, 18},
-    {QuestsScriptStandInInit, 2, 0, 17, 19}, {QuestsScriptStandInInit, 2, 0, 18, 20},
+    {QuestsScriptStandInInit, 1, 1, 27, 31}, {A3Q0Init, 2, 1, 14, 16},
+    {A3Q1Init, 2, 0, 15, 17},                {A3Q2Init, 2, 0, 16, 18},
+    {A3Q3Init, 2, 0, 17, 19},                {A3Q4Init, 2, 0, 18, 20},
     {QuestsScriptStandInInit, 2, 0, 19, 21}, {QuestsScriptStandInInit, 2, 0, 20, 22},
     {QuestsScriptStandInInit, 2, 0, 28, 32}, {A4Q0Init, 3, 1, 21, 24},
     {A4Q1Init, 3, 0, 22, 25},                {A4Q2Init, 3, 0, 23, 26},
@@ -124,7 +125,7 @@ constexpr QuestTableRow QuestTable[QUESTS_TABLE_ROWS] = {
 constexpr ActSequenceRow ActSequenceTable[QUESTS_ACT_SEQUENCE_ROWS] = {
     {A1SeqInit, 0},
     {A2SeqInit, 1},
-    {QuestsScriptStandInInit, 2},
+    {A3SeqInit, 2},
     {QuestsScriptStandInInit, 4},
 };
 

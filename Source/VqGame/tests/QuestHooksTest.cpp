@@ -48,7 +48,7 @@ TEST_F(QuestHooks, ObjectInitRowsReachTheirScriptOrActAsTheTableSaysWithoutAReco
   };
   const std::vector<Case> cases = {
       {7, "", 2},                        {15, "", 2},                       {18, "A2Q4OnGuideMarker", 0},
-      {19, "A2Q4OnSecondMarker", 0},     {20, "", 2}                       , {23, "A3Q1InitTomeContainer", 0},
+      {19, "A2Q4OnSecondMarker", 0},     {20, "", 2},                       {23, "", 0},
   };
   for (const Case& c : cases) {
     Unit* o = Object(c.row);
@@ -94,7 +94,7 @@ TEST_F(QuestHooks, TheObjectEventGoesByClassAndAQuestHookNeedsItsRecord) {
       {189, {}, {}},  // the first act
       {268, {}, {}},
       {341, {"A3Q6OnExitObjectEvent"}, {}},
-      {367, {"A3Q2OnLeverEvent"}, {}},
+      {367, {}, {}},
       {371, {}, {}},  // the script has landed: no stand-in is heard
       {376, {}, {}},  // the forge's script has landed
       {459, {"A5Q4OnPortalSpotEvent"}, {"A5Q4OnPortalSpotEvent"}},

@@ -7,11 +7,20 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DamageKit.h"
 #include "PlayerClientKit.h"
+#include <algorithm>
+
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqGame/ITEMS/Items.h"
+#include "VqGame/QUESTS/QuestServices.h"
 #include "VqCommon/Text/Text.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/PLAYER/Player.h"
@@ -30,6 +39,12 @@ inline void Record(QuestControl* quest, QuestEvent* event) {
   Heard().push_back(std::to_string(quest->dwQuestId) + ":" + std::to_string(event->nEvent));
 }
 
+// An item code of four letters (a literal of four takes the items' own).
+inline u32 ItemCode(std::string_view c) {
+  return static_cast<u32>(static_cast<u8>(c[0])) | static_cast<u32>(static_cast<u8>(c[1])) << 8 |
+         static_cast<u32>(static_cast<u8>(c[2])) << 16 | static_cast<u32>(static_cast<u8>(c[3])) << 24;
+}
+
 class QuestKit : public srvtest::SessionKit<vqsrv::DamageSession> {
  protected:
   void SetUp() override {
@@ -40,6 +55,28 @@ class QuestKit : public srvtest::SessionKit<vqsrv::DamageSession> {
   QuestControl* Q(i32 id) { return QuestsGetQuest(Game(), id); }
   void Hear(i32 id, i32 event) { Q(id)->apfnEvents[event] = Record; }
   BitBuffer* Flags(Unit* player) { return PlayerGetQuestFlags(Game(), player); }
+  bool Bit(Unit* p, i32 index, i32 bit) { return QUESTRECORDGetQuestState(Flags(p), index, bit) != 0; }
+  void SetBit(Unit* p, i32 index, i32 bit) { QUESTRECORDSetQuestState(Flags(p), index, bit); }
+  Unit* Give(Unit* p, const char* code) {
+    Unit* item = QuestsGiveItem(Game(), p, ItemCode(code), 0, 2, 0);
+    EXPECT_NE(item, nullptr) << code;
+    return item;
+  }
+  bool Holds(Unit* p, const char* code) { return ItemsFindByCode(Game(), p, ItemCode(code)) != nullptr; }
+  // Items of the code on the ground of the unit's room and those beside it.
+  i32 Lying(Unit* near, const char* code) {
+    GameRoom* room = UnitGetRoom(near);
+    GameRoom** list = nullptr;
+    u32 count = 0;
+    DungeonGetAdjacentRooms(room, &list, &count);
+    std::vector<GameRoom*> rooms(list, list + count);
+    if (std::find(rooms.begin(), rooms.end(), room) == rooms.end()) rooms.push_back(room);
+    i32 n = 0;
+    for (GameRoom* r : rooms)
+      for (Unit* u = *DungeonGetRoomUnitList(r); u; u = u->ptRoomNext)
+        if (u->eType == UNIT_ITEM && ITEMSGetItemsRecord(u) && ITEMSGetItemsRecord(u)->dwCode == ItemCode(code)) ++n;
+    return n;
+  }
   // The texts an NPC of the class offers the player, newest first.
   std::vector<u16> Talk(Unit* player, Unit* npc) {
     TextList* list = TextAllocList(Game()->pMemPool);
@@ -64,12 +101,6 @@ class QuestKit : public srvtest::SessionKit<vqsrv::DamageSession> {
     return nullptr;
   }
 };
-
-// An item code of four letters.
-inline u32 ItemCode(const char* c) {
-  return static_cast<u32>(static_cast<u8>(c[0])) | static_cast<u32>(static_cast<u8>(c[1])) << 8 |
-         static_cast<u32>(static_cast<u8>(c[2])) << 16 | static_cast<u32>(static_cast<u8>(c[3])) << 24;
-}
 
 using Names = std::vector<std::string>;
 

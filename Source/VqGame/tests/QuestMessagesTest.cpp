@@ -45,7 +45,10 @@ TEST_F(QuestMessages, ANewFirstCharacterClosesNothingButOpensTheActs) {
   QuestsPlayerLoaded(Game(), p, 1);
   EXPECT_EQ(Q(1)->bAvailable, 1);
   EXPECT_TRUE(Heard().empty());
-  for (i32 id : {1, 8, 18, 22, 31}) EXPECT_EQ(Q(id)->nState, 1) << id;
+  for (i32 id : {1, 8, 22, 31}) EXPECT_EQ(Q(id)->nState, 1) << id;
+  // The third act's head answers open and keeps its state.
+  EXPECT_EQ(Q(18)->nState, 0);
+  EXPECT_TRUE(Q(18)->pfnOpen(Q(18)));
 }
 
 TEST_F(QuestMessages, AllStatesCarryZeroForEveryQuestNotShown) {

@@ -75,30 +75,8 @@ class QuestsAct2 : public HookKit {
     return std::find(t.begin(), t.end(), text) != t.end();
   }
   Unit* Npc(i32 cls) { return Monster("npc" + std::to_string(cls) + "_" + std::to_string(++m_made), cls); }
-  bool Bit(Unit* p, i32 index, i32 bit) { return QUESTRECORDGetQuestState(Flags(p), index, bit) != 0; }
-  void SetBit(Unit* p, i32 index, i32 bit) { QUESTRECORDSetQuestState(Flags(p), index, bit); }
   void Updates(i32 n) {
     for (i32 i = 0; i < n; ++i) QuestsUpdate(Game());
-  }
-  Unit* Give(Unit* p, const char* code) {
-    Unit* item = QuestsGiveItem(Game(), p, ItemCode(code), 0, 2, 0);
-    EXPECT_NE(item, nullptr) << code;
-    return item;
-  }
-  bool Holds(Unit* p, const char* code) { return ItemsFindByCode(Game(), p, ItemCode(code)) != nullptr; }
-  // Items of the code on the ground of the unit's room and those beside it.
-  i32 Lying(Unit* near, const char* code) {
-    GameRoom* room = UnitGetRoom(near);
-    GameRoom** list = nullptr;
-    u32 count = 0;
-    DungeonGetAdjacentRooms(room, &list, &count);
-    std::vector<GameRoom*> rooms(list, list + count);
-    if (std::find(rooms.begin(), rooms.end(), room) == rooms.end()) rooms.push_back(room);
-    i32 n = 0;
-    for (GameRoom* r : rooms)
-      for (Unit* u = *DungeonGetRoomUnitList(r); u; u = u->ptRoomNext)
-        if (u->eType == UNIT_ITEM && ITEMSGetItemsRecord(u) && ITEMSGetItemsRecord(u)->dwCode == ItemCode(code)) ++n;
-    return n;
   }
   std::vector<std::unique_ptr<Keep<u8>>> m_acts;
   i32 m_made = 0;
