@@ -14,6 +14,7 @@
 #include "VqClient/ENGINE/GfxPreload.h"
 #include "VqClient/ENGINE/Particle.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/SKILLS/SkillEffects.h"
 #include "VqClient/SKILLS/Skills.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/Sound/SoundPlay.h"
@@ -82,20 +83,13 @@ Unit* OnUnit(Unit* at, i32 missile) {
 }
 
 Unit* FromBoss(Unit* boss, i32 missile) {
-  ClientMissileParams p{};
-  p.owner = p.source = boss;
-  p.missile = missile;
-  p.level = 1;
+  ClientMissileParams p = ClientSkillMissileRecord(boss, missile, 0, 1, 0);
   return ClientCreateMissile(&p);
 }
 Unit* FromBossTo(Unit* boss, i32 missile, i32 x, i32 y) {
-  ClientMissileParams p{};
-  p.flags = kFlagsToPoint;
-  p.owner = p.source = boss;
-  p.missile = missile;
+  ClientMissileParams p = ClientSkillMissileRecord(boss, missile, 0, 1, kFlagsToPoint);
   p.targetX = x;
   p.targetY = y;
-  p.level = 1;
   return ClientCreateMissile(&p);
 }
 void SetA(Unit* missile, i32 value) {
