@@ -10,6 +10,7 @@
 #include "Corbel/Src/MemPool.h"
 #include "Platform/PlatTime.h"
 #include "VqClient/DRAW/DrawStandIns.h"
+#include "VqClient/GAME/ClientEvents.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/COLLISN/Collision.h"
@@ -372,7 +373,7 @@ void LightFreeAll() {
 void RoomGetAmbientLight(GameRoom* room, u8* intensity, u8* red, u8* green, u8* blue, BOOL useOverride) {
   if (useOverride) {
     u8 r = 0, g = 0, b = 0;
-    const u32 value = LevelLightOverride(room, &r, &g, &b);
+    const u32 value = ClientEventGetLightOverride(room, &r, &g, &b);
     if (r || g || b) {
       *intensity = static_cast<u8>(value);
       *red = r;

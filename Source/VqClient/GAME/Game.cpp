@@ -1,6 +1,7 @@
 #include "VqClient/UI/npcmenu.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/UNIT/Critter.h"
+#include "VqClient/GAME/ClientEvents.h"
 
 #include <chrono>
 #include <cstring>
@@ -73,6 +74,8 @@ BOOL gLeavePending = 0;  // a close before the join completed: its leave waits f
 BOOL gClosedWhileConnecting = 0;
 BOOL gGameClosed = 0;
 WorldAct* gAct = nullptr;
+// The room the player stood in at the last frame (compared, never read).
+const GameRoom* gEventRoom = nullptr;
 u32* gSeedPair = nullptr;
 u32 gConstructorValue = 0;
 u32 gColorFileFlag = 0;
@@ -281,6 +284,7 @@ void ClientInitNewRooms() {
     ClientSkillRoomSetup(room);
     ClientCreateRoomPresetUnits(room);
     CritterSpawnRoom(room);
+    ClientEventRoomActivated(room);
     ClientSkillRoomStart(room);
     room->dwRoomFlags |= ROOM_FLAG_POPULATED;
   }
@@ -293,6 +297,9 @@ void ClientGameFrame() {
   ClientUnitsUpdateAll();
   GameRoom* room = GetPlayerRoom();
   NpcMenuTrackPlayerRoom(room);
+  if (room && room != gEventRoom) ClientEventPlayerRoomChanged(room);
+  gEventRoom = room;
+  ClientEventFrame();
   if (gAct) ActUpdateAroundRoom(room);
   ClientSkillTimersRun(gFrame.gameFrame);
   GfxPreloadTick(1);
@@ -536,6 +543,8 @@ void LocalServerThread(void*) {
 void ClientGameInit() {
   ClientClearEndTimer();
   CritterPlayerReset();
+  ClientEventReset();
+  gEventRoom = nullptr;
   gLoading = 0;
   ClientSetStandStill(0);
   FrameStateZero();

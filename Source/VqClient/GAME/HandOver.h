@@ -18,9 +18,6 @@ void HandOverClear();
 // Adds a line; the stand-ins use it.
 void HandOverRecord(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// ---- client rules: skills, states, effects ----
-void RunClientEventFx(u32 number);
-
 // ---- client rules: a new monster ----
 void ClientMonsterApplyHirelingRecord(Unit* unit);
 

@@ -67,8 +67,6 @@ void HandOverRecord(const char* format, ...) {
   gLinesStale = true;
 }
 
-void RunClientEventFx(u32 number) { HandOverRecord("RunClientEventFx %u", number); }
-
 void ClientMonsterApplyHirelingRecord(Unit* unit) {
   HandOverRecord("ClientMonsterApplyHirelingRecord %s", U(unit).c_str());
 }

@@ -7,6 +7,7 @@
 #include "Corbel/Src/BitBuffer.h"
 #include "Corbel/Src/LogManager.h"
 #include "Tessel/KBytes.h"
+#include "VqClient/GAME/ClientEvents.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/UNIT/ItemAction.h"
@@ -40,7 +41,6 @@ constexpr u32 kNone = 0xFFFFFFFFu;
 constexpr u32 kItemMessageMax = 252;
 constexpr u32 kRuntimeRowMessage = 294;
 constexpr u32 kRuntimeRowSlack = 1024;
-constexpr u32 kEventFxCount = 20;
 constexpr u32 kNpcClassSlots = 12;
 constexpr u32 kMonsterTypeFlagChampionLike = 4;
 constexpr u32 kMonsterTypeFlagUnique = 8;
@@ -285,7 +285,7 @@ void ClientMsgPortalOwner(const u8* m) {
 }
 
 void ClientMsgEventFx(const u8* m) {
-  if (m[1] >= kEventFxCount) {
+  if (m[1] >= CLIENT_EVENT_FX_SLOTS) {
     LogPrintf("Server message 0x89 names event %u, which is none; it is dropped.", m[1]);
     return;
   }

@@ -6,6 +6,7 @@
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/ENGINE/Particle.h"
+#include "VqClient/GAME/ClientEvents.h"
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/SKILLS/SkillEffects.h"
 #include "VqClient/SKILLS/SkillsMoveFx.h"
@@ -171,10 +172,15 @@ void SetGauge(Unit* unit, i32 state) {
 }
 void ClearDelay(Unit*, i32) { ClientSetSkillDelayEnd(0); }
 
-// One stand-in stays, named by what will answer it: the screen fade of the
-// event effects.
-void StandIn(const char*, Unit*, i32) {}
-void SetFade(Unit* u, i32 s) { StandIn("FadeEffectStart", u, s); }
+// The screen fades to black and back over the skill's aura length.
+void SetFade(Unit* unit, i32 state) {
+  GameRoom* room = UnitGetRoom(unit);
+  if (!room || !StatsGetListWithState(unit, state)) return;
+  const i32 skill = ListStat(unit, state, kStatSkill);
+  const SkillsRecord* s = DataTablesGetSkillsRecord(skill);
+  const i32 n = s ? SkillsEvalCalc(unit, s->nAuralencalc, skill, ListStat(unit, state, kStatLevel)) : 0;
+  FadeEffectStart(5, n * 3 / 5, n * 2 / 5, DungeonGetLevelId(room), 0);
+}
 // The monster takes the class the state carries; a skill under way goes on.
 void SetMonsterClass(Unit* unit, i32 state) {
   if (!unit || unit->eType != UNIT_MONSTER) return;

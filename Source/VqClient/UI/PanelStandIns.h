@@ -41,7 +41,7 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
   X(HelpOverlayDraw)                \
   X(MiniPanelDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(ItemUseDraw)              \
-  X(ClientEventDrawCountdown) X(UIPanelsUpdateColorsOfPanels)
+  X(UIPanelsUpdateColorsOfPanels)
 
 #define VQ_PANEL_DECLARE_STEP(name) void name();
 VQ_PANEL_STAND_IN_STEPS(VQ_PANEL_DECLARE_STEP)

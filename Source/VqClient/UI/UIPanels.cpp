@@ -7,6 +7,7 @@
 #include "VqClient/CORE/ClientArchive.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/ENGINE/GfxCof.h"
+#include "VqClient/GAME/ClientEvents.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/CmdTbl.h"
 #include "VqClient/UI/GameMenu.h"

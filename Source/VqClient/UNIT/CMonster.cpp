@@ -5,6 +5,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/StringTable.h"
 #include "VqClient/UNIT/UnitSnd.h"
+#include "VqClient/GAME/ClientEvents.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/Particle.h"
@@ -116,6 +117,7 @@ void ClientMonsterClassExtras(Unit* unit, u32 classId) {
       break;
     case 543:
       Overlay(unit, 275, 3);
+      ClientEventMonster543Init(unit);
       break;
     default:
       break;

@@ -9,6 +9,7 @@
 #include "Corbel/Src/StringTable.h"
 #include "VqClient/DRAW/dLightMap.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqClient/GAME/ClientEvents.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/SKILLS/SkillEffects.h"
 #include "VqClient/SKILLS/SkillsClassFx.h"
@@ -37,7 +38,7 @@ namespace {
 constexpr u32 kTypeSuperUnique = 0x2, kTypeChampion = 0x4, kTypeUnique = 0x8, kTypeShots = 0x80, kTypeHit = 0x100;
 constexpr i32 kStatLevel = 12;
 constexpr i32 kNameChars = 128;
-constexpr u32 kModeGetHit = 3;
+constexpr u32 kModeGetHit = 3, kModeSequence = 14;
 
 MonsterData* Data(Unit* unit) {
   return unit && unit->eType == UNIT_MONSTER ? static_cast<MonsterData*>(unit->uTypeData) : nullptr;
@@ -290,6 +291,22 @@ void DeathPair(Unit* unit, i32, BOOL) {
   FromUnitAtItsSquare(unit, 426, 1);
 }
 
+// The act bosses' deaths by class, once their death mode ends (one at the
+// end of its sequence).
+void BossDeath(Unit* unit, i32, BOOL) {
+  static constexpr struct {
+    u32 classId;
+    void (*fx)(Unit*);
+  } kBosses[] = {{45, BossDeathFx45},   {156, BossDeathFx156}, {211, BossDeathFx211}, {229, BossDeathFx229},
+                 {242, BossDeathFx242}, {243, BossDeathFx243}, {256, BossDeathFx256}, {267, BossDeathFx267},
+                 {284, BossDeathFx284}, {366, BossDeathFx366}, {479, BossDeathFx479}, {540, BossDeathFx540},
+                 {541, BossDeathFx540}, {542, BossDeathFx540}, {544, BossDeathFx544}};
+  const u32 mode = unit->dwClassId == 284 ? kModeSequence : MONMODE_DEATH;
+  if (unit->dwMode != mode) return;
+  for (const auto& boss : kBosses)
+    if (boss.classId == unit->dwClassId) return boss.fx(unit);
+}
+
 void MultiShot(Unit* missile, i32, BOOL unique) {
   if (!unique || !missile) return;
   Unit* owner = UnitGetOwnerUnit(missile);
@@ -339,7 +356,7 @@ const MonUniqueModFunc MonUniqueModEventTable[MON_UNIQUE_MOD_EVENT_ROWS][NUM_MON
     {},                                                        // 19
     {nullptr, nullptr, HitRing2, nullptr, nullptr},            // 20 a ring when hit or dying
     {},                                                        // 21
-    {nullptr, nullptr, nullptr, nullptr, nullptr},             // 22 the bosses' deaths come with the level events
+    {nullptr, BossDeath, nullptr, nullptr, nullptr},           // 22 the act bosses' deaths
     {HitRingFrame, nullptr, nullptr, nullptr, nullptr},        // 23 a ring as a hit starts
     {}, {}, {}, {}, {},                                        // 24-28
     {nullptr, nullptr, nullptr, nullptr, MultiShot},           // 29 two extra shots

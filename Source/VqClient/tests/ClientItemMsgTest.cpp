@@ -60,7 +60,7 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
       {"0x5C", Msg(0x5C).d(7), ""},
       {"0x74 with flag 0", Msg(0x74).b(0).d(7).d(8).fixed(), ""},
       {"0x74 naming players the client lacks", Msg(0x74).b(1).d(7).d(8).fixed(), ""},
-      {"0x89 with event 19", Msg(0x89).b(19), "RunClientEventFx 19"},
+      {"0x89 with event 19 arms the arrival, handing nothing on", Msg(0x89).b(19), ""},
       {"0x89 with event 20", Msg(0x89).b(20), ""},
       {"0x91 skips classes past the monster table",
        Msg(0x91).b(0).w(1).w(0xFFFF).w(2).w(static_cast<u32>(DataTablesGetMonStatsCount())).fixed(),
