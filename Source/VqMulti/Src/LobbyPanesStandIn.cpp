@@ -1,5 +1,5 @@
-// Stand-ins until the ladder, profile, help, gem and ad-link panes come: their buttons show "not
-// built yet" in the right-hand message area.
+// Stand-ins until the ladder and profile panes come: their buttons show "not built yet" in the
+// right-hand message area.
 #include "Corbel/Src/LogManager.h"
 #include "VqMulti/Src/MultiChat.h"
 #include "VqMulti/Src/MultiScreens.h"
@@ -8,20 +8,7 @@ void MultiLadderOpen() {
   LogPrintf("Lobby: ladder not built yet");
   MultiPaneMessage(u"not built yet", MultiPaneReturn);
 }
-void MultiHelpOpen() {
-  LogPrintf("Lobby: help not built yet");
-  MultiPaneMessage(u"not built yet", MultiPaneReturn);
-}
-void MultiGemToggle() {
-  LogPrintf("Lobby: gem not built yet");
-  MultiPaneMessage(u"not built yet", MultiPaneReturn);
-}
-bool MultiGemOn() { return false; }
 void MultiProfileOpen(const char* account) {
   LogPrintf("Lobby: profile of %s not built yet", account ? account : "");
-  MultiPaneMessage(u"not built yet", MultiPaneReturn);
-}
-void MultiAdLinkOpen() {
-  LogPrintf("Lobby: ad link not built yet");
   MultiPaneMessage(u"not built yet", MultiPaneReturn);
 }

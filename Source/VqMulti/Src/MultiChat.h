@@ -101,11 +101,7 @@ void ChatEchoOwnTalk(const char* line);
 void GameListOpen();
 void MultiChannelPaneOpen();
 void MultiLadderOpen();
-void MultiHelpOpen();
-void MultiGemToggle();
 void MultiProfileOpen(const char* account);
-void MultiAdLinkOpen();
-bool MultiGemOn();
 
 // The game list and game information panes.
 void GameListShow();

@@ -23,6 +23,7 @@
 #include "VqMulti/Src/Multi.h"
 #include "VqMulti/Src/MultiChat.h"
 #include "VqMulti/Src/MultiCreate.h"
+#include "VqMulti/Src/MultiHelp.h"
 #include "VqMulti/Src/MultiJoin.h"
 #include "VqWin/Src/VqWinArchive.h"
 #include "Corbel/Src/FileSystem.h"
@@ -182,6 +183,10 @@ u32 CreateArrow(ControlRecord* c, MSGPARAMS*) {
   GameCreateArrow(c);
   return 1;
 }
+u32 HelpOk(ControlRecord*, MSGPARAMS*) {
+  MultiHelpClose();
+  return 1;
+}
 u32 AdClick(ControlRecord*, MSGPARAMS*) {
   MultiAdLinkOpen();
   return 1;
@@ -281,7 +286,12 @@ ControlCreateInfo MultiControlRow(u32 row) {
     case 25: return ImageRow(415, 447, 373, 373, kBlankBackground);
     case 26: return TextRow(447, 398, 290, 269, kChatFont, VqWIN_TEXTBOX_CENTRE);
     case 27: return ImageRow(726, 52, 147, 68, kLogo);
-    case 28: return ButtonRow(398, 474, 12, 13, 0, 0, kGemButton, Gem);
+    case 28: {
+      // It keeps its look between presses.
+      ControlCreateInfo r = ButtonRow(398, 474, 12, 13, 0, 0, kGemButton, Gem);
+      MenuSetField(&r, 12, VqWIN_BUTTON_TOGGLE);
+      return r;
+    }
     case 29: return TextRow(438, 300, 326, 150, kTitleFont, VqWIN_TEXTBOX_CENTRE);
     case 33: return ImageRow(268, 350, 264, 176, kPopUpOk);
     case 34: return ButtonRow(351, 337, 96, 32, kEnterKey, 5102, kPopUpCancel, Continue);
@@ -372,6 +382,15 @@ ControlCreateInfo MultiControlRow(u32 row) {
     }
     case 90: case 92: return ButtonRow(681, row == 90 ? 346 : 311, 15, 26, 0, 0, kNumberGreyArrows, nullptr);
     case 100: return ButtonRow(433, 433, 96, 32, kEscapeKey, 5103, kCancelButton, ChannelCancel);
+    // The help pane.
+    case 147: return ImageRow(415, 447, 373, 373, kHelpBackground);
+    case 148: return TextRow(400, 112, 400, 22, kTitleFont, VqWIN_TEXTBOX_CENTRE);
+    case 149: {
+      ControlCreateInfo r = TextRow(447, 398, 290, 269, kChatFont, 0);
+      MenuSetField(&r, 8, Word(&g.images[kListScrollbar]));
+      return r;
+    }
+    case 150: return ButtonRow(671, 433, 96, 32, kEnterKey, 5102, kCancelButton, HelpOk);
     default: return ControlCreateInfo{};
   }
 }
@@ -582,6 +601,15 @@ void MultiStripButtonsEnable(bool on) {
 VqWinComposite* MultiWaitingRoomFigure() { return g.preview; }
 
 ControlRecord* MultiBannerControl() { return g.main[16]; }
+ControlRecord* MultiGemButton() { return g.main[28]; }
+void MultiQuitAsDefault() {
+  if (g.main[10]) VqWinSetEscapeButton(g.main[10]);
+}
+ControlRecord* MultiCreateRowControl(u32 row) {
+  const ControlCreateInfo info = MultiControlRow(row);
+  if (info.word[0] == 0) ERROR_HALT(row);
+  return VqWinCreateControl(&info);
+}
 
 void MultiScreensDestroy() {
   PreviewFree();
@@ -624,6 +652,7 @@ void MultiPaneCloseAll() {
   MultiSetRequestState(MULTI_REQUEST_IDLE);
 }
 void MultiPaneClose() {
+  if (MultiHelpIsOpen()) MultiHelpClose();
   if (g.paneArea) VqWinDestroyControl(&g.paneArea);
   g.paneText.clear();
   for (auto it = g.pane.rbegin(); it != g.pane.rend(); ++it) VqWinDestroyControl(&*it);

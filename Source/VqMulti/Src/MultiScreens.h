@@ -30,6 +30,12 @@ void MultiControlEnable(u32 row, bool on);
 bool MultiControlEnabled(u32 row);
 // The ad banner's video control (null when not made).
 ControlRecord* MultiBannerControl();
+// The gem button (null outside the chat layout).
+ControlRecord* MultiGemButton();
+// Quit answers Escape again.
+void MultiQuitAsDefault();
+// A control of the table's row that its caller owns.
+ControlRecord* MultiCreateRowControl(u32 row);
 // The eleven buttons over the channel users' figures.
 void MultiStripButtonsEnable(bool on);
 // Every control of both layouts gone.
