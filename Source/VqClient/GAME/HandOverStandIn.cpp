@@ -73,8 +73,6 @@ void ClientMonsterApplyHirelingRecord(Unit* unit) {
   HandOverRecord("ClientMonsterApplyHirelingRecord %s", U(unit).c_str());
 }
 
-void NpcMenuAddListEntry(u16 a, u32 b) { HandOverRecord("NpcMenuAddListEntry %u %u", a, b); }
-void NpcMenuClearList() { HandOverRecord("NpcMenuClearList"); }
 void NpcMenuMarkClasses(const u16* classes, u32 count) {
   std::string s;
   for (u32 i = 0; i < count; ++i) s += " " + std::to_string(classes[i]);

@@ -133,8 +133,8 @@ void ClientMsgCheckItems(const u8* m) {
   if (Unit* unit = FindClientUnit(KLoad32(m + 3), m[1])) ItemRecheckUnit(unit);
 }
 
-void ClientMsgNpcListEntry(const u8* m) { NpcMenuAddListEntry(KLoad16(m + 1), KLoad32(m + 3)); }
-void ClientMsgNpcListClear(const u8*) { NpcMenuClearList(); }
+void ClientMsgNpcListEntry(const u8* m) { NpcHireAddOffer(KLoad16(m + 1), KLoad32(m + 3)); }
+void ClientMsgNpcListClear(const u8*) { NpcHireClearOffers(); }
 
 void ClientMsgPanel(const u8* m) { ClientOnUiAction(m); }
 

@@ -270,13 +270,7 @@ i32 Refuse() { return 0; }
 
 i32 OnTalk() { return NpcMenuOnTalk(); }
 
-// Stand-in until the hireling list: the entry closes the interaction.
-i32 OnHire() {
-  CloseDialog(&gNpc.menuDialog);
-  LogPrintf("NPC hire list is not built yet; the interaction closes");
-  NpcMenuClose();
-  return 1;
-}
+i32 OnHire() { return NpcMenuOnHire(); }
 
 bool OpenShop(u32 gamble) {
   Unit* npc = Npc();
@@ -632,6 +626,7 @@ void NpcMenuReportLine(const char* line) {
 
 void NpcMenuCloseDialogs() {
   for (u32 i = 0; i < kDialogs; ++i) CloseDialog(&Dialogs()[i]);
+  NpcHireCloseDialog();
 }
 
 void NpcMenuOnUiClosed() {
@@ -704,6 +699,7 @@ void NpcMenuEndInteraction(u32 id) {
   TextSetSpeechEndCallback(nullptr, nullptr);
   gNpc.talking = 0;
   gNpc.npcValid = 0;
+  NpcHireClearOffers();
   NpcMenuSetActiveNpc(nullptr);
   SetUIState(UIStateNpcMenu, 1, 0);
   npc = KnownNpc(id);
@@ -957,7 +953,7 @@ void NpcMenuOnResurrectInfo(const u8* m) {
 
 void NpcMenuOnActionReply(u32 result) {
   CloseDialog(&gNpc.waitDialog);
-  if (result == 5) LogPrintf("hireling portrait start comes with the hireling portraits");
+  if (result == 5) HireStart();
   if (result == 3 || result == 5 || result == 6) {
     Unit* npc = Npc();
     const i32 cls = npc ? npc->dwClassId : -1;

@@ -50,8 +50,8 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
   } cases[] = {
       {"0x47 reads its id at 3", Msg(0x47).b(1).b(0).d(40).fixed(), "ItemRecheckUnit 1:40"},
       {"0x48", Msg(0x48).b(0).b(0).d(1).fixed(), "ItemRecheckUnit 0:1"},
-      {"0x4E", Msg(0x4E).w(3).d(70000), "NpcMenuAddListEntry 3 70000"},
-      {"0x4F", Msg(0x4F), "NpcMenuClearList"},
+      {"0x4E keeps a hire candidate (the hire list tests)", Msg(0x4E).w(3).d(70000), ""},
+      {"0x4F frees the hire candidates", Msg(0x4F), ""},
       {"0x57 of kind 2", Msg(0x57).d(40).b(2).fixed(), ""},
       {"0x58", Msg(0x58).d(9).b(7).b(1), "UseItemPanelMessage 9 7 1"},
       {"0x58 with action 8", Msg(0x58).d(9).b(8).b(1), ""},
