@@ -42,7 +42,7 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
   X(PartyPanelDraw)                \
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
   X(HelpOverlayDraw)                \
-  X(MiniPanelDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(ItemUseDraw)              \
+  X(MiniPanelDraw) X(HelpScreenDraw) X(ItemUseDraw)                             \
   X(ClientEventDrawCountdown) X(UIPanelsUpdateColorsOfPanels)
 
 #define VQ_PANEL_DECLARE_STEP(name) void name();

@@ -32,6 +32,7 @@
 #include "VqClient/UI/text.h"
 #include "VqClient/UI/hireinv.h"
 #include "VqClient/UI/questlog.h"
+#include "VqClient/UI/showitems.h"
 #include "VqClient/UI/waypoints.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqWin/Src/VqWinFont.h"
@@ -237,7 +238,7 @@ void DrawUI(ClientView*) {
     UIStateReopenHelp();
     HelpScreenDraw();
   }
-  if (Open(UIStateShowItems) && ViewGetShiftMode() != 3) ShowItemsDraw();
+  if (Open(UIStateShowItems) && ViewGetShiftMode() != 3) GroundLabelsDraw();
   if (Open(UIStateNpcMenu)) NpcMenuUpdate();
   if (Open(UIStateItemUse)) ItemUseDraw();
   CtrlPanelDrawHostilePicture();
