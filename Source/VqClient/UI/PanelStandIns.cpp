@@ -47,8 +47,6 @@ u32 HireablesIconsShown() {
 }
 void KeyConfigSetActive(u32) {}
 void KeyConfigEndCapture() {}
-void PartyPanelRebuild() {}
-void PartyPanelClose() {}
 void HelpScreenClose() {}
 void HirelingsInitColors(u32) {}
 void HireStart() { UIStandInNote("HireStart", 0); }

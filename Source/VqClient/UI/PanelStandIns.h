@@ -14,7 +14,6 @@
   X(KeyConfigOnLeft) X(KeyConfigOnRight) X(KeyConfigOnEnter) X(KeyConfigOnDelete) X(KeyConfigOnEscape)       \
   X(KeyConfigOnMouseWheel)       \
   X(HireListOnF11) X(MiniPanelOnLeftButtonDown) X(MiniPanelOnLeftButtonUp)          \
-  X(PartyPanelOnLeftButtonDown) X(PartyPanelOnLeftButtonUp)   \
   X(HelpScreenOnLeftButtonDown) X(HelpScreenOnLeftButtonUp) X(HelpScreenOnEscape)    \
   X(HelpScreenOnChar) X(HelpOverlayOnLeftButtonDown) X(HelpOverlayOnLeftButtonUp)                            \
   X(HirelingDisplayOnLeftButtonDown) X(HirelingDisplayOnMouseMove) X(HirelingDisplayOnRightButtonDown)       \
@@ -32,14 +31,13 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
   X(MiniPanelFree) X(HelpScreenFree)  \
   X(HirelingsFree)        \
   X(ItemUseFree) X(MenusFree)    \
-  X(KeyConfigFree) X(PartyPanelLoadPictures)           \
+  X(KeyConfigFree)                                   \
   X(InventoryLoadPlayer) X(HirelingPopupLoadSetting)     \
-  X(AlwaysRunLoadSetting) X(PartyPanelFreePictures)               \
+  X(AlwaysRunLoadSetting)                                        \
   X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
   X(MenuDraw) X(KeyConfigDraw)                      \
   X(HirelingPanelsUpdate) X(HireListDraw)                        \
   X(HirelingInventoryDraw)                \
-  X(PartyPanelDraw)                \
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
   X(HelpOverlayDraw)                \
   X(MiniPanelDraw) X(HelpScreenDraw) X(ItemUseDraw)                             \
@@ -68,8 +66,6 @@ u32 HireablesIconsShown();
 // The hooks the UI states run on open and close.
 void KeyConfigSetActive(u32 active);
 void KeyConfigEndCapture();
-void PartyPanelRebuild();
-void PartyPanelClose();
 void HelpScreenClose();
 void HirelingsInitColors(u32 flag);
 // Until the hireling portraits: the server's hire action is noted.

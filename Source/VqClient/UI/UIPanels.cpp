@@ -16,6 +16,7 @@
 #include "VqClient/UI/charpanel.h"
 #include "VqClient/UI/golddialog.h"
 #include "VqClient/UI/PanelStandIns.h"
+#include "VqClient/UI/party.h"
 #include "VqClient/UI/SkillTree.h"
 #include "VqClient/UI/spellsel.h"
 #include "VqClient/UI/ScrollText.h"
