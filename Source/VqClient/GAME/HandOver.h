@@ -38,6 +38,5 @@ struct ChatRecord {
   char text[256];
 };
 void NpcMenuMarkClasses(const u16* classes, u32 count);
-void UseItemPanelMessage(u32 value, u32 action, u32 extra);
 // A data-table row the server sends at run time (288 bytes).
 void DataTablesSetRuntimeRow(u32 row, const u8* record);

@@ -79,9 +79,6 @@ void NpcMenuMarkClasses(const u16* classes, u32 count) {
   HandOverRecord("NpcMenuMarkClasses%s", s.c_str());
   NpcTalkSetNews(classes, count);
 }
-void UseItemPanelMessage(u32 value, u32 action, u32 extra) {
-  HandOverRecord("UseItemPanelMessage %u %u %u", value, action, extra);
-}
 void DataTablesSetRuntimeRow(u32 row, const u8* record) {
   HandOverRecord("DataTablesSetRuntimeRow %u %s", row, Hex(record, 4).c_str());
 }

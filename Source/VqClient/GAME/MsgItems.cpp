@@ -22,6 +22,7 @@
 #include "VqClient/UI/trade.h"
 #include "VqClient/UI/questlog.h"
 #include "VqClient/UI/uiactions.h"
+#include "VqClient/UI/useitem.h"
 #include "VqClient/UI/waypoints.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/MonUnique.h"
@@ -164,11 +165,11 @@ void ClientMsgUniqueInfo(const u8* m) {
 }
 
 void ClientMsgUseItemPanel(const u8* m) {
-  if (m[5] > 7) {
+  if (m[5] > 7 || m[5] == 2 || m[5] == 3) {
     LogPrintf("Server message 0x58 names use action %u, which is none; it is dropped.", m[5]);
     return;
   }
-  UseItemPanelMessage(KLoad32(m + 1), m[5], m[6]);
+  ItemUseOnServerMessage(KLoad32(m + 1), m[5], m[6]);
 }
 
 void ClientMsgGameEvent(const u8* m) {

@@ -47,8 +47,6 @@ u32 HireablesIconsShown() {
 }
 void KeyConfigSetActive(u32) {}
 void KeyConfigEndCapture() {}
-void HelpScreenClose() {}
 void HirelingsInitColors(u32) {}
 void HireStart() { UIStandInNote("HireStart", 0); }
 
-void ItemUsePanelClose() { UIStandInNote("ItemUsePanelClose", 0); }

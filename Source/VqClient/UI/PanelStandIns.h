@@ -14,8 +14,6 @@
   X(KeyConfigOnLeft) X(KeyConfigOnRight) X(KeyConfigOnEnter) X(KeyConfigOnDelete) X(KeyConfigOnEscape)       \
   X(KeyConfigOnMouseWheel)       \
   X(HireListOnF11) X(MiniPanelOnLeftButtonDown) X(MiniPanelOnLeftButtonUp)          \
-  X(HelpScreenOnLeftButtonDown) X(HelpScreenOnLeftButtonUp) X(HelpScreenOnEscape)    \
-  X(HelpScreenOnChar) X(HelpOverlayOnLeftButtonDown) X(HelpOverlayOnLeftButtonUp)                            \
   X(HirelingDisplayOnLeftButtonDown) X(HirelingDisplayOnMouseMove) X(HirelingDisplayOnRightButtonDown)       \
   X(HirelingInventoryOnLeftButtonDown) X(HirelingInventoryOnLeftButtonUp) X(HirelingInventoryOnMouseMove)
 
@@ -26,11 +24,10 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 // The panels' load, free and draw steps the panel pass runs.
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
   X(MiniPanelLoad) X(HirelingsLoad)            \
-  X(ItemUseLoad)                                     \
   X(MenusLoad) X(KeyConfigLoad)  \
-  X(MiniPanelFree) X(HelpScreenFree)  \
+  X(MiniPanelFree)                   \
   X(HirelingsFree)        \
-  X(ItemUseFree) X(MenusFree)    \
+  X(MenusFree)                  \
   X(KeyConfigFree)                                   \
   X(InventoryLoadPlayer) X(HirelingPopupLoadSetting)     \
   X(AlwaysRunLoadSetting)                                        \
@@ -38,9 +35,7 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
   X(MenuDraw) X(KeyConfigDraw)                      \
   X(HirelingPanelsUpdate) X(HireListDraw)                        \
   X(HirelingInventoryDraw)                \
-  X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
-  X(HelpOverlayDraw)                \
-  X(MiniPanelDraw) X(HelpScreenDraw) X(ItemUseDraw)                             \
+  X(MiniPanelDraw)                                                             \
   X(ClientEventDrawCountdown) X(UIPanelsUpdateColorsOfPanels)
 
 #define VQ_PANEL_DECLARE_STEP(name) void name();
@@ -66,7 +61,6 @@ u32 HireablesIconsShown();
 // The hooks the UI states run on open and close.
 void KeyConfigSetActive(u32 active);
 void KeyConfigEndCapture();
-void HelpScreenClose();
 void HirelingsInitColors(u32 flag);
 // Until the hireling portraits: the server's hire action is noted.
 void HireStart();
@@ -74,5 +68,3 @@ void HireStart();
 // What the inventory's clicks and draw ask of panels not built yet.
 struct BitBuffer;
 using QuestRecord = BitBuffer;
-// Until the item-use panel.
-void ItemUsePanelClose();

@@ -31,6 +31,7 @@
 #include "VqClient/UI/inv.h"
 #include "VqClient/UI/npctalk.h"
 #include "VqClient/UI/shop.h"
+#include "VqClient/UI/useitem.h"
 #include "VqClient/UNIT/Monster.h"
 #include "VqClient/CORE/ClientArchive.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -344,7 +345,6 @@ i32 OnTravel40() { return Travel(40); }
 i32 OnTravel75() { return Travel(75); }
 i32 OnTravel109() { return Travel(109); }
 
-// Stand-in until the item-use panel: its UI state opens with nothing in it.
 i32 OnItemUse() {
   CloseDialog(&gNpc.menuDialog);
   gNoCloseHook = 1;
@@ -354,7 +354,7 @@ i32 OnItemUse() {
   InvResetSelection();
   SetState(NPC_STATE_ITEM_USE);
   gNpc.pendingKind = 0;
-  SetUIState(UIStateItemUse, 0, 0);
+  ItemUseOpenForNpc();
   return 1;
 }
 
