@@ -10,9 +10,7 @@
 #define VQ_PANEL_STAND_IN_HANDLERS(X)                                                                         \
   X(GameMenuOnLeftButtonDown)            \
   X(GameMenuOnLeftButtonUp) X(GameMenuOnDown) X(GameMenuOnUp) X(GameMenuOnLeft) X(GameMenuOnRight)           \
-  X(GameMenuOnEnter) X(KeyConfigOnButtonDown) X(KeyConfigOnButtonUp) X(KeyConfigOnDown) X(KeyConfigOnUp)     \
-  X(KeyConfigOnLeft) X(KeyConfigOnRight) X(KeyConfigOnEnter) X(KeyConfigOnDelete) X(KeyConfigOnEscape)       \
-  X(KeyConfigOnMouseWheel)       \
+  X(GameMenuOnEnter)                                                                                         \
   X(HireListOnF11) X(MiniPanelOnLeftButtonDown) X(MiniPanelOnLeftButtonUp)          \
   X(HirelingDisplayOnLeftButtonDown) X(HirelingDisplayOnMouseMove) X(HirelingDisplayOnRightButtonDown)       \
   X(HirelingInventoryOnLeftButtonDown) X(HirelingInventoryOnLeftButtonUp) X(HirelingInventoryOnMouseMove)
@@ -24,15 +22,15 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 // The panels' load, free and draw steps the panel pass runs.
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
   X(MiniPanelLoad) X(HirelingsLoad)            \
-  X(MenusLoad) X(KeyConfigLoad)  \
+  X(MenusLoad)                  \
   X(MiniPanelFree)                   \
   X(HirelingsFree)        \
   X(MenusFree)                  \
-  X(KeyConfigFree)                                   \
+                                                     \
   X(InventoryLoadPlayer) X(HirelingPopupLoadSetting)     \
   X(AlwaysRunLoadSetting)                                        \
   X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
-  X(MenuDraw) X(KeyConfigDraw)                      \
+  X(MenuDraw)                                       \
   X(HirelingPanelsUpdate) X(HireListDraw)                        \
   X(HirelingInventoryDraw)                \
   X(MiniPanelDraw)                                                             \
@@ -59,8 +57,6 @@ u32 ClientUnitGetDrawMarkB(Unit* unit);
 u32 HireablesIconsShown();
 
 // The hooks the UI states run on open and close.
-void KeyConfigSetActive(u32 active);
-void KeyConfigEndCapture();
 void HirelingsInitColors(u32 flag);
 // Until the hireling portraits: the server's hire action is noted.
 void HireStart();

@@ -18,6 +18,7 @@
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/party.h"
 #include "VqClient/UI/helpscreen.h"
+#include "VqClient/UI/keyconfig.h"
 #include "VqClient/UI/SkillTree.h"
 #include "VqClient/UI/spellsel.h"
 #include "VqClient/UI/ScrollText.h"

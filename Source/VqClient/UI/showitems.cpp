@@ -8,6 +8,7 @@
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/Hover.h"
+#include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -39,15 +40,8 @@ i32 ScreenHeight() {
 }
 
 u32 QualityColour(Unit* item) {
-  switch (ITEMSGetQuality(item)) {
-    case 4: return 3;
-    case 5: return 2;
-    case 6: return 9;
-    case 7: return 4;
-    case 8: return 8;
-    case 9: return 10;
-    default: break;
-  }
+  u32 colour = 0;
+  if (UIQualityTextColour(ITEMSGetQuality(item), &colour)) return colour;
   const bool sockets = ITEMSDataTestFlags(item, kFlagSocketed) && ITEMSHasInventory(item) && ITEMSGetMaxSockets(item) > 0;
   return sockets || ITEMSDataTestFlags(item, kFlagRuneword) ? kSocketColour : 0;
 }
