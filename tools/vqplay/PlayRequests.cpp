@@ -13,6 +13,7 @@
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/inv.h"
+#include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/trade.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/ItemPending.h"
@@ -36,7 +37,7 @@ const char* const kHelp =
     "           invite NAME | join NAME | leave-party | hostile NAME 0|1 |\n"
     "           chat \"TEXT\" | whisper NAME \"TEXT\" | overhead \"TEXT\" |\n"
     "           waypoint LEVEL | panel-item ID | merc-item LOC | transmute |\n"
-    "           cube-close\n"
+    "           cube-close | hire ROW\n"
     "  trade-accept takes another player's trade request, trade-cancel cancels or\n"
     "  refuses, gold N offers N gold (cut to the player's), trade-ok accepts the\n"
     "  trade; offer CODE picks the first inventory item of that code (1-4 characters)\n"
@@ -50,7 +51,8 @@ const char* const kHelp =
     "  class ID (the item panel's placing; with no cursor item, its closing).\n"
     "  merc-item LOC is the hireling panel's click on body location LOC (the cursor\n"
     "  item given, or the worn one taken); transmute and cube-close are the cube\n"
-    "  panel's buttons.\n"
+    "  panel's buttons. hire ROW is the hire list's choice of candidate ROW (0-9) of\n"
+    "  the NPC the player deals with: the hire request, without the confirmation.\n"
     "  The log gets \"request STEP LINE\" as a line is sent, or \"request STEP LINE: WHY\"\n"
     "  when nothing could be sent.\n";
 
@@ -276,6 +278,16 @@ const std::vector<Row>& Rows() {
        }},
       {"transmute", {}, [](const Args&) { return SendCmdWWW(0x4F, kCubeTransmute, 0, 0), std::string(); }},
       {"cube-close", {}, [](const Args&) { return SendCmdWWW(0x4F, kCubeClose, 0, 0), std::string(); }},
+      {"hire", {Arg::kNumber},
+       [](const Args& a) {
+         NpcInteraction* r = NpcMenuShopRecord();
+         if (!r->npcValid) return std::string("no NPC to hire from");
+         if (a.numbers[0] >= NPC_HIRE_OFFERS || !r->offers[a.numbers[0]].used) return "no candidate " + a.words[0];
+         r->selectedOffer = static_cast<i32>(a.numbers[0]);
+         r->hireNpcId = r->npcId;
+         NpcMenuSendHire();
+         return std::string();
+       }},
   };
   return rows;
 }

@@ -50,6 +50,8 @@ after trade-accept|not after K REQUEST
 10 merc-item head|merc-item takes a number
 10 transmute now|transmute takes 0 argument(s)
 10 cube-close 1|cube-close takes 0 argument(s)
+10 hire|hire takes 1 argument(s)
+10 hire first|hire takes a number
 CASES
 
 cat >"$d/good.req" <<'REQ'
@@ -71,7 +73,8 @@ after 2 trade-cancel
 20 merc-item 4
 20 transmute
 20 cube-close
+20 hire 0
 20 nothing
 REQ
-refused "$d/good.req" 19 "no request nothing"
+refused "$d/good.req" 20 "no request nothing"
 echo "RequestsCheck: ok"

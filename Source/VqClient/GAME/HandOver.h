@@ -34,9 +34,6 @@ struct ChatRecord {
   char name[16];
   char text[256];
 };
-void NpcMenuAddListEntry(u16 a, u32 b);
-void NpcMenuClearList();
 void NpcMenuMarkClasses(const u16* classes, u32 count);
-void UseItemPanelMessage(u32 value, u32 action, u32 extra);
 // A data-table row the server sends at run time (288 bytes).
 void DataTablesSetRuntimeRow(u32 row, const u8* record);

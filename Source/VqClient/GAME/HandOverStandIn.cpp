@@ -71,16 +71,11 @@ void ClientMonsterApplyHirelingRecord(Unit* unit) {
   HandOverRecord("ClientMonsterApplyHirelingRecord %s", U(unit).c_str());
 }
 
-void NpcMenuAddListEntry(u16 a, u32 b) { HandOverRecord("NpcMenuAddListEntry %u %u", a, b); }
-void NpcMenuClearList() { HandOverRecord("NpcMenuClearList"); }
 void NpcMenuMarkClasses(const u16* classes, u32 count) {
   std::string s;
   for (u32 i = 0; i < count; ++i) s += " " + std::to_string(classes[i]);
   HandOverRecord("NpcMenuMarkClasses%s", s.c_str());
   NpcTalkSetNews(classes, count);
-}
-void UseItemPanelMessage(u32 value, u32 action, u32 extra) {
-  HandOverRecord("UseItemPanelMessage %u %u %u", value, action, extra);
 }
 void DataTablesSetRuntimeRow(u32 row, const u8* record) {
   HandOverRecord("DataTablesSetRuntimeRow %u %s", row, Hex(record, 4).c_str());

@@ -23,6 +23,7 @@
 #include "VqClient/UI/trade.h"
 #include "VqClient/UI/questlog.h"
 #include "VqClient/UI/uiactions.h"
+#include "VqClient/UI/useitem.h"
 #include "VqClient/UI/waypoints.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/MonUnique.h"
@@ -133,8 +134,8 @@ void ClientMsgCheckItems(const u8* m) {
   if (Unit* unit = FindClientUnit(KLoad32(m + 3), m[1])) ItemRecheckUnit(unit);
 }
 
-void ClientMsgNpcListEntry(const u8* m) { NpcMenuAddListEntry(KLoad16(m + 1), KLoad32(m + 3)); }
-void ClientMsgNpcListClear(const u8*) { NpcMenuClearList(); }
+void ClientMsgNpcListEntry(const u8* m) { NpcHireAddOffer(KLoad16(m + 1), KLoad32(m + 3)); }
+void ClientMsgNpcListClear(const u8*) { NpcHireClearOffers(); }
 
 void ClientMsgPanel(const u8* m) { ClientOnUiAction(m); }
 
@@ -164,11 +165,11 @@ void ClientMsgUniqueInfo(const u8* m) {
 }
 
 void ClientMsgUseItemPanel(const u8* m) {
-  if (m[5] > 7) {
+  if (m[5] > 7 || m[5] == 2 || m[5] == 3) {
     LogPrintf("Server message 0x58 names use action %u, which is none; it is dropped.", m[5]);
     return;
   }
-  UseItemPanelMessage(KLoad32(m + 1), m[5], m[6]);
+  ItemUseOnServerMessage(KLoad32(m + 1), m[5], m[6]);
 }
 
 void ClientMsgGameEvent(const u8* m) {

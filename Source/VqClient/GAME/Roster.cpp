@@ -12,6 +12,7 @@
 #include "Corbel/Src/MemPool.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/PanelStandIns.h"
+#include "VqClient/UI/party.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/PlayerList.h"
 #include "VqCommon/UNITS/Units.h"

@@ -43,12 +43,6 @@ u32 HireablesIconsShown() {
   Unit* player = GetPlayerUnit();
   return player && RosterFindPetId(player, 7, 0) != ~0u ? 1 : 0;
 }
-void KeyConfigSetActive(u32) {}
-void KeyConfigEndCapture() {}
-void PartyPanelRebuild() {}
-void PartyPanelClose() {}
-void HelpScreenClose() {}
 void HirelingsInitColors(u32) {}
 void HireStart() { UIStandInNote("HireStart", 0); }
 
-void ItemUsePanelClose() { UIStandInNote("ItemUsePanelClose", 0); }

@@ -8,13 +8,7 @@
 #include "VqClient/UI/Chat.h"
 
 #define VQ_PANEL_STAND_IN_HANDLERS(X)                                                                         \
-  X(KeyConfigOnButtonDown) X(KeyConfigOnButtonUp) X(KeyConfigOnDown) X(KeyConfigOnUp)     \
-  X(KeyConfigOnLeft) X(KeyConfigOnRight) X(KeyConfigOnEnter) X(KeyConfigOnDelete) X(KeyConfigOnEscape)       \
-  X(KeyConfigOnMouseWheel)       \
   X(HireListOnF11) X(MiniPanelOnLeftButtonDown) X(MiniPanelOnLeftButtonUp)          \
-  X(PartyPanelOnLeftButtonDown) X(PartyPanelOnLeftButtonUp)   \
-  X(HelpScreenOnLeftButtonDown) X(HelpScreenOnLeftButtonUp) X(HelpScreenOnEscape)    \
-  X(HelpScreenOnChar) X(HelpOverlayOnLeftButtonDown) X(HelpOverlayOnLeftButtonUp)                            \
   X(HirelingDisplayOnLeftButtonDown) X(HirelingDisplayOnMouseMove) X(HirelingDisplayOnRightButtonDown)       \
   X(HirelingInventoryOnLeftButtonDown) X(HirelingInventoryOnLeftButtonUp) X(HirelingInventoryOnMouseMove)
 
@@ -25,23 +19,14 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 // The panels' load, free and draw steps the panel pass runs.
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
   X(MiniPanelLoad) X(HirelingsLoad)            \
-  X(ItemUseLoad)                                     \
-  X(KeyConfigLoad)  \
-  X(MiniPanelFree) X(HelpScreenFree)  \
+  X(MiniPanelFree)                   \
   X(HirelingsFree)        \
-  X(ItemUseFree)    \
-  X(KeyConfigFree) X(PartyPanelLoadPictures)           \
   X(InventoryLoadPlayer) X(HirelingPopupLoadSetting)     \
-  X(AlwaysRunLoadSetting) X(PartyPanelFreePictures)               \
+  X(AlwaysRunLoadSetting)                                        \
   X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
-  X(KeyConfigDraw)                      \
   X(HirelingPanelsUpdate) X(HireListDraw)                        \
   X(HirelingInventoryDraw)                \
-  X(PartyPanelDraw)                \
-  X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
-  X(HelpOverlayDraw)                \
-  X(MiniPanelDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(ItemUseDraw)              \
-  X(UIPanelsUpdateColorsOfPanels)
+  X(MiniPanelDraw) X(UIPanelsUpdateColorsOfPanels)
 
 #define VQ_PANEL_DECLARE_STEP(name) void name();
 VQ_PANEL_STAND_IN_STEPS(VQ_PANEL_DECLARE_STEP)
@@ -61,11 +46,6 @@ u32 ClientUnitGetDrawMarkB(Unit* unit);
 u32 HireablesIconsShown();
 
 // The hooks the UI states run on open and close.
-void KeyConfigSetActive(u32 active);
-void KeyConfigEndCapture();
-void PartyPanelRebuild();
-void PartyPanelClose();
-void HelpScreenClose();
 void HirelingsInitColors(u32 flag);
 // Until the hireling portraits: the server's hire action is noted.
 void HireStart();
@@ -73,5 +53,3 @@ void HireStart();
 // What the inventory's clicks and draw ask of panels not built yet.
 struct BitBuffer;
 using QuestRecord = BitBuffer;
-// Until the item-use panel.
-void ItemUsePanelClose();

@@ -18,6 +18,9 @@
 #include "VqClient/UI/charpanel.h"
 #include "VqClient/UI/golddialog.h"
 #include "VqClient/UI/PanelStandIns.h"
+#include "VqClient/UI/party.h"
+#include "VqClient/UI/helpscreen.h"
+#include "VqClient/UI/keyconfig.h"
 #include "VqClient/UI/SkillTree.h"
 #include "VqClient/UI/spellsel.h"
 #include "VqClient/UI/ScrollText.h"
@@ -34,6 +37,8 @@
 #include "VqClient/UI/text.h"
 #include "VqClient/UI/hireinv.h"
 #include "VqClient/UI/questlog.h"
+#include "VqClient/UI/showitems.h"
+#include "VqClient/UI/useitem.h"
 #include "VqClient/UI/waypoints.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqWin/Src/VqWinFont.h"
@@ -239,7 +244,7 @@ void DrawUI(ClientView*) {
     UIStateReopenHelp();
     HelpScreenDraw();
   }
-  if (Open(UIStateShowItems) && ViewGetShiftMode() != 3) ShowItemsDraw();
+  if (Open(UIStateShowItems) && ViewGetShiftMode() != 3) GroundLabelsDraw();
   if (Open(UIStateNpcMenu)) NpcMenuUpdate();
   if (Open(UIStateItemUse)) ItemUseDraw();
   CtrlPanelDrawHostilePicture();

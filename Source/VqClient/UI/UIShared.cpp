@@ -77,6 +77,13 @@ void UIDrawBoxFrame(CelFile* pieces, const UIRect& rect) {
 
 void UIDrawBoxFrame(const UIRect& rect) { UIDrawBoxFrame(UIGetBoxPiecesCel(), rect); }
 
+bool UIQualityTextColour(i32 quality, u32* colour) {
+  static constexpr u32 kColours[] = {3, 2, 9, 4, 8, 10};
+  if (quality < 4 || quality > 9) return false;
+  *colour = kColours[quality - 4];
+  return true;
+}
+
 void UITextAddColour(char16_t* text, std::size_t size, u32 colour) {
   if (!text || size == 0 || !text[0]) return;
   std::u16string result = CodeText();

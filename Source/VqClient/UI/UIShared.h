@@ -40,6 +40,10 @@ struct UIRect {
 void UIDrawBoxFrame(const UIRect& rect);
 void UIDrawBoxFrame(CelFile* pieces, const UIRect& rect);
 
+// The text colour of item qualities 4-9 (magic to crafted); false for the
+// others, whose colour the caller decides.
+bool UIQualityTextColour(i32 quality, u32* colour);
+
 // A colour code: the text of string 3994 followed by '0' + colour.
 // Puts a code in front of a non-empty text, truncated to the buffer's size
 // (in characters, the terminating zero included).

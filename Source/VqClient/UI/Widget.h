@@ -219,6 +219,9 @@ class ListBoxImplementation : public UIWidget {
   i32 ThumbStart() const { return m_thumbStart; }
   i32 ThumbEnd() const { return m_thumbEnd; }
   void SetSelection(i32 index) { m_selection = index; }
+  const char16_t* RowText(u32 row, u32 text) const {
+    return row < m_rowCount && text < LIST_BOX_TEXTS ? m_rows[row].texts[text] : nullptr;
+  }
 
  private:
   i32 RowHeight(u32 row) const;

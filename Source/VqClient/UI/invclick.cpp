@@ -18,6 +18,7 @@
 #include "VqClient/Sound/SoundPlay.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
+#include "VqClient/UI/useitem.h"
 #include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/npcshop.h"
 #include "VqClient/UI/shop.h"

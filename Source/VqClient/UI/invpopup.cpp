@@ -1,4 +1,5 @@
 #include "VqClient/UI/invpopup.h"
+#include "VqClient/UI/UIShared.h"
 
 #include <set>
 
@@ -70,16 +71,9 @@ void AddString(char16_t* out, u16 id, u32 colour) {
 }
 
 u32 QualityColour(Unit* item) {
-  switch (ITEMSGetQuality(item)) {
-    case 4: return 3;
-    case 5: return 2;
-    case 6: return 9;
-    case 7: return 4;
-    case 8: return 8;
-    case 9: return 10;
-    default:
-      return ITEMSDataTestFlags(item, ITEMFLAG_SOCKETED) || ITEMSDataTestFlags(item, ITEMFLAG_ETHEREAL) ? 5 : 0;
-  }
+  u32 colour = 0;
+  if (UIQualityTextColour(ITEMSGetQuality(item), &colour)) return colour;
+  return ITEMSDataTestFlags(item, ITEMFLAG_SOCKETED) || ITEMSDataTestFlags(item, ITEMFLAG_ETHEREAL) ? 5 : 0;
 }
 
 bool MarkedCode(u32 code) {

@@ -31,6 +31,7 @@
 #include "VqClient/UI/inv.h"
 #include "VqClient/UI/npctalk.h"
 #include "VqClient/UI/shop.h"
+#include "VqClient/UI/useitem.h"
 #include "VqClient/UNIT/Monster.h"
 #include "VqClient/CORE/ClientArchive.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -270,13 +271,7 @@ i32 Refuse() { return 0; }
 
 i32 OnTalk() { return NpcMenuOnTalk(); }
 
-// Stand-in until the hireling list: the entry closes the interaction.
-i32 OnHire() {
-  CloseDialog(&gNpc.menuDialog);
-  LogPrintf("NPC hire list is not built yet; the interaction closes");
-  NpcMenuClose();
-  return 1;
-}
+i32 OnHire() { return NpcMenuOnHire(); }
 
 bool OpenShop(u32 gamble) {
   Unit* npc = Npc();
@@ -350,7 +345,6 @@ i32 OnTravel40() { return Travel(40); }
 i32 OnTravel75() { return Travel(75); }
 i32 OnTravel109() { return Travel(109); }
 
-// Stand-in until the item-use panel: its UI state opens with nothing in it.
 i32 OnItemUse() {
   CloseDialog(&gNpc.menuDialog);
   gNoCloseHook = 1;
@@ -360,7 +354,7 @@ i32 OnItemUse() {
   InvResetSelection();
   SetState(NPC_STATE_ITEM_USE);
   gNpc.pendingKind = 0;
-  SetUIState(UIStateItemUse, 0, 0);
+  ItemUseOpenForNpc();
   return 1;
 }
 
@@ -632,6 +626,7 @@ void NpcMenuReportLine(const char* line) {
 
 void NpcMenuCloseDialogs() {
   for (u32 i = 0; i < kDialogs; ++i) CloseDialog(&Dialogs()[i]);
+  NpcHireCloseDialog();
 }
 
 void NpcMenuOnUiClosed() {
@@ -704,6 +699,7 @@ void NpcMenuEndInteraction(u32 id) {
   TextSetSpeechEndCallback(nullptr, nullptr);
   gNpc.talking = 0;
   gNpc.npcValid = 0;
+  NpcHireClearOffers();
   NpcMenuSetActiveNpc(nullptr);
   SetUIState(UIStateNpcMenu, 1, 0);
   npc = KnownNpc(id);
@@ -974,7 +970,7 @@ void NpcMenuOnResurrectInfo(const u8* m) {
 
 void NpcMenuOnActionReply(u32 result) {
   CloseDialog(&gNpc.waitDialog);
-  if (result == 5) LogPrintf("hireling portrait start comes with the hireling portraits");
+  if (result == 5) HireStart();
   if (result == 3 || result == 5 || result == 6) {
     Unit* npc = Npc();
     const i32 cls = npc ? npc->dwClassId : -1;

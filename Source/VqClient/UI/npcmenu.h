@@ -16,6 +16,7 @@ inline constexpr u32 NPC_MENU_ENTRIES = 5;
 inline constexpr u32 NPC_QUEST_HOOKS = 9;
 inline constexpr u16 NPC_NO_HIRELING = 0xFFFF;
 inline constexpr u32 NPC_WAIT_MS = 60000;
+inline constexpr u32 NPC_HIRE_OFFERS = 10;
 
 using NpcMenuHandler = i32 (*)();
 
@@ -47,6 +48,15 @@ enum : i32 {
   NPC_STATE_WAIT = 10,
   NPC_STATE_ERROR = 12,
 };
+
+// A candidate the NPC offers for hire.
+struct HirelingOffer {
+  u16 nameId;
+  u32 seed;
+  i32 used;
+};
+
+class ListBoxWrapper;
 
 struct NpcInteraction {
   i32 state;
@@ -96,6 +106,11 @@ struct NpcInteraction {
   i32 talkRowIndex;
   u16 saidList[9];
   u16 saidCount;
+  // The hire list.
+  HirelingOffer offers[NPC_HIRE_OFFERS];
+  i32 selectedOffer;
+  u32 hireNpcId;
+  ListBoxWrapper* hireList;
 };
 
 // ---- the panels' life ----
@@ -157,6 +172,21 @@ void NpcMenuMakeActive(Unit* npc);
 u32 NpcMenuIsTalkOnly(i32 npcClass);
 // A line for the report hook, when one is set.
 void NpcMenuReportLine(const char* line);
+
+// ---- the hire list ----
+// The menu's hire entry: opens the list, or closes an open one back to the menu.
+i32 NpcMenuOnHire();
+// The list box's activation, its back line and the confirmation.
+i32 NpcHireOnSelect();
+i32 NpcHireOnBack();
+void NpcHireConfirm();
+void NpcMenuSendHire();
+// An open list closes and the menu reopens.
+void NpcMenuCloseHireList();
+// The hire dialog closes and its list box goes, when open.
+void NpcHireCloseDialog();
+void NpcHireAddOffer(u16 nameId, u32 seed);  // 0x4E
+void NpcHireClearOffers();                   // 0x4F
 
 // ---- views for tests and the probe ----
 const NpcInteraction* NpcMenuGetInteraction();

@@ -146,6 +146,8 @@ void ShowConfirmDialog(i32 x, i32 y) {
 
 }  // namespace
 
+void NpcShopShowConfirmDialog(i32 x, i32 y) { ShowConfirmDialog(x, y); }
+
 u32 NpcShopIsGamble() { return Rec().gamble ? 1 : 0; }
 
 u32 NpcShopItemNeedsRepair(Unit* item) {
@@ -441,7 +443,7 @@ i32 NpcShopOnConfirmYes() {
   NpcInteraction& r = Rec();
   if (r.pendingKind == 5) {
     NpcMenuCloseDialog(&r.confirmDialog);
-    LogPrintf("hire request comes with the hireling list");
+    NpcMenuSendHire();
     return 1;
   }
   if (r.state == NPC_STATE_SHOP_CONFIRM) {
@@ -457,7 +459,7 @@ i32 NpcShopOnConfirmNo() {
   NpcInteraction& r = Rec();
   NpcMenuCloseDialog(&r.confirmDialog);
   if (r.pendingKind == 5) {
-    NpcMenuOpen();
+    NpcMenuOnHire();
     return 1;
   }
   // A declined request leaves nothing pending.

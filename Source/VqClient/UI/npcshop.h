@@ -26,5 +26,7 @@ void NpcShopOnTransactionReply();
 void NpcShopCompleteOnItem(u32 result, u32 itemId);
 void NpcShopStockChanged(const u8* message);
 void NpcShopOnItemRemoved(u32 itemId);
+// The confirmation of pendingKind 1-5 at (x, y).
+void NpcShopShowConfirmDialog(i32 x, i32 y);
 i32 NpcShopOnConfirmYes();
 i32 NpcShopOnConfirmNo();

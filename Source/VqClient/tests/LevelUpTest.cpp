@@ -24,6 +24,9 @@ class LevelUp : public vqtest::UIPanelKit {
     VqWinInitFonts();
     RegisterHandlerTable(m_window, GameInputTable, GAME_INPUT_ROWS);
     UIPanelsLoad();
+    // The help button shares these pictures: it stays away, as after the
+    // help was once opened.
+    SetUIState(UIStateHelpOverlay, 1, 0);
   }
   void TearDown() override {
     UICloseAllPanels(1, 0);

@@ -78,11 +78,13 @@ TEST_F(TextSpeech, TheBoxScrollsUpItsLinesAt18PixelSteps) {
   for (const std::string& r : rects)
     if (r.rfind(std::to_string(left) + " " + std::to_string(top - 5) + " ", 0) == 0) background = true;
   EXPECT_TRUE(background) << "the 325 x 122 background";
-  // The three lines stand 18 rows apart, the first highest.
+  // The three lines stand 18 rows apart, the first highest (glyphs within
+  // the box: the help button's caption stands to its right).
   std::vector<i32> rows;
   for (const std::string& line : vqgfxtest::RecordingLog()) {
     i32 x = 0, y = 0;
     if (std::sscanf(line.c_str(), "DrawImageRecolored ptr %d %d", &x, &y) == 2 && x >= left &&
+        x < left + TEXT_SPEECH_WIDTH &&
         (rows.empty() || rows.back() != y))
       rows.push_back(y);
   }
