@@ -21,6 +21,7 @@
 #include "VqGame/GAME/Targets.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
+#include "VqGame/MONSTER/MonsterRolls.h"
 #include "VqGame/MONSTER/MonsterSpawn.h"
 #include "VqGame/MONSTER/MonsterSpecial.h"
 #include "VqGame/MONSTER/MonsterUnique.h"
@@ -101,9 +102,12 @@ void ChampionPack(KGAMEDATA* game, Unit* leader) {
       MonsterMakeChampion(game, u, kChampionPackModifier);
 }
 
+// A unique's class for the room, -1 when its level has none to give.
 i32 UniqueChoice(KGAMEDATA* game, GameRoom* room) {
   MonsterRegion* region = MonsterRegionOfRoom(game, room);
-  return region ? MonsterRegionPickClass(game, region, room, 0, 1) : -1;
+  const MonStatsRecord* row = nullptr;
+  const i32 cls = region ? MonsterRollClass(game, region, &room->tSeed, &row, 0, 1) : -1;
+  return row ? cls : -1;
 }
 
 Unit* Placeholder(KGAMEDATA* game, GameRoom* room, i32 kind, i32 x, i32 y, u32 mode) {
@@ -272,16 +276,15 @@ void MonsterPopulateRoom(KGAMEDATA* game, GameRoom* room) {
     const i32 cells = MonsterPopulateCells(w, h);
     for (i32 c = 0; c < cells; ++c) {
       if (static_cast<i32>(SeedRoll(&game->tSeed, kDensityRoll)) > density) continue;
-      const i32 cls = MonsterRegionPickClass(game, region, room, kClassPickThreshold, 0);
-      if (cls < 0) return;  // the room is not counted as populated
-      const i32 kind = MonsterRegionPickPackKind(region, room);
+      const MonStatsRecord* row = nullptr;
+      const i32 cls = MonsterRollClass(game, region, &room->tSeed, &row, kClassPickThreshold, 0);
+      if (!row) return;  // the room is not counted as populated
+      const i32 kind = MonsterRollPackKind(region, &room->tSeed);
       Unit* made = nullptr;
       if (kind == 0) {
-        const i32 unique = MonsterRegionPickClass(game, region, room, 0, 1);
+        const i32 unique = UniqueChoice(game, room);
         made = unique >= 0 ? MonsterSpawnUniqueWithPack(game, room, g, unique) : nullptr;
       } else {
-        const MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
-        if (!row) continue;
         i32 lo = row->nMinGrp, hi = row->nMaxGrp;
         if (row->wBaseId == 19 || row->wBaseId == 91) lo = hi = 1;
         if (row->nSparsePopulate && static_cast<i32>(SeedRoll(&room->tSeed, 100)) > row->nSparsePopulate) continue;

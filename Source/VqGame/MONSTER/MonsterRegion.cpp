@@ -15,6 +15,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/MONSTER/MonsterRolls.h"
 
 namespace {
 
@@ -42,13 +43,12 @@ i32 ListLength(const u16* list, i32 n) {
   return k;
 }
 
-void AddEntry(MonsterRegion* r, i32 classId, u8 rarity, SeedRecord* seed, i32 sets) {
+void AddEntry(MonsterRegion* r, i32 classId, u8 rarity) {
   if (r->nEntries >= MONSTER_REGION_ENTRIES) return;
   MonsterRegionEntry& e = r->aEntries[r->nEntries++];
   e = {};
   e.nClass = static_cast<i16>(classId);
   e.nRarity = rarity;
-  MonsterRegionRollAppearance(seed, &e, sets);
 }
 
 void Build(KGAMEDATA* game, MonsterRegion* r, const LevelsRecord* level, SeedRecord* seed) {
@@ -88,9 +88,9 @@ void Build(KGAMEDATA* game, MonsterRegion* r, const LevelsRecord* level, SeedRec
     if (!RowFlag(row, MONSTATS_FLAG_ISSPAWN)) continue;
     r->nPicked += 1;
     r->nRaritySum += row->nRarity;
-    AddEntry(r, cls, row->nRarity, seed, 0);
+    AddEntry(r, cls, row->nRarity);
   }
-  for (i32 i = 0; i < r->nEntries; ++i) MonsterRegionRollAppearance(seed, &r->aEntries[i], static_cast<i32>(MONSTER_REGION_SETS));
+  for (i32 i = 0; i < r->nEntries; ++i) MonsterRegionMakeVariants(seed, &r->aEntries[i], static_cast<i32>(MONSTER_REGION_SETS));
 }
 
 MonsterRegion* RegionOfUnit(MonsterRegions* regions, Unit* unit) {
@@ -98,19 +98,6 @@ MonsterRegion* RegionOfUnit(MonsterRegions* regions, Unit* unit) {
 }
 
 }  // namespace
-
-void MonsterRegionRollAppearance(SeedRecord* seed, MonsterRegionEntry* entry, i32 count) {
-  if (!seed || !entry) return;
-  const MonStats2Record* row2 = DataTablesGetMonStats2Record(entry->nClass);
-  if (!row2) return;
-  for (i32 s = 0; s < count && entry->nSets < static_cast<i32>(MONSTER_REGION_SETS); ++s) {
-    u8* set = entry->aSets[entry->nSets++];
-    for (i32 c = 0; c < MONSTER_REGION_SET_BYTES; ++c) {
-      const i32 variants = row2->anVariantCount[c];
-      set[c] = variants > 1 ? static_cast<u8>(SeedRoll(seed, variants)) : 0;
-    }
-  }
-}
 
 void MonsterRegionsCreate(KGAMEDATA* game) {
   if (!game || game->pMonsterRegions) return;
@@ -175,7 +162,8 @@ MonsterRegionEntry* MonsterRegionGetEntry(MonsterRegions* regions, GameRoom* roo
   const MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
   KGAMEDATA* game = unit->pGame;
   SeedRecord* seed = game ? &game->tRegionSeed : &unit->tSeed;
-  AddEntry(r, cls, row ? row->nRarity : 0, seed, static_cast<i32>(MONSTER_REGION_SETS));
+  AddEntry(r, cls, row ? row->nRarity : 0);
+  MonsterRegionMakeVariants(seed, &r->aEntries[r->nEntries - 1], static_cast<i32>(MONSTER_REGION_SETS));
   return &r->aEntries[r->nEntries - 1];
 }
 
@@ -219,43 +207,4 @@ void MonsterRegionMove(MonsterRegions* regions, i32 oldLevel, i32 newLevel, BOOL
   if (!r || notCounted || Alignment(unit) != 0) return;
   r->nLiving -= 1;
   if (DataOf(unit) && (DataOf(unit)->dwTypeFlags & kTypeUniqueCounted)) r->nUniques -= 1;
-}
-
-i32 MonsterRegionPickClass(KGAMEDATA* game, MonsterRegion* region, GameRoom* room, i32 threshold, BOOL unique) {
-  if (!game || !region || !room) return -1;
-  SeedRecord* seed = &room->tSeed;
-  i32 cls = -1;
-  const LevelsRecord* level = DataTablesGetLevelsRecord(region->nLevelId);
-  if (unique && game->bDifficulty == 0 && level) {
-    const i32 n = ListLength(level->wUMon, NUM_LEVEL_MONSTERS);
-    if (n > 0) cls = level->wUMon[SeedRoll(seed, n)];
-  }
-  if (cls < 0) {
-    // A sum of 0 picks nothing.
-    if (region->nRaritySum == 0 || region->nEntries == 0) return -1;
-    i32 roll = static_cast<i32>(SeedRoll(seed, static_cast<i32>(region->nRaritySum)));
-    for (i32 i = 0; i < region->nEntries; ++i) {
-      roll -= region->aEntries[i].nRarity;
-      if (roll < 0) {
-        cls = region->aEntries[i].nClass;
-        break;
-      }
-    }
-    if (cls < 0) return -1;
-  }
-  const MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
-  if (row && row->wSpawn != 0xFFFF && RowFlag(row, MONSTATS_FLAG_PLACESPAWN) &&
-      static_cast<i32>(SeedRoll(seed, 100)) > threshold)
-    cls = row->wSpawn;
-  return cls;
-}
-
-i32 MonsterRegionPickPackKind(MonsterRegion* region, GameRoom* room) {
-  if (!region || !room) return 2;
-  SeedRecord* seed = &room->tSeed;
-  if (region->nUniques < region->nMonUMin && region->nRoomTotal > 0 &&
-      static_cast<i32>(SeedRoll(seed, 100)) < region->nActivatedRooms * 100 / region->nRoomTotal)
-    return 0;
-  if (region->nUniques < region->nMonUMax && SeedRoll(seed, 100) < 6) return 0;
-  return SeedRoll(seed, 100) <= 35 ? 1 : 2;
 }

@@ -63,13 +63,3 @@ void MonsterRegionCountKill(MonsterRegions* regions, Unit* unit);
 void MonsterRegionUncountKill(MonsterRegions* regions, Unit* unit);
 void MonsterRegionMove(MonsterRegions* regions, i32 oldLevel, i32 newLevel, BOOL corpse, BOOL flagged,
                        BOOL notCounted, Unit* unit);
-
-// A class by rarity among the entries (the unique choice on the first
-// difficulty: uniformly from the level's umon list); a class with a spawn
-// class and placespawn becomes it when a roll below 100 exceeds the
-// threshold. -1 when none can be picked.
-i32 MonsterRegionPickClass(KGAMEDATA* game, MonsterRegion* region, GameRoom* room, i32 threshold, BOOL unique);
-// 0 unique, 1 champion, 2 normal.
-i32 MonsterRegionPickPackKind(MonsterRegion* region, GameRoom* room);
-// Adds up to count appearance sets to the entry.
-void MonsterRegionRollAppearance(SeedRecord* seed, MonsterRegionEntry* entry, i32 count);

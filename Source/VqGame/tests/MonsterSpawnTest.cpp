@@ -25,6 +25,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterPopulate.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
+#include "VqGame/MONSTER/MonsterRolls.h"
 #include "VqGame/MONSTER/MonsterSpawn.h"
 
 namespace {
@@ -235,7 +236,9 @@ TEST_F(MonsterRegionRows, ALevelPicksAtMostThirteenSpawnableClasses) {
   MonsterRegionsFree(m_game);
   r = MonsterRegionGetByIndex(MonsterRegionsOf(m_game), 21);
   EXPECT_EQ(r->nEntries, 0);
-  EXPECT_EQ(MonsterRegionPickClass(m_game, r, room, 20, 0), -1);
+  const MonStatsRecord* picked = row;
+  EXPECT_EQ(MonsterRollClass(m_game, r, &room->tSeed, &picked, 20, 0), 0);
+  EXPECT_EQ(picked, nullptr);
 }
 
 TEST_F(MonsterRegionRows, ARaritySumOfZeroPicksNothing) {
@@ -246,10 +249,13 @@ TEST_F(MonsterRegionRows, ARaritySumOfZeroPicksNothing) {
   r->aEntries[0].nClass = static_cast<i16>(cls);
   r->aEntries[0].nRarity = 0;
   r->nRaritySum = 0;
-  EXPECT_EQ(MonsterRegionPickClass(m_game, r, room, 20, 0), -1);
+  const MonStatsRecord* picked = row;
+  EXPECT_EQ(MonsterRollClass(m_game, r, &room->tSeed, &picked, 20, 0), 0);
+  EXPECT_EQ(picked, nullptr);
   r->aEntries[0].nRarity = 5;
   r->nRaritySum = 5;
-  EXPECT_EQ(MonsterRegionPickClass(m_game, r, room, 100, 0), cls);
+  EXPECT_EQ(MonsterRollClass(m_game, r, &room->tSeed, &picked, 100, 0), cls);
+  EXPECT_EQ(picked, row);
 }
 
 TEST_F(MonsterRegionRows, TheSameSeedPicksTheSameClasses) {
