@@ -299,7 +299,7 @@ TEST_F(VqScene, UsageErrorsAndHelp) {
   }
   vqtest::RunResult help = Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_THAT(help.out, HasSubstr("usage: vqscene DIR --scene palette --act A --out FILE"));
+  EXPECT_THAT(help.out, HasSubstr("usage: vqscene DIR --scene palette --act A|--loading-palette --out FILE"));
 }
 
 // The glyph calls of the text scene's plain form (white light of level 255):
