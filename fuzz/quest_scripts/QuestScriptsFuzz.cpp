@@ -1,5 +1,5 @@
-// The first, second, fourth or fifth act's quest scripts (the first byte
-// chooses; the later acts' games with or without the expansion) on a
+// Any act's quest scripts but the last four of the fifth (the first byte
+// chooses; the fourth and fifth acts' games with or without the expansion) on a
 // fresh game, driven by the fuzzer's bytes: players new or with any record, the town's NPCs talked to and
 // their speeches ended with any unit and text, level changes, kills of the
 // monsters bound to the quests with any region counts, the quest objects
@@ -7,7 +7,10 @@
 // captive's object operated and their timed events run, the scrolls given and
 // used, the all-states request and quest updates; in the second act its
 // townspeople, bosses, quest chests and darkness object, parts carried off
-// and the joined staff; in the fourth the seals, the boss spot, the forge
+// and the joined staff; in the third its townspeople, the arrival NPC's
+// spots, the tome container, the part chests, lever and gate, the altar and
+// the boss's spot, the carrier, the items carried off and the joined parts;
+// in the fourth the seals, the boss spot, the forge
 // with its stone and hammer and the way on; in the fifth the camps with
 // their prisoners, guards and doors and the second NPC's spot.
 // Nothing may halt or leak.
@@ -35,6 +38,7 @@
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/A2Scripts.h"
+#include "VqGame/QUESTS/A3Scripts.h"
 #include "VqGame/QUESTS/A4Scripts.h"
 #include "VqGame/QUESTS/A5Scripts.h"
 #include "VqGame/QUESTS/QuestScripts.h"
@@ -60,6 +64,15 @@ constexpr u16 kTexts2[] = {125, 190, 203, 204, 215, 253, 304, 310, 334, 335, 336
 constexpr i32 kLevels2[] = {40, 41, 44, 45, 46, 49, 73, 74};
 constexpr u32 kParts[] = {0x20317274, 0x20786F62, 0x20706976, 0x2066736D, 0x20747368, 0x20737361};
 // "tr1 " "box " "vip " "msf " "hst " "ass "
+
+// The third act's townspeople, texts, levels and items.
+constexpr i32 kNpcs3[] = {245, 252, 253, 254, 255, 264, 297};
+constexpr u16 kTexts3[] = {453, 458, 465, 466, 478, 490, 491, 501, 514, 527, 529, 531, 534, 538,
+                           543, 544, 545, 546, 547, 548, 549, 564, 571, 587, 589, 593};
+constexpr i32 kLevels3[] = {75, 76, 77, 78, 79, 82};
+constexpr u32 kItems3[] = {0x20626262, 0x20796571, 0x20726271, 0x20726871, 0x20316671,
+                           0x20326671, 0x20333367, 0x2034336A, 0x20343367};
+// "bbb " "qey " "qbr " "qhr " "qf1 " "qf2 " "g33 " "j34 " "g34 "
 
 // The fourth and fifth acts' people, texts, levels and items.
 constexpr i32 kNpcs4[] = {246, 367, 406, 408};
@@ -90,12 +103,14 @@ struct ActOfLevels {
   u8 saved[2] = {};
 };
 
-template <typename T, std::size_t N1, std::size_t N2, std::size_t N4, std::size_t N5>
-T Pick(vqsrv::ByteChooser& c, u32 act, const T (&a1)[N1], const T (&a2)[N2], const T (&a4)[N4], const T (&a5)[N5]) {
+template <typename T, std::size_t N1, std::size_t N2, std::size_t N3, std::size_t N4, std::size_t N5>
+T Pick(vqsrv::ByteChooser& c, u32 act, const T (&a1)[N1], const T (&a2)[N2], const T (&a3)[N3], const T (&a4)[N4],
+       const T (&a5)[N5]) {
   switch (act) {
     case 0: return a1[c.Next(N1)];
     case 1: return a2[c.Next(N2)];
-    case 2: return a4[c.Next(N4)];
+    case 2: return a3[c.Next(N3)];
+    case 3: return a4[c.Next(N4)];
     default: return a5[c.Next(N5)];
   }
 }
@@ -117,13 +132,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   vqsrv::ByteChooser c(data, size);
-  const u32 act = c.Next(4);
-  const bool second = act == 1;
-  static constexpr u8 kActIndex[4] = {0, 1, 3, 4};
-  ActOfLevels acts(kActIndex[act]);
+  const u32 act = c.Next(5);
+  const bool second = act == 1, third = act == 2;
+  ActOfLevels acts(static_cast<u8>(act));
   vqsrv::DamageOptions options;
   options.difficulty = c.Next(3);
-  if (act >= 2) options.expansion = c.Next(2) == 1;
+  if (act >= 3) options.expansion = c.Next(2) == 1;
   vqsrv::QuestSession session(options);
   vqsrv::DamageWorld& world = session.World();
   KGAMEDATA* game = world.Game();
@@ -140,20 +154,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (players.empty()) return 0;
   std::vector<Unit*> npcs;
-  const std::vector<i32> npcClasses[4] = {List(kNpcs), List(kNpcs2), List(kNpcs4), List(kNpcs5)};
+  const std::vector<i32> npcClasses[5] = {List(kNpcs), List(kNpcs2), List(kNpcs3), List(kNpcs4), List(kNpcs5)};
   for (i32 cls : npcClasses[act]) {
     std::string why;
     if (Unit* n = world.NewMonster("N" + std::to_string(cls), cls, true, &why)) npcs.push_back(n);
   }
   std::vector<Unit*> bound;
-  const std::vector<i32> boundQuests[4] = {{1, 2, 4, 5, 6}, {8, 12}, {22, 23, 23, 24}, {31, 32, 32}};
+  const std::vector<i32> boundQuests[5] = {{1, 2, 4, 5, 6}, {8, 12}, {18}, {22, 23, 23, 24}, {31, 32, 32}};
   // The act boss, the camps' guard and the camps' prisoner come by their classes.
-  const std::vector<i32> boundClasses[4] = {{0, 0, 0, 0, 0}, {0, 0}, {0, 243, 0, 0}, {0, 434, 534}};
+  const std::vector<i32> boundClasses[5] = {{0, 0, 0, 0, 0}, {0, 0}, {0}, {0, 243, 0, 0}, {0, 434, 534}};
   for (u32 b = 0; b < boundQuests[act].size(); ++b) {
     const i32 quest = boundQuests[act][b];
     std::string why;
     if (Unit* m = world.NewMonster("B" + std::to_string(b), boundClasses[act][b], false, &why)) {
-      QuestsNotifySpecialUnit(game, m, quest);
+      // The third act's carrier is chosen the way the monster layer reports a special monster.
+      if (third) QuestsUniqueMonsterHook(game, m);
+      else QuestsNotifySpecialUnit(game, m, quest);
       bound.push_back(m);
     }
   }
@@ -166,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       objects.push_back(o);
   }
   std::vector<Unit*> questObjects;
-  const std::vector<i32> objectClasses[4] = {List(kQuestObjects), {}, List(kQuestObjects4), List(kQuestObjects5)};
+  const std::vector<i32> objectClasses[5] = {List(kQuestObjects), {}, {}, List(kQuestObjects4), List(kQuestObjects5)};
   for (i32 cls : objectClasses[act]) {
     Unit* near = players[0];
     const i32 dx = 4 + 2 * static_cast<i32>(questObjects.size());
@@ -187,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 1: {
         u8 m[9] = {0x31};
         u32 id = c.Next(4) == 0 ? c.Next(1u << 16) : npc ? npc->dwUnitId : 0xFFFFFFFFu;
-        const u16 text = c.Next(3) == 0 ? static_cast<u16>(c.Next(65536)) : Pick(c, act, kTexts, kTexts2, kTexts4, kTexts5);
+        const u16 text = c.Next(3) == 0 ? static_cast<u16>(c.Next(65536)) : Pick(c, act, kTexts, kTexts2, kTexts3, kTexts4, kTexts5);
         std::memcpy(m + 1, &id, 4);
         std::memcpy(m + 5, &text, 2);
         QuestsOnNpcMessage(game, p, m, c.Next(8) == 0 ? static_cast<i32>(c.Next(10)) : 9);
@@ -195,8 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 2: QuestsTriggerEvent2(game, p, npc); break;
       case 3:
-        QuestsTriggerEvent3(game, Pick(c, act, kLevels, kLevels2, kLevels4, kLevels5),
-                            Pick(c, act, kLevels, kLevels2, kLevels4, kLevels5), p);
+        QuestsTriggerEvent3(game, Pick(c, act, kLevels, kLevels2, kLevels3, kLevels4, kLevels5),
+                            Pick(c, act, kLevels, kLevels2, kLevels3, kLevels4, kLevels5), p);
         break;
       case 4:
         if (region) {
@@ -213,12 +229,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 6: QuestsNotifyNpcService(game, p, npc); break;
       case 7:
-        if (act >= 2 && !questObjects.empty()) {
+        if (act >= 3 && !questObjects.empty()) {
           Unit* o = questObjects[c.Next(static_cast<u32>(questObjects.size()))];
           if (c.Next(3) == 0) UnitSetMode(o, c.Next(5));
           ObjOperateParams params{game, o, p, QuestsGetSeed(game), static_cast<i32>(o->dwClassId)};
           ObjInitParams init{game, o, UnitGetRoom(o), QuestsGetSeed(game), nullptr, UnitGetX(o), UnitGetY(o)};
-          if (act == 2) {
+          if (act == 3) {
             switch (c.Next(9)) {
               case 0: A4Q2OnOperateSeal(&params); break;
               case 1: A4Q2OnOperateSealSpawn1(&params); break;
@@ -237,6 +253,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               case 2: QuestsPresetObjectHook(game, o, static_cast<i32>(c.Next(3))); break;
               default: QuestsObjectEventHook(game, o); break;
             }
+          }
+        } else if (third && !objects.empty()) {
+          Unit* o = objects[c.Next(static_cast<u32>(objects.size()))];
+          if (c.Next(3) == 0) UnitSetMode(o, c.Next(3));
+          ObjOperateParams params{game, o, p, QuestsGetSeed(game), kPlainObject};
+          ObjInitParams init{game, o, UnitGetRoom(o), QuestsGetSeed(game), nullptr,
+                             UnitGetX(o) - static_cast<i32>(c.Next(8)), UnitGetY(o)};
+          switch (c.Next(12)) {
+            case 0: ObjOperateTomeContainer(&params); break;
+            case 1: ObjOperatePartChestHeart(&params); break;
+            case 2: ObjOperatePartChestEye(&params); break;
+            case 3: ObjOperatePartChestBrain(&params); break;
+            case 4: ObjOperateGateLever(&params); break;
+            case 5: ObjOperateBossAltar(&params); break;
+            case 6: ObjInitGate(&init); break;
+            case 7: ObjInitA3Q3Gate(&init); break;
+            case 8: ObjInitBossSpot(&init); break;
+            case 9: ObjInitQuest15(&init); break;
+            case 10: ObjInitIntroNpcFirstSpot(&init); break;
+            default: ObjInitIntroNpcSecondSpot(&init); break;
           }
         } else if (second && !objects.empty()) {
           Unit* o = objects[c.Next(static_cast<u32>(objects.size()))];
@@ -258,7 +294,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       case 8:
-        if (act == 2) {
+        if (third) {
+          switch (c.Next(6)) {
+            case 0: QuestsGiveItem(game, p, kItems3[c.Next(std::size(kItems3))], 1, 2, 0); break;
+            case 1: QuestsTriggerEvent10(game, p); break;
+            case 2: QuestsOnCubeMadeQuestItem16(game, p); break;
+            case 3: A3Q3OpenGate(game); break;
+            case 4:
+              if (!bound.empty()) QuestsInactiveMonsterHook(game, bound[0]);
+              break;
+            default:
+              if (!bound.empty()) QuestsUniqueMonsterHook(game, bound[0]);
+              break;
+          }
+        } else if (act == 3) {
           switch (c.Next(5)) {
             case 0: QuestsGiveItem(game, p, kItems4[c.Next(2)], 1, 2, 0); break;
             case 1: A4Q1OnBossNoticed(game); break;
@@ -268,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 3: QuestsTriggerEvent10(game, p); break;
             default: A4Q2IsBossDefeated(game); break;
           }
-        } else if (act == 3) {
+        } else if (act == 4) {
           // The prisoners' AI asks of any monster near, bound or not.
           Unit* m = c.Next(2) && !bound.empty() ? bound[c.Next(static_cast<u32>(bound.size()))] : npc;
           Unit* door = nullptr;

@@ -221,8 +221,12 @@ paid=$(log; grep "Unit points: gold " "$d/log" | tail -n 1 | awk '{ print $5 }')
 [ "$paid" -gt 0 ] || fail "the sale left gold $paid"
 # The sell button again: browsing.
 click_at $(middle $(button_box 1))
-# A right click on a stock item the sale pays for: the cheapest is the potion.
-set -- $(log; grep "Unit points: shop item [0-9]* class 32 drawn" "$d/log" | tail -n 1 | awk '{ print $10, $11, $12, $13 }')
+# A right click on a stock item the sale pays for: the cheapest is the potion
+# (its class is its row in the kit's item tables).
+excel="$here/../../data/excel"
+. "$here/../../tools/vqplay/ItemRows.sh"
+potion=$(class hp1)
+set -- $(log; grep "Unit points: shop item [0-9]* class $potion drawn" "$d/log" | tail -n 1 | awk '{ print $10, $11, $12, $13 }')
 [ $# -eq 4 ] || fail "the shop's shown tab holds no potion"
 sleep 0.6
 golds=$(count "Unit points: gold ")
