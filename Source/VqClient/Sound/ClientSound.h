@@ -16,5 +16,3 @@ void MusicUpdate(u32 now);
 void AmbienceUpdate(u32 now);
 void MusicPlayEvent(i32 song, i32 songDelay, i32 duration, i32 block, i32 line, i32 lineDelay, i32 playLine);
 void MusicSetEventSecond(i32 value, i32 on);
-// Until the client unit sounds stop an NPC's own sounds.
-void UnitSndStopNpcSounds(Unit* npc);

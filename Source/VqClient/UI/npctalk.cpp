@@ -11,6 +11,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/Sound/ClientSound.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqClient/Sound/SoundPlay.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/dialog.h"
@@ -273,7 +274,7 @@ void ShowPrompt() {
 void PlayVoice(Unit* npc, i32 kind) {
   const i32 voice = NpcVoicePick(npc, kind);
   if (voice <= 0) return;
-  UnitSndStopNpcSounds(npc);
+  UnitSndStopMonsterSounds(npc);  // its own sounds give way to its voice
   Unit* control = GetControlUnit() ? GetControlUnit() : GetPlayerUnit();
   const SoundHandle handle = SoundPlayAtUnit(voice, control, 0, 0, 0);
   if (kind != 2) return;

@@ -22,6 +22,7 @@
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/Sound/ClientSound.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqClient/UI/hireinv.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStandIn.h"
@@ -996,7 +997,7 @@ void BeginSpeech(u16 stringId, Unit* npc, const char16_t* given = nullptr) {
   gSpeech.speechBox = box;
   SoundStopAllSpeech();
   if (const i32 row = DialogSpeechForString(stringId)) {
-    if (npc) UnitSndStopNpcSounds(npc);
+    if (npc) UnitSndStopMonsterSounds(npc);
     gSpeech.voiceHandle = SoundPlayAtUnit(row, GetPlayerUnit(), 0, 0, 0);
     gSpeech.voiceRow = row;
   }
