@@ -258,8 +258,27 @@ void ClientObjectsRefreshTimeOfDay() {
   ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_OBJECT), check);
 }
 
+namespace {
+
+Unit* gFreeing = nullptr;  // the unit ClientUnitFree is freeing
+
+void ForgetFreedTarget(Unit* u) {
+  if (u == gFreeing || !IsMover(u->eType) || !u->hPath) return;
+  UnitPath* path = static_cast<UnitPath*>(u->hPath);
+  if (PathGetTargetUnit(path) == gFreeing) PathSetTargetUnit(path, nullptr);
+}
+
+}  // namespace
+
 void ClientUnitFree(Unit* unit) {
   if (!unit) return;
+  // A path aimed at the unit would read it after it is freed.
+  gFreeing = unit;
+  for (u32 type : {UNIT_PLAYER, UNIT_MONSTER, UNIT_MISSILE}) {
+    ClientUnitRowForEach(ClientUnitTableRow(type), ForgetFreedTarget);
+    ClientUnitRowForEach(LocalClientUnitTableRow(type), ForgetFreedTarget);
+  }
+  gFreeing = nullptr;
   ClientUnitFreeLight(unit);
   ParticleFree(unit);
   ClientUnitEventFreeAll(unit);
