@@ -29,6 +29,7 @@
 #include "ItemScript.h"
 #include "NpcScript.h"
 #include "PartyScript.h"
+#include "OutsideHostScript.h"
 #include "CubeSoak.h"
 #include "WalkSoak.h"
 #include "BusyGames.h"
@@ -221,7 +222,7 @@ const char kUsageTail[] =
 
 std::string Usage() {
   return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + vqsrv::kSkillUsage + vqsrv::kQuestUsage +
-         vqsrv::kMonstersUsage + vqsrv::kRoomsUsage + vqsrv::kNpcUsage + vqsrv::kObjectsUsage + vqsrv::kPartyUsage + vqsrv::kCubeSoakUsage + kUsageTail;
+         vqsrv::kMonstersUsage + vqsrv::kRoomsUsage + vqsrv::kNpcUsage + vqsrv::kObjectsUsage + vqsrv::kPartyUsage + vqsrv::kCubeSoakUsage + vqsrv::kOutsideHostUsage + kUsageTail;
 }
 
 int Fail(const std::string& why) { return toolargs::Fail("vqsrv", why + " (vqsrv --help)"); }
@@ -760,7 +761,8 @@ int main(int argc, char** argv) {
       command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak" &&
       command != "item-mode-soak" && command != "skills" && command != "monsters" && command != "rooms" && command != "npc" &&
       command != "store-soak" && command != "quests" && command != "missile-soak" && command != "objects" &&
-      command != "party" && command != "trade-soak" && command != "cube-soak" && command != "cube")
+      command != "party" && command != "trade-soak" && command != "cube-soak" && command != "cube" &&
+      command != "outside-host")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -858,6 +860,13 @@ int main(int argc, char** argv) {
     if (rest.size() % 2) return Fail("cube takes [--seed S] [--date D-M-W] and its commands on standard input");
     rest.clear();
   }
+  std::string hostSaves;
+  if (command == "outside-host") {
+    if (rest.size() != 2 || rest[0] != "--saves") return Fail("outside-host takes --saves DIR and its commands on standard input");
+    hostSaves = std::filesystem::absolute(rest[1], ec).string();
+    if (!std::filesystem::is_directory(hostSaves, ec)) return Fail("no folder " + rest[1]);
+    rest.clear();
+  }
   vqsrv::SessionOptions session;
   if (command == "session") {
     std::string why;
@@ -896,6 +905,7 @@ int main(int argc, char** argv) {
   else if (command == "cube")
     rc = Script<vqsrv::CubeSession>(0, static_cast<u32>(cubeSeed), static_cast<i32>(cubeDay), static_cast<i32>(cubeWeekday));
   else if (command == "party") rc = Script<vqsrv::PartySession>(0, static_cast<u32>(partySeed));
+  else if (command == "outside-host") rc = Script<vqsrv::OutsideHostSession>(0, hostSaves);
   else if (command == "session") {
     rc = vqsrv::RunSession(session, here, &why);
     if (rc) Fail(why);

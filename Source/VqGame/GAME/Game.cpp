@@ -624,16 +624,33 @@ void IntroducePlayer(KGAMEDATA* game, ClientRecord* client) {
   }
 }
 
+constexpr u32 kIdlePingedMs = 10000;
+constexpr u32 kIdleMs = 45000;
+constexpr u32 kIdlePings = 10;
+
+// With an outside host, a client silent too long is dropped: after 10 s when
+// it plays hardcore or has answered more than 10 pings (its link was known
+// to be alive), after 45 s in any case. Creation stamps its activity 180 s
+// ahead, so a client still joining is never idle.
+bool IsIdle(ClientRecord* c, u32 now) {
+  const i32 since = static_cast<i32>(now - c->dwLastActivity);
+  if (since <= 0) return false;
+  const u32 ms = static_cast<u32>(since);
+  if (ms > kIdleMs) return true;
+  return ms > kIdlePingedMs && (ClientTestCharFlags(c, CHAR_FLAG_HARDCORE) || c->nPings > kIdlePings);
+}
+
 // A client whose connection closed (message 0x70) is dropped in every game:
 // a quiet game sends it nothing, so no failed send would ever notice it, and
 // its character would stay in the game and be refused on its next join.
-// stand-in (the outside host): the idle and ping timeouts come with a host.
 BOOL CheckTimeouts(KGAMEDATA* game) {
   BOOL dropped = 0;
+  const bool host = SrvGetOutsideHost() != nullptr;
+  const u32 now = SrvGetTickCount();
   ClientRecord* c = game->pClientList;
   while (c) {
     ClientRecord* next = c->pNextInGame;
-    if (c->bDropRequested) {
+    if (c->bDropRequested || (host && IsIdle(c, now))) {
       if (Unit* player = ClientGetPlayerUnit(c, 0)) PlrSaveSaveCharacter(game, player, c->szName, 0);
       SrvKickClient(game, c, 0);
       dropped = 1;

@@ -9,6 +9,7 @@
 
 #include "ServerFixture.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/OutsideHost.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -122,3 +123,45 @@ TEST_F(OutsideHost, OnlyTheHostsTextToAGameSetsItsTestSwitch) {
 }
 
 }  // namespace
+
+// With a host, a silent client is dropped: after 10 s when it plays hardcore
+// or answered more than 10 pings, after 45 s in any case; a client whose
+// activity still lies ahead (it is joining) never. Without a host nobody is.
+TEST_F(OutsideHost, SilentClientsAreDroppedByTheirSilencePingsAndHardcore) {
+  const struct {
+    const char* what;
+    u32 silentMs, pings;
+    bool hardcore, host, dropped;
+  } kCases[] = {
+      {"10 s, many pings", 10001, 11, false, true, true},
+      {"10 s, ten pings", 10001, 10, false, true, false},
+      {"exactly 10 s, many pings", 10000, 11, false, true, false},
+      {"10 s, hardcore", 10001, 0, true, true, true},
+      {"45 s", 45001, 0, false, true, true},
+      {"exactly 45 s", 45000, 0, false, true, false},
+      {"45 s without a host", 45001, 11, true, false, false},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.what);
+    SrvSetOutsideHost(k.host ? &m_table : nullptr);
+    const u16 id = Make("Idle", 0);
+    const u32 conn = Connect();
+    ClientRecord* c = Join(id, conn, "Sleeper");
+    ASSERT_NE(c, nullptr);
+    KGAMEDATA* g = SrvLockGame(SrvGetGameHandle(id));
+    ASSERT_NE(g, nullptr);
+    c->nPings = k.pings;
+    if (k.hardcore) ClientSetCharFlags(c, CHAR_FLAG_HARDCORE);
+    c->dwLastActivity = SrvGetTickCount() - k.silentMs;
+    SrvGameFrame(g);
+    EXPECT_EQ(ClientFindById(g, conn) == nullptr, k.dropped);
+    // Joining: its activity stamped ahead of now.
+    if (ClientRecord* still = ClientFindById(g, conn)) {
+      still->dwLastActivity = SrvGetTickCount() + 1000;
+      SrvGameFrame(g);
+      EXPECT_NE(ClientFindById(g, conn), nullptr);
+    }
+    SrvUnlockGame(g);
+    CloseAll();
+  }
+}
