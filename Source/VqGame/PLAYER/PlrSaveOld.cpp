@@ -282,6 +282,14 @@ i64 OldFactor(u32 id, i32 level) {
   }
 }
 
+// The other weapon set's skills are whole words in the older layouts; the
+// current one keeps 12 bits, so a word beyond them is no skill.
+i32 SavedSkill(u32 word, const char* name) {
+  if (word == 0xFFFFFFFFu || word <= 0x0FFF) return static_cast<i32>(word);
+  LogPrintf("The old character save of %s names skill %u for its other weapon set; it keeps none.", name, word);
+  return -1;
+}
+
 }  // namespace
 
 i32 PlrSaveOldSkillOfByte(u8 byte) {
@@ -505,8 +513,8 @@ u32 PlrSaveReadOldCharacter(KGAMEDATA* game, ClientRecord* client, const u8* ima
         if (length - at < 8) {
           reading.Stop("hot keys", "the other weapon set's skills are cut short");
         } else {
-          data->nSavedLeftSkill = static_cast<i32>(KLoad32(image + at));
-          data->nSavedRightSkill = static_cast<i32>(KLoad32(image + at + 4));
+          data->nSavedLeftSkill = SavedSkill(KLoad32(image + at), name);
+          data->nSavedRightSkill = SavedSkill(KLoad32(image + at + 4), name);
           at += 8;
         }
       }

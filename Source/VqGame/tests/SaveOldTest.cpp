@@ -138,6 +138,30 @@ TEST_F(OldSaves, AVersion85CharacterBringsItsStatsSkillsKeysActAndCorpses) {
   }
 }
 
+// The other weapon set's skills are whole words in these layouts; one the
+// current layout cannot hold is read as none, so the character is written
+// and loads again (such a word halted the writer).
+TEST_F(OldSaves, OtherWeaponSetSkillsTheCurrentLayoutCannotHoldAreNone) {
+  const struct {
+    u32 word;
+    i32 skill;
+  } kCases[] = {{5, 5}, {0x0FFF, 0x0FFF}, {0x1000, -1}, {0xFFFFFFFFu, -1}, {0x8000FFFEu, -1}};
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.word);
+    std::vector<u8> img = CharOldImage(CharOldOptions{});
+    ASSERT_GE(img.size(), 8u);
+    // The last eight bytes: the left and the right skill of the other set.
+    for (int i = 0; i < 4; ++i) img[img.size() - 8 + i] = static_cast<u8>(k.word >> (8 * i));
+    CharGame g(CharGameKind{}, "Olda", 1);
+    Unit* p = nullptr;
+    ASSERT_EQ(g.Load(img.data(), static_cast<u32>(img.size()), &p), 0u);
+    EXPECT_EQ(UnitGetPlayerData(p)->nSavedLeftSkill, k.skill);
+    const std::vector<u8> again = g.Write(p);
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(g.LoadInFreshGame(again.data(), static_cast<u32>(again.size())), 0u);
+  }
+}
+
 TEST_F(OldSaves, Version71ItemRecordsArePlacedAndABadRecordEndsTheReadingNotTheLoad) {
   // The old index of a belt potion.
   const i32 oldRow = DataTablesGetItemsIndexFromCode(Code("hp2"));
