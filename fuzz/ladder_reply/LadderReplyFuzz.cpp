@@ -90,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 3: {
         const std::string name(bytes.begin(), bytes.end());
-        LadderLookup(name.c_str(), op & 8, op & 16);
+        // As the profile pane asks: on the open ladder's own kind.
+        LadderLookup(name.c_str(), base == LADDER_CLASSIC_HARDCORE || base == LADDER_EXPANSION_HARDCORE,
+                     base >= LADDER_EXPANSION_HARDCORE);
         break;
       }
       default:

@@ -170,8 +170,8 @@ TEST_F(MultiProfile, TheOwnProfileIsEditedAndWrittenBackOnOk) {
   } cases[] = {
       {"empty, typed into sex", {"", "", ""}, "female", 0, true, true,
        {"ana", "profile\\sex=female", "profile\\location=", "profile\\description="}},
-      {"filled, the description replaced", {"male", "Westmarch", "Old text"}, "New text", 2, true, true,
-       {"ana", "profile\\sex=male", "profile\\location=Westmarch", "profile\\description=New text"}},
+      {"filled, the description replaced", {"male", "Harbour Row", "Old text"}, "New text", 2, true, true,
+       {"ana", "profile\\sex=male", "profile\\location=Harbour Row", "profile\\description=New text"}},
       {"a failed write", {"", "", ""}, "female", 0, true, false,
        {"ana", "profile\\sex=female", "profile\\location=", "profile\\description="}},
       {"cancelled", {"male", "", ""}, "x", 2, false, true, {}},
