@@ -213,6 +213,15 @@ TEST_F(MultiProfile, TheOwnProfileIsEditedAndWrittenBackOnOk) {
   for (ControlRecord* f : Fields()) lengths.push_back(Narrow(VqWinEditBoxGetText(f)).size());
   std::sort(lengths.begin(), lengths.end());
   EXPECT_EQ(lengths, (std::vector<std::size_t>{7, 39, 199}));
+  EXPECT_TRUE(LadderButtonShown());
+  Close();
+  // An open character's own profile has no Ladder button either.
+  launchfields::SetLastPlayPath(&m_options, launchfields::kPathOpenOnline);
+  Open(RightClick(300, Slot(0)));
+  ChatUserAdd("Hero*ana", Portrait("VqEX", 0, 0, 1, "Hero").c_str(), 0);
+  Run(1000);
+  EXPECT_EQ(ProfileMode(), 2u);
+  EXPECT_FALSE(LadderButtonShown());
   Close();
 }
 
