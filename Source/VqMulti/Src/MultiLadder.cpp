@@ -273,9 +273,13 @@ void LadderReply(u32 first, u32 count, u32 nameBytes, u32 category, const u8* en
     const char* name = reinterpret_cast<const char*>(e + 12);
     const u32 nClass = flags & 15;
     const i32 line = static_cast<i32>(i);
+    const i32 colour = g.searched[0] && SameName(name, g.searched) ? 0 : flags & (1u << 4) ? 5 : 4;
+    LogPrintf("Lobby: ladder %u rank %u %s %s %u %llu colour %d", category, i + 1, name,
+              nClass < 7 ? kClassCodes[nClass] : "-", (flags >> 16) & 0xFF, static_cast<unsigned long long>(experience),
+              colour);
     // A page may come again: the line's cells are refilled from empty.
     VqWinTextBoxClearLineCells(g.list, line);
-    VqWinTextBoxSetLineColor(g.list, line, g.searched[0] && SameName(name, g.searched) ? 0 : flags & (1u << 4) ? 5 : 4);
+    VqWinTextBoxSetLineColor(g.list, line, colour);
     char rank[16];
     std::snprintf(rank, sizeof(rank), "%u", i + 1);
     VqWinTextBoxSetCellTextA(g.list, rank, line, 0);
