@@ -88,7 +88,10 @@ const McpGameInfo* McpGetReplyRecord();
 void McpClearReplyRecord();
 using McpMessageCallback = void (*)(u32 index, const char* text);
 void McpSetMessageCallback(McpMessageCallback callback);
-using McpLadderReplyCallback = void (*)(u32 count, u32 kind, const u8* entries);
+// One record of a ladder reply: its first rank index, its entry count, the
+// name field's size (each entry is that plus 12 bytes), the category and the
+// entries; all 0 and null for the empty reply.
+using McpLadderReplyCallback = void (*)(u32 first, u32 count, u32 nameBytes, u32 category, const u8* entries);
 using McpLadderDoneCallback = void (*)();
 void McpSetLadderCallbacks(McpLadderReplyCallback reply, McpLadderDoneCallback done);
 

@@ -36,6 +36,22 @@ const char* ImageProblem(const std::vector<u8>& image, const char* name) {
   return nullptr;
 }
 
+// The experience an image's stats hold (stat 13), 0 when it has none.
+u64 ImageExperience(const std::vector<u8>& image) {
+  constexpr u32 kStatsAt = SAVE_HEADER_BYTES + SAVE_QUEST_SECTION + SAVE_WAYPOINT_SECTION + SAVE_INTRO_SECTION;
+  if (image.size() <= kStatsAt) return 0;
+  SaveHeader h;
+  SaveHeaderRead(image.data(), &h);
+  u64 experience = 0;
+  PlrSaveReadStats(
+      image.data() + kStatsAt, static_cast<u32>(image.size() - kStatsAt), h.dwVersion,
+      [](void* context, i32 stat, i32, i32 value) {
+        if (stat == 13) *static_cast<u64*>(context) = static_cast<u32>(value);
+      },
+      &experience, nullptr);
+  return experience;
+}
+
 }  // namespace
 
 // The outside host's slots, each on the game server's thread.
@@ -98,6 +114,9 @@ struct HallGameHostSlots {
       Log("the save of " + a.name + "/" + name + " failed: " + error);
       return;
     }
+    // The realm's ladders rank by what the character has earned.
+    if (!h->m_shared->store->SetExperience(h->m_shared->realm, a.id, name, ImageExperience(image), &error))
+      Log("the experience of " + a.name + "/" + name + " was not kept: " + error);
     h->m_saved.fetch_add(1);
   }
 

@@ -1,5 +1,6 @@
 #include "net/Hall/HallRealm.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdio>
@@ -119,7 +120,61 @@ std::vector<u8> PortraitOf(const std::vector<u8>& image) {
   return p;
 }
 
+// A ladder page as one table reply: a record {first, count, name size} and
+// its entries.
+std::vector<u8> LadderPage(u32 category, u32 first, const std::vector<HallLadderEntry>& ladder) {
+  const u32 end = std::min<u32>(static_cast<u32>(ladder.size()), first + HALL_LADDER_PAGE);
+  const u32 count = end > first ? end - first : 0;
+  const u32 total = 12 + count * (12 + HALL_LADDER_NAME_BYTES);
+  Writer w(0x11);
+  w.Put(category, 1).Put(total, 2).Put(total, 2).Put(0, 2).Put(first, 4).Put(count, 4).Put(HALL_LADDER_NAME_BYTES, 4);
+  for (u32 i = first; i < end; ++i) {
+    const HallLadderEntry& e = ladder[i];
+    w.Put(static_cast<u32>(e.experience), 4).Put(static_cast<u32>(e.experience >> 32), 4).Put(e.flags, 4);
+    u8 name[HALL_LADDER_NAME_BYTES] = {};
+    std::memcpy(name, e.name.data(), std::min<std::size_t>(e.name.size(), HALL_LADDER_NAME_BYTES - 1));
+    w.Raw(name, HALL_LADDER_NAME_BYTES);
+  }
+  return w.bytes;
+}
+
 }  // namespace
+
+// ------------------------------------------------------------------ ladder
+
+bool HallLadderCategoryValid(u32 category) {
+  return category <= 7 || (category >= 9 && category <= 16) || (category >= 19 && category <= 34);
+}
+
+std::vector<HallLadderEntry> HallLadder(HallStore& store, const std::string& realm, u32 category) {
+  std::vector<HallLadderEntry> out;
+  if (!HallLadderCategoryValid(category)) return out;
+  const bool expansion = category >= 19, hardcore = category <= 7 || (category >= 19 && category <= 26);
+  const u32 base = category <= 7 ? 0 : category <= 16 ? 9 : category <= 26 ? 19 : 27;
+  const u32 tab = category - base;
+  for (const HallStore::RealmCharacter& c : store.ListRealmCharacters(realm)) {
+    if (c.image.size() < SAVE_HEADER_BYTES) continue;
+    const u32 charFlags = KLoad32(c.image.data() + SAVE_AT_CHAR_FLAGS);
+    const u32 nClass = c.image[SAVE_AT_CLASS];
+    if (((charFlags & SAVE_CHAR_EXPANSION) != 0) != expansion || ((charFlags & SAVE_CHAR_HARDCORE) != 0) != hardcore)
+      continue;
+    if (nClass > 6 || (tab && nClass != tab - 1)) continue;
+    HallLadderEntry e;
+    e.name = c.name;
+    e.experience = c.experience;
+    e.flags = nClass | (charFlags & SAVE_CHAR_DIED ? 1u << 4 : 0) | (hardcore ? 1u << 5 : 0) | (expansion ? 1u << 6 : 0) |
+              (charFlags & 0x1F00) | static_cast<u32>(c.image[SAVE_AT_LEVEL]) << 16;
+    out.push_back(std::move(e));
+  }
+  std::sort(out.begin(), out.end(), [](const HallLadderEntry& a, const HallLadderEntry& b) {
+    if (a.experience != b.experience) return a.experience > b.experience;
+    if ((a.flags >> 16 & 0xFF) != (b.flags >> 16 & 0xFF)) return (a.flags >> 16 & 0xFF) > (b.flags >> 16 & 0xFF);
+    return Lower(a.name) < Lower(b.name);
+  });
+  const std::size_t limit = tab ? 200 : 1000;
+  if (out.size() > limit) out.resize(limit);
+  return out;
+}
 
 // ------------------------------------------------------------------ rules
 
@@ -648,6 +703,33 @@ bool HallRealmSession::Request(const u8* message, u32 length, std::vector<u8>* o
       if (m_shared->messages.empty()) Reply(out, Writer(0x12).Put(0, 1).Text("Welcome to " + realm + ".").bytes);
       for (const auto& [index, text] : m_shared->messages) Reply(out, Writer(0x12).Put(index, 1).Text(text).bytes);
       return true;
+    case 0x11: {  // a page of a ladder
+      const u8 category = r.U8();
+      const u16 start = r.U16();
+      if (!r.Whole()) return Malformed();
+      if (!HallLadderCategoryValid(category)) return Strike(message, length, "names no ladder");
+      m_shared->Log("ladder " + std::to_string(category) + " start " + std::to_string(start));
+      const std::vector<HallLadderEntry> ladder = HallLadder(store, realm, category);
+      // A page past the ladder's end has nothing to fill in.
+      if (start < ladder.size()) Reply(out, LadderPage(category, start, ladder));
+      return true;
+    }
+    case 0x16: {  // a character looked up on its ladder
+      const u32 hardcore = r.U32();
+      const u32 expansion = r.U32();
+      const std::string name = r.Text();
+      if (!r.Whole()) return Malformed();
+      const u32 category = expansion ? (hardcore ? 19 : 27) : (hardcore ? 0 : 9);
+      m_shared->Log("ladder " + std::to_string(category) + " search " + name);
+      const std::vector<HallLadderEntry> ladder = HallLadder(store, realm, category);
+      for (u32 i = 0; i < ladder.size(); ++i)
+        if (Lower(ladder[i].name) == Lower(name)) {
+          Reply(out, LadderPage(category, i / HALL_LADDER_PAGE * HALL_LADDER_PAGE, ladder));
+          return true;
+        }
+      Reply(out, Writer(0x11).Put(0, 1).Put(0, 2).Put(0, 2).Put(0, 2).bytes);
+      return true;
+    }
     case 0x13: {  // cancel a waiting creation
       if (!r.Whole()) return Malformed();
       m_shared->CancelCreations(this);

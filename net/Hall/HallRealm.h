@@ -166,6 +166,24 @@ class HallRealmSession {
   std::vector<u8> m_later;
 };
 
+// One line of a realm ladder, as the ladder reply carries it: flags bits 0-3
+// class, bit 4 dead, bit 5 hardcore, bit 6 expansion, bits 8-12 progress,
+// bits 16-23 level.
+struct HallLadderEntry {
+  std::string name;
+  u32 flags = 0;
+  u64 experience = 0;
+};
+inline constexpr u32 HALL_LADDER_PAGE = 16, HALL_LADDER_NAME_BYTES = 16;
+// Whether a byte names a ladder: classic hardcore 0-7, classic softcore 9-16,
+// expansion hardcore 19-26, expansion softcore 27-34 (0 the overall ladder of
+// each range, 1-7 a class).
+bool HallLadderCategoryValid(u32 category);
+// The category's ranking of the realm's characters, highest experience first
+// (then level, then name): 1000 lines at most for the overall ladder, 200
+// for a class.
+std::vector<HallLadderEntry> HallLadder(HallStore& store, const std::string& realm, u32 category);
+
 // The realm's messages of STATEDIR/realm-messages.txt: "INDEX TEXT" lines,
 // '#' a comment; false with the line that is wrong. A missing file is none.
 bool HallLoadRealmMessages(const std::string& stateDir, std::vector<std::pair<u32, std::string>>* out,

@@ -89,6 +89,9 @@ bool HallStore::Open(const std::string& stateDir, std::string* error) {
             error) ||
       !Exec("CREATE TABLE IF NOT EXISTS profiles (account INTEGER NOT NULL, key TEXT NOT NULL COLLATE NOCASE,"
             " value TEXT NOT NULL, PRIMARY KEY (account, key))",
+            error) ||
+      !Exec("CREATE TABLE IF NOT EXISTS experience (realm TEXT NOT NULL, account INTEGER NOT NULL,"
+            " name TEXT NOT NULL COLLATE NOCASE, value INTEGER NOT NULL, PRIMARY KEY (realm, account, name))",
             error)) {
     Close();
     return false;
@@ -256,6 +259,43 @@ bool HallStore::DeleteCharacter(const std::string& realm, u32 accountId, const s
   sqlite3_bind_text(*s, 3, name.c_str(), -1, SQLITE_TRANSIENT);
   if (sqlite3_step(*s) != SQLITE_DONE) return *error = std::string("database: ") + sqlite3_errmsg(m_db), false;
   if (sqlite3_changes(m_db) == 0) return *error = "no character " + name, false;
+  // A new character of the name starts the ladder afresh.
+  Statement e(m_db, "DELETE FROM experience WHERE realm = ? AND account = ? AND name = ?");
+  sqlite3_bind_text(*e, 1, realm.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(*e, 2, accountId);
+  sqlite3_bind_text(*e, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_step(*e);
+  return true;
+}
+
+std::vector<HallStore::RealmCharacter> HallStore::ListRealmCharacters(const std::string& realm) {
+  std::vector<RealmCharacter> out;
+  if (!m_db) return out;
+  Statement s(m_db, "SELECT c.name, c.image, COALESCE(e.value, 0) FROM characters c LEFT JOIN experience e"
+                    " ON e.realm = c.realm AND e.account = c.account AND e.name = c.name WHERE c.realm = ?");
+  sqlite3_bind_text(*s, 1, realm.c_str(), -1, SQLITE_TRANSIENT);
+  while (s.Ok() && sqlite3_step(*s) == SQLITE_ROW) {
+    RealmCharacter c;
+    c.name = reinterpret_cast<const char*>(sqlite3_column_text(*s, 0));
+    const u8* bytes = static_cast<const u8*>(sqlite3_column_blob(*s, 1));
+    if (bytes) c.image.assign(bytes, bytes + sqlite3_column_bytes(*s, 1));
+    const sqlite3_int64 e = sqlite3_column_int64(*s, 2);
+    c.experience = e > 0 ? static_cast<u64>(e) : 0;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+bool HallStore::SetExperience(const std::string& realm, u32 accountId, const std::string& name, u64 experience,
+                              std::string* error) {
+  if (!m_db) return *error = "the store is not open", false;
+  if (!ValidCharacterName(name)) return *error = "not a character name: " + name, false;
+  Statement s(m_db, "INSERT OR REPLACE INTO experience (realm, account, name, value) VALUES (?, ?, ?, ?)");
+  sqlite3_bind_text(*s, 1, realm.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(*s, 2, accountId);
+  sqlite3_bind_text(*s, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(*s, 4, static_cast<sqlite3_int64>(experience & 0x7FFFFFFFFFFFFFFFull));
+  if (sqlite3_step(*s) != SQLITE_DONE) return *error = std::string("database: ") + sqlite3_errmsg(m_db), false;
   return true;
 }
 

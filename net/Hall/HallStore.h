@@ -48,6 +48,16 @@ class HallStore {
   bool LoadCharacter(const std::string& realm, u32 accountId, const std::string& name, std::vector<u8>* image);
   std::vector<std::string> ListCharacters(const std::string& realm, u32 accountId);
   bool DeleteCharacter(const std::string& realm, u32 accountId, const std::string& name, std::string* error);
+  // The ladder's view of a realm: every character's save image with the
+  // experience last reported for it (0 when none was).
+  struct RealmCharacter {
+    std::string name;
+    std::vector<u8> image;
+    u64 experience = 0;
+  };
+  std::vector<RealmCharacter> ListRealmCharacters(const std::string& realm);
+  bool SetExperience(const std::string& realm, u32 accountId, const std::string& name, u64 experience,
+                     std::string* error);
 
   // The online half: an account made or changed from the salt and verifier a
   // client sent (the password never reaches the service).

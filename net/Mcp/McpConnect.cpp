@@ -44,6 +44,7 @@ struct State {
   McpHook hook08 = nullptr, hook09 = nullptr, hook12 = nullptr;
   u8 messageIndex = 0;  // the index byte of the realm message the 0x12 hook hears
   McpTableEntryHook tableEntry = nullptr;
+  u32 tableRecordFirst = 0, tableRecordCount = 0;  // the record the entry hook is given
   McpTableEndHook tableEnd = nullptr;
   std::vector<u8> table = std::vector<u8>(MCP_TABLE_BUFFER);
   u32 tableTotal = 0;
@@ -203,6 +204,8 @@ void WalkTable(u32 kind) {
     if (x > 2000 || count > 256 || n > 16) break;
     const u32 size = count * (n + 12);
     if (size > g.tableTotal - at - 12) break;
+    g.tableRecordFirst = x;
+    g.tableRecordCount = count;
     if (g.tableEntry) g.tableEntry(n, kind, t + at + 12);
     at += 12 + size;
   }
@@ -215,6 +218,7 @@ bool TableReply(Reader& r) {
   const u16 offset = r.U16();
   if (!r.ok) return DropShort(r);
   if (!total && !length && !offset) {
+    g.tableRecordFirst = g.tableRecordCount = 0;
     if (g.tableEntry) g.tableEntry(0, 0, nullptr);
     g.tableTotal = g.tableFilled = 0;
     return true;
@@ -639,6 +643,10 @@ void McpClearCharacterList() { g.characterList.clear(); }
 u32 McpGetDroppedReplies() { return g.dropped; }
 void McpSetHook08(McpHook hook) { g.hook08 = hook; }
 void McpSetHook09(McpHook hook) { g.hook09 = hook; }
+void McpGetTableRecord(u32* first, u32* count) {
+  if (first) *first = g.tableRecordFirst;
+  if (count) *count = g.tableRecordCount;
+}
 void McpSetTableHooks(McpTableEntryHook entry, McpTableEndHook end) {
   g.tableEntry = entry;
   g.tableEnd = end;

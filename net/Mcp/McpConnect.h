@@ -101,6 +101,9 @@ u32 McpGetDroppedReplies();
 void McpSetHook08(McpHook hook);
 void McpSetHook09(McpHook hook);
 void McpSetTableHooks(McpTableEntryHook entry, McpTableEndHook end);
+// While the entry hook runs: the record's first word and its entry count
+// (both 0 for the empty reply).
+void McpGetTableRecord(u32* first, u32* count);
 void McpSetHook12(McpHook hook);
 // The index byte of the realm message the 0x12 hook is hearing.
 u8 McpGetMessageIndex();

@@ -53,6 +53,14 @@ void MessageHook(const u8* bytes, u32 length) {
   gMessageCallback(mcp::McpGetMessageIndex(), text.c_str());
 }
 
+McpLadderReplyCallback gLadderCallback = nullptr;
+
+void LadderHook(u32 n, u32 kind, const u8* entries) {
+  u32 first = 0, count = 0;
+  mcp::McpGetTableRecord(&first, &count);
+  if (gLadderCallback) gLadderCallback(first, count, n, kind, entries);
+}
+
 }  // namespace
 
 void McpStartConnect(const McpConnectParams& params) {
@@ -184,7 +192,8 @@ void McpSetMessageCallback(McpMessageCallback callback) {
   mcp::McpSetHook12(callback ? MessageHook : nullptr);
 }
 void McpSetLadderCallbacks(McpLadderReplyCallback reply, McpLadderDoneCallback done) {
-  mcp::McpSetTableHooks(reply, done);
+  gLadderCallback = reply;
+  mcp::McpSetTableHooks(reply ? LadderHook : nullptr, done);
 }
 
 u16 McpReadPackedWord(const u8* bytes) { return static_cast<u16>((bytes[1] & 127) * 128 + (bytes[0] & 127)); }

@@ -22,6 +22,8 @@
 #include "net/Hall/HallRealm.h"
 #include "net/Hall/HallStore.h"
 #include "net/Hall/HallTicket.h"
+#include "Tessel/KBytes.h"
+#include "VqGame/PLAYER/PlrSave2.h"
 #include "tools/ToolArgs.h"
 
 namespace {
@@ -37,7 +39,10 @@ const char kUsage[] =
     "  account list           one account name a line\n"
     "  ticket ACCOUNT         a logon ticket for the account, good for 300 s, in hex\n"
     "  init [--port P] [--ad] writes news.txt, realm-messages.txt and files/ (kept when present);\n"
-    "                         --ad adds the banner picture ads/banner.pcx, served as the ad\n"
+    "                         --ad adds the banner picture ads/banner.pcx, served as the ad;\n"
+    "                         the realm Local gains 40 characters over its four ladders\n"
+    "  ladder CATEGORY [REALM] the ladder's ranking, \"RANK NAME CLASS LEVEL EXP\" a line\n"
+    "  profile ACCOUNT        the account's sex, location and description, a line each\n"
     "  serve [options]        the online half and the realm server, until SIGTERM or SIGINT\n"
     "\n"
     "A name is 2 to 15 letters, digits, '-', '_' or '.'; a password 1 to 31\n"
@@ -125,6 +130,65 @@ bool Loopback(const std::string& text, u32* address) {
   return PlatSocketParseDotted(text.c_str(), address) && (*address & 0xFF) == 127;
 }
 
+// Names of the seeded characters: two syllables, each pair once.
+const char* const kFirst[] = {"Al", "Bren", "Cor", "Dar", "El", "Fen", "Gar", "Hal"};
+const char* const kSecond[] = {"dra", "wyn", "mak", "ith", "ros"};
+
+// Forty characters of no account, spread over the seven classes and the four
+// ladders, some of the hardcore ones dead; those already there are kept.
+bool SeedLadder(HallStore& store, std::string* error) {
+  const std::string realm = "Local";
+  std::vector<std::string> have = store.ListCharacters(realm, 0);
+  for (u32 i = 0; i < 40; ++i) {
+    const std::string name = std::string(kFirst[i % 8]) + kSecond[i / 8];
+    bool exists = false;
+    for (const std::string& h : have) exists = exists || h == name;
+    if (exists) continue;
+    const bool hardcore = (i % 4) < 2, expansion = (i % 2) == 1;
+    const u8 nClass = static_cast<u8>(expansion ? i % 7 : i % 5);
+    u32 flags = SAVE_CHAR_LADDER | (hardcore ? SAVE_CHAR_HARDCORE : 0) | (expansion ? SAVE_CHAR_EXPANSION : 0);
+    if (hardcore && i % 3 == 0) flags |= SAVE_CHAR_DIED;
+    const u32 level = 1 + (i * 37) % 99;
+    flags |= ((level / 10) % 16) << 8;  // acts completed
+    std::vector<u8> image = PlrSaveNewCharacterImage(nClass, name.c_str(), flags);
+    KStore32(image.data() + SAVE_AT_CHAR_FLAGS, flags);
+    image[SAVE_AT_LEVEL] = static_cast<u8>(level);
+    PlrSaveStoreChecksum(image.data(), static_cast<u32>(image.size()));
+    const u64 experience = static_cast<u64>(level) * level * level * 1000 + i;
+    if (!store.SaveCharacter(realm, 0, name, image, error) || !store.SetExperience(realm, 0, name, experience, error))
+      return false;
+  }
+  return true;
+}
+
+int Ladder(HallStore& store, const std::vector<std::string>& args) {
+  long long category = 0;
+  if (args.empty() || args.size() > 2 || !toolargs::Number(args[0], 0, 34, &category) ||
+      !HallLadderCategoryValid(static_cast<u32>(category)))
+    return Fail("ladder: one CATEGORY (0-7, 9-16, 19-34) and a REALM (Local)");
+  static const char* const kClass[] = {"ama", "sor", "nec", "pal", "bar", "dru", "asn"};
+  const std::vector<HallLadderEntry> ladder =
+      HallLadder(store, args.size() == 2 ? args[1] : "Local", static_cast<u32>(category));
+  for (std::size_t i = 0; i < ladder.size(); ++i) {
+    const HallLadderEntry& e = ladder[i];
+    std::printf("%zu %s %s %u %llu\n", i + 1, e.name.c_str(), kClass[(e.flags & 15) % 7], (e.flags >> 16) & 0xFF,
+                static_cast<unsigned long long>(e.experience));
+  }
+  return 0;
+}
+
+int Profile(HallStore& store, const std::vector<std::string>& args) {
+  if (args.size() != 1) return Fail("profile: one ACCOUNT");
+  HallAccount account;
+  if (!store.FindAccount(args[0], &account)) return Fail("no account " + args[0]);
+  for (const char* key : {"profile\\sex", "profile\\location", "profile\\description"}) {
+    std::string value;
+    store.GetProfile(account.id, key, &value);
+    std::cout << value << "\n";
+  }
+  return 0;
+}
+
 int Init(const std::string& stateDir, const std::vector<std::string>& args) {
   long long port = 6112;
   bool ad = false;
@@ -139,6 +203,8 @@ int Init(const std::string& stateDir, const std::vector<std::string>& args) {
   }
   std::string error;
   if (!HallOnlineInit(stateDir, static_cast<u16>(port), &error)) return Fail("init: " + error);
+  HallStore store;
+  if (!store.Open(stateDir, &error) || !SeedLadder(store, &error)) return Fail("init: " + error);
   return !ad || HallOnlineAddBanner(stateDir, &error) ? 0 : Fail("init: " + error);
 }
 
@@ -296,7 +362,8 @@ int main(int argc, char** argv) {
   const std::string& stateDir = args[0];
   const std::string& command = args[1];
   const std::vector<std::string> rest(args.begin() + 2, args.end());
-  if (command != "account" && command != "ticket" && command != "serve" && command != "init")
+  if (command != "account" && command != "ticket" && command != "serve" && command != "init" && command != "ladder" &&
+      command != "profile")
     return Fail("unknown command " + command);
   if (command == "init") return Init(stateDir, rest);
   if (command == "serve" && toolargs::WantsHelp(rest)) return toolargs::Help(kServeHelp);
@@ -304,5 +371,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!store.Open(stateDir, &error)) return Fail(error);
   if (command == "serve") return Serve(store, stateDir, rest);
+  if (command == "ladder") return Ladder(store, rest);
+  if (command == "profile") return Profile(store, rest);
   return command == "account" ? Account(store, rest) : Ticket(store, stateDir, rest);
 }

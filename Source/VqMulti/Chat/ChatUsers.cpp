@@ -27,6 +27,7 @@
 #include "VqMulti/Chat/ChatIgnoreList.h"
 #include "VqMulti/Src/Multi.h"
 #include "VqMulti/Src/MultiChat.h"
+#include "VqMulti/Src/MultiProfile.h"
 #include "VqMulti/Src/MultiScreens.h"
 #include "VqWin/Src/VqWinComposite.h"
 #include "VqWin/Src/VqWinEditBox.h"
@@ -385,7 +386,13 @@ void ChatUserClick(u32 slot, bool rightRelease) {
   if (index >= g.list.size()) return;
   ChatUser* u = g.list[index].get();
   if (rightRelease) {
-    MultiProfileOpen(ChatAccountPart(u->name).c_str());
+    StartOptions* o = MultiGetOptions();
+    const std::string account = ChatAccountPart(u->name);
+    const char* own = o ? launchfields::Account(o) : "";
+    if (strcasecmp(account.c_str(), own) == 0)
+      ProfileEditOpen(u->characterName, u->hardcore, u->expansion);
+    else
+      ProfileViewOpen(u->name, u->characterName, u->hardcore, u->expansion);
     return;
   }
   if (u == g.selected) {

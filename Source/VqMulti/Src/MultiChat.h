@@ -100,8 +100,6 @@ void ChatEchoOwnTalk(const char* line);
 
 void GameListOpen();
 void MultiChannelPaneOpen();
-void MultiLadderOpen();
-void MultiProfileOpen(const char* account);
 
 // The game list and game information panes.
 void GameListShow();

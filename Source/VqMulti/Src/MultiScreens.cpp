@@ -25,6 +25,8 @@
 #include "VqMulti/Src/MultiCreate.h"
 #include "VqMulti/Src/MultiHelp.h"
 #include "VqMulti/Src/MultiJoin.h"
+#include "VqMulti/Src/MultiLadder.h"
+#include "VqMulti/Src/MultiProfile.h"
 #include "VqWin/Src/VqWinArchive.h"
 #include "Corbel/Src/FileSystem.h"
 #include "VqWin/Src/VqWinButton.h"
@@ -138,8 +140,45 @@ u32 Channel(ControlRecord*, MSGPARAMS*) {
   return 1;
 }
 u32 Ladder(ControlRecord*, MSGPARAMS*) {
-  MultiLadderOpen();
+  LadderChoiceOpen();
   return 1;
+}
+template <u32 Row>
+u32 LadderChoice(ControlRecord*, MSGPARAMS*) {
+  LadderChoicePressed(Row);
+  return 1;
+}
+u32 LadderBack(ControlRecord*, MSGPARAMS*) {
+  LadderChoiceOpen();
+  return 1;
+}
+u32 LadderTab(ControlRecord* c, MSGPARAMS*) {
+  LadderTabClicked(c);
+  return 1;
+}
+u32 LadderPaging(ControlRecord*, MSGPARAMS*) {
+  LadderPagingStep();
+  return 1;
+}
+u32 ProfileCancel(ControlRecord*, MSGPARAMS*) {
+  ProfileClose();
+  return 1;
+}
+u32 ProfileOk(ControlRecord*, MSGPARAMS*) {
+  ProfileOkPressed();
+  return 1;
+}
+u32 ProfileLadder(ControlRecord*, MSGPARAMS*) {
+  ProfileLadderPressed();
+  return 1;
+}
+ControlCreateInfo ProfileField(i32 x, i32 y, i32 w, i32 h, i32 style) {
+  ControlCreateInfo r = Row(VqWIN_EDITBOX, x, y, w, h);
+  MenuSetField(&r, 6, 4);
+  MenuSetField(&r, 7, 2);
+  MenuSetField(&r, 11, Word(kChatFont));
+  MenuSetField(&r, 12, static_cast<std::uintptr_t>(style));
+  return r;
 }
 u32 Help(ControlRecord*, MSGPARAMS*) {
   MultiHelpOpen();
@@ -206,9 +245,11 @@ u32 Arrow(ControlRecord* c, MSGPARAMS*) {
     if (g.main[row] == c) ChatUserListScroll(kDelta[row - 11]);
   return 1;
 }
-u32 StripClick(ControlRecord* c, MSGPARAMS*) {
+// A right-button release on a figure opens that user's profile.
+u32 StripClick(ControlRecord* c, MSGPARAMS* m) {
+  const bool right = m && m->message == PLAT_WM_RBUTTONUP;
   for (u32 i = 0; i < CHAT_STRIP_SLOTS; ++i)
-    if (g.strip[i] == c) ChatUserClick(i, false);
+    if (g.strip[i] == c) ChatUserClick(i, right);
   return 1;
 }
 u32 Send(ControlRecord*, MSGPARAMS*) {
@@ -381,7 +422,56 @@ ControlCreateInfo MultiControlRow(u32 row) {
       return ButtonRow(681, kY[row - 86], 15, 12, 0, 0, kNumberArrows, CreateArrow);
     }
     case 90: case 92: return ButtonRow(681, row == 90 ? 346 : 311, 15, 26, 0, 0, kNumberGreyArrows, nullptr);
+    // The ladder choice.
+    case 93: return ImageRow(415, 447, 373, 373, kLadderChoice);
+    case 94: return TextRow(400, 112, 400, 22, kTitleFont, VqWIN_TEXTBOX_CENTRE);
+    case 95: return ButtonRow(463, 238, 272, 32, 0, 5318, kWideButton, LadderChoice<95>);
+    case 97: return ButtonRow(463, 188, 272, 32, 0, 5317, kWideButton, LadderChoice<97>);
+    case 98: return ButtonRow(463, 338, 272, 32, 0, 10091, kWideButton, LadderChoice<98>);
+    case 99: return ButtonRow(463, 288, 272, 32, 0, 10090, kWideButton, LadderChoice<99>);
     case 100: return ButtonRow(433, 433, 96, 32, kEscapeKey, 5103, kCancelButton, ChannelCancel);
+    // A ladder.
+    case 101: return ImageRow(415, 447, 373, 373, kHardcoreLadder);
+    case 102: return TextRow(400, 112, 400, 22, kTitleFont, VqWIN_TEXTBOX_CENTRE);
+    case 103: case 104: case 105: case 106: case 107: {
+      static const i32 kX[5] = {434, 468, 596, 640, 703}, kW[5] = {34, 128, 44, 63, 70};
+      return TextRow(kX[row - 103], 162, kW[row - 103], 12, kLabelFont, 0);
+    }
+    case 108: {
+      ControlCreateInfo r = TextRow(434, 391, 313, 218, kChatFont, VqWIN_TEXTBOX_SCROLLBAR);
+      MenuSetField(&r, 8, Word(&g.images[kListScrollbar]));
+      return r;
+    }
+    case 109: return ButtonRow(671, 433, 96, 32, kEscapeKey, 5103, kCancelButton, LadderBack);
+    case 110: case 111: case 112: case 113: case 114: case 115: case 116: case 117:
+      return ButtonRow(434 + 39 * static_cast<i32>(row - 110), 149, 39, 22, 0, 0,
+                       static_cast<Image>(kTabOverall + (row - 110)), LadderTab);
+    case 118: case 119: case 120: case 121: case 122: case 123: case 124: case 125:
+      return TextRow(434 + 39 * static_cast<i32>(row - 118), 145, 39, 14, kLabelFont, VqWIN_TEXTBOX_CENTRE);
+    case 128: {
+      // Its step keeps the realm's pace itself; the timer only looks often.
+      ControlCreateInfo r = Row(VqWIN_TIMER, 100, 0, 0, 0);
+      MenuSetField(&r, 9, Word(reinterpret_cast<void*>(VqWinClickSlot(LadderPaging))));
+      return r;
+    }
+    // The profile panes: edit, then view.
+    case 129: return ImageRow(415, 447, 373, 373, kProfileEdit);
+    case 130: case 135: return TextRow(432, 147, 300, 16, kChatFont, 0);
+    case 131: return ProfileField(707, 155, 55, 20, 0);
+    case 132: return ProfileField(432, 207, 259, 20, 0);
+    case 133: return ProfileField(432, 387, 327, 150, VqWIN_EDIT_MULTILINE);
+    case 134: return ImageRow(415, 447, 373, 373, kProfileView);
+    case 136: return TextRow(707, 155, 55, 20, kChatFont, 0);
+    case 137: return TextRow(432, 207, 259, 20, kChatFont, 0);
+    case 138: return TextRow(432, 387, 327, 150, kChatFont, 0);
+    case 139: case 140: case 141: case 142: {
+      static const i32 kAt[4][2] = {{432, 131}, {707, 139}, {432, 191}, {432, 231}};
+      return TextRow(kAt[row - 139][0], kAt[row - 139][1], row == 140 ? 80 : 150, 12, kLabelFont, 0);
+    }
+    case 143: return ButtonRow(433, 433, 96, 32, kEscapeKey, 5103, kCancelButton, ProfileCancel);
+    case 144: return ButtonRow(671, 433, 96, 32, 0, 5102, kCancelButton, ProfileOk);
+    case 145: return ButtonRow(552, 433, 96, 32, 0, 5315, kCancelButton, ProfileLadder);
+    case 146: return TextRow(400, 112, 400, 22, kTitleFont, VqWIN_TEXTBOX_CENTRE);
     // The help pane.
     case 147: return ImageRow(415, 447, 373, 373, kHelpBackground);
     case 148: return TextRow(400, 112, 400, 22, kTitleFont, VqWIN_TEXTBOX_CENTRE);
@@ -653,6 +743,8 @@ void MultiPaneCloseAll() {
 }
 void MultiPaneClose() {
   if (MultiHelpIsOpen()) MultiHelpClose();
+  LadderPaneClosed();
+  ProfilePaneClosed();
   if (g.paneArea) VqWinDestroyControl(&g.paneArea);
   g.paneText.clear();
   for (auto it = g.pane.rbegin(); it != g.pane.rend(); ++it) VqWinDestroyControl(&*it);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <csignal>
@@ -281,7 +282,9 @@ TEST_F(HallRealm, EveryBadRequestIsDroppedWithALogLineNamingThePeer) {
   } cases[] = {
       {"empty", {}, "is empty"},
       {"unknown id", {0x42, 1, 2}, "unknown id"},
-      {"no handler", {0x16, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "unknown id"},
+      {"no handler", {0x15, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "unknown id"},
+      {"a ladder page cut short", Msg(0x11).Put(27, 1).b, "malformed"},
+      {"a search without its name's end", Msg(0x16).Put(0, 4).Put(1, 4).Raw({'A'}).b, "malformed"},
       {"create cut short", Msg(0x02).Put(0, 4).b, "malformed"},
       {"text not ended", Msg(0x07).Raw({'A', 'n', 'a'}).b, "malformed"},
       {"bytes left over", Msg(0x07).Text("Ana").Put(1, 1).b, "malformed"},
@@ -484,6 +487,91 @@ TEST_F(HallRealm, TheRealmsMessagesComeFromTheStateFolderEachWithItsIndex) {
   ASSERT_TRUE(HallLoadRealmMessages(dir, &m_shared.messages, &error)) << error;
   const std::vector<Bytes> want = {{0x12, 2, 'T', 'w', 'o', ' ', 'w', 'o', 'r', 'd', 's', 0}, {0x12, 1, 'O', 'n', 'e', 0}};
   EXPECT_EQ(Ask(*s, Msg(0x12).b), want);
+}
+
+// A realm character with its class, save flags, level and experience.
+void AddRanked(HallStore& store, u32 account, const std::string& name, u8 nClass, u32 flags, u8 level, u64 exp) {
+  std::vector<u8> image = PlrSaveNewCharacterImage(nClass, name.c_str(), flags);
+  KStore32(image.data() + SAVE_AT_CHAR_FLAGS, flags);
+  image[SAVE_AT_LEVEL] = level;
+  std::string error;
+  ASSERT_TRUE(store.SaveCharacter("Local", account, name, image, &error)) << error;
+  ASSERT_TRUE(store.SetExperience("Local", account, name, exp, &error)) << error;
+}
+
+// A ladder page is one table reply: {first, count, 16} and entries of
+// experience, flags and a 16-byte name, ranked by experience within the
+// category's kind and class. A page past the end is not answered, a search
+// answers the page holding the name (or the empty reply), and a category
+// outside the ranges is refused.
+TEST_F(HallRealm, LadderPagesRankTheRealmsCharactersByCategory) {
+  HallAccount a;
+  ASSERT_TRUE(m_store.FindAccount("ana", &a));
+  constexpr u32 kHc = SAVE_CHAR_HARDCORE, kExp = SAVE_CHAR_EXPANSION;
+  AddRanked(m_store, a.id, "Low", 0, kExp, 10, 100);
+  AddRanked(m_store, a.id, "High", 1, kExp, 70, 90000);
+  AddRanked(m_store, a.id, "Mid", 0, kExp | 0x300, 30, 5000);
+  AddRanked(m_store, a.id, "Dead", 0, kExp | kHc | SAVE_CHAR_DIED, 20, 700);
+  AddRanked(m_store, a.id, "Old", 4, 0, 50, 40000);
+  for (u32 i = 0; i < 20; ++i) AddRanked(m_store, a.id, std::string("Amaz") + static_cast<char>('a' + i), 0, kExp, 5, 50 - i);
+  auto s = LoggedOn();
+  auto names = [](const Bytes& reply) {
+    std::vector<std::string> out;
+    const u32 count = KLoad32(reply.data() + 12);
+    for (u32 i = 0; i < count; ++i) out.emplace_back(reinterpret_cast<const char*>(reply.data() + 20 + 28 * i + 12));
+    return out;
+  };
+  struct Case {
+    const char* what;
+    Bytes request;
+    u32 category, first;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"expansion softcore, overall", Msg(0x11).Put(27, 1).Put(0, 2).b, 27, 0, {"High", "Mid", "Low", "Amaza", "Amazb", "Amazc", "Amazd", "Amaze", "Amazf", "Amazg", "Amazh", "Amazi", "Amazj", "Amazk", "Amazl", "Amazm"}},
+      {"its second page", Msg(0x11).Put(27, 1).Put(16, 2).b, 27, 16, {"Amazn", "Amazo", "Amazp", "Amazq", "Amazr", "Amazs", "Amazt"}},
+      {"its sorceresses", Msg(0x11).Put(29, 1).Put(0, 2).b, 29, 0, {"High"}},
+      {"expansion hardcore", Msg(0x11).Put(19, 1).Put(0, 2).b, 19, 0, {"Dead"}},
+      {"classic softcore barbarians", Msg(0x11).Put(14, 1).Put(0, 2).b, 14, 0, {"Old"}},
+      {"a search", Msg(0x16).Put(0, 4).Put(1, 4).Text("amazr").b, 27, 16, {"Amazn", "Amazo", "Amazp", "Amazq", "Amazr", "Amazs", "Amazt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Bytes> replies = Ask(*s, c.request);
+    ASSERT_EQ(replies.size(), 1u);
+    const Bytes& r = replies[0];
+    ASSERT_GE(r.size(), 20u);
+    EXPECT_EQ(r[0], 0x11);
+    EXPECT_EQ(r[1], c.category);
+    EXPECT_EQ(KLoad16(r.data() + 2), r.size() - 8) << "one chunk holds the table";
+    EXPECT_EQ(KLoad16(r.data() + 6), 0u);
+    EXPECT_EQ(KLoad32(r.data() + 8), c.first);
+    EXPECT_EQ(KLoad32(r.data() + 16), 16u);
+    EXPECT_EQ(names(r), c.names);
+  }
+  // The entry's flags: class, dead, hardcore, expansion, progress and level.
+  const Bytes mid = Ask(*s, Msg(0x11).Put(27, 1).Put(0, 2).b).at(0);
+  EXPECT_EQ(KLoad32(mid.data() + 20 + 28 + 8), 0u | (1u << 6) | 0x300u | (30u << 16));
+  EXPECT_EQ(KLoad32(mid.data() + 20 + 28), 5000u);
+  const Bytes dead = Ask(*s, Msg(0x11).Put(19, 1).Put(0, 2).b).at(0);
+  EXPECT_EQ(KLoad32(dead.data() + 20 + 8), (1u << 4) | (1u << 5) | (1u << 6) | (20u << 16));
+
+  EXPECT_TRUE(Ask(*s, Msg(0x11).Put(27, 1).Put(32, 2).b).empty()) << "past the end";
+  EXPECT_EQ(Ask(*s, Msg(0x16).Put(1, 4).Put(1, 4).Text("High").b), (std::vector<Bytes>{{0x11, 0, 0, 0, 0, 0, 0, 0}}))
+      << "not on the hardcore ladder";
+  for (u32 bad : {8u, 17u, 35u, 255u}) {
+    bool kept = false;
+    EXPECT_TRUE(Ask(*s, Msg(0x11).Put(bad, 1).Put(0, 2).b, &kept).empty()) << bad;
+    EXPECT_TRUE(kept);
+    EXPECT_NE(m_log.back().find("names no ladder"), std::string::npos);
+  }
+  EXPECT_NE(std::find(m_log.begin(), m_log.end(), "ladder 27 start 16"), m_log.end());
+  // A character deleted leaves the ladder, and one made anew under its name starts at 0.
+  std::string error;
+  ASSERT_TRUE(m_store.DeleteCharacter("Local", a.id, "High", &error)) << error;
+  ASSERT_TRUE(m_store.SaveCharacter("Local", a.id, "High", PlrSaveNewCharacterImage(1, "High", kExp), &error));
+  const std::vector<HallLadderEntry> ladder = HallLadder(m_store, "Local", 29);
+  ASSERT_EQ(ladder.size(), 1u);
+  EXPECT_EQ(ladder[0].experience, 0u);
 }
 
 // The realm client against the server over loopback.
