@@ -249,9 +249,11 @@ void WildPlaceCornerPresets(DrlgLevel* level) {
   } else {
     placed = OutdoorPlaceRandom(level, 51, -1, 1, 15);
   }
+  // The level's data leave no room: the level goes without its feature
+  // rather than ending the game that builds it.
   if (!placed) {
-    LogPrintf("Outdoor level %d: no room for its feature preset", level->eLevelId);
-    ERROR_HALT(__LINE__);
+    LogPrintf("Outdoor level %d: no room for its feature preset; the level has none", level->eLevelId);
+    return;
   }
   info->dwFlags |= OUTDOOR_FEATURE;
 }

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,18 @@ TEST_F(OutWild, TheFeaturePresetIsPlacedOnce) {
         EXPECT_GE(y, 1);
       }
   EXPECT_EQ(found, 1);
+}
+
+// A level whose cells leave no room clear of the border (here none inside
+// it) is built without its feature; building it used to end the program.
+TEST_F(OutWild, ALevelWithoutRoomForItsFeatureIsBuiltWithoutIt) {
+  for (const auto [id, w, h] : {std::tuple{5, 2, 2}, std::tuple{2, 2, 6}}) {
+    DrlgLevel* level = Field(id, w, h);
+    WildPlaceCornerPresets(level);
+    for (i32 y = 0; y < h; ++y)
+      for (i32 x = 0; x < w; ++x) EXPECT_NE(OutdoorPresetAt(level, x, y), id == 2 ? 52 : 51) << id;
+    EXPECT_FALSE(OutdoorGetFlags(level) & OUTDOOR_FEATURE) << id;
+  }
 }
 
 // A narrow level's fixed feature cell may lie in the middle river's columns:
