@@ -2,12 +2,17 @@
 // roll and level scale, the absorb pool, and the slow laid on an attacker.
 #include "MissileKit.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/GAME/Targets.h"
+#include "VqGame/PLAYER/Pets.h"
 #include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -386,6 +391,49 @@ TEST_F(NecSkills, AnAttractedMonsterJoinsTheCastersSideAndItsNeighboursTurnOnIt)
   EXPECT_EQ(order->adwParams[0], lure->dwUnitId);
   EXPECT_EQ(AiGeneralGetCurrentCommand(lure), nullptr);
   EXPECT_EQ(SrvDoAttractCurse(Game(), p, kSkill, 1), 0) << "an attracted monster is no longer of side 0";
+}
+
+TEST_F(NecSkills, ARingSummonStandsItsPetsAroundThePointBehindTheFirstFacingIt) {
+  Lines({"new P player 0"});
+  Unit* p = U("P");
+  SkillsRecord* skill = DataTablesGetSkillsRecord(kSkill);
+  srvtest::Keep<i16> summon(&skill->nSummon);
+  srvtest::Keep<u8> summode(&skill->nSummode), pettype(&skill->nPettype);
+  srvtest::Keep<i32> petmax(&skill->nPetmax), p1(&skill->nParam1);
+  srvtest::Keep<i32> life(&skill->nCalc1);
+  skill->nSummon = 0;  // the kit's first monster
+  skill->nSummode = 1;
+  skill->nPettype = 2;
+  skill->nPetmax = Par1(p);
+  skill->nParam1 = SUMMON_RING_ENTRIES;
+  skill->nCalc1 = -1;
+  // Spawn collision 3 lets every square take a pet.
+  auto* look = DataTablesGetMonStats2Record(0);
+  ASSERT_NE(look, nullptr);
+  srvtest::Keep<u8> spawnCol(&look->nSpawnCol);
+  look->nSpawnCol = 3;
+  const i32 x = UnitGetX(p) + 8, y = UnitGetY(p);
+  PathSetTargetCoords(static_cast<UnitPath*>(p->hPath), x, y);
+
+  std::vector<Unit*> pets;
+  PlayerPetsForEachPet(
+      Game(), p, [](KGAMEDATA*, Unit*, Unit* pet, void* a) { static_cast<std::vector<Unit*>*>(a)->push_back(pet); },
+      &pets);
+  ASSERT_TRUE(pets.empty());
+  ASSERT_EQ(SrvDoSummonRing(Game(), p, kSkill, 1), 1);
+  PlayerPetsForEachPet(
+      Game(), p, [](KGAMEDATA*, Unit*, Unit* pet, void* a) { static_cast<std::vector<Unit*>*>(a)->push_back(pet); },
+      &pets);
+  ASSERT_EQ(pets.size(), static_cast<size_t>(SUMMON_RING_ENTRIES));
+  std::sort(pets.begin(), pets.end(), [](Unit* a, Unit* b) { return a->dwUnitId < b->dwUnitId; });
+  for (size_t i = 0; i < pets.size(); ++i) {
+    SCOPED_TRACE(i);
+    Unit* pet = pets[i];
+    EXPECT_EQ(UnitGetX(pet), x + SummonRingOffsets[i].nX);
+    EXPECT_EQ(UnitGetY(pet), y + SummonRingOffsets[i].nY);
+    EXPECT_EQ(AiGeneralGetOwner(Game(), pet), i == 0 ? p : pets[0]) << "the first leads the rest";
+    EXPECT_EQ(pet->dwTargetList, 9u);
+  }
 }
 
 }  // namespace
