@@ -7,6 +7,7 @@
 
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
@@ -434,6 +435,44 @@ TEST_F(NecSkills, ARingSummonStandsItsPetsAroundThePointBehindTheFirstFacingIt) 
     EXPECT_EQ(AiGeneralGetOwner(Game(), pet), i == 0 ? p : pets[0]) << "the first leads the rest";
     EXPECT_EQ(pet->dwTargetList, 9u);
   }
+}
+
+TEST_F(NecSkills, ACorpseExplosionHitsOnlyWithItsElementalShareBeyondHalfItsRadius) {
+  Lines({"new P player 0", "new C monster 1", "new A monster 0", "new B monster 0", "new D monster 0"});
+  Unit* p = U("P");
+  Unit* corpse = U("C");
+  SkillsRecord* skill = DataTablesGetSkillsRecord(kSkill);
+  srvtest::Keep<SkillsRecord> keep(skill);
+  skill->nAurarangecalc = Par1(p);
+  skill->nParam1 = 5;  // r / 2 = 2, (r + 1) / 2 = 3
+  skill->nCalc1 = skill->nCalc2 = skill->nCalc3 = Par3(p);
+  skill->nParam3 = 40;  // 40 % of the life, 40 % of that fire
+  skill->nEType = 1;
+  skill->nAurafilter = static_cast<i32>(SKILLS_FILTER_DEFAULT);
+  MonStats2Record* m2 = DataTablesGetMonStats2Record(corpse->dwClassId);
+  ASSERT_NE(m2, nullptr);
+  srvtest::Keep<u32> flags(&m2->dwFlags);
+  m2->dwFlags = (m2->dwFlags | MONSTATS2_CORPSESEL) & ~MONSTATS2_DEADCOL;
+  ASSERT_TRUE(m_session->World().MoveTo(corpse, UnitGetX(p) + 6, UnitGetY(p)));
+  corpse->dwMode = 12;
+  const struct {
+    const char* name;
+    i32 dx;
+  } victims[] = {{"A", 1}, {"B", 3}, {"D", 5}};
+  for (const auto& v : victims) {
+    Unit* u = U(v.name);
+    ASSERT_TRUE(m_session->World().MoveTo(u, UnitGetX(corpse) + v.dx, UnitGetY(corpse)));
+    Set(u, 7, 1000000);
+    Set(u, 6, 1000000);
+    Set(u, 39, 0);  // no fire resistance
+  }
+  Aim(p, corpse);
+  ASSERT_EQ(SrvDoCorpseExplosion(Game(), p, kSkill, 1), 1);
+  EXPECT_TRUE(UnitHasState(corpse, 104)) << "the corpse is marked used";
+  const i32 near = 1000000 - Stat(U("A"), 6), edge = 1000000 - Stat(U("B"), 6), far = 1000000 - Stat(U("D"), 6);
+  EXPECT_GT(edge, 0) << "within (r + 1) / 2 the fire reaches";
+  EXPECT_GT(near, edge) << "within r / 2 the physical part adds to it";
+  EXPECT_EQ(far, 0);
 }
 
 }  // namespace
