@@ -31,6 +31,9 @@
 #include "VqGame/MISSILES/MissSpawn.h"
 #include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/OBJECTS/ObjMode.h"
+#include "VqGame/OBJECTS/Objects.h"
+#include "VqGame/QUESTS/Quests.h"
 #include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/SkilPal.h"
 #include "VqGame/SKILLS/SkillServices.h"
@@ -332,8 +335,13 @@ i32 MissSrvDoTreasure(KGAMEDATA* game, Unit* m) {
   const i32 f = MissileGetCurrentFrame(m);
   Unit* chest = SUnitFindUnit(game, kObjectType, MissileGetUserValue1(m));
   if (f == 1 && chest) SUnitSetEventId(chest, kTreasureEvent, 0);
-  // The object's own open step belongs to the object code.
-  if (f == row->nRange - row->nParam1) MissileSetUserValue2(m, 1);
+  if (f == row->nRange - row->nParam1) {
+    if (chest) {
+      ObjOperateParams open{game, chest, nullptr, &chest->tSeed, static_cast<i32>(chest->dwClassId)};
+      ObjectDropMissileTreasure(&open);
+    }
+    MissileSetUserValue2(m, 1);
+  }
   if (MissileGetUserValue2(m) && f % std::max(4 * row->nParam2, 1) == 0) {
     const i32 r = MissSrvClampRadius(row->nParam3);
     WorldPoint at{UnitGetX(m) + static_cast<i32>(SeedRoll(&m->tSeed, 2 * r + 1)) - r,
@@ -557,11 +565,21 @@ i32 MissSrvDoWander(KGAMEDATA* game, Unit* m) {
   return Step(game, m);
 }
 
+void MissSrvQuestTrigger(KGAMEDATA* game, Unit* m) {
+  constexpr i32 kQuest = 36;
+  // The quest's spawn hook is the quest code's; its test is asked here. A
+  // game whose quests are not up yet has no quest to refuse, as a game
+  // without that quest.
+  if (!game) return;
+  const QuestSystem* quests = game->pQuestSystem;
+  if (!quests || !quests->bFirstPlayer || QuestsTestQuestFlag(game, kQuest))
+    if (GameRoom* room = UnitGetRoom(m)) DungeonSetRoomUnTileAllowed(room, 1);
+}
+
 i32 MissSrvDoQuestTrigger(KGAMEDATA* game, Unit* m) {
   if (MissileGetUserValue1(m) == 0 && MissileGetCurrentFrame(m) < 101) {
     MissileSetUserValue1(m, 1);
-    // The quest's test and its spawn hook belong to the quest code.
-    if (GameRoom* room = UnitGetRoom(m)) DungeonSetRoomUnTileAllowed(room, 1);
+    MissSrvQuestTrigger(game, m);
   }
   return Step(game, m);
 }

@@ -40,4 +40,7 @@ i32 MissSrvDoRestoreOwnerMana(KGAMEDATA* game, Unit* missile);
 i32 MissSrvDoRandomBurst(KGAMEDATA* game, Unit* missile);
 i32 MissSrvDoWander(KGAMEDATA* game, Unit* missile);
 i32 MissSrvDoQuestTrigger(KGAMEDATA* game, Unit* missile);
+// What a quest trigger missile does once: when its quest's test passes, the
+// missile's room may be released.
+void MissSrvQuestTrigger(KGAMEDATA* game, Unit* missile);
 i32 MissSrvDoTimedSubMissiles(KGAMEDATA* game, Unit* missile);

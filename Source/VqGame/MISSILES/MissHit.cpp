@@ -30,6 +30,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterSpawn.h"
 #include "VqGame/MONSTER/MonsterTakeOver.h"
+#include "VqGame/SKILLS/SkillBar.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -458,9 +459,12 @@ i32 MissSrvHitMonsterEffect(KGAMEDATA* game, Unit* m, Unit* unit) {
   return 0;
 }
 
-i32 MissSrvHitStateSkill(KGAMEDATA* game, Unit* m, Unit*) {
-  // The barbarian state routine is that class's.
-  return SUnitGetOwner(game, m) ? 0 : kEnd;
+i32 MissSrvHitStateSkill(KGAMEDATA* game, Unit* m, Unit* unit) {
+  Unit* owner = SUnitGetOwner(game, m);
+  if (!owner) return kEnd;
+  if (unit && !SUnitsAreHostile(game, owner, unit))
+    SkillsApplyStateSkill(game, unit, owner, MissileGetSkill(m), Level(m));
+  return 0;
 }
 
 i32 MissSrvHitSeekers(KGAMEDATA* game, Unit* m, Unit*) {
@@ -707,11 +711,10 @@ i32 MissSrvHitExplodeAndDrop(KGAMEDATA* game, Unit* m, Unit*) {
   return kEnd;
 }
 
-i32 MissSrvHitQuestTrigger(KGAMEDATA*, Unit* m, Unit* unit) {
+i32 MissSrvHitQuestTrigger(KGAMEDATA* game, Unit* m, Unit* unit) {
   if (unit || MissileGetUserValue1(m)) return 0;
   MissileSetUserValue1(m, 1);
-  // The quest's test and its spawn hook belong to the quest code.
-  if (GameRoom* room = UnitGetRoom(m)) DungeonSetRoomUnTileAllowed(room, 1);
+  MissSrvQuestTrigger(game, m);
   return 0;
 }
 

@@ -7,8 +7,11 @@
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonTypes.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/Stats/Stats.h"
@@ -19,6 +22,7 @@
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/SCmdPlayers.h"
 #include "VqGame/GAME/Targets.h"
 #include "VqGame/MISSILES/MissMode.h"
 #include "VqGame/MISSILES/MissSpawn.h"
@@ -30,6 +34,7 @@
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/UNIT/SUnitEvent.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
@@ -85,6 +90,21 @@ Unit* MakePet(KGAMEDATA* game, Unit* owner, i32 skillId, i32 level, u32 flags, i
 
 }  // namespace
 
+namespace {
+
+constexpr i32 kHookKindState = 1;
+constexpr i32 kStatDefense = 31, kStatToHit = 19;
+
+// A stat that carries item events brings its hooks along, once per stat.
+void HookItemEvents(KGAMEDATA* game, Unit* pet, i32 stat) {
+  const i32 value = StatsGetUnitStat(pet, stat, 0);
+  if (value != 0) SUnitEventOnItemStat(game, pet, static_cast<u32>(stat) << 16, value);
+}
+
+bool RowHasFlag(const SkillsRecord* row, i32 flag) { return (row->abFlags[flag / 8] >> (flag % 8)) & 1; }
+
+}  // namespace
+
 i32 SkillsApplySummonColumns(KGAMEDATA* game, Unit* owner, Unit* pet, i32 skillId, i32 level, i32 itemLevel) {
   const SkillsRecord* skill = skillId ? DataTablesGetSkillsRecord(skillId) : nullptr;
   if (!skill || !pet) return 0;
@@ -93,9 +113,35 @@ i32 SkillsApplySummonColumns(KGAMEDATA* game, Unit* owner, Unit* pet, i32 skillI
                         skill->nPassivestat5};
   const i32 calcs[5] = {skill->nPassivecalc1, skill->nPassivecalc2, skill->nPassivecalc3, skill->nPassivecalc4,
                         skill->nPassivecalc5};
-  for (i32 i = 0; i < 5; ++i)
-    if (ValidStat(stats[i])) StatsAddUnitStat(pet, stats[i], Calc(caster, calcs[i], skillId, level), 0);
-  if (skill->nAurastate >= 1 && ValidState(skill->nAurastate)) UnitSetState(pet, skill->nAurastate, 1);
+  for (i32 i = 0; i < 5; ++i) {
+    if (!ValidStat(stats[i])) continue;
+    StatsAddUnitStat(pet, stats[i], Calc(caster, calcs[i], skillId, level), 0);
+    HookItemEvents(game, pet, stats[i]);
+  }
+
+  const i16 auraStats[6] = {skill->nAurastat1, skill->nAurastat2, skill->nAurastat3,
+                            skill->nAurastat4, skill->nAurastat5, skill->nAurastat6};
+  const i32 auraCalcs[6] = {skill->nAurastatcalc1, skill->nAurastatcalc2, skill->nAurastatcalc3,
+                            skill->nAurastatcalc4, skill->nAurastatcalc5, skill->nAurastatcalc6};
+  StatList* list = nullptr;
+  for (i32 i = 0; i < 6; ++i) {
+    if (!ValidStat(auraStats[i])) continue;
+    const i32 value = Calc(caster, auraCalcs[i], skillId, level);
+    if (value == 0) continue;
+    if (!list) list = StatsAllocList(pet->pMemPool, 0, 0, pet->eType, pet->dwUnitId, __FILE__, __LINE__);
+    if (!list) break;
+    StatsListSetStatValue(list, auraStats[i], value, 0);
+  }
+  const i32 state = skill->nAurastate;
+  const bool hasState = state >= 1 && ValidState(state);
+  if (list) {
+    if (hasState) StatsListSetState(list, state);
+    StatsListLinkToUnit(pet, list, 1);
+    for (i16 stat : auraStats)
+      if (ValidStat(stat)) HookItemEvents(game, pet, stat);
+  }
+  if (hasState) UnitSetState(pet, state, 1);
+
   const i64 percent = Calc(caster, skill->nCalc1, skillId, level);
   if (percent != 0) {
     const i64 most = StatsGetUnitStat(pet, kStatMaxLife, 0);
@@ -110,17 +156,33 @@ i32 SkillsApplySummonColumns(KGAMEDATA* game, Unit* owner, Unit* pet, i32 skillI
   for (i32 i = 0; i < 5; ++i) {
     if (skills[i] < 1 || !sgptDataTables || skills[i] >= sgptDataTables->nNumSkills) continue;
     const i32 at = Calc(caster, skillCalcs[i], skillId, level);
-    if (at > 0) SkillsAddSkillToUnit(pet, skills[i], at, 0);
+    if (at <= 0) continue;
+    SkillsAddSkillToUnit(pet, skills[i], at, 0);
+    const SkillsRecord* given = DataTablesGetSkillsRecord(skills[i]);
+    if (given && RowHasFlag(given, SKILL_FLAG_AURA)) SkillsSetActiveSkill(pet, 0, skills[i], 0xFFFFFFFFu);
   }
+
+  if (skill->nAuraevent1 >= 0 && game) {
+    SUnitEventRemoveHooks(game, pet, kHookKindState, state);
+    const i16 events[3] = {skill->nAuraevent1, skill->nAuraevent2, skill->nAuraevent3};
+    const i16 funcs[3] = {skill->nAuraeventfunc1, skill->nAuraeventfunc2, skill->nAuraeventfunc3};
+    for (i32 i = 0; i < 3 && events[i] >= 0; ++i)
+      SkillsRegisterEventHook(game, pet, events[i], skillId, level, funcs[i], kHookKindState, state);
+  }
+
   if (skill->nSumumod >= 1 && skill->nSumumod <= kMostUniqueMod)
     MonsterUniqueAddModifier(game, pet, skill->nSumumod, 1);
   if (skill->nSumoverlay >= 1 && sgptDataTables && skill->nSumoverlay < sgptDataTables->nNumOverlay)
     UnitSetOverlay(pet, skill->nSumoverlay, 0);
-  (void)itemLevel;
+  if (itemLevel == 0) {
+    const i32 ownerLevel = owner ? StatsGetUnitStat(owner, kStatLevel, 0) : 1;
+    itemLevel = std::max(std::min(3 * level, ownerLevel), 1);
+  }
+  SkillsEquipPet(game, owner, pet, skillId, level, itemLevel, 0);
   return 1;
 }
 
-BOOL SkillsSetPetLevel(KGAMEDATA*, Unit* owner, Unit* pet, i32 level, i32 skillLevel) {
+BOOL SkillsSetPetLevel(KGAMEDATA* game, Unit* owner, Unit* pet, i32 level, i32 skillLevel) {
   if (!pet) return 0;
   if (level < 1) {
     const i32 ownerLevel = owner ? StatsGetUnitStat(owner, kStatLevel, 0) : 0;
@@ -128,18 +190,62 @@ BOOL SkillsSetPetLevel(KGAMEDATA*, Unit* owner, Unit* pet, i32 level, i32 skillL
     if (level <= 0) return 0;
   }
   StatsSetUnitStat(pet, kStatLevel, level, 0);
+  if (!sgptDataTables || !sgptDataTables->ptMonLvl || sgptDataTables->nNumMonLvl < 1) return 0;
+  const MonLvlRecord& row = sgptDataTables->ptMonLvl[std::min(level, sgptDataTables->nNumMonLvl - 1)];
+  const i32 d = game ? std::clamp<i32>(game->bDifficulty, 0, 2) : 0;
+  const i32 l = game && (game->bGameType || game->bLadder) ? 1 : 0;
+  StatsAddUnitStat(pet, kStatDefense, row.nAC[l][d], 0);
+  StatsAddUnitStat(pet, kStatToHit, row.nTH[l][d], 0);
   return 1;
+}
+
+void SkillsEquipPet(KGAMEDATA* game, Unit* owner, Unit* pet, i32, i32 level, i32 itemLevel, BOOL onInitOnly) {
+  if (!game || !pet || pet->eType != UNIT_MONSTER || !pet->pInventory || !sgptDataTables ||
+      !sgptDataTables->ptMonEquip)
+    return;
+  const i32 classId = static_cast<i32>(pet->dwClassId);
+  const i32 first = DataTablesGetMonFirstEquip(classId);
+  const i32 rows = sgptDataTables->nNumMonEquip;
+  if (first < 0 || first >= rows) return;
+  const MonEquipRecord* table = sgptDataTables->ptMonEquip;
+  if (onInitOnly && table[first].nOnInit == 0) return;
+  i32 r = first;
+  while (r < rows && table[r].wMonster == classId && table[r].nLevel > level) ++r;
+  const u32 blank = DataTablesMakeCode("");
+  for (; r < rows && table[r].wMonster == classId; ++r) {
+    const MonEquipRecord& e = table[r];
+    i32 count = 0;
+    while (count < 3 && e.nLoc[count] >= 1 && e.nLoc[count] <= MONEQUIP_LAST_LOCATION) ++count;
+    if (count == 0) continue;
+    SeedStep(&pet->tSeed);
+    const u32 low = SeedGetLow(&pet->tSeed) & 0xFFFFu;
+    const i32 pick = (count & (count - 1)) == 0 ? static_cast<i32>(low & static_cast<u32>(count - 1))
+                                                : static_cast<i32>(low % static_cast<u32>(count));
+    const i32 loc = e.nLoc[pick];
+    if (INVENTORYGetItemFromBodyLoc(pet->pInventory, loc)) continue;
+    u32 code = e.dwItem[pick];
+    if (code == blank) {
+      Unit* worn = owner && owner->pInventory ? INVENTORYGetItemFromBodyLoc(owner->pInventory, loc) : nullptr;
+      if (!worn || worn->eType != UNIT_ITEM) continue;
+      code = ITEMSGetCode(worn);
+    }
+    const i32 mod = e.nMod[pick] <= 7 ? e.nMod[pick] : 0;
+    MonsterEquipItem(game, pet, code, loc, itemLevel, mod);
+  }
 }
 
 void SkillsGivePetOwnerResists(Unit* owner, Unit* pet) {
   if (!owner || !pet) return;
   const i32 v = StatsGetUnitStat(owner, kStatOwnerResist, 0);
   if (v == 0) return;
+  StatList* list = StatsAllocList(pet->pMemPool, 0, 0, pet->eType, pet->dwUnitId, __FILE__, __LINE__);
+  if (!list) return;
   const struct {
     i32 stat, maxStat;
   } resists[] = {{39, 142}, {41, 144}, {43, 148}, {45, -1}};
   for (const auto& r : resists)
-    if (r.maxStat < 0 || StatsGetUnitStat(pet, r.maxStat, 0) < 1) StatsAddUnitStat(pet, r.stat, v, 0);
+    if (r.maxStat < 0 || StatsGetUnitStat(pet, r.maxStat, 0) < 1) StatsListSetStatValue(list, r.stat, v, 0);
+  StatsListLinkToUnit(pet, list, 1);
 }
 
 void SkillsInitSummon(KGAMEDATA* game, Unit* owner, Unit* pet, i32 skill, i32 level) {
@@ -216,13 +322,25 @@ i32 Blast(SkillsRadiusContext* c, Unit* unit) {
 
 }  // namespace
 
+i64 SkillsCorpseBaseLife(KGAMEDATA* game, Unit* corpse) {
+  if (!corpse) return 0;
+  if (corpse->eType != UNIT_MONSTER) return StatsGetUnitBaseStat(corpse, kStatMaxLife, 0);
+  MonsterLevelStats stats{};
+  const BOOL rules = game && (game->bGameType || game->bLadder);
+  const i32 difficulty = game ? std::clamp<i32>(game->bDifficulty, 0, 2) : 0;
+  if (!DataTablesCalcMonsterLevelStats(static_cast<i32>(corpse->dwClassId), rules, difficulty,
+                                       StatsGetUnitStat(corpse, kStatLevel, 0), MONLVL_LIFE, &stats))
+    return StatsGetUnitBaseStat(corpse, kStatMaxLife, 0);
+  return (i64{stats.nMinHP} + stats.nMaxHP) * 128;
+}
+
 i32 SrvDoCorpseExplosion(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   const SkillsRecord* skill = DataTablesGetSkillsRecord(skillId);
   Unit* corpse = Target(game, unit);
   if (!game || !unit || !skill || !corpse || !MonsterIsUsableCorpseEx(corpse)) return 0;
   UnitSetState(corpse, kStateCorpseUsed, 1);
   UnitMarkChanged(corpse);
-  const i64 base = StatsGetUnitBaseStat(corpse, kStatMaxLife, 0);
+  const i64 base = SkillsCorpseBaseLife(game, corpse);
   const i32 r = MissSrvClampRadius(Calc(unit, skill->nAurarangecalc, skillId, level));
   i64 damage = SkillsCorpseExplosionDamage(base, Calc(unit, skill->nCalc1, skillId, level),
                                            Calc(unit, skill->nCalc2, skillId, level), corpse);
@@ -243,12 +361,27 @@ i32 SrvDoCorpseExplosion(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   return 1;
 }
 
+void SkillsExplodeCorpse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  SrvDoCorpseExplosion(game, unit, skillId, level);
+}
+
+void SkillsListOwnersPet(KGAMEDATA* game, Unit* owner, Unit* pet, BOOL tellClient) {
+  if (!game || !owner || !pet) return;
+  if (tellClient && owner->eType == UNIT_PLAYER)
+    if (ClientRecord* client = SUnitGetClient(owner)) SCmdSendPartyMemberUpdate(client, pet);
+  // A monster's summons have no player list to join: they go with the other monsters.
+  if (owner->dwTargetList < static_cast<u32>(TARGET_PLAYER_LISTS))
+    TargetsAddUnitToList(game, pet, 0, static_cast<i32>(owner->dwTargetList));
+  else
+    TargetsAddUnit(game, pet, 0, kPetTargetList);
+}
+
 i32 SrvDoSummon(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   if (!game || !unit) return 0;
   Unit* pet = MakePet(game, unit, skillId, level, 0, 0, 0);
   if (!pet) return 0;
   SkillsInitSummon(game, unit, pet, skillId, level);
-  TargetsAddUnit(game, pet, 0, kPetTargetList);
+  SkillsListOwnersPet(game, unit, pet, 1);
   unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
   return 1;
 }
@@ -266,7 +399,7 @@ i32 SrvDoSummonFromCorpse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   SkillsDressPet(game, unit, pet, skillId, level);
   SkillsApplySummonColumns(game, unit, pet, skillId, level, 0);
   SkillsGivePetOwnerResists(unit, pet);
-  TargetsAddUnit(game, pet, 0, kPetTargetList);
+  SkillsListOwnersPet(game, unit, pet, 0);
   unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
   return 1;
 }
@@ -309,6 +442,8 @@ i32 SrvDoSummonRing(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
     Unit* leader = first ? first : unit;
     AiGeneralSetOwner(game, pet, leader->dwUnitId, leader->eType, 0, 0);
     if (first) AiGeneralAddFollower(game, first, pet);
+    UnitSetOwner(pet, unit);
+    UnitFaceTowards(pet, x, y);
     MonsterUniqueAddModifier(game, pet, 15, 1);
     SkillsApplySummonColumns(game, unit, pet, skillId, level, 0);
     TargetsAddUnit(game, pet, 0, kPetTargetList);

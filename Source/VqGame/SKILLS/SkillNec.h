@@ -14,6 +14,18 @@ i32 SkillsApplySummonColumns(KGAMEDATA* game, Unit* owner, Unit* pet, i32 skill,
 BOOL SkillsSetPetLevel(KGAMEDATA* game, Unit* owner, Unit* pet, i32 level, i32 skillLevel);
 void SkillsInitSummon(KGAMEDATA* game, Unit* owner, Unit* pet, i32 skill, i32 level);
 void SkillsGivePetOwnerResists(Unit* owner, Unit* pet);
+// The skill's monequip rows from the first not above the level: one place of
+// each row, picked by the pet's seed, filled when empty (four blanks copy
+// what the owner wears there).
+void SkillsEquipPet(KGAMEDATA* game, Unit* owner, Unit* pet, i32 skill, i32 level, i32 itemLevel, BOOL onInitOnly);
+// A summon joins its owner's target list (a monster owner's: the monsters'),
+// the owner's client told of it when asked.
+void SkillsListOwnersPet(KGAMEDATA* game, Unit* owner, Unit* pet, BOOL tellClient);
+// The corpse explosion of the skill on the unit's current target.
+void SkillsExplodeCorpse(KGAMEDATA* game, Unit* unit, i32 skill, i32 level);
+// What a corpse explodes from: a monster's class life at its level, else
+// its own base maximum life.
+i64 SkillsCorpseBaseLife(KGAMEDATA* game, Unit* corpse);
 // The explosion's damage before the caster's level: calc1 % of the base
 // life plus a roll up to calc2 %; a span of 0 or below rolls nothing.
 i64 SkillsCorpseExplosionDamage(i64 baseLife, i64 calc1, i64 calc2, Unit* corpse);

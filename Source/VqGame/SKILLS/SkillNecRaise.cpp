@@ -476,7 +476,7 @@ i32 SrvDoSummonFromItem(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
     ItemModeEquipItem(game, pet, item->dwUnitId, first, 1, &full);
   }
   SkillsInitSummon(game, unit, pet, skillId, level);
-  TargetsAddUnit(game, pet, 0, kPetTargetList);
+  SkillsListOwnersPet(game, unit, pet, 1);
   unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
   return 1;
 }

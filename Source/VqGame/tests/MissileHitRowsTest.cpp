@@ -250,3 +250,32 @@ TEST_F(MissileHitRows, TheMonsterEffectTakesOverAMonsterTheOwnersLevelReaches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MissileHitRows, TheStateSkillHitLaysItsStateOnTheOwnersFriendsOnly) {
+  Lines({"new P player 0", "new F player 0", "new M monster 0"});
+  constexpr i32 kSkill = 180, kState = 10;
+  SkillsRecord* skill = DataTablesGetSkillsRecord(kSkill);
+  ASSERT_NE(skill, nullptr);
+  srvtest::Keep<i16> state(&skill->nAurastate);
+  srvtest::Keep<i32> length(&skill->nAuralencalc);
+  skill->nAurastate = kState;
+  skill->nAuralencalc = ParamReading(U("P"), kSkill, &skill->nParam1);
+  srvtest::Keep<i32> p1(&skill->nParam1);
+  skill->nParam1 = 200;
+  const struct {
+    const char* unit;
+    bool friendly;
+  } cases[] = {{"F", true}, {"P", true}, {"M", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    Unit* u = U(c.unit);
+    Unit* m = At(u, 1, kSkill);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(MissSrvHitStateSkill(Game(), m, u), 0) << "the missile flies on";
+    EXPECT_EQ(UnitHasState(u, kState), c.friendly);
+  }
+}
+
+}  // namespace

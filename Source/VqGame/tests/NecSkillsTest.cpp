@@ -2,12 +2,18 @@
 // roll and level scale, the absorb pool, and the slow laid on an attacker.
 #include "MissileKit.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/GAME/Targets.h"
+#include "VqGame/PLAYER/Pets.h"
 #include "VqGame/SKILLS/SkillNec.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -386,6 +392,87 @@ TEST_F(NecSkills, AnAttractedMonsterJoinsTheCastersSideAndItsNeighboursTurnOnIt)
   EXPECT_EQ(order->adwParams[0], lure->dwUnitId);
   EXPECT_EQ(AiGeneralGetCurrentCommand(lure), nullptr);
   EXPECT_EQ(SrvDoAttractCurse(Game(), p, kSkill, 1), 0) << "an attracted monster is no longer of side 0";
+}
+
+TEST_F(NecSkills, ARingSummonStandsItsPetsAroundThePointBehindTheFirstFacingIt) {
+  Lines({"new P player 0"});
+  Unit* p = U("P");
+  SkillsRecord* skill = DataTablesGetSkillsRecord(kSkill);
+  srvtest::Keep<i16> summon(&skill->nSummon);
+  srvtest::Keep<u8> summode(&skill->nSummode), pettype(&skill->nPettype);
+  srvtest::Keep<i32> petmax(&skill->nPetmax), p1(&skill->nParam1);
+  srvtest::Keep<i32> life(&skill->nCalc1);
+  skill->nSummon = 0;  // the kit's first monster
+  skill->nSummode = 1;
+  skill->nPettype = 2;
+  skill->nPetmax = Par1(p);
+  skill->nParam1 = SUMMON_RING_ENTRIES;
+  skill->nCalc1 = -1;
+  // Spawn collision 3 lets every square take a pet.
+  auto* look = DataTablesGetMonStats2Record(0);
+  ASSERT_NE(look, nullptr);
+  srvtest::Keep<u8> spawnCol(&look->nSpawnCol);
+  look->nSpawnCol = 3;
+  const i32 x = UnitGetX(p) + 8, y = UnitGetY(p);
+  PathSetTargetCoords(static_cast<UnitPath*>(p->hPath), x, y);
+
+  std::vector<Unit*> pets;
+  PlayerPetsForEachPet(
+      Game(), p, [](KGAMEDATA*, Unit*, Unit* pet, void* a) { static_cast<std::vector<Unit*>*>(a)->push_back(pet); },
+      &pets);
+  ASSERT_TRUE(pets.empty());
+  ASSERT_EQ(SrvDoSummonRing(Game(), p, kSkill, 1), 1);
+  PlayerPetsForEachPet(
+      Game(), p, [](KGAMEDATA*, Unit*, Unit* pet, void* a) { static_cast<std::vector<Unit*>*>(a)->push_back(pet); },
+      &pets);
+  ASSERT_EQ(pets.size(), static_cast<size_t>(SUMMON_RING_ENTRIES));
+  std::sort(pets.begin(), pets.end(), [](Unit* a, Unit* b) { return a->dwUnitId < b->dwUnitId; });
+  for (size_t i = 0; i < pets.size(); ++i) {
+    SCOPED_TRACE(i);
+    Unit* pet = pets[i];
+    EXPECT_EQ(UnitGetX(pet), x + SummonRingOffsets[i].nX);
+    EXPECT_EQ(UnitGetY(pet), y + SummonRingOffsets[i].nY);
+    EXPECT_EQ(AiGeneralGetOwner(Game(), pet), i == 0 ? p : pets[0]) << "the first leads the rest";
+    EXPECT_EQ(pet->dwTargetList, 9u);
+  }
+}
+
+TEST_F(NecSkills, ACorpseExplosionHitsOnlyWithItsElementalShareBeyondHalfItsRadius) {
+  Lines({"new P player 0", "new C monster 1", "new A monster 0", "new B monster 0", "new D monster 0"});
+  Unit* p = U("P");
+  Unit* corpse = U("C");
+  SkillsRecord* skill = DataTablesGetSkillsRecord(kSkill);
+  srvtest::Keep<SkillsRecord> keep(skill);
+  skill->nAurarangecalc = Par1(p);
+  skill->nParam1 = 5;  // r / 2 = 2, (r + 1) / 2 = 3
+  skill->nCalc1 = skill->nCalc2 = skill->nCalc3 = Par3(p);
+  skill->nParam3 = 40;  // 40 % of the life, 40 % of that fire
+  skill->nEType = 1;
+  skill->nAurafilter = static_cast<i32>(SKILLS_FILTER_DEFAULT);
+  MonStats2Record* m2 = DataTablesGetMonStats2Record(corpse->dwClassId);
+  ASSERT_NE(m2, nullptr);
+  srvtest::Keep<u32> flags(&m2->dwFlags);
+  m2->dwFlags = (m2->dwFlags | MONSTATS2_CORPSESEL) & ~MONSTATS2_DEADCOL;
+  ASSERT_TRUE(m_session->World().MoveTo(corpse, UnitGetX(p) + 6, UnitGetY(p)));
+  corpse->dwMode = 12;
+  const struct {
+    const char* name;
+    i32 dx;
+  } victims[] = {{"A", 1}, {"B", 3}, {"D", 5}};
+  for (const auto& v : victims) {
+    Unit* u = U(v.name);
+    ASSERT_TRUE(m_session->World().MoveTo(u, UnitGetX(corpse) + v.dx, UnitGetY(corpse)));
+    Set(u, 7, 1000000);
+    Set(u, 6, 1000000);
+    Set(u, 39, 0);  // no fire resistance
+  }
+  Aim(p, corpse);
+  ASSERT_EQ(SrvDoCorpseExplosion(Game(), p, kSkill, 1), 1);
+  EXPECT_TRUE(UnitHasState(corpse, 104)) << "the corpse is marked used";
+  const i32 near = 1000000 - Stat(U("A"), 6), edge = 1000000 - Stat(U("B"), 6), far = 1000000 - Stat(U("D"), 6);
+  EXPECT_GT(edge, 0) << "within (r + 1) / 2 the fire reaches";
+  EXPECT_GT(near, edge) << "within r / 2 the physical part adds to it";
+  EXPECT_EQ(far, 0);
 }
 
 }  // namespace
