@@ -168,12 +168,11 @@ TEST_F(CharList, TheImageFollowsHardcoreAndDeathAndFallsBack) {
   EXPECT_EQ(VqWinCompositeGetState(e->image)->token, 7u);
   EXPECT_EQ(e->components[0], 0);
   EXPECT_EQ(e->components[1], 1);
+  CharacterListClear();  // its figure's COF goes with it
   VqWinArchivesClose();
   VqWinCloseDataArchives();
   ASSERT_EQ(CharacterListAddFromPortrait("", "Yew", p.abBytes, p.nLength, 0, 0, 0), 1u);
-  EXPECT_EQ(CharacterListAt(1)->image, nullptr);
-  ASSERT_EQ(VqWinOpenDataArchives(), 1u);
-  ASSERT_EQ(VqWinArchivesOpen(nullptr, nullptr, nullptr), 1u);
+  EXPECT_EQ(CharacterListAt(0)->image, nullptr);
   VqWinCompositeFreeData();
 }
 
