@@ -106,27 +106,28 @@ std::vector<Layer> DirectLayers(const Setup& s) {
   return layers;
 }
 
+// Only the drawing is timed: the frame's present waits for the display.
 double FiguresOnce() {
+  if (!BeginScene(0, 0, 0, 0)) return 0;
   const auto start = Clock::now();
-  if (BeginScene(0, 0, 0, 0)) {
-    for (u32 pass = 0; pass < 3; ++pass) VqWinDrawPreviews(pass);
-    VqGfxEndFrame();
-  }
-  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  for (u32 pass = 0; pass < 3; ++pass) VqWinDrawPreviews(pass);
+  const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  VqGfxEndFrame();
+  return us;
 }
 
 double DirectOnce(std::vector<Layer>& layers, const Setup& s) {
+  if (!BeginScene(0, 0, 0, 0)) return 0;
   const auto start = Clock::now();
-  if (BeginScene(0, 0, 0, 0)) {
-    for (Layer& l : layers) DrawShadow(&l.context, l.x - 2, l.y);
-    for (Layer& l : layers) DrawImage(&l.context, l.x, l.y, 0xFFFFFFFFu, 5, nullptr);
-    const FontId before = VqWinSetFont(12);
-    for (VqWinComposite* u : s.units)
-      VqWinDrawText(u->characterName, u->x - VqWinGetTextWidth(u->characterName) / 2, u->y + 6, 0, 0);
-    VqWinSetFont(before);
-    VqGfxEndFrame();
-  }
-  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  for (Layer& l : layers) DrawShadow(&l.context, l.x - 2, l.y);
+  for (Layer& l : layers) DrawImage(&l.context, l.x, l.y, 0xFFFFFFFFu, 5, nullptr);
+  const FontId before = VqWinSetFont(12);
+  for (VqWinComposite* u : s.units)
+    VqWinDrawText(u->characterName, u->x - VqWinGetTextWidth(u->characterName) / 2, u->y + 6, 0, 0);
+  VqWinSetFont(before);
+  const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  VqGfxEndFrame();
+  return us;
 }
 
 double RatioVsDirect(Setup& s) {
