@@ -326,7 +326,7 @@ void CharacterListAddMoreRow() {
 void CharacterListClear() {
   while (CharacterListEntry* e = gList.head) {
     gList.head = e->next;
-    VqWinCompositeFree(e->image);
+    if (e->image) VqWinCompositeFree(e->image);
     delete e;
   }
   gList.count = 0;

@@ -21,7 +21,13 @@
 #include "VqLaunch/Src/SaveLoad.h"
 #include "RealmReplyKit.h"
 #include "VqTest.h"
+#include "Corbel/Src/AsyncData.h"
+#include "Corbel/Src/SysInfo.h"
+#include "Platform/PlatFolders.h"
+#include "Tessel/KFile.h"
+#include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinComposite.h"
+#include "VqWin/Src/VqWinCompositeData.h"
 
 namespace {
 
@@ -31,6 +37,21 @@ using launchtest::Reply;
 
 class CharList : public testing::Test {
  protected:
+  // The figures come from the sample kit's COF files.
+  static void SetUpTestSuite() {
+    PlatSetInstallFolder(VQ_HARNESS_KIT);
+    SysFillSystemInfo();
+    FileSystemStart(0, 0);
+    AsyncDataStart(0);
+    ASSERT_EQ(VqWinOpenDataArchives(), 1u);
+    ASSERT_EQ(VqWinArchivesOpen(nullptr, nullptr, nullptr), 1u);
+  }
+  static void TearDownTestSuite() {
+    VqWinArchivesClose();
+    VqWinCloseDataArchives();
+    AsyncDataStop();
+    KFileDestroy();
+  }
   void SetUp() override {
     fs::create_directories(Folder());
     PlrSaveSetFolder(Folder());
@@ -41,7 +62,6 @@ class CharList : public testing::Test {
   void TearDown() override {
     CharacterListClear();
     RealmCharacterListCacheClear();
-    VqWinCompositeFailTokens(0);
     EXPECT_EQ(VqWinCompositeCount(), 0u);  // every image freed with its entry
     SysSetExpansionInstalled(-1);
     PlrSaveSetFolder("");
@@ -133,19 +153,27 @@ TEST_F(CharList, TheImageFollowsHardcoreAndDeathAndFallsBack) {
     EXPECT_EQ(s->set, c.set) << int(c.nClass) << " " << c.flags;
     CharacterListClear();
   }
-  // A failed image falls back to the plain figure; when that fails too the
-  // entry stays without one.
+  // A figure whose hands cannot be shown together falls back to the plain
+  // one; with no COF files at all the entry stays without one.
+  VqWinCompositeLoadData();
+  VqWinSetAppearanceRow(40, {VqWinMakeToken("ssd"), 4, 30, 4});
+  VqWinSetAppearanceRow(43, {VqWinMakeToken("sbw"), 6, 27, 6});
   CharacterPortrait p{};
   SaveFileNewHeader("Zed", 3, &p, 0);
-  VqWinCompositeFailTokens(1u << 3);
+  p.abBytes[7] = 40;  // right hand
+  p.abBytes[8] = 43;  // left hand
   ASSERT_EQ(CharacterListAddFromPortrait("", "Zed", p.abBytes, p.nLength, 0, 0, 0), 1u);
   const CharacterListEntry* e = CharacterListAt(0);
+  ASSERT_NE(e->image, nullptr);
   EXPECT_EQ(VqWinCompositeGetState(e->image)->token, 7u);
   EXPECT_EQ(e->components[0], 0);
   EXPECT_EQ(e->components[1], 1);
-  VqWinCompositeFailTokens(1u << 3 | 1u << 7);
+  CharacterListClear();  // its figure's COF goes with it
+  VqWinArchivesClose();
+  VqWinCloseDataArchives();
   ASSERT_EQ(CharacterListAddFromPortrait("", "Yew", p.abBytes, p.nLength, 0, 0, 0), 1u);
-  EXPECT_EQ(CharacterListAt(1)->image, nullptr);
+  EXPECT_EQ(CharacterListAt(0)->image, nullptr);
+  VqWinCompositeFreeData();
 }
 
 TEST_F(CharList, ARealmReplyFillsTheListWithExpiryTagAndTheMoreRow) {

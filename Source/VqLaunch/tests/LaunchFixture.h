@@ -47,8 +47,11 @@ class FrontEnd : public testing::Test {
     FileSystemStart(0, 0);
     AsyncDataStart(0);
     ASSERT_EQ(VqWinOpenDataArchives(), 1u);
+    // As start-up does: the figures' COF files and graphics.
+    ASSERT_EQ(VqWinArchivesOpen(nullptr, nullptr, nullptr), 1u);
   }
   static void TearDownTestSuite() {
+    VqWinArchivesClose();
     VqWinCloseDataArchives();
     AsyncDataStop();
     LogManagerStop();

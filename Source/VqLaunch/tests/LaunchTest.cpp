@@ -888,7 +888,9 @@ TEST_F(Launch, TheOneColumnPreviewIsTheSelectedCharactersOwnFigure) {
     const VqWinCompositeState* s = VqWinCompositeGetState(copy->image);
     EXPECT_EQ(s->x, 280);
     EXPECT_EQ(s->y, 370);
-    EXPECT_EQ(s->mode, 5u);
+    // A living hardcore character keeps its hardcore stance: its figure links
+    // only that mode's COF, so the switch to mode 5 changes nothing.
+    EXPECT_EQ(s->mode, c.flags == 0x04 ? 1u : 5u);
     EXPECT_EQ(s->flags, c.imageFlags);
     TearDown();
   }

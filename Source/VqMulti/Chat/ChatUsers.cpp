@@ -172,6 +172,20 @@ void MakeImage(ChatUser* u, u32 set) {
   }
   VqWinCompositeSetY(u->image, kStripY);
   VqWinCompositeSetDirection(u->image, 0);
+  // The name plate and the information box read these.
+  char16_t account[64], character[64], realm[32];
+  Unicode::toUnicode(account, ChatAccountPart(u->name).c_str(), 64);
+  Unicode::toUnicode(character, u->characterName, 64);
+  Unicode::toUnicode(realm, u->realmName, 32);
+  // The figures know this product's editions by their own codes.
+  u32 product = 0;
+  if (OwnTag(u->product))
+    product = std::strncmp(u->product, "VqXP", 4) == 0 ? VqWinProductCode("VqXP") : VqWinProductCode("VqDV");
+  else if (std::strlen(u->product) == 4)
+    product = static_cast<u32>(static_cast<u8>(u->product[0])) << 24 |
+              static_cast<u32>(static_cast<u8>(u->product[1])) << 16 |
+              static_cast<u32>(static_cast<u8>(u->product[2])) << 8 | static_cast<u8>(u->product[3]);
+  VqWinCompositeSetStrings(u->image, account, character, u"", realm, u->character ? u->level : 0, product);
   if (!g.seeded) {
     g.random.seed(PlatGetTickCount());
     g.seeded = true;

@@ -615,10 +615,12 @@ void MultiLoadArt() {
     g.images[i] = VqWinLoadCelFile(path, 0);
     if (!g.images[i]) LogPrintf("Lobby: the image %s is missing; its controls are drawn without it.", path);
   }
+  VqWinCompositeSetMarkerCels(g.images[kSquelchAura], g.images[kSelectAura]);
   g.art = true;
 }
 
 void MultiFreeArt() {
+  VqWinCompositeSetMarkerCels(nullptr, nullptr);
   for (CelFile*& image : g.images) {
     VqWinFreeCelFile(image);
     image = nullptr;

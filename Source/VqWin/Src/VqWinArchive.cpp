@@ -46,7 +46,12 @@ constexpr u32 kPathSize = 260;
 
 ArchiveRecord* gSlots[SLOT_COUNT] = {};
 
+void Close(Slot slot);
+
+// A slot opened again (start-up opened it before the cinematics did) gives
+// up its old record first.
 void Open(Slot slot, i32 priority, ArchivePromptCallback prompt) {
+  Close(slot);
   gSlots[slot] = ArchiveOpen(kSlotFiles[slot], 0, prompt, priority);
 }
 

@@ -10,7 +10,3 @@ const WinControlHooks& VqWinGetControlHooks() { return gHooks; }
 ControlCreator VqWinControlCreateHook(u32 type) { return type < VqWIN_TYPE_COUNT ? gHooks.create[type] : nullptr; }
 
 u32 VqWinAnimImageDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
-
-void VqWinDrawPreviews(u32 pass) {
-  if (gHooks.drawPreviews) gHooks.drawPreviews(pass);
-}

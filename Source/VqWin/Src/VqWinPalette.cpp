@@ -1,5 +1,7 @@
 #include "VqWin/Src/VqWinPalette.h"
 
+#include "VqWin/Src/VqWinComposite.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -148,6 +150,7 @@ u32 VqWinLoadPalette(const char* datPath, const char* pl2Path) {
     pl2Path = pl2;
   }
   VqWinLoadPaletteFiles(datPath, pl2Path);
+  VqWinInitEmblemColors();
   if (gLoadedHook) gLoadedHook();
   return 1;
 }

@@ -54,6 +54,7 @@ CofSource FigureCof(const ClassSource& s, u32 frames) {
   }
   c.frames = frames;
   c.directions = s.directions;
+  c.weapon = s.weapon;
   c.left = s.offsetX;
   c.right = s.offsetX + static_cast<i32>(s.width);
   c.top = s.offsetY - static_cast<i32>(s.height);
@@ -66,6 +67,7 @@ CofSource FigureCof(const ClassSource& s, u32 frames) {
 // changed as the name says.
 void Break(const std::string& broken, std::vector<u8>* bytes, std::string* name) {
   if (broken == "cof-short") bytes->pop_back();
+  if (broken == "cof-version") (*bytes)[3] = 19;
   if (broken == "cof-d0") (*bytes)[2] = 0;
   if (broken == "cof-d65") {
     (*bytes)[2] = 65;
@@ -132,16 +134,19 @@ std::vector<u8> BuildCof(const CofSource& s) {
   b[0] = static_cast<u8>(layers);
   b[1] = static_cast<u8>(s.frames);
   b[2] = static_cast<u8>(s.directions);
+  b[3] = 20;  // the version the menus check
   KStore32(&b[8], static_cast<u32>(s.left));
   KStore32(&b[12], static_cast<u32>(s.right));
   KStore32(&b[16], static_cast<u32>(s.top));
   KStore32(&b[20], static_cast<u32>(s.bottom));
+  KStore32(&b[24], s.speed);
   for (u32 i = 0; i < layers; ++i) {
     u8* layer = &b[28 + 9 * i];
     layer[0] = s.components[i];
     layer[1] = i < s.shadows.size() ? s.shadows[i] : 0;
     layer[2] = 1;  // outlined
     layer[4] = 5;
+    for (size_t k = 0; k < s.weapon.size() && k < 3; ++k) layer[5 + k] = static_cast<u8>(s.weapon[k]);
   }
   u8* order = &b[28 + 9 * layers + s.frames];
   for (u32 n = 0; n < s.directions * s.frames; ++n)

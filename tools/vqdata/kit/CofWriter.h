@@ -18,6 +18,8 @@ struct CofSource {
   std::vector<u8> shadows;     // 1 where the layer casts a shadow
   u32 frames = 8, directions = 16;
   i32 left = 0, right = 0, top = 0, bottom = 0;
+  u32 speed = 256;     // the menus' frame step, in 1/256 frames a draw
+  std::string weapon;  // every layer's weapon-class code (the menus read it)
   // The painting order of every direction and frame, by component.
   std::vector<u8> order;
 };
