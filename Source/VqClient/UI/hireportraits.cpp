@@ -243,7 +243,7 @@ void HireStart() {
   SetUIState(UIStateHirelingDisplay, 0, 0);
   u32 shown = 0;
   if (!KRegLoadValue(kProductKey, "PopupHireling", 0, &shown)) shown = 0;
-  if (shown == 0) g.firstHire = 1;
+  g.firstHire = shown == 0 ? 1 : 0;
 }
 
 void HireEnd() { g.coloursSet = 0; }
@@ -315,7 +315,7 @@ void HireCycleDisplay() {
 }
 
 u32 HireCanGiveCursorItem(u32 playSounds) {
-  Unit* p = GetControlUnit();
+  Unit* p = GetPlayerUnit();
   Unit* item = GetCursorItem();
   if (!Expansion() || !p || !item) return 0;
   const u32 id = HirelingId(p);

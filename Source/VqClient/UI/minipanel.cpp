@@ -1,5 +1,6 @@
 #include "VqClient/UI/minipanel.h"
 
+#include <cstdio>
 #include <string>
 
 #include "Corbel/Src/StringTable.h"
@@ -113,7 +114,8 @@ void DrawHover(i32 w, i32 h) {
     if (!OverButton(b, mx)) continue;
     std::u16string text = UIString(static_cast<u16>(kFirstLabel + b.id));
     if (b.id < 7) {
-      for (u32 slot : {0u, 1u}) {
+      // The first slot holds the secondary binding.
+      for (u32 slot : {1u, 0u}) {
         if (KeyBindingGetKey(kCommands[b.id], slot) == -1) continue;
         char16_t name[30] = {}, piece[30] = {};
         if (const char16_t* n = KeyBindingGetKeyName(kCommands[b.id], slot)) std::u16string(n).substr(0, 29).copy(name, 29);
@@ -184,6 +186,8 @@ void MiniPanelOnLeftButtonDown(void* message) {
   CtrlPanelMessagePoint(message, &x, &y);
   if (!InHitBox(x, y)) return;
   const u32 fromPosition = g.small ? 4 : 5;
+  // One press at a time: a release another panel took leaves none behind.
+  for (u32 k = 0; k < g.count; ++k) g.button[k].pressed = 0;
   for (u32 k = 0; k < g.count; ++k) {
     MiniPanelButton& b = g.button[k];
     if (!OverButton(b, x)) continue;

@@ -34,7 +34,6 @@ class HirePortraits : public ItemPanelKit {
     SysSetExpansionInstalled(1);
     ClientSetExpansionGame(1);
     KRegSaveValue(kKey, "PopupHireling", 0, 1);
-    UIPanelsLoad();
     UIPanelsUpdateColors();
     RosterAddPlayer(m_player->dwUnitId, 0, "Hero", 20, ROSTER_NO_PARTY, 1, "");
     HireStart();
@@ -46,7 +45,6 @@ class HirePortraits : public ItemPanelKit {
     UICloseAllPanels(1, 0);
     RosterPetsFreeAll();
     RosterFreeAll();
-    UIPanelsFree();
     KRegDeleteValue(kKey, "PopupHireling", 0);
     ClientGetSettings().gameType = 0;
     ItemPanelKit::TearDown();
@@ -56,6 +54,8 @@ class HirePortraits : public ItemPanelKit {
     const ClientMonsterRecord record{kHirelingId, kVendor, m_x, m_y, 0, 0, 1};
     Unit* u = ClientCreateMonster(&record, nullptr, nullptr, 0, 0, 0);
     EXPECT_NE(u, nullptr);
+    if (u)
+      for (auto [stat, value] : {std::pair{0, 50}, {2, 50}, {12, 10}}) StatsSetUnitStat(u, stat, value, 0);
     RosterPetsAdd(kHirelingId, m_player->dwUnitId, ROSTER_PET_HIRELING, cls);
     RosterPetsSetLifeAndArea(kHirelingId, life, 1);
     return u;
@@ -65,7 +65,8 @@ class HirePortraits : public ItemPanelKit {
     RosterPetsSetLifeAndArea(id, life, 1);
   }
   void DisplayKey() {
-    const i16 key = KeyBindingGetKey(CmdHirelingDisplay, 0);
+    i16 key = KeyBindingGetKey(CmdHirelingDisplay, 1);
+    if (key == -1) key = KeyBindingGetKey(CmdHirelingDisplay, 0);
     ASSERT_NE(key, -1);
     PlatPostMessage(m_window, PLAT_WM_KEYDOWN, static_cast<u16>(key), 1);
     Pump();
@@ -110,7 +111,11 @@ TEST_F(HirePortraits, TheDisplayKeyStepsThroughItsModesByGameKind) {
       EXPECT_EQ(HireGetDisplayMode(), mode);
       EXPECT_EQ(GetUIState(UIStateHirelingDisplay) != 0, mode != HIRE_SHOW_NONE) << "the portrait's input";
       Frame();
-      EXPECT_EQ(GetUIState(UIStateHireList) != 0, mode != HIRE_SHOW_NONE) << "the row";
+      // Hidden, the row keeps its state (and the key its table) but draws nothing.
+      EXPECT_TRUE(GetUIState(UIStateHireList));
+      i32 x = 0;
+      HireGetHirelingPlace(&x, nullptr);
+      EXPECT_EQ(x >= 0, mode != HIRE_SHOW_NONE) << "the hireling's portrait";
       EXPECT_EQ(HireIsShown() != 0, mode != HIRE_SHOW_NONE);
     }
   }
@@ -243,6 +248,7 @@ TEST_F(HirePortraits, ALeftClickGivesTheCursorItemTheHirelingMayTake) {
     ASSERT_NE(item, nullptr);
     ITEMSDataSetFlags(item, 0x10, c.identified ? 1 : 0);
     SetCursorItem(item);
+    EXPECT_EQ(HireCanGiveCursorItem(0) != 0, c.sent);
     i32 x = 0, y = 0;
     OverHireling(&x, &y);
     Clear();

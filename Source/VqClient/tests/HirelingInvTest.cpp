@@ -24,12 +24,13 @@ class HirelingInv : public ItemPanelKit {
     SysSetExpansionInstalled(1);
     ClientSetExpansionGame(1);
     KRegSaveValue("Vharune II", "PopupHireling", 0, 1);
-    UIPanelsLoad();
     UIPanelsUpdateColors();
     const ClientMonsterRecord record{kHirelingId, kVendor, m_x, m_y, 0, 0, 1};
     m_hireling = ClientCreateMonster(&record, nullptr, nullptr, 0, 0, 0);
     ASSERT_NE(m_hireling, nullptr);
     if (!m_hireling->pInventory) INVENTORYAlloc(nullptr, m_hireling);
+    // Strong, quick and seasoned enough for the kit's items.
+    for (auto [stat, value] : {std::pair{0, 50}, {2, 50}, {12, 10}}) StatsSetUnitStat(m_hireling, stat, value, 0);
     Class(kRogue);
     HireStart();
   }
@@ -45,7 +46,6 @@ class HirelingInv : public ItemPanelKit {
       UnitFree(it, __FILE__, __LINE__);
     }
     RosterPetsFreeAll();
-    UIPanelsFree();
     KRegDeleteValue("Vharune II", "PopupHireling", 0);
     ItemPanelKit::TearDown();
   }
@@ -93,7 +93,11 @@ TEST_F(HirelingInv, TheValuesComeFromTheHirelingsStats) {
   Stat(21, 2);
   Stat(22, 4);
   u32 colour = 9;
-  // Without a weapon the strength raises the damage by its percentage.
+  // Without a weapon the strength raises the damage by its percentage; the
+  // colour tells only the own percentage bonus.
+  EXPECT_EQ(Value(5, &colour), "3-6");
+  EXPECT_EQ(colour, 0u);
+  Stat(25, 10);
   EXPECT_EQ(Value(5, &colour), "3-6");
   EXPECT_EQ(colour, 3u);
   Stat(48, 1);

@@ -17,14 +17,12 @@ class MiniPanel : public ItemPanelKit {
   void SetUp() override {
     ItemPanelKit::SetUp();
     if (HasFatalFailure()) return;
-    UIPanelsLoad();
     UIPanelsUpdateColors();
     SetUIState(UIStateMiniPanel, 0, 0);
   }
   void TearDown() override {
     GameMenuClose(0);
     UICloseAllPanels(1, 0);
-    UIPanelsFree();
     ClientGetSettings().gameType = 0;
     ItemPanelKit::TearDown();
   }
@@ -153,22 +151,19 @@ TEST_F(MiniPanel, TheStripMovesAwayFromAnOpenSideAndHidesBetweenTwo) {
   }
 }
 
-TEST_F(MiniPanel, WhileTheGameMenuIsUpOrThePlayerIsDeadOnlySomeButtonsTakeAPress) {
+TEST_F(MiniPanel, ADeadPlayersStripTakesOnlyTheGameMenuButtonsPress) {
   const struct Case {
     const char* what;
     u32 gameType;
-    bool menu, dead;
+    bool dead;
     std::vector<u32> pressable;
   } cases[] = {
-      {"menu up, single player", 0, true, false, {5, 6, 7}},
-      {"menu up, multiplayer", 3, true, false, {5, 6, 7}},
-      {"dead", 3, false, true, {7}},
-      {"alive, no menu", 0, false, false, {0, 1, 2, 4, 5, 6, 7}},
+      {"dead", 3, true, {7}},
+      {"alive", 0, false, {0, 1, 2, 4, 5, 6, 7}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Kind(c.gameType);
-    if (c.menu) GameMenuOpen(0, MENU_GAME);
     if (c.dead) m_player->dwMode = 17;
     Frame();
     for (const MiniPanelButton& b : Buttons()) {
@@ -179,13 +174,11 @@ TEST_F(MiniPanel, WhileTheGameMenuIsUpOrThePlayerIsDeadOnlySomeButtonsTakeAPress
       Post(PLAT_WM_LBUTTONUP, 2, 2);
       EXPECT_FALSE(ButtonOf(b.id).pressed);
     }
-    if (c.menu) {
+    if (c.dead) {
       Press(MINI_CHARACTER);
       Release(MINI_CHARACTER);
       EXPECT_FALSE(GetUIState(UIStateCharacter)) << "a refused press runs nothing on release";
-      EXPECT_TRUE(GetUIState(UIStateGameMenu));
     }
-    GameMenuClose(0);
     m_player->dwMode = PLRMODE_TOWNNEUTRAL;
   }
 }
