@@ -312,7 +312,10 @@ void OnButtonUp(void* p) {
   MSGPARAMS* m = KMsgParams(p);
   UIDialog* d = gCurrent;
   if (!d) return;
-  if (OnMiniPanel(MouseX(m), MouseY(m))) {
+  // A release over a line of the dialog stays the dialog's, as its press did.
+  const i32 x = MouseX(m), y = MouseY(m);
+  const bool inBox = x >= d->left - 4 && x <= d->left + d->width + 4 && y >= d->top - 4 && y <= d->top + d->height + 4;
+  if (!inBox && OnMiniPanel(x, y)) {
     d->buttonDown = 0;
     return;
   }
