@@ -3,8 +3,8 @@
 # the maze, the server script makes a husk her pet (as a class skill makes
 # one) and hires a rogue as her mercenary at level 10; she walks north and
 # back. Both answers name new monsters, the pet walks and strikes, the
-# mercenary's stat values (0x9E with its id) reach her client, and the
-# traces agree.
+# mercenary's stat values (0x9E with its id) reach her client, its
+# portrait is drawn, and the traces agree.
 # usage: PetsBesideCheck.sh VQPLAY VQDATA SCRIPT SERVER-SCRIPT
 set -eu
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
@@ -31,6 +31,8 @@ pm=$(modes "$pet")
 case " $pm" in *" 2 "*) ;; *) fail "the pet never walked (modes $pm)" ;; esac
 case " $pm" in *" 4 "*|*" 5 "*) ;; *) fail "the pet never struck (modes $pm)" ;; esac
 [ -n "$(modes "$merc")" ] || fail "the client never listed mercenary $merc"
+# The portrait row shows the mercenary with its life.
+grep -q "hire portrait $merc life " l || fail "the mercenary's portrait was never drawn"
 # 0x9E: stat at byte 1, the mercenary's id at bytes 2-5.
 le32() { printf '%02x%02x%02x%02x' $(($1 % 256)) $(($1 / 256 % 256)) $(($1 / 65536 % 256)) $(($1 / 16777216)); }
 awk -v id="$(le32 "$merc")" '$2 == "s2c" && $3 == "9e" && substr($4, 5, 8) == id { f = 1 } END { exit !f }' t ||

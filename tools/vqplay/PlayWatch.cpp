@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/GAME/Roster.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/hireportraits.h"
 #include "VqClient/UI/invpopup.h"
 #include "VqClient/UI/questlog.h"
 #include "VqClient/UI/waypoints.h"
@@ -70,6 +72,8 @@ struct Seen {
   i32 gold = -1;
   bool inventoryOpen = false;
   bool waypointOpen = false;
+  u32 portraitId = ROSTER_NO_ID;
+  u32 portraitLife = ~0u;
   i32 points = -1;
   std::map<i32, i32> skillLevels;
 };
@@ -137,6 +141,22 @@ void WatchWaypoints() {
   gSeen.waypointOpen = open;
 }
 
+// The hireling's portrait as the row draws it, once per change of its life.
+void WatchHireling(Unit* player) {
+  i32 x = -1;
+  HireGetHirelingPlace(&x, nullptr);
+  const bool shown = GetUIStateUnchecked(UIStateHireList) != 0 && x >= 0;
+  const u32 id = shown ? RosterFindPetId(player, ROSTER_PET_HIRELING, 0) : ROSTER_NO_ID;
+  const u32 life = id == ROSTER_NO_ID ? ~0u : RosterPetGetLifePercent(id);
+  if (id != ROSTER_NO_ID && (id != gSeen.portraitId || life != gSeen.portraitLife)) {
+    char line[48];
+    std::snprintf(line, sizeof(line), "hire portrait %u life %u", id, life);
+    Line(line);
+  }
+  gSeen.portraitId = id;
+  gSeen.portraitLife = life;
+}
+
 void OnTravel(u32 level) {
   char line[32];
   std::snprintf(line, sizeof(line), "waypoint travel %u", level);
@@ -202,6 +222,7 @@ void OnStep() {
   WatchInventory(player);
   WatchSkills();
   WatchWaypoints();
+  WatchHireling(player);
 }
 
 }  // namespace playwatch

@@ -133,6 +133,8 @@ u32 RosterPetGetClass(u32 petId);
 u32 RosterPetGetLifePercent(u32 petId);
 const u32* RosterPetGetHirelingInfo(u32 petId);
 u32 RosterCountPets(Unit* owner, u32 petType);
+// Marks the owner's pet record of the monster (its name label shows while 1).
+void RosterSetPetFlag(Unit* owner, Unit* monster, u32 flag);
 BOOL RosterUnitHasPets(Unit* unit);
 u32 RosterPetGetAutomapRelation(u32 petId);
 BOOL RosterPetIsHostile(Unit* viewer, Unit* pet);

@@ -88,6 +88,12 @@ u32 RosterCountPets(Unit* owner, u32 petType) {
   return n;
 }
 
+void RosterSetPetFlag(Unit* owner, Unit* monster, u32 flag) {
+  if (!owner || !monster) return;
+  PetEntry* p = FindPet(monster->dwUnitId);
+  if (p && p->ownerId == owner->dwUnitId) p->hirelingInfo[2] = flag;
+}
+
 BOOL RosterUnitHasPets(Unit* unit) {
   const u32 id = IdOf(unit);
   for (const PetEntry* p = gPets; p; p = p->next)

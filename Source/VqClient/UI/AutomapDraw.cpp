@@ -28,6 +28,7 @@
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/UIOverlays.h"
 #include "VqClient/UI/ViewOrigin.h"
+#include "VqClient/UI/hireportraits.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/CUnitName.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -121,7 +122,7 @@ void ComputeLayout() {
   Layout& l = gLayout;
   ClientGetScreenSize(&l.w, &l.h);
   l.hv = l.h - 40;
-  l.hireIcons = HireablesIconsShown() != 0;
+  l.hireIcons = HireIsShown() != 0;
   if (gMode == AUTOMAP_MODE_SMALL) {
     if (l.left) {
       l.x0 = 0;
@@ -145,7 +146,7 @@ void ComputeLayout() {
 
 void UpdateLayout() {
   const bool left = EffectiveLeft();
-  const bool icons = HireablesIconsShown() != 0;
+  const bool icons = HireIsShown() != 0;
   if (gMode == AUTOMAP_MODE_SMALL && (!gLayout.known || left != gLayout.left || icons != gLayout.hireIcons)) {
     gLayout.left = left;
     gLayout.hireIcons = icons;

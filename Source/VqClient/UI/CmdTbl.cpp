@@ -24,6 +24,7 @@
 #include "VqClient/UI/spellsel.h"
 #include "VqClient/UI/invclick.h"
 #include "VqClient/UI/text.h"
+#include "VqClient/UI/hireportraits.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/Stats/Stats.h"
@@ -154,7 +155,7 @@ void NextSkill() {
 }
 void ClearMessages() { TextExpireMessages(); }
 void ScreenShot() { VqWinTakeScreenshot(); }
-void HirelingDisplay() { HirelingDisplayCycle(); }
+void HirelingDisplay() { HireCycleDisplay(); }
 void SwapWeapons() {
   if (!Expansion()) return;
   if (GetUIStateUnchecked(kUiShop) || GetUIStateUnchecked(kUiTrade) || GetUIStateUnchecked(kUiStash)) return;

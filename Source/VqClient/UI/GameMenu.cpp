@@ -589,6 +589,8 @@ void GameMenuClose(u32 reopenPanels) {
   }
 }
 
+u32 GameMenuRemembersPanel(u32 state) { return state < UI_STATE_COUNT && gMenu.remembered[state] ? 1 : 0; }
+
 void MenuDraw() {
   if (!gMenu.current) ERROR_HALT(__LINE__);
   const i32 mx = GetMouseX(), my = GetMouseY();

@@ -43,6 +43,8 @@ void MenusFree();
 // second item.
 void GameMenuOpen(u32 hidePanels, u32 menu);
 void GameMenuClose(u32 reopenPanels);
+// 1 while the menu keeps the state to reopen when it closes.
+u32 GameMenuRemembersPanel(u32 state);
 void MenuDraw();
 
 // Slider positions to values and back.

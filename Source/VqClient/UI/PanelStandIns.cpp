@@ -19,11 +19,6 @@
 #include "VqWin/Src/VqWinImage.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
 
-#define VQ_PANEL_DEFINE_HANDLER(name) \
-  void name(void*) {}
-VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DEFINE_HANDLER)
-#undef VQ_PANEL_DEFINE_HANDLER
-
 #define VQ_PANEL_DEFINE_STEP(name) \
   void name() {}
 VQ_PANEL_STAND_IN_STEPS(VQ_PANEL_DEFINE_STEP)
@@ -39,10 +34,4 @@ void ClientUnitSetDrawMarkB(Unit* unit, u32 value) { gDrawMarks[unit].second = v
 u32 ClientUnitGetDrawMarkA(Unit* unit) { return gDrawMarks.count(unit) ? gDrawMarks[unit].first : 0; }
 u32 ClientUnitGetDrawMarkB(Unit* unit) { return gDrawMarks.count(unit) ? gDrawMarks[unit].second : 0; }
 
-u32 HireablesIconsShown() {
-  Unit* player = GetPlayerUnit();
-  return player && RosterFindPetId(player, 7, 0) != ~0u ? 1 : 0;
-}
-void HirelingsInitColors(u32) {}
-void HireStart() { UIStandInNote("HireStart", 0); }
 

@@ -7,26 +7,11 @@
 #include "VqClient/UI/AutomapDraw.h"
 #include "VqClient/UI/Chat.h"
 
-#define VQ_PANEL_STAND_IN_HANDLERS(X)                                                                         \
-  X(HireListOnF11) X(MiniPanelOnLeftButtonDown) X(MiniPanelOnLeftButtonUp)          \
-  X(HirelingDisplayOnLeftButtonDown) X(HirelingDisplayOnMouseMove) X(HirelingDisplayOnRightButtonDown)       \
-  X(HirelingInventoryOnLeftButtonDown) X(HirelingInventoryOnLeftButtonUp) X(HirelingInventoryOnMouseMove)
-
-#define VQ_PANEL_DECLARE_HANDLER(name) void name(void* params);
-VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
-#undef VQ_PANEL_DECLARE_HANDLER
-
 // The panels' load, free and draw steps the panel pass runs.
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
-  X(MiniPanelLoad) X(HirelingsLoad)            \
-  X(MiniPanelFree)                   \
-  X(HirelingsFree)        \
-  X(InventoryLoadPlayer) X(HirelingPopupLoadSetting)     \
-  X(AlwaysRunLoadSetting)                                        \
-  X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
-  X(HirelingPanelsUpdate) X(HireListDraw)                        \
-  X(HirelingInventoryDraw)                \
-  X(MiniPanelDraw) X(UIPanelsUpdateColorsOfPanels)
+  X(InventoryLoadPlayer)     \
+  X(NpcMenuFreePlayer) X(TextFreePlayer)  \
+  X(UIPanelsUpdateColorsOfPanels)
 
 #define VQ_PANEL_DECLARE_STEP(name) void name();
 VQ_PANEL_STAND_IN_STEPS(VQ_PANEL_DECLARE_STEP)
@@ -41,14 +26,6 @@ void ClientUnitSetDrawMarkB(Unit* unit, u32 value);
 u32 ClientUnitGetDrawMarkA(Unit* unit);
 u32 ClientUnitGetDrawMarkB(Unit* unit);
 
-// Until the hireling panels: the icon bar shows while the controlled unit
-// has a living hireling.
-u32 HireablesIconsShown();
-
-// The hooks the UI states run on open and close.
-void HirelingsInitColors(u32 flag);
-// Until the hireling portraits: the server's hire action is noted.
-void HireStart();
 
 // What the inventory's clicks and draw ask of panels not built yet.
 struct BitBuffer;

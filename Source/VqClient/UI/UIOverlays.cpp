@@ -19,6 +19,7 @@
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UI/PanelStandIns.h"
+#include "VqClient/UI/hireportraits.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -129,7 +130,7 @@ void UIDrawAreaTitle() {
   }
   const u32 level = static_cast<u32>(DungeonGetLevelId(room));
   if (level != gLastLevel) {
-    HirelingsInitColors(1);
+    HireSetBarColors(1);
     UIOverlaysFreeAreaTitle();
     gTitleTimer = gLastLevel != 0 ? ClientTimer{PlatGetTickCount(), kTitleMs} : ClientTimer{};
     gLastLevel = level;

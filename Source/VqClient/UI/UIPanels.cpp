@@ -20,7 +20,9 @@
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/party.h"
 #include "VqClient/UI/helpscreen.h"
+#include "VqClient/UI/hireportraits.h"
 #include "VqClient/UI/keyconfig.h"
+#include "VqClient/UI/minipanel.h"
 #include "VqClient/UI/SkillTree.h"
 #include "VqClient/UI/spellsel.h"
 #include "VqClient/UI/ScrollText.h"
@@ -75,7 +77,7 @@ void LoadPanels() {
   MiniPanelLoad();
   TextLoad();
   LevelUpLoad();
-  HirelingsLoad();
+  HireLoad();
   NpcMenuLoad();
   AutomapInit();
   WaypointLoadAll();
@@ -107,7 +109,7 @@ void FreePanels() {
   MiniPanelFree();
   HelpScreenFree();
   LevelUpFree();
-  HirelingsFree();
+  HireFree();
   NpcMenuFree();
   AutomapShutdown();
   WaypointFreeAll();
@@ -161,9 +163,9 @@ void UIPlayerPanelsLoad() {
   BeltClearHoveredItem();
   InventoryLoadPlayer();
   QuestLogLoadPlayer();
-  HirelingPopupLoadSetting();
+  HireStart();
   AutomapRecenter(1);
-  AlwaysRunLoadSetting();
+  PanelsLoadAlwaysRun();
 }
 
 void UIPlayerPanelsFree() {
@@ -174,10 +176,10 @@ void UIPlayerPanelsFree() {
   NpcMenuFreePlayer();
   TradeReset();
   TextFreePlayer();
-  HirelingListsFree();
+  HireEnd();
   UIOverlaysFreeAreaTitle();
   UIOverlaysFreeDeathPictures();
-  AlwaysRunSaveSetting();
+  PanelsSaveAlwaysRun();
   SetCursorItem(nullptr);
 }
 
@@ -205,9 +207,9 @@ void DrawUI(ClientView*) {
   }
   if (Open(UIStateAutomap) && ViewGetShiftMode() != 3) AutomapDraw();
   UIDrawAreaTitle();
-  HirelingPanelsUpdate();
-  if (Open(UIStateHireList)) HireListDraw();
-  if (Open(UIStateHirelingInventory)) HirelingInventoryDraw();
+  HireUpdateState();
+  if (Open(UIStateHireList)) HireDrawRow();
+  if (Open(UIStateHirelingInventory)) HirelingInvDraw();
   if (Open(UIStateScrollMessage)) ScrollMessageDraw();
   if (Open(UIStateQuestLog)) QuestLogDraw();
   if (Open(1) || Open(12) || Open(14) || Open(25) || Open(26) || Open(28) || Open(29)) InvDrawPanel();

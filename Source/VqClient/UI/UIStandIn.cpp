@@ -13,6 +13,5 @@ std::vector<std::string> gCalls;
 void Note(const char* what, i64 value) { gCalls.push_back(std::string(what) + " " + std::to_string(value)); }
 }  // namespace
 
-void HirelingDisplayCycle() { Note("HirelingDisplayCycle", 0); }
 std::vector<std::string> UITakeStandInCalls() { return std::exchange(gCalls, {}); }
 void UIStandInNote(const char* what, i64 value) { Note(what, value); }

@@ -17,7 +17,6 @@ void UICheckFrameState();
 
 // ---- what the key commands and the mouse ask of the panels ----
 struct Unit;
-void HirelingDisplayCycle();
 // The stand-ins' calls in order ("QuestLogToggle 1", ...), taken by tests.
 std::vector<std::string> UITakeStandInCalls();
 // Adds "WHAT VALUE" to those calls (the other stand-in files note theirs here).

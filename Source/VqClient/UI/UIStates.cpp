@@ -26,7 +26,9 @@
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/party.h"
 #include "VqClient/UI/helpscreen.h"
+#include "VqClient/UI/hireportraits.h"
 #include "VqClient/UI/keyconfig.h"
+#include "VqClient/UI/minipanel.h"
 #include "VqClient/UI/SkillTree.h"
 #include "VqClient/UI/spellsel.h"
 #include "VqClient/UI/hireinv.h"
@@ -167,7 +169,7 @@ const Row kQuestNotice[] = {{M, PLAT_WM_RBUTTONDOWN, QuestNoticeOnMouseDown},
                             {M, PLAT_WM_RBUTTONUP, QuestNoticeOnMouseUp},
                             {M, PLAT_WM_LBUTTONDOWN, QuestNoticeOnMouseDown},
                             {M, PLAT_WM_LBUTTONUP, QuestNoticeOnMouseUp}};
-const Row kHireList[] = {{K, PLAT_VK_F11, HireListOnF11}};
+const Row kHireList[] = {{K, PLAT_VK_F11, HireOnKeyF11}};
 const Row kWaypoints[] = {{M, PLAT_WM_LBUTTONDOWN, WaypointOnMouseDown},
                           {M, PLAT_WM_LBUTTONUP, WaypointOnMouseUp},
                           {M, PLAT_WM_RBUTTONDOWN, WaypointOnMouseDown},
@@ -207,12 +209,12 @@ const Row kHelp[] = {{M, PLAT_WM_LBUTTONDOWN, HelpScreenOnLeftButtonDown},
                      {M, PLAT_WM_CHAR, HelpScreenOnChar}};
 const Row kHelpOverlay[] = {{M, PLAT_WM_LBUTTONDOWN, HelpOverlayOnLeftButtonDown},
                             {M, PLAT_WM_LBUTTONUP, HelpOverlayOnLeftButtonUp}};
-const Row kHirelingDisplay[] = {{M, PLAT_WM_LBUTTONDOWN, HirelingDisplayOnLeftButtonDown},
-                                {M, PLAT_WM_MOUSEMOVE, HirelingDisplayOnMouseMove},
-                                {M, PLAT_WM_RBUTTONDOWN, HirelingDisplayOnRightButtonDown}};
-const Row kHirelingInventory[] = {{M, PLAT_WM_LBUTTONDOWN, HirelingInventoryOnLeftButtonDown},
-                                  {M, PLAT_WM_LBUTTONUP, HirelingInventoryOnLeftButtonUp},
-                                  {M, PLAT_WM_MOUSEMOVE, HirelingInventoryOnMouseMove}};
+const Row kHirelingDisplay[] = {{M, PLAT_WM_LBUTTONDOWN, HireOnLeftButtonDown},
+                                {M, PLAT_WM_MOUSEMOVE, HireOnMouseMove},
+                                {M, PLAT_WM_RBUTTONDOWN, HireOnRightButtonDown}};
+const Row kHirelingInventory[] = {{M, PLAT_WM_LBUTTONDOWN, HirelingInvOnLeftButtonDown},
+                                  {M, PLAT_WM_LBUTTONUP, HirelingInvOnLeftButtonUp},
+                                  {M, PLAT_WM_MOUSEMOVE, HirelingInvOnMouseMove}};
 const Row kScrollMessage[] = {{M, PLAT_WM_LBUTTONDOWN, ScrollMessageOnLeftButtonDown},
                               {M, PLAT_WM_MOUSEMOVE, ScrollMessageOnMouseMove}};
 

@@ -26,6 +26,7 @@
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/Widget.h"
 #include "VqClient/UI/inv.h"
+#include "VqClient/UI/minipanel.h"
 #include "VqWin/Src/VqWinFont.h"
 #include "VqWin/Src/VqWinHandlers.h"
 #include "VqWin/Src/VqWinImage.h"
@@ -83,6 +84,8 @@ void ScreenSize(i32* w, i32* h) {
 }
 
 void Swallow(MSGPARAMS* m) { UIWidgetSwallow(m); }
+// A click on the open mini panel is the strip's.
+bool OnMiniPanel(i32 x, i32 y) { return GetUIStateUnchecked(UIStateMiniPanel) && MiniPanelIsOverCentre(x, y); }
 
 bool Quiet(const UIDialog* d) { return PlatGetTickCount() - d->createdTick < kQuietMs; }
 
@@ -292,7 +295,7 @@ void OnButtonDown(void* p) {
     Swallow(m);
     return;
   }
-  // The mini panel's own test comes with the panel periphery: never on it.
+  if (OnMiniPanel(x, y)) return;
   if (d->onOutsideClick) {
     // 0 leaves the click to the world; otherwise a level-up button may take
     // it (the callback may have closed the dialog: d is not read again).
@@ -309,6 +312,13 @@ void OnButtonUp(void* p) {
   MSGPARAMS* m = KMsgParams(p);
   UIDialog* d = gCurrent;
   if (!d) return;
+  // A release over a line of the dialog stays the dialog's, as its press did.
+  const i32 x = MouseX(m), y = MouseY(m);
+  const bool inBox = x >= d->left - 4 && x <= d->left + d->width + 4 && y >= d->top - 4 && y <= d->top + d->height + 4;
+  if (!inBox && OnMiniPanel(x, y)) {
+    d->buttonDown = 0;
+    return;
+  }
   Swallow(m);
   if (!d->buttonDown) {
     Offer(d, [m](UIWidget* w) { return w->OnLeftButtonUp(m) != 0; });

@@ -32,6 +32,7 @@
 #include "VqClient/UI/npctalk.h"
 #include "VqClient/UI/shop.h"
 #include "VqClient/UI/useitem.h"
+#include "VqClient/UI/hireportraits.h"
 #include "VqClient/UNIT/Monster.h"
 #include "VqClient/CORE/ClientArchive.h"
 #include "VqCommon/DATATBLS/MonStats.h"

@@ -10,6 +10,7 @@
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/ScrollText.h"
 #include "VqClient/UI/questlog.h"
+#include "VqClient/UI/hireportraits.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/npcmenu.h"
+#include "VqClient/UI/minipanel.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -265,6 +266,7 @@ void WaypointDraw() {
 }
 
 void WaypointOnMouseDown(void* message) {
+  if (MiniPanelIsOverShifted()) return;
   i32 x = 0, y = 0, sx = 0, sy = 0, w = 0, h = 0;
   Layout(message, &x, &y, &sx, &sy);
   Screen(&w, &h);
@@ -293,6 +295,7 @@ void WaypointOnMouseDown(void* message) {
 }
 
 void WaypointOnMouseUp(void* message) {
+  if (MiniPanelIsOverShifted()) return;
   i32 x = 0, y = 0, sx = 0, sy = 0, w = 0, h = 0;
   Layout(message, &x, &y, &sx, &sy);
   Screen(&w, &h);

@@ -4,8 +4,8 @@
 #include "NpcTownKit.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/View.h"
-#include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/Widget.h"
+#include "VqClient/UI/hireportraits.h"
 #include "VqCommon/DATATBLS/Hireling.h"
 #include "VqCommon/Monsters/Hireling.h"
 
@@ -123,7 +123,7 @@ TEST_F(HireList, APlayerWithoutAHirelingInAClassicGameHiresAtOnce) {
   ASSERT_NE(npc, nullptr);
   Pick(S(3397));
   ASSERT_NE(List(), nullptr);
-  UITakeStandInCalls();
+  while (HireGetDisplayMode() != HIRE_SHOW_NONE) HireCycleDisplay();
   ClickRow(1);
   EXPECT_EQ(SentWith(0x36), std::vector<std::vector<u8>>{HireMessage(npc->dwUnitId, kBrisa)});
   const ::NpcInteraction* r = NpcMenuGetInteraction();
@@ -135,8 +135,7 @@ TEST_F(HireList, APlayerWithoutAHirelingInAClassicGameHiresAtOnce) {
   verdict[0] = 0x2A;
   verdict[2] = 5;
   Dispatch(verdict);
-  const auto calls = UITakeStandInCalls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "HireStart 0"), calls.end());
+  EXPECT_EQ(HireGetDisplayMode(), HIRE_SHOW_ALL) << "the portraits show again";
   EXPECT_EQ(r->state, NPC_STATE_MENU);
   EXPECT_NE(r->menuDialog, nullptr);
 }

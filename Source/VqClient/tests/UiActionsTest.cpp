@@ -4,6 +4,7 @@
 
 #include "ItemPanelKit.h"
 #include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UI/hireportraits.h"
 #include "VqClient/UI/questlog.h"
 #include "VqClient/UI/uiactions.h"
 #include "net/SRC/NetClientMsg.h"
@@ -32,21 +33,24 @@ TEST_F(UiActions, EachActionReachesItsScreenAndTheOthersChangeNothing) {
     const char* what;
     u16 action, value;
     std::vector<std::string> notes;
-    bool armed, leaves;
+    bool armed, leaves, portraits;
   } cases[] = {
-      {"3 does nothing", 3, 9, {}, false, false},
-      {"6 does nothing", 6, 9, {}, false, false},
-      {"one not in the table", 99, 9, {}, false, false},
-      {"2 starts the hireling portrait", 2, 0, {"HireStart 0"}, false, false},
-      {"36 arms the quest effect", 36, 7, {}, true, false},
-      {"23 leaves the game", 23, 0, {}, true, true},
+      {"3 does nothing", 3, 9, {}, false, false, false},
+      {"6 does nothing", 6, 9, {}, false, false, false},
+      {"one not in the table", 99, 9, {}, false, false, false},
+      {"2 starts the hireling portrait", 2, 0, {}, false, false, true},
+      {"36 arms the quest effect", 36, 7, {}, true, false, false},
+      {"23 leaves the game", 23, 0, {}, true, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UITakeStandInCalls();
     Clear();
+    // The portraits hidden by the key, so that a start shows them again.
+    while (HireGetDisplayMode() != HIRE_SHOW_NONE) HireCycleDisplay();
     Action(c.action, c.value);
     EXPECT_EQ(UITakeStandInCalls(), c.notes);
+    EXPECT_EQ(HireGetDisplayMode(), c.portraits ? HIRE_SHOW_ALL : HIRE_SHOW_NONE);
     EXPECT_EQ(QuestEffectIsArmed() != 0, c.armed);
     EXPECT_EQ(ClientIsGameEnding() != 0, c.leaves);
     EXPECT_EQ(ClientIsLeaveRequested() != 0, c.leaves);
