@@ -89,6 +89,7 @@ struct A2Q6Data {
   u8 bPlayerNear;
   i32 anFalseTombs[6];
   GameRoom* pBossRoom;
+  u8 bOpenPassing;
 };
 
 constexpr NpcTextSet A2Q6NpcTexts[7] = {
@@ -490,9 +491,16 @@ BOOL A2Q6NpcHasNews(QuestControl* quest, i32 npcClass, Unit*, BitBuffer* r, Unit
   return c && Has(r, QUEST_FLAG_CHANGED) && !Has(r, c->bit);
 }
 
+// The act's open hooks run in a ring (13, 10, 11, 13): a pass that comes back
+// here while this record passes it on stops, so a finished act never loops.
 BOOL A2Q6Open(QuestControl* quest) {
+  A2Q6Data* d = DataOf(quest);
+  if (d->bOpenPassing) return 0;
   if (quest->bAvailable && quest->nState == 0) QuestsChangeState(quest, 1);
-  return OpenStaffQuest(quest->pGame);
+  d->bOpenPassing = 1;
+  const BOOL opened = OpenStaffQuest(quest->pGame);
+  d->bOpenPassing = 0;
+  return opened;
 }
 
 // ---- the chamber ----

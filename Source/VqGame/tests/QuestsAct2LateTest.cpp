@@ -440,6 +440,17 @@ TEST_F(QuestsAct2Boss, TheFirstPlayersMarksRestoreTheQuestAndTheChamber) {
   EXPECT_TRUE(A2Q6BossAiNoPlayerNear(Game(), Npc(251)));
 }
 
+TEST_F(QuestsAct2Boss, TheActsOpenHooksPassAlongTheRingAndStopWhenItComesBack) {
+  EXPECT_TRUE(Q(11)->pfnOpen(Q(11)));
+  EXPECT_EQ(Q(11)->nState, 1);
+  EXPECT_EQ(Q(13)->nState, 1) << "the way's opening opens the act boss's quest";
+  Fresh();
+  // Every quest of the ring finished: the pass comes back and stops.
+  for (i32 id : {8, 10, 11, 13}) Q(id)->bAvailable = 0;
+  Q(8)->pfnOpen(Q(8));
+  for (i32 id : {10, 11, 13}) EXPECT_EQ(Q(id)->nState, 0) << id;
+}
+
 // ---- the speech quests ----
 
 class A2Q7Speeches : public QuestsAct2Late {};
