@@ -136,7 +136,12 @@ A2Q4Data* DataOf(QuestControl* quest) { return static_cast<A2Q4Data*>(quest->pDa
 BitBuffer* RecordOf(QuestControl* quest, Unit* player) { return QuestScriptRecord(quest->pGame, player); }
 bool Has(BitBuffer* r, i32 bit) { return QuestScriptBit(r, kIndex, bit) != 0; }
 bool Open(BitBuffer* r) { return r && !Has(r, QUEST_FLAG_COMPLETED) && !Has(r, QUEST_FLAG_REWARD_PENDING); }
-bool GameBit(KGAMEDATA* game, i32 index) { return QuestsGetGameFlag(game, index, QUEST_FLAG_CHANGED) != 0; }
+// Objects and thinks may ask before the first player brought the game's
+// record: no bit is set then.
+bool GameBit(KGAMEDATA* game, i32 index) {
+  QuestSystem* s = QuestsGetSystem(game);
+  return s && s->bFirstPlayer && QuestsGetGameFlag(game, index, QUEST_FLAG_CHANGED) != 0;
+}
 
 QuestControl* Record(KGAMEDATA* game) { return QuestScriptQuestWithData(game, static_cast<i32>(kQuestId)); }
 

@@ -35,6 +35,13 @@ void A2Q7OnNpcActivate(QuestControl* quest, QuestEvent* event) {
   BitBuffer* r = QuestScriptRecord(quest->pGame, event->pPlayer);
   if (!r) return;
   SeedRecord* seed = &event->pPlayer->tSeed;
+  // A player made without a seed of its own would roll the same speech for
+  // ever: it takes one from the quest seed first.
+  if (seed->dwLow == 0 && seed->dwHigh == 0) {
+    SeedRecord* source = QuestsGetSeed(quest->pGame);
+    SeedStep(source);
+    SeedInit(seed, SeedGetLow(source));
+  }
   i32 set = 0;
   if (FirstQuestUnderWay(quest->pGame, r) || QuestScriptBit(r, kIndex, QUEST_FLAG_CHANGED))
     set = 2 + static_cast<i32>(SeedRoll(seed, 3));
@@ -67,6 +74,8 @@ void A2Q7Init(KGAMEDATA*, QuestControl* quest) {
   quest->bActive = 1;
   quest->nState = 0;
   quest->nShownState = 0;
+  // No states: the record never counts as completed.
+  quest->nCompletionState = 0xFF;
   quest->nFlagIndex = kIndex;
   quest->pfnStatus = A2Q7GetStatus;
   quest->pfnNpcNews = A2Q7NpcHasNews;

@@ -48,6 +48,8 @@ void A2Q8Init(KGAMEDATA*, QuestControl* quest) {
   quest->bActive = 1;
   quest->nState = 0;
   quest->nShownState = 0;
+  // No states: the record never counts as completed.
+  quest->nCompletionState = 0xFF;
   quest->nFlagIndex = kIndex;
   quest->pfnStatus = A2Q8GetStatus;
   quest->pfnNpcNews = A2Q8NpcHasNews;

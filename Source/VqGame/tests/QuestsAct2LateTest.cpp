@@ -165,7 +165,9 @@ TEST_F(QuestsAct2Way, TheGuideWaitsAtItsMarkerAndWalksThePlayersToTheWay) {
   QuestsTriggerEvent3(Game(), 40, 41, a);
   Unit* guide = FindUnit(a, UNIT_MONSTER, 201);
   ASSERT_NE(guide, nullptr) << "placed near the way once it exists";
-  EXPECT_TRUE(A2Q4GuideFree(Game())) << "the lair quest is not under way";
+  EXPECT_FALSE(A2Q4GuideFree(Game())) << "the lair quest, the final quest and the way all wait: the guide stays";
+  QuestsChangeState(Q(11), 2);
+  EXPECT_TRUE(A2Q4GuideFree(Game())) << "the way was told";
 
   BOOL normal = 0, hold = 0;
   A2Q4GuideStep(Game(), guide, &normal, &hold);
@@ -182,12 +184,16 @@ TEST_F(QuestsAct2Way, TheGuideWaitsAtItsMarkerAndWalksThePlayersToTheWay) {
     EXPECT_FALSE(A2Q4SecondMayWander(Game()));
     i32 x = 0, y = 0;
     EXPECT_TRUE(A2Q4SecondTarget(Game(), &x, &y));
-    ASSERT_TRUE(SUnitTeleport(Game(), guide, nullptr, wx, wy, 1, 1));
+    // Beside the way's point, on a square the way object leaves free.
+    bool moved = false;
+    for (auto [dx, dy] : std::vector<std::pair<i32, i32>>{{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {2, 0}, {0, 2}})
+      if (!moved && SUnitTeleport(Game(), guide, nullptr, wx + dx, wy + dy, 1, 1)) moved = true;
+    ASSERT_TRUE(moved);
   }
   EXPECT_FALSE(A2Q4GuideArrived(Game()));
   A2Q4GuideStep(Game(), guide, &normal, &hold);
   EXPECT_TRUE(hold);
-  EXPECT_GE(UnitGetX(guide), UnitGetX(wayObject) + 1) << "moved beside the way";
+  EXPECT_LE(AiTaticsGetDistanceToPoint(guide, UnitGetX(wayObject) + 4, UnitGetY(wayObject)), 4) << "moved beside the way";
   EXPECT_TRUE(A2Q4GuideArrived(Game()));
   EXPECT_FALSE(A2Q4GuideArrived(Game())) << "told once";
   A2Q4GuideStep(Game(), guide, &normal, &hold);
@@ -365,10 +371,12 @@ TEST_F(QuestsAct2Boss, TheKillOpensTheDoorAndTheFigureThenTheTwoClosers) {
   EXPECT_FALSE(News(13, a, 176));
 }
 
-TEST_F(QuestsAct2Boss, TheFigureOpensThePortalHomeForThoseInTheBossLevel) {
+TEST_F(QuestsAct2Boss, TheFigureOpensOnePortalHomeAndThoseAwayFromTheBossLevelMissTheKill) {
   Unit* a = Joined("A");
   Unit* far = Joined("Far");
-  if (!Into(a, 73)) GTEST_SKIP() << "the sample data's boss level has no entry";
+  // The sample act's boss level has no entry: the figure stands in the
+  // hidden level, so nobody is in the boss level when it speaks.
+  ASSERT_TRUE(Into(a, 74));
   Unit* boss = Monster("Boss");
   QuestsNotifySpecialUnit(Game(), boss, 13);
   QuestsTriggerEvent8(Game(), boss, a);
@@ -376,10 +384,16 @@ TEST_F(QuestsAct2Boss, TheFigureOpensThePortalHomeForThoseInTheBossLevel) {
   SpeechEnded(a, figure, 302);
   QuestControl* q = Q(13);
   EXPECT_EQ(q->nState, 4);
-  EXPECT_TRUE(Bit(a, 14, QUEST_FLAG_CHANGED));
-  EXPECT_TRUE(Bit(a, 14, 3));
-  EXPECT_TRUE(Bit(far, 14, QUEST_FLAG_MISSED));
-  EXPECT_FALSE(News(13, a, 251)) << "one portal";
+  EXPECT_EQ(Near(a, UNIT_OBJECT, 59), 1) << "the portal home at the player";
+  for (Unit* p : {a, far}) {
+    EXPECT_TRUE(Bit(p, 14, QUEST_FLAG_MISSED));
+    EXPECT_FALSE(Bit(p, 14, 3));
+  }
+  EXPECT_FALSE(News(13, a, 251));
+  SpeechEnded(a, figure, 302);
+  EXPECT_EQ(Near(a, UNIT_OBJECT, 59), 1) << "one portal";
+  QuestsTriggerEvent2(Game(), a, figure);
+  EXPECT_EQ(q->nShownState, 4);
 }
 
 TEST_F(QuestsAct2Boss, TheScrollNamesTheSpecialLevelAndTheFalseTombsTakeTheOtherSix) {

@@ -361,15 +361,15 @@ TEST_F(QuestsAct2Chests, EachChestDropsItsPartForThePlayersThatLackItOnce) {
 
 TEST_F(QuestsAct2Chests, TheStaffLeavingForGoodMarksTheLastQuestOnceAndAJoinerClearsIt) {
   Unit* a = Joined("A");
-  Unit* watcher = Joined("W");
-  SetBit(watcher, 7, QUEST_FLAG_COMPLETED);
-  const u8 rescue = Game()->bGameType == 3 ? 8 : 9;
-  EXPECT_NE(QuestsGetStatus(Q(13), watcher), rescue);
   Unit* chest = Chest(a);
   EXPECT_EQ(Open(a, chest, ObjOperateQuestStaffChest), 1);
   ASSERT_EQ(A2Q2GetCounts(Game()).nStaff, 1);
   // The player takes the chest's staff out of the game.
   ASSERT_EQ(Lying(a, "msf "), 1);
+  Unit* watcher = Joined("W");
+  SetBit(watcher, 7, QUEST_FLAG_COMPLETED);
+  const u8 rescue = Game()->bGameType == 3 ? 8 : 9;
+  EXPECT_NE(QuestsGetStatus(Q(13), watcher), rescue);
   Give(a, "msf ");
   TakeHooks();
   QuestsTriggerEvent10(Game(), a);
