@@ -28,6 +28,7 @@
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrNpc.h"
 #include "VqGame/QUESTS/A1Scripts.h"
+#include "VqGame/QUESTS/A2Scripts.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitProxy.h"
@@ -122,9 +123,14 @@ void SetCommand(KGAMEDATA* game, Unit* npc, u32 id, u32 p1, u32 p2, u32 p3, u32 
   }
 }
 
-// stand-in (quest framework): no quest test holds and no quest step acts;
-// a conversation's end reaches the quests through their NPC event.
-BOOL QuestTest(KGAMEDATA*, Unit*, i32) { return 0; }
+// The second act's guide and chamber figure ask their quests; for the other
+// classes (stand-in, quest framework) no quest test holds and no quest step
+// acts; a conversation's end reaches the quests through their NPC event.
+BOOL QuestTest(KGAMEDATA* game, Unit* npc, i32 kind) {
+  if (kind == 0 && ClassOf(npc) == 201) return A2Q4GuideFree(game);
+  if (kind == 0 && ClassOf(npc) == 251) return A2Q6BossAiNoPlayerNear(game, npc);
+  return 0;
+}
 void QuestStep(KGAMEDATA*, Unit*, i32) {}
 
 // The trade code's transaction start: the NPC becomes the player's partner,
@@ -537,9 +543,18 @@ void AiThinkTownNpc(KGAMEDATA* game, Unit* npc, MonsterAiThinkContext*) {
   if (AiNpcInitHome(game, npc)) return;
   if (ClassOf(npc) == 265 && AiNpcQuestPointWalk(game, npc)) return;
   // The quest scenes of classes 512, 255 and 254 wait for their quests.
-  if (ClassOf(npc) == 201 && !QuestTest(game, npc, 0)) {
-    AiTaticsIdle(game, npc, 40);
-    return;
+  if (ClassOf(npc) == 201) {
+    // The way's walk: a started walk is the think's act; hold stands still.
+    BOOL normal = 1, hold = 0;
+    A2Q4GuideStep(game, npc, &normal, &hold);
+    if (!normal) {
+      if (hold) AiTaticsIdle(game, npc, 8);
+      return;
+    }
+    if (!QuestTest(game, npc, 0)) {
+      AiTaticsIdle(game, npc, 40);
+      return;
+    }
   }
   if (AiNpcGreetPlayer(game, npc) || AiNpcRunScript(game, npc) || AiRunRandomCommand(game, npc)) return;
   AiTaticsIdle(game, npc, 8);

@@ -188,7 +188,7 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     ObjOperateWell,                    // 22
     ObjOperateWaypoint,                // 23
     ObjOperateAmuletQuestObject,       // 24
-    nullptr,                           // 25 ObjOperateStaffReceptacle
+    ObjOperateStaffReceptacle,         // 25
     ObjOperateScrollDrop,              // 26
     ObjOperateTeleportToTwin,          // 27
     ObjOperateTomeContainer,           // 28
@@ -205,7 +205,7 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     ObjOperateQuestBoxChest,           // 39
     ObjOperateQuestScrollChest,        // 40
     ObjOperateQuestStaffChest,         // 41
-    nullptr,                           // 42
+    ObjOperateHiddenLevelSpeaker,      // 42
     ObjOperateLevelWarp,               // 43
     nullptr,                           // 44
     ObjOperateGateLever,               // 45

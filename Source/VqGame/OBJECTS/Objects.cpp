@@ -324,7 +324,7 @@ constexpr ObjInitFn ObjectInitTable[OBJECT_INIT_ROWS] = {
     ObjInitQuest11,         // 18
     ObjInitQuest11B,        // 19
     ObjInitQuest10,         // 20
-    nullptr,                // 21 ObjInitChamberObjectA
+    ObjInitChamberObjectA,  // 21
     ObjInitMode2Default,    // 22
     ObjInitQuest15,         // 23
     ObjInitTimer3,          // 24
@@ -332,16 +332,16 @@ constexpr ObjInitFn ObjectInitTable[OBJECT_INIT_ROWS] = {
     ObjInitMode1B,          // 26
     ObjInitTrapThird,       // 27
     ObjInitGoldSpill,       // 28
-    nullptr,                // 29 ObjInitQuestLevelObject
-    nullptr,                // 30 ObjInitHiddenWay
+    ObjInitQuestLevelObject, // 29
+    ObjInitHiddenWay,       // 30
     ObjInitQuestChestA,     // 31
     ObjInitQuestChestB,     // 32
     ObjInitQuestChestC,     // 33
     ObjInitMode1Coin,       // 34
     nullptr,                // 35
     nullptr,                // 36
-    nullptr,                // 37 ObjInitChamberObjectB
-    nullptr,                // 38 ObjInitChamberDoor
+    ObjInitChamberObjectB,  // 37
+    ObjInitChamberDoor,     // 38
     ObjInitA3Q3Gate,        // 39
     nullptr,                // 40
     ObjInitGate,            // 41
@@ -508,7 +508,4 @@ i32 DungeonGetActSpecialLevel(KGAMEDATA* game, i32 act) {
 void ObjectsApplyPreset(KGAMEDATA*, Unit*, void*) {}
 void ObjectsPortalClosed(KGAMEDATA*, Unit*) {}
 void ObjectsTownEntered(KGAMEDATA*, Unit*) {}
-void A2Q4SetQuestObjectModes(KGAMEDATA*, i32) {}
 void A5Q5OnPortalRemoved(KGAMEDATA*, Unit*) {}
-void A2Q6OnStaffPlaced(KGAMEDATA*, Unit*, Unit*) {}
-i32 A2Q6NextFalseTombName(KGAMEDATA*) { return 307; }

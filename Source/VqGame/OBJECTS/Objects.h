@@ -90,10 +90,12 @@ i32 DungeonGetActSpecialLevel(KGAMEDATA* game, i32 act);
 void ObjectsApplyPreset(KGAMEDATA* game, Unit* object, void* parameters);
 void ObjectsPortalClosed(KGAMEDATA* game, Unit* portal);
 void ObjectsTownEntered(KGAMEDATA* game, Unit* player);
-void A2Q4SetQuestObjectModes(KGAMEDATA* game, i32 levelLeft);
 void A5Q5OnPortalRemoved(KGAMEDATA* game, Unit* portal);
+// The second act's quests: the quest objects' modes once the pair's portal
+// left a level, the staff placed in its receptacle, and the next false-tomb
+// object class (307 without the quest).
+void A2Q4SetQuestObjectModes(KGAMEDATA* game, i32 levelLeft);
 void A2Q6OnStaffPlaced(KGAMEDATA* game, Unit* player, Unit* object);
-// The next false-tomb object class of the act-2 quest (307 without it).
 i32 A2Q6NextFalseTombName(KGAMEDATA* game);
 
 // Room population (objrgn.cpp): the object groups of the room's level, or a

@@ -47,8 +47,8 @@ TEST_F(QuestHooks, ObjectInitRowsReachTheirScriptOrActAsTheTableSaysWithoutAReco
     u32 modeWithoutRecord;
   };
   const std::vector<Case> cases = {
-      {7, "", 2},                        {15, "", 2},                       {18, "A2Q4OnGuideMarker", 0},
-      {19, "A2Q4OnSecondMarker", 0},     {20, "", 2},                       {23, "", 0},
+      {7, "", 2},                        {15, "", 2},                       {18, "", 0},
+      {19, "", 0},                       {20, "", 2},                       {23, "", 0},
   };
   for (const Case& c : cases) {
     Unit* o = Object(c.row);
@@ -90,7 +90,7 @@ TEST_F(QuestHooks, TheObjectEventGoesByClassAndAQuestHookNeedsItsRecord) {
   };
   const std::vector<Case> cases = {
       {26, {}, {}},
-      {122, {"A2Q4OnMarkerObject"}, {}},
+      {122, {}, {}},  // the way's script has landed
       {189, {}, {}},  // the first act
       {268, {}, {}},
       {341, {"A3Q6OnExitObjectEvent"}, {}},
@@ -127,22 +127,24 @@ TEST_F(QuestHooks, WarpsPortalsAndPresetObjectsGoToTheirLevelsScripts) {
   struct Warp {
     i32 from, to;
     Names hooks;
+    i32 refused;
   };
-  for (const Warp& w : std::vector<Warp>{{1, 73, {"A2Q6MayWarpToLevel73"}},
-                                         {1, 100, {"A3Q5WayAllows"}},
-                                         {120, 118, {"A5Q5RefusesWarp"}},
-                                         {120, 128, {"A5Q5RefusesWarp"}},
-                                         {119, 118, {}},
-                                         {1, 132, {"A5Q6RefusesWarp"}},
-                                         {1, 2, {}}}) {
-    EXPECT_EQ(QuestsCanWarp(Game(), m_player, w.from, w.to), 0);
+  // The act boss's level stays shut while its quest waits for the chamber.
+  for (const Warp& w : std::vector<Warp>{{1, 73, {}, 1},
+                                         {1, 100, {"A3Q5WayAllows"}, 0},
+                                         {120, 118, {"A5Q5RefusesWarp"}, 0},
+                                         {120, 128, {"A5Q5RefusesWarp"}, 0},
+                                         {119, 118, {}, 0},
+                                         {1, 132, {"A5Q6RefusesWarp"}, 0},
+                                         {1, 2, {}, 0}}) {
+    EXPECT_EQ(QuestsCanWarp(Game(), m_player, w.from, w.to), w.refused) << w.from << " -> " << w.to;
     EXPECT_EQ(Take(), w.hooks) << w.from << " -> " << w.to;
   }
   i32 x = 10, y = 20;
   GameRoom* room = nullptr;
   for (i32 level : {73, 74}) {
     EXPECT_EQ(QuestsPortalTarget(Game(), &x, &y, level, &room), 0);
-    EXPECT_EQ(Take(), level == 73 ? Names{"A2Q6TownPortalSpot"} : Names{}) << level;
+    EXPECT_TRUE(Take().empty()) << level << ": no portal of the act boss's figure is being made";
   }
   Unit* o = Object(0);
   ASSERT_NE(o, nullptr);
@@ -171,7 +173,7 @@ TEST_F(QuestHooks, AQuestItemIsUsedThroughItsMessageOnlyByItsHolder) {
     return PlrMsgDispatch(Game(), m_player, m, length);
   };
   for (auto [text, hook] : std::vector<std::pair<const char*, const char*>>{
-           {"bkd ", nullptr}, {"trs ", "A2Q6OnScrollRead"}, {"box ", nullptr}}) {
+           {"bkd ", nullptr}, {"trs ", nullptr}, {"box ", nullptr}}) {
     *code.at = ItemCode(text);
     EXPECT_EQ(use(mine->dwUnitId), 0);
     EXPECT_EQ(Take(), hook ? Names{hook} : Names{}) << text;

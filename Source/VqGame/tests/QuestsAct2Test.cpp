@@ -366,11 +366,15 @@ TEST_F(QuestsAct2Chests, TheStaffLeavingForGoodMarksTheLastQuestOnceAndAJoinerCl
   ASSERT_EQ(A2Q2GetCounts(Game()).nStaff, 1);
   // The player takes the chest's staff out of the game.
   ASSERT_EQ(Lying(a, "msf "), 1);
+  Unit* watcher = Joined("W");
+  SetBit(watcher, 7, QUEST_FLAG_COMPLETED);
+  const u8 rescue = Game()->bGameType == 3 ? 8 : 9;
+  EXPECT_NE(QuestsGetStatus(Q(13), watcher), rescue);
   Give(a, "msf ");
   TakeHooks();
   QuestsTriggerEvent10(Game(), a);
   EXPECT_EQ(A2Q2GetCounts(Game()).nStaff, 0);
-  EXPECT_EQ(TakeHooks(), Names{"A2Q6SetItemsGone"});
+  EXPECT_EQ(QuestsGetStatus(Q(13), watcher), rescue) << "the last quest's log tells of the lost staff";
   Unit* b = Joined("B");
   Give(b, "msf ");
   QuestsTriggerEvent10(Game(), b);
@@ -380,7 +384,7 @@ TEST_F(QuestsAct2Chests, TheStaffLeavingForGoodMarksTheLastQuestOnceAndAJoinerCl
   Give(joiner, "hst ");
   QuestsPlayerLoaded(Game(), joiner, 0);
   EXPECT_EQ(A2Q2GetCounts(Game()).nJoined, 1);
-  EXPECT_EQ(TakeHooks(), Names{"A2Q6SetItemsGone"}) << "the joined staff clears the mark";
+  EXPECT_NE(QuestsGetStatus(Q(13), watcher), rescue) << "the joined staff clears the mark";
 }
 
 TEST_F(QuestsAct2, JoiningTheStaffMovesTheCountsAndNeverBelowZero) {
@@ -391,7 +395,8 @@ TEST_F(QuestsAct2, JoiningTheStaffMovesTheCountsAndNeverBelowZero) {
   EXPECT_EQ(n.nAmulet, 0);
   EXPECT_EQ(n.nJoined, 1);
   EXPECT_TRUE(Bit(p, 10, 11));
-  EXPECT_EQ(TakeHooks(), Names{"A2Q4OnStaffJoined"});
+  EXPECT_EQ(Q(11)->nState, 1) << "the hidden way's quest hears of the joined staff";
+  EXPECT_EQ(Q(11)->nShownState, 1);
   Unit* q = Player("Q");
   Give(q, "msf ");
   Give(q, "vip ");
