@@ -80,7 +80,7 @@ Carried CarriedBy(KGAMEDATA* game, Unit* p) {
           A3Carries(game, p, kFourth) != 0, A3Carries(game, p, kJoined) != 0};
 }
 
-bool WayOpen(KGAMEDATA* game) { return QuestsGetQuest(game, kWayQuest) && A3Q5WayOpen(game); }
+bool WayOpen(KGAMEDATA* game) { return !A3Q5IsWayClosed(game); }
 
 // Unlike the act's other senders, a changed or missed mark does not reopen
 // a settled quest here.
@@ -312,6 +312,13 @@ void A3Q2OnCombinedItemMade(KGAMEDATA* game, Unit*) {
 }
 
 void QuestsOnCubeMadeQuestItem16(KGAMEDATA* game, Unit* player) { A3Q2OnCombinedItemMade(game, player); }
+
+void A3Q2OnFourthPartsDropped(KGAMEDATA* game, i32 count) {
+  QuestControl* quest = Record(game);
+  if (!quest || count <= 0) return;
+  DataOf(quest)->nFourth += count;
+  DataOf(quest)->bFourthDropped = 1;
+}
 
 A3Q2Counts A3Q2GetCounts(KGAMEDATA* game) {
   QuestControl* quest = Record(game);

@@ -93,7 +93,7 @@ TEST_F(QuestHooks, TheObjectEventGoesByClassAndAQuestHookNeedsItsRecord) {
       {122, {"A2Q4OnMarkerObject"}, {}},
       {189, {}, {}},  // the first act
       {268, {}, {}},
-      {341, {"A3Q6OnExitObjectEvent"}, {}},
+      {341, {}, {}},  // the act boss's script has landed
       {367, {}, {}},
       {371, {}, {}},  // the script has landed: no stand-in is heard
       {376, {}, {}},  // the forge's script has landed
@@ -127,15 +127,17 @@ TEST_F(QuestHooks, WarpsPortalsAndPresetObjectsGoToTheirLevelsScripts) {
   struct Warp {
     i32 from, to;
     Names hooks;
+    bool refused = false;
   };
   for (const Warp& w : std::vector<Warp>{{1, 73, {"A2Q6MayWarpToLevel73"}},
-                                         {1, 100, {"A3Q5WayAllows"}},
+                                         {1, 100, {}, true},  // the way's script: closed
+                                         {101, 100, {}},
                                          {120, 118, {"A5Q5RefusesWarp"}},
                                          {120, 128, {"A5Q5RefusesWarp"}},
                                          {119, 118, {}},
                                          {1, 132, {"A5Q6RefusesWarp"}},
                                          {1, 2, {}}}) {
-    EXPECT_EQ(QuestsCanWarp(Game(), m_player, w.from, w.to), 0);
+    EXPECT_EQ(QuestsCanWarp(Game(), m_player, w.from, w.to) != 0, w.refused) << w.from << " -> " << w.to;
     EXPECT_EQ(Take(), w.hooks) << w.from << " -> " << w.to;
   }
   i32 x = 10, y = 20;
