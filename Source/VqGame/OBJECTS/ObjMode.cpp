@@ -207,7 +207,7 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     ObjOperateQuestStaffChest,         // 41
     nullptr,                           // 42
     ObjOperateLevelWarp,               // 43
-    nullptr,                           // 44
+    ObjOperateGateWarp,                // 44
     ObjOperateGateLever,               // 45
     ObjOperateActPortal,               // 46
     ObjOperateWarpThroughNear,         // 47

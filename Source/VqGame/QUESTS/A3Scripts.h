@@ -46,6 +46,9 @@ i32 ObjOperateGateLever(ObjOperateParams* params);
 i32 ObjOperatePartChestHeart(ObjOperateParams* params);
 i32 ObjOperatePartChestEye(ObjOperateParams* params);
 i32 ObjOperatePartChestBrain(ObjOperateParams* params);
+// The opened gate takes its operator through its room's warp tile: operate
+// row 44 (0).
+i32 ObjOperateGateWarp(ObjOperateParams* params);
 // The four parts were joined into one item.
 void A3Q2OnCombinedItemMade(KGAMEDATA* game, Unit* player);
 // The parts quest's counts of the parts and joined items in the game (all 0

@@ -12,6 +12,7 @@
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -979,6 +980,8 @@ class QuestsAct3Way : public QuestsAct3Parts {
                                   0, 1, 0, 0, 0);
     EXPECT_NE(item, nullptr) << code;
     if (!item) return nullptr;
+    // The starting weapon leaves the hands first.
+    if (Unit* held = INVENTORYGetItemFromBodyLoc(p->pInventory, 4)) QuestsRemoveItem(Game(), p, held, p->pInventory);
     ItemModePutOnCursor(Game(), p, item);
     EXPECT_TRUE(ItemModeEquipItem(Game(), p, item->dwUnitId, 4, 1, nullptr)) << code;
     return item;
@@ -1030,7 +1033,9 @@ TEST_F(QuestsAct3Way, TheFirstGuardiansDropTheFourthPartAndTheBoxForThePlayersWh
   EXPECT_EQ(Lying(g[2], "qf1 "), 1) << "later guardians drop nothing for the quest";
   EXPECT_EQ(Lying(g[2], "box "), 2);
   EXPECT_EQ(A3Q5GetProgress(Game()).nRemaining, 0);
-  QuestsTriggerEvent8(Game(), Guardian(), a);
+  Unit* late = Monster("late", 0);
+  QuestsSpecialUnitHook(Game(), late, kWay);
+  QuestsTriggerEvent8(Game(), late, a);
   EXPECT_EQ(A3Q5GetProgress(Game()).nRemaining, 0) << "the count never goes below zero";
 }
 
@@ -1165,7 +1170,8 @@ class QuestsAct3Boss : public QuestsAct3Way {
     return m;
   }
   static u32 Reached(Unit* p) {
-    return (ClientGetCharFlags(SUnitGetClient(p)) & CHAR_PROGRESSION_MASK) >> CHAR_PROGRESSION_SHIFT;
+    ClientRecord* client = SUnitGetClient(p);
+    return client ? (ClientGetCharFlags(client) & CHAR_PROGRESSION_MASK) >> CHAR_PROGRESSION_SHIFT : 0xFFu;
   }
   void Updates(i32 n) {
     for (i32 i = 0; i < n; ++i) QuestsUpdate(Game());
@@ -1181,6 +1187,7 @@ TEST_F(QuestsAct3Boss, TheBossCreditsTheKillerAndTheKillersPartyDropsOneItemEach
   PartyAddMember(Game(), party, killer);
   PartyAddMember(Game(), party, mate);
   ClientRecord* mateClient = SUnitGetClient(mate);
+  ASSERT_NE(mateClient, nullptr);
   ClientSetCharFlags(mateClient, static_cast<u16>((ClientGetCharFlags(mateClient) & ~CHAR_PROGRESSION_MASK) |
                                                   (9u << CHAR_PROGRESSION_SHIFT)));
   Unit* first = Object(killer);
