@@ -2,7 +2,8 @@
 // act's scripts heard, 10,000 kills of the lair boss bound to the second
 // act's quest (its level counted as the second act's), 10,000 kills of a
 // prisoner camp's guard bound to the fifth act's camps quest (its level
-// counted as the fifth act's), against the same events over records whose
+// counted as the fifth act's), 10,000 kills of a monster bound to the third
+// act's way quest (its level counted as the third act's), against the same events over records whose
 // slots are empty.
 #include <benchmark/benchmark.h>
 
@@ -79,6 +80,14 @@ QuestFixture& GuardsFixture() {
   return *guards;
 }
 
+// The way's game: the fixture's level stands in the third act while the
+// benchmark runs; after the first kills every guardian is counted and no
+// part or box is due.
+QuestFixture& WayFixture() {
+  static QuestFixture* way = new QuestFixture(true, 19);
+  return *way;
+}
+
 void Kills(benchmark::State& state, QuestFixture& f) {
   if (!f.ready) {
     state.SkipWithError("no game with a level-8 region");
@@ -105,11 +114,19 @@ void BM_QuestEventsAct5(benchmark::State& state) {
   Kills(state, GuardsFixture());
   if (level) level->nAct = act;
 }
+void BM_QuestEventsAct3(benchmark::State& state) {
+  LevelsRecord* level = DataTablesGetLevelsRecord(kGuardsLevel);
+  const u8 act = level ? level->nAct : 0;
+  if (level) level->nAct = 2;
+  Kills(state, WayFixture());
+  if (level) level->nAct = act;
+}
 void BM_QuestEventsNone(benchmark::State& state) { Kills(state, Fixture(false)); }
 
 }  // namespace
 
 BENCHMARK(BM_QuestEventsAct1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuestEventsAct2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuestEventsAct3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuestEventsAct5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuestEventsNone)->Unit(benchmark::kMicrosecond);

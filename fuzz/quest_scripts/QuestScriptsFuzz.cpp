@@ -9,7 +9,10 @@
 // townspeople, bosses, quest chests and darkness object, parts carried off
 // and the joined staff; in the third its townspeople, the arrival NPC's
 // spots, the tome container, the part chests, lever and gate, the altar and
-// the boss's spot, the carrier, the items carried off and the joined parts;
+// the boss's spot, the carrier, the items carried off and the joined parts,
+// the way's guardians, the way object and its striker's spot, the act
+// boss with its exit objects and NPC 297's spot, and the walker's spot,
+// walk and arrival;
 // in the fourth the seals, the boss spot, the forge
 // with its stone and hammer and the way on; in the fifth the camps with
 // their prisoners, guards and doors and the second NPC's spot.
@@ -68,11 +71,12 @@ constexpr u32 kParts[] = {0x20317274, 0x20786F62, 0x20706976, 0x2066736D, 0x2074
 // The third act's townspeople, texts, levels and items.
 constexpr i32 kNpcs3[] = {245, 252, 253, 254, 255, 264, 297};
 constexpr u16 kTexts3[] = {453, 458, 465, 466, 478, 490, 491, 501, 514, 527, 529, 531, 534, 538,
-                           543, 544, 545, 546, 547, 548, 549, 564, 571, 587, 589, 593};
-constexpr i32 kLevels3[] = {75, 76, 77, 78, 79, 82};
-constexpr u32 kItems3[] = {0x20626262, 0x20796571, 0x20726271, 0x20726871, 0x20316671,
-                           0x20326671, 0x20333367, 0x2034336A, 0x20343367};
-// "bbb " "qey " "qbr " "qhr " "qf1 " "qf2 " "g33 " "j34 " "g34 "
+                           543, 544, 545, 546, 547, 548, 549, 564, 571, 587, 589, 593,
+                           594, 605, 626, 628, 657, 660, 663};
+constexpr i32 kLevels3[] = {75, 76, 77, 78, 79, 82, 98, 100, 101, 102};
+constexpr u32 kItems3[] = {0x20626262, 0x20796571, 0x20726271, 0x20726871, 0x20316671, 0x20326671,
+                           0x20333367, 0x2034336A, 0x20343367, 0x20786F62, 0x2073736D};
+// "bbb " "qey " "qbr " "qhr " "qf1 " "qf2 " "g33 " "j34 " "g34 " "box " "mss "
 
 // The fourth and fifth acts' people, texts, levels and items.
 constexpr i32 kNpcs4[] = {246, 367, 406, 408};
@@ -160,16 +164,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Unit* n = world.NewMonster("N" + std::to_string(cls), cls, true, &why)) npcs.push_back(n);
   }
   std::vector<Unit*> bound;
-  const std::vector<i32> boundQuests[5] = {{1, 2, 4, 5, 6}, {8, 12}, {18}, {22, 23, 23, 24}, {31, 32, 32}};
+  const std::vector<i32> boundQuests[5] = {{1, 2, 4, 5, 6}, {8, 12}, {18, 19, 19, 20}, {22, 23, 23, 24}, {31, 32, 32}};
   // The act boss, the camps' guard and the camps' prisoner come by their classes.
-  const std::vector<i32> boundClasses[5] = {{0, 0, 0, 0, 0}, {0, 0}, {0}, {0, 243, 0, 0}, {0, 434, 534}};
+  const std::vector<i32> boundClasses[5] = {{0, 0, 0, 0, 0}, {0, 0}, {0, 0, 366, 0}, {0, 243, 0, 0}, {0, 434, 534}};
   for (u32 b = 0; b < boundQuests[act].size(); ++b) {
     const i32 quest = boundQuests[act][b];
     std::string why;
     if (Unit* m = world.NewMonster("B" + std::to_string(b), boundClasses[act][b], false, &why)) {
-      // The third act's carrier is chosen the way the monster layer reports a special monster.
-      if (third) QuestsUniqueMonsterHook(game, m);
-      else QuestsNotifySpecialUnit(game, m, quest);
+      // The third act's carrier is chosen the way the monster layer reports a special
+      // monster; its guardians come through their super-unique hooks.
+      if (third && quest == 18) {
+        QuestsUniqueMonsterHook(game, m);
+      } else if (third && quest == 19) {
+        QuestsSpecialUnitHook(game, m, quest);
+        QuestsTimerHook(game, m);
+      } else {
+        QuestsNotifySpecialUnit(game, m, quest);
+      }
       bound.push_back(m);
     }
   }
@@ -260,7 +271,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           ObjOperateParams params{game, o, p, QuestsGetSeed(game), kPlainObject};
           ObjInitParams init{game, o, UnitGetRoom(o), QuestsGetSeed(game), nullptr,
                              UnitGetX(o) - static_cast<i32>(c.Next(8)), UnitGetY(o)};
-          switch (c.Next(12)) {
+          switch (c.Next(22)) {
+            case 12: ObjOperateWayObject(&params); break;
+            case 13: ObjInitWayObject(&init); break;
+            case 14: ObjInitWayGuardian(&init); break;
+            case 15: ObjInitA3Q6First(&init); break;
+            case 16: ObjInitA3Q6Second(&init); break;
+            case 17: ObjInitNpc297Spot(&init); break;
+            case 18: A3Q6OnExitObjectEvent(QuestsGetQuest(game, 20), o); break;
+            case 19: QuestsActTravelObject(game, p, c.Next(2) ? 102 : 101, o); break;
+            case 20: ObjInitWalkerSpot(&init); break;
+            case 21: QuestsCanWarp(game, p, Pick(c, act, kLevels, kLevels2, kLevels3, kLevels4, kLevels5), 100); break;
             case 0: ObjOperateTomeContainer(&params); break;
             case 1: ObjOperatePartChestHeart(&params); break;
             case 2: ObjOperatePartChestEye(&params); break;
@@ -295,7 +316,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 8:
         if (third) {
-          switch (c.Next(6)) {
+          Unit* m = !bound.empty() && c.Next(2) ? bound[c.Next(static_cast<u32>(bound.size()))] : npc;
+          i32 x = 0, y = 0;
+          switch (c.Next(10)) {
+            case 6: A3Q5OnGuardianCreated(game, m); break;
+            case 7: A3Q7GetWalkTarget(game, m, &x, &y); break;
+            case 8: A3Q7OnArrival(game, c.Next(4) ? m : nullptr); break;
+            case 9:
+              if (Unit* item = QuestsGiveItem(game, p, 0x20326671, 1, 2, 0))  // "qf2 "
+                QuestsTriggerEvent4(game, p, item);
+              break;
             case 0: QuestsGiveItem(game, p, kItems3[c.Next(std::size(kItems3))], 1, 2, 0); break;
             case 1: QuestsTriggerEvent10(game, p); break;
             case 2: QuestsOnCubeMadeQuestItem16(game, p); break;

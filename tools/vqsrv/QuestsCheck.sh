@@ -57,6 +57,12 @@ grep -qx 'quest 16 act 2 avail 1 active 1 shown 1 state 0 flag 18' "$work/script
   grep -qx 'quest 14 act 2 avail 1 active 1 shown 0 state 0 flag 16' "$work/scripts" &&
   grep -qx 'quest 39 act 2 avail 0 active 1 shown 0 state 0 flag 42' "$work/scripts" ||
   { echo "scripts: act 3 $(grep '^quest \(14\|15\|16\|39\) ' "$work/scripts" | tr '\n' ' ')"; fails=$((fails + 1)); }
+# The way, the act boss and the walker's event wait in state 0; the walker's
+# record keeps the row's old index field.
+for line in 'quest 19 act 2 avail 1 active 1 shown 0 state 0 flag 21' 'quest 20 act 2 avail 1 active 1 shown 0 state 0 flag 22' \
+  'quest 28 act 2 avail 1 active 1 shown 0 state 0 flag 16'; do
+  grep -qx "$line" "$work/scripts" || { echo "scripts: act 3: no '$line'"; fails=$((fails + 1)); }
+done
 # The first quest's level: every monster of level 8 killed after the task
 # was told and the level entered finishes quest 1 (state 4), since every
 # room of the level was populated; a second clear finds nobody left and an

@@ -31,6 +31,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterSpawn.h"
 #include "VqGame/MONSTER/MonsterSpecial.h"
+#include "VqGame/QUESTS/A3Scripts.h"
 #include "VqGame/QUESTS/QuestScripts.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -186,13 +187,13 @@ void AiQuestWalkerStep(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* co
   }
   // Arrived or given up: the quest hears of it all the same.
   AiQuestVanish(game, monster);
-  QuestsQuest28WalkerDone(game, monster);
+  A3Q7OnArrival(game, monster);
 }
 
 void AiThinkQuestWalker(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context) {
   if (!Ready(game, monster, context)) return;
   i32 x = 0, y = 0;
-  if (!QuestsQuest28GetWalkerGoal(game, monster, &x, &y)) {
+  if (!A3Q7GetWalkTarget(game, monster, &x, &y)) {
     AiTaticsIdle(game, monster, 10);
     return;
   }

@@ -207,7 +207,7 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     ObjOperateQuestStaffChest,         // 41
     ObjOperateHiddenLevelSpeaker,      // 42
     ObjOperateLevelWarp,               // 43
-    nullptr,                           // 44
+    ObjOperateGateWarp,                // 44
     ObjOperateGateLever,               // 45
     ObjOperateActPortal,               // 46
     ObjOperateWarpThroughNear,         // 47
@@ -216,7 +216,7 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     ObjOperateWarpThroughOpened,       // 50
     ObjOperateDelayedDrop,             // 51
     A4Q2OnOperateSeal,                 // 52
-    nullptr,                           // 53
+    ObjOperateWayObject,               // 53
     A4Q2OnOperateSealSpawn1,           // 54
     A4Q2OnOperateSealSpawn2,           // 55
     A4Q2OnOperateSealSpawn3,           // 56

@@ -346,24 +346,24 @@ constexpr ObjInitFn ObjectInitTable[OBJECT_INIT_ROWS] = {
     nullptr,                // 40
     ObjInitGate,            // 41
     ObjInitGateOpenWhenDone, // 42
-    nullptr,                // 43 ObjInitWalkerSpot
-    nullptr,                // 44 ObjInitA3Q6First
-    nullptr,                // 45 ObjInitA3Q6Second
+    ObjInitWalkerSpot,      // 43
+    ObjInitA3Q6First,       // 44
+    ObjInitA3Q6Second,      // 45
     ObjInitMonsterNest,     // 46
     ObjInitA1Q5B,           // 47
     ObjInitA4Q3Forge,       // 48
     ObjInitIntroNpcFirstSpot,  // 49
     ObjInitIntroNpcSecondSpot, // 50
     ObjInitTimer9,          // 51
-    nullptr,                // 52 ObjInitNpc297Spot
-    nullptr,                // 53 ObjInitWayObject
+    ObjInitNpc297Spot,      // 52
+    ObjInitWayObject,       // 53
     A1Q4InitSpot,           // 54
     ObjInitA4Q2BossSpot,    // 55
     ObjInitA4Q2None,        // 56
     ObjInitTrapLockFlagged, // 57
     ObjInitRandomTimer,     // 58
     ObjInitMode1Timers,     // 59
-    nullptr,                // 60 ObjInitWayGuardian
+    ObjInitWayGuardian,     // 60
     A1Q4InitTimed,          // 61
     ObjInitPrisonerCamp,    // 62
     nullptr,                // 63 ObjInitA5Q5A

@@ -46,6 +46,9 @@ i32 ObjOperateGateLever(ObjOperateParams* params);
 i32 ObjOperatePartChestHeart(ObjOperateParams* params);
 i32 ObjOperatePartChestEye(ObjOperateParams* params);
 i32 ObjOperatePartChestBrain(ObjOperateParams* params);
+// The opened gate takes its operator through its room's warp tile: operate
+// row 44 (0).
+i32 ObjOperateGateWarp(ObjOperateParams* params);
 // The four parts were joined into one item.
 void A3Q2OnCombinedItemMade(KGAMEDATA* game, Unit* player);
 // The parts quest's counts of the parts and joined items in the game (all 0
@@ -93,3 +96,63 @@ struct A3Q4Carrier {
   i32 nItemCount;
 };
 A3Q4Carrier A3Q4GetCarrier(KGAMEDATA* game);
+
+void A3Q5Init(KGAMEDATA* game, QuestControl* quest);
+void A3Q6Init(KGAMEDATA* game, QuestControl* quest);
+void A3Q7Init(KGAMEDATA* game, QuestControl* quest);
+
+// The parts quest hears how many of the fourth part a guardian dropped.
+void A3Q2OnFourthPartsDropped(KGAMEDATA* game, i32 count);
+
+// The way's quest: the way object (init and operate row 53), the object
+// whose init places the striker (init 60), the guardians registering, and
+// the warp into level 100 (nonzero refuses).
+void ObjInitWayObject(ObjInitParams* params);
+void ObjInitWayGuardian(ObjInitParams* params);
+i32 ObjOperateWayObject(ObjOperateParams* params);
+void A3Q5OnGuardianCreated(KGAMEDATA* game, Unit* monster);
+i32 A3Q5WayAllows(KGAMEDATA* game, Unit* player, i32 levelLeft, i32 levelEntered);
+// True without the way's record or while the way is closed.
+BOOL A3Q5IsWayClosed(KGAMEDATA* game);
+// The way quest's progress (all 0 without its record).
+struct A3Q5Progress {
+  u8 bWayOpen;
+  u8 bFourthDropped;
+  u8 bBoxDropped;
+  i32 nGuardians;
+  i32 nRemaining;
+  i32 nWayUses;
+  u32 dwStrikerId;
+};
+A3Q5Progress A3Q5GetProgress(KGAMEDATA* game);
+
+// The act boss's quest: the two exit objects (inits 44 and 45, the second
+// polling through its class's timed event), NPC 297's spot (init 52) and
+// the act's exit taken.
+void ObjInitA3Q6First(ObjInitParams* params);
+void ObjInitA3Q6Second(ObjInitParams* params);
+void ObjInitNpc297Spot(ObjInitParams* params);
+void A3Q6OnExitObjectEvent(QuestControl* quest, Unit* object);
+void A3Q6OnActTravel(KGAMEDATA* game, Unit* object);
+// The act boss quest's objects and credits (all 0 without its record).
+struct A3Q6Progress {
+  u32 dwFirstMode;
+  u32 dwSecondMode;
+  u32 dwItemsDropped;
+  u32 dwCredits;
+  u32 dwNpcId;
+};
+A3Q6Progress A3Q6GetProgress(KGAMEDATA* game);
+
+// The walking monster's event: its spot (init 43), and what its AI asks
+// (1 and the point once the spot is known) and tells on arrival.
+void ObjInitWalkerSpot(ObjInitParams* params);
+BOOL A3Q7GetWalkTarget(KGAMEDATA* game, Unit* monster, i32* x, i32* y);
+void A3Q7OnArrival(KGAMEDATA* game, Unit* monster);
+struct A3Q7Progress {
+  u8 bSpotKnown;
+  u8 bMonsterPending;
+  u8 bDone;
+  i32 nTargetX, nTargetY;
+};
+A3Q7Progress A3Q7GetProgress(KGAMEDATA* game);

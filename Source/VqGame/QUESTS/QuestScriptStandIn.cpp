@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "VqGame/QUESTS/Quests.h"
+
 namespace {
 
 std::atomic<QuestScriptWatch> gWatch{nullptr};
@@ -16,11 +18,16 @@ void Heard(const char* hook) {
 
 void QuestsSetScriptWatch(QuestScriptWatch watch) { gWatch.store(watch); }
 
-void QuestsSpecialUnitHook(KGAMEDATA*, Unit*, i32) { Heard("QuestsSpecialUnitHook"); }
-void QuestsTimerHook(KGAMEDATA*, Unit*) { Heard("QuestsTimerHook"); }
+// The way's guardians bind to their quest; other kinds wait for their scripts.
+void QuestsSpecialUnitHook(KGAMEDATA* game, Unit* unit, i32 kind) {
+  if (kind == 19 && unit) {
+    QuestsNotifySpecialUnit(game, unit, kind);
+    return;
+  }
+  Heard("QuestsSpecialUnitHook");
+}
 
 void A5Q3DoorEvent(QuestControl*, Unit*) { Heard("A5Q3DoorEvent"); }
-void A3Q6OnExitObjectEvent(QuestControl*, Unit*) { Heard("A3Q6OnExitObjectEvent"); }
 void A5Q4OnPortalSpotEvent(KGAMEDATA*, Unit*) { Heard("A5Q4OnPortalSpotEvent"); }
 void A5Q3SpotEvent(KGAMEDATA*, Unit*) { Heard("A5Q3SpotEvent"); }
 void A5Q3ReleaseSecondNpc(KGAMEDATA*, Unit*) { Heard("A5Q3ReleaseSecondNpc"); }
@@ -29,12 +36,6 @@ void A5Q5OnGuardianObjectEvent(QuestControl*, Unit*) { Heard("A5Q5OnGuardianObje
 void A5Q3OnPresetListA(KGAMEDATA*, Unit*, i32) { Heard("A5Q3OnPresetListA"); }
 void A5Q3OnPresetListB(KGAMEDATA*, Unit*, i32) { Heard("A5Q3OnPresetListB"); }
 
-void A3Q5OnGuardianCreated(KGAMEDATA*, Unit*) { Heard("A3Q5OnGuardianCreated"); }
-
-i32 A3Q5WayAllows(KGAMEDATA*, Unit*, i32, i32) {
-  Heard("A3Q5WayAllows");
-  return 0;
-}
 i32 A5Q5RefusesWarp(KGAMEDATA*, Unit*, i32, i32) {
   Heard("A5Q5RefusesWarp");
   return 0;
@@ -43,9 +44,6 @@ i32 A5Q6RefusesWarp(KGAMEDATA*, Unit*, i32, i32) {
   Heard("A5Q6RefusesWarp");
   return 0;
 }
-void A3Q6OnActTravel(KGAMEDATA*, Unit*) { Heard("A3Q6OnActTravel"); }
-
-
 
 // Begun until the trio's quest says otherwise.
 BOOL QuestsGuardTrioFightBegun(KGAMEDATA*, Unit*) {
@@ -72,11 +70,6 @@ BOOL QuestsCaptiveHasLeft(KGAMEDATA*, Unit*) {
 void QuestsCaptiveCountLeave(KGAMEDATA*, Unit*) { Heard("QuestsCaptiveCountLeave"); }
 
 // The last quests of act 5 and the introductions: no goal, nothing set.
-BOOL QuestsQuest28GetWalkerGoal(KGAMEDATA*, Unit*, i32*, i32*) {
-  Heard("QuestsQuest28GetWalkerGoal");
-  return 0;
-}
-void QuestsQuest28WalkerDone(KGAMEDATA*, Unit*) { Heard("QuestsQuest28WalkerDone"); }
 void QuestsAdvanceQuest34(KGAMEDATA*) { Heard("QuestsAdvanceQuest34"); }
 void QuestsAdvanceQuest36(KGAMEDATA*) { Heard("QuestsAdvanceQuest36"); }
 BOOL QuestsQuest35TestFlag17(KGAMEDATA*) {
@@ -88,5 +81,3 @@ i32 QuestsQuest35TestWord3(KGAMEDATA*) {
   return 0;
 }
 
-// What the parts quest asks of the way's quest.
-BOOL A3Q5WayOpen(KGAMEDATA*) { return 0; }

@@ -35,7 +35,6 @@ void A1Q4OnVisitEvent(QuestControl* quest, Unit* object);
 void A5Q3DoorEvent(QuestControl* quest, Unit* object);
 void A5Q2OnDoorEvent(QuestControl* quest, Unit* object);
 void A1Q4OnGoldEvent(QuestControl* quest, Unit* object);
-void A3Q6OnExitObjectEvent(QuestControl* quest, Unit* object);
 void A3Q2OnLeverEvent(QuestControl* quest);
 void A1Q5OnObjectEvent(QuestControl* quest, Unit* object);
 void A4Q3ForgeReward(QuestControl* quest, Unit* object);
@@ -50,13 +49,11 @@ void A5Q3OnPresetListB(KGAMEDATA* game, Unit* object, i32 value);
 void A5Q1OnPresetList(KGAMEDATA* game, Unit* object, i32 value);
 
 // Monsters.
-void A3Q5OnGuardianCreated(KGAMEDATA* game, Unit* monster);
 void A3Q4OnCarrierCreated(QuestControl* quest, Unit* monster);
 void A3Q4OnCarrierRemoved(QuestControl* quest, Unit* monster);
 
 // Warps (nonzero refuses) and portals (1: the point moved).
 i32 A2Q6MayWarpToLevel73(KGAMEDATA* game, Unit* player, i32 levelLeft, i32 levelEntered);
-i32 A3Q5WayAllows(KGAMEDATA* game, Unit* player, i32 levelLeft, i32 levelEntered);
 i32 A5Q5RefusesWarp(KGAMEDATA* game, Unit* player, i32 levelLeft, i32 levelEntered);
 i32 A5Q6RefusesWarp(KGAMEDATA* game, Unit* player, i32 levelLeft, i32 levelEntered);
 i32 A2Q6TownPortalSpot(KGAMEDATA* game, i32* x, i32* y, GameRoom** outRoom);
@@ -65,7 +62,6 @@ i32 A2Q6TownPortalSpot(KGAMEDATA* game, i32* x, i32* y, GameRoom** outRoom);
 void A1Q4OnUseScroll(KGAMEDATA* game, Unit* player);
 void A2Q6OnScrollRead(KGAMEDATA* game, Unit* player);
 void A1Q4OnTravel(KGAMEDATA* game, Unit* player);
-void A3Q6OnActTravel(KGAMEDATA* game, Unit* object);
 
 // Units bound to quests 4, 8 and 12.
 void A1Q4OnSpecialObject(KGAMEDATA* game, QuestControl* quest, Unit* unit);
@@ -93,8 +89,6 @@ void QuestsCaptiveFree(KGAMEDATA* game, Unit* player, Unit* monster);
 void QuestsCaptiveNotify(KGAMEDATA* game, Unit* monster);
 BOOL QuestsCaptiveHasLeft(KGAMEDATA* game, Unit* monster);
 void QuestsCaptiveCountLeave(KGAMEDATA* game, Unit* monster);
-BOOL QuestsQuest28GetWalkerGoal(KGAMEDATA* game, Unit* monster, i32* x, i32* y);
-void QuestsQuest28WalkerDone(KGAMEDATA* game, Unit* monster);
 void QuestsAdvanceQuest34(KGAMEDATA* game);
 void QuestsAdvanceQuest36(KGAMEDATA* game);
 BOOL QuestsQuest35TestFlag17(KGAMEDATA* game);
@@ -109,5 +103,3 @@ BOOL A2Q6StaffJoinedMark(KGAMEDATA* game);
 BOOL A2Q6Completed(KGAMEDATA* game);
 void A2Q6SetItemsGone(KGAMEDATA* game, BOOL gone, i32 rescueKind);
 void A2Q4OnStaffJoined(KGAMEDATA* game, Unit* player);
-// The way's quest has opened its way (the parts quest asks).
-BOOL A3Q5WayOpen(KGAMEDATA* game);

@@ -6,6 +6,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
 #include "VqCommon/DATATBLS/Objects.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/UNITS/UnitMode.h"
@@ -24,6 +25,7 @@
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/QUESTS/ScriptCommon.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitMove.h"
 
 namespace {
 
@@ -80,7 +82,7 @@ Carried CarriedBy(KGAMEDATA* game, Unit* p) {
           A3Carries(game, p, kFourth) != 0, A3Carries(game, p, kJoined) != 0};
 }
 
-bool WayOpen(KGAMEDATA* game) { return QuestsGetQuest(game, kWayQuest) && A3Q5WayOpen(game); }
+bool WayOpen(KGAMEDATA* game) { return !A3Q5IsWayClosed(game); }
 
 // Unlike the act's other senders, a changed or missed mark does not reopen
 // a settled quest here.
@@ -313,6 +315,13 @@ void A3Q2OnCombinedItemMade(KGAMEDATA* game, Unit*) {
 
 void QuestsOnCubeMadeQuestItem16(KGAMEDATA* game, Unit* player) { A3Q2OnCombinedItemMade(game, player); }
 
+void A3Q2OnFourthPartsDropped(KGAMEDATA* game, i32 count) {
+  QuestControl* quest = Record(game);
+  if (!quest || count <= 0) return;
+  DataOf(quest)->nFourth += count;
+  DataOf(quest)->bFourthDropped = 1;
+}
+
 A3Q2Counts A3Q2GetCounts(KGAMEDATA* game) {
   QuestControl* quest = Record(game);
   if (!quest) return {};
@@ -372,4 +381,19 @@ i32 ObjOperatePartChestHeart(ObjOperateParams* p) {
 i32 ObjOperatePartChestEye(ObjOperateParams* p) { return OpenPartChest(p, {kEye, &A3Q2Data::nEye, &A3Q2Data::bEyeDropped}); }
 i32 ObjOperatePartChestBrain(ObjOperateParams* p) {
   return OpenPartChest(p, {kBrain, &A3Q2Data::nBrain, &A3Q2Data::bBrainDropped});
+}
+
+i32 ObjOperateGateWarp(ObjOperateParams* p) {
+  Unit* gate = p ? p->pObject : nullptr;
+  Unit* player = p ? p->pPlayer : nullptr;
+  if (!gate || gate->dwMode != 2 || !player || player->eType != UNIT_PLAYER) return 0;
+  GameRoom* room = UnitGetRoom(gate);
+  // The first warp tile takes the player; the next ones would stand in a room he has left.
+  for (Unit* u = room ? *DungeonGetRoomUnitList(room) : nullptr; u; u = u->ptRoomNext)
+    if (u->eType == UNIT_ROOMTILE) {
+      SUnitWarpPlayer(p->pGame, player, u);
+      return 0;
+    }
+  QuestsDebugMessage(p->pGame, "the gate's room has no warp tile");
+  return 0;
 }

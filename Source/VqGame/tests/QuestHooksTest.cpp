@@ -93,7 +93,7 @@ TEST_F(QuestHooks, TheObjectEventGoesByClassAndAQuestHookNeedsItsRecord) {
       {122, {}, {}},  // the way's script has landed
       {189, {}, {}},  // the first act
       {268, {}, {}},
-      {341, {"A3Q6OnExitObjectEvent"}, {}},
+      {341, {}, {}},  // the act boss's script has landed
       {367, {}, {}},
       {371, {}, {}},  // the script has landed: no stand-in is heard
       {376, {}, {}},  // the forge's script has landed
@@ -127,17 +127,18 @@ TEST_F(QuestHooks, WarpsPortalsAndPresetObjectsGoToTheirLevelsScripts) {
   struct Warp {
     i32 from, to;
     Names hooks;
-    i32 refused;
+    bool refused = false;
   };
   // The act boss's level stays shut while its quest waits for the chamber.
-  for (const Warp& w : std::vector<Warp>{{1, 73, {}, 1},
-                                         {1, 100, {"A3Q5WayAllows"}, 0},
-                                         {120, 118, {"A5Q5RefusesWarp"}, 0},
-                                         {120, 128, {"A5Q5RefusesWarp"}, 0},
-                                         {119, 118, {}, 0},
-                                         {1, 132, {"A5Q6RefusesWarp"}, 0},
-                                         {1, 2, {}, 0}}) {
-    EXPECT_EQ(QuestsCanWarp(Game(), m_player, w.from, w.to), w.refused) << w.from << " -> " << w.to;
+  for (const Warp& w : std::vector<Warp>{{1, 73, {}, true},
+                                         {1, 100, {}, true},  // the way's script: closed
+                                         {101, 100, {}},
+                                         {120, 118, {"A5Q5RefusesWarp"}},
+                                         {120, 128, {"A5Q5RefusesWarp"}},
+                                         {119, 118, {}},
+                                         {1, 132, {"A5Q6RefusesWarp"}},
+                                         {1, 2, {}}}) {
+    EXPECT_EQ(QuestsCanWarp(Game(), m_player, w.from, w.to) != 0, w.refused) << w.from << " -> " << w.to;
     EXPECT_EQ(Take(), w.hooks) << w.from << " -> " << w.to;
   }
   i32 x = 10, y = 20;

@@ -9,12 +9,21 @@
 #include <algorithm>
 #include <memory>
 
+#include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/RANDOM/Seed.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
+#include "VqGame/GAME/Clients.h"
+#include "VqGame/ITEMS/ItemEquip.h"
+#include "VqGame/ITEMS/ItemMode.h"
+#include "VqGame/ITEMS/ItemPlace.h"
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/OBJECTS/ObjMode.h"
 #include "VqGame/OBJECTS/Objects.h"
@@ -947,6 +956,451 @@ TEST_F(QuestsAct3Carrier, TheFirstPlayersMarksRestoreOrCloseTheCarriedItemQuest)
     EXPECT_EQ(q->bAvailable != 0, c.available) << "bit " << c.bit;
     EXPECT_EQ(A3Q4GetCarrier(Game()).bWanted != 0, c.bit < 0 && !c.carries) << "bit " << c.bit;
   }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr i32 kWay = 19, kWayIndex = 21, kPartsQuestIndex = 18;
+
+class QuestsAct3Way : public QuestsAct3Parts {
+ protected:
+  // A special monster of the act made the way its super-unique row's hooks
+  // report it: bound to the way's quest, then the quest-boss hook.
+  Unit* Guardian() {
+    Unit* m = Monster("guardian" + std::to_string(++m_made), 0);
+    QuestsSpecialUnitHook(Game(), m, kWay);
+    QuestsTimerHook(Game(), m);
+    return m;
+  }
+  Unit* Wield(Unit* p, const char* code) {
+    for (i32 stat : {0, 2}) StatsSetUnitStat(p, stat, 500, 0);
+    Unit* item = ItemsCreateBasic(p, DataTablesGetItemsIndexFromCode(ItemCode(code)), Game(), ITEM_MODE_CURSOR, 2, 0,
+                                  0, 1, 0, 0, 0);
+    EXPECT_NE(item, nullptr) << code;
+    if (!item) return nullptr;
+    // The starting weapon leaves the hands first.
+    if (Unit* held = INVENTORYGetItemFromBodyLoc(p->pInventory, 4)) QuestsRemoveItem(Game(), p, held, p->pInventory);
+    ItemModePutOnCursor(Game(), p, item);
+    EXPECT_TRUE(ItemModeEquipItem(Game(), p, item->dwUnitId, 4, 1, nullptr)) << code;
+    return item;
+  }
+  // The town counts as the third act while the case runs.
+  void TownInThirdAct() {
+    m_town = std::make_unique<Keep<u8>>(&DataTablesGetLevelsRecord(1)->nAct);
+    DataTablesGetLevelsRecord(1)->nAct = 2;
+  }
+  void TearDown() override {
+    m_town.reset();
+    QuestsAct3Parts::TearDown();
+  }
+  std::unique_ptr<Keep<u8>> m_town;
+};
+
+TEST_F(QuestsAct3Way, SixGuardiansRegisterEachOnceAndTheLogShowsThem) {
+  Unit* p = Ready("P");
+  QuestControl* q = Q(kWay);
+  Unit* first = Guardian();
+  EXPECT_EQ(A3Q5GetProgress(Game()).nGuardians, 1);
+  EXPECT_EQ(q->nShownState, 1) << "a guardian before the intro";
+  EXPECT_EQ(q->nState, 5) << "the tome quest is not done in the game";
+  EXPECT_TRUE(Bit(p, kWayIndex, 3)) << "every player learns of the guardians";
+  A3Q5OnGuardianCreated(Game(), first);
+  EXPECT_EQ(A3Q5GetProgress(Game()).nGuardians, 1) << "the same monster twice counts once";
+  for (i32 i = 0; i < 6; ++i) Guardian();
+  const A3Q5Progress at = A3Q5GetProgress(Game());
+  EXPECT_EQ(at.nGuardians, 6) << "a seventh is not registered";
+  EXPECT_EQ(at.nRemaining, 6);
+  Unit* plain = Monster("plain", 0);
+  QuestsTimerHook(Game(), plain);
+  QuestsTriggerEvent8(Game(), plain, p);
+  EXPECT_EQ(A3Q5GetProgress(Game()).nRemaining, 6) << "an unbound monster's death is not the quest's";
+}
+
+TEST_F(QuestsAct3Way, TheFirstGuardiansDropTheFourthPartAndTheBoxForThePlayersWhoNeedThem) {
+  Unit* a = Ready("A");
+  Unit* b = Ready("B");
+  SetBit(b, kPartsQuestIndex, QUEST_FLAG_COMPLETED);
+  Elsewhere("Far");
+  Unit* g[3] = {Guardian(), Guardian(), Guardian()};
+  QuestsTriggerEvent8(Game(), g[0], a);
+  EXPECT_EQ(Lying(g[0], "qf1 "), 1) << "only A lacks the parts quest in the act";
+  EXPECT_EQ(A3Q2GetCounts(Game()).nFourth, 1) << "the parts quest counts the dropped part";
+  QuestsTriggerEvent8(Game(), g[1], a);
+  EXPECT_EQ(Lying(g[1], "box "), 2) << "one box for each player of the act";
+  QuestsTriggerEvent8(Game(), g[2], a);
+  EXPECT_EQ(Lying(g[2], "qf1 "), 1) << "later guardians drop nothing for the quest";
+  EXPECT_EQ(Lying(g[2], "box "), 2);
+  EXPECT_EQ(A3Q5GetProgress(Game()).nRemaining, 0);
+  Unit* late = Monster("late", 0);
+  QuestsSpecialUnitHook(Game(), late, kWay);
+  QuestsTriggerEvent8(Game(), late, a);
+  EXPECT_EQ(A3Q5GetProgress(Game()).nRemaining, 0) << "the count never goes below zero";
+}
+
+TEST_F(QuestsAct3Way, TheLastGuardianCreditsThePlayersNearItAndTheirPartyAndClosesTheRest) {
+  TownInThirdAct();
+  Unit* done = Ready("Done");
+  SetBit(done, kPartsQuestIndex, QUEST_FLAG_COMPLETED);
+  Unit* undone = Ready("Undone");
+  Unit* mate = Elsewhere("Mate");
+  Unit* far = Elsewhere("Far");
+  const u16 party = PartyCreate(Game());
+  PartyAddMember(Game(), party, undone);
+  PartyAddMember(Game(), party, mate);
+  Unit* g[2] = {Guardian(), Guardian()};
+  QuestsTriggerEvent8(Game(), g[0], done);
+  QuestsTriggerEvent8(Game(), g[1], done);
+  const struct {
+    Unit* who;
+    bool completed, deed, missed;
+  } cases[] = {{done, true, false, false}, {undone, false, true, false}, {mate, false, true, false},
+               {far, false, false, true}};
+  for (const auto& c : cases) {
+    const std::string name = c.who == done ? "done" : c.who == undone ? "undone" : c.who == mate ? "mate" : "far";
+    EXPECT_EQ(Bit(c.who, kWayIndex, QUEST_FLAG_COMPLETED), c.completed) << name;
+    EXPECT_EQ(Bit(c.who, kWayIndex, 4), c.deed) << name;
+    EXPECT_EQ(Bit(c.who, kWayIndex, QUEST_FLAG_CHANGED), c.completed || c.deed) << name;
+    EXPECT_EQ(Bit(c.who, kWayIndex, QUEST_FLAG_MISSED), c.missed) << name;
+  }
+  EXPECT_EQ(done->wPendingEvent, 64);
+  QuestControl* q = Q(kWay);
+  EXPECT_EQ(q->nState, 6) << "the way is still closed";
+  EXPECT_EQ(q->nShownState, 4);
+  EXPECT_EQ(QuestsGetGameFlag(Game(), kWayIndex, QUEST_FLAG_CHANGED), 1);
+
+  // The deed waits at NPC 245; the parts quest finished meanwhile takes its parts.
+  Unit* rewarder = Npc(245);
+  EXPECT_TRUE(q->pfnNpcNews(q, 245, undone, Flags(undone), rewarder));
+  EXPECT_TRUE(Offers(undone, rewarder, 626));
+  SetBit(undone, kPartsQuestIndex, QUEST_FLAG_COMPLETED);
+  Give(undone, "qey ");
+  SpeechEnded(undone, rewarder, 626);
+  EXPECT_FALSE(Holds(undone, "qey "));
+  EXPECT_TRUE(Bit(undone, kWayIndex, QUEST_FLAG_COMPLETED));
+  EXPECT_FALSE(Bit(undone, kWayIndex, 4));
+  EXPECT_EQ(q->nState, 7);
+  EXPECT_EQ(q->nShownState, 13);
+  EXPECT_EQ(Q(20)->nState, 1) << "the chain opens the act boss's quest";
+}
+
+TEST_F(QuestsAct3Way, TheJoinedItemWieldedAtTheWayObjectOpensTheWayOnTheSecondUse) {
+  Unit* p = Ready("P");
+  Unit* mate = Ready("Mate");
+  const u16 party = PartyCreate(Game());
+  PartyAddMember(Game(), party, p);
+  PartyAddMember(Game(), party, mate);
+  Give(mate, "qey ");
+  Unit* way = Object(p);
+  Unit* spot = Object(p);
+  ObjInitParams spotInit = InitOf(spot);
+  spotInit.nX = UnitGetX(p) - 3;
+  ObjInitWayGuardian(&spotInit);
+  const u32 striker = A3Q5GetProgress(Game()).dwStrikerId;
+  ASSERT_NE(striker, 0u);
+  EXPECT_EQ(SUnitFindUnit(Game(), UNIT_MONSTER, striker)->dwClassId, 366u);
+  ObjInitWayGuardian(&spotInit);
+  EXPECT_EQ(A3Q5GetProgress(Game()).dwStrikerId, striker) << "one striker a game";
+
+  EXPECT_NE(QuestsCanWarp(Game(), p, 1, 100), 0) << "the way is closed";
+  EXPECT_EQ(QuestsCanWarp(Game(), p, 101, 100), 0) << "except from level 101";
+  Operate(p, way, ObjOperateWayObject);
+  EXPECT_EQ(p->wPendingEvent, 19) << "nothing wielded";
+  ASSERT_NE(Wield(p, "qf2 "), nullptr);
+  Operate(p, way, ObjOperateWayObject);
+  EXPECT_EQ(A3Q5GetProgress(Game()).nWayUses, 1);
+  EXPECT_EQ(way->dwMode, 0u) << "the first use shows nothing";
+  EXPECT_FALSE(Bit(p, kPartsQuestIndex, QUEST_FLAG_COMPLETED));
+  Operate(p, way, ObjOperateWayObject);
+  EXPECT_EQ(way->dwMode, 1u);
+  EXPECT_TRUE(A3Q5GetProgress(Game()).bWayOpen);
+  EXPECT_TRUE(Bit(p, kPartsQuestIndex, QUEST_FLAG_COMPLETED));
+  EXPECT_TRUE(Bit(p, kPartsQuestIndex, QUEST_FLAG_CHANGED));
+  EXPECT_FALSE(Holds(p, "qf2 "));
+  EXPECT_TRUE(Bit(mate, kPartsQuestIndex, QUEST_FLAG_COMPLETED)) << "the party shares the joined item's use";
+  EXPECT_FALSE(Holds(mate, "qey "));
+  EXPECT_EQ(QuestsGetSystem(Game())->nClientEvent, 10);
+  EXPECT_EQ(QuestsCanWarp(Game(), p, 1, 100), 0);
+  Unit* rebuilt = Object(p);
+  ObjInitParams rebuiltInit = InitOf(rebuilt);
+  ObjInitWayObject(&rebuiltInit);
+  EXPECT_EQ(rebuilt->dwMode, 2u) << "an open way's object stays open";
+}
+
+TEST_F(QuestsAct3Way, TheFirstPlayersMarksRestoreTheWayQuest) {
+  const struct {
+    std::vector<std::pair<i32, i32>> bits;  // (flag index, bit)
+    u8 state, shown;
+    bool available, wayOpen;
+  } cases[] = {{{}, 0, 0, true, false},
+               {{{21, 2}}, 3, 2, true, false},
+               {{{21, 2}, {17, 0}}, 2, 2, true, false},
+               {{{21, 3}}, 5, 3, true, false},
+               {{{21, 3}, {17, 0}}, 4, 3, true, false},
+               {{{21, 4}}, 0, 0, false, false},
+               {{{21, 0}, {18, 0}}, 0, 0, false, true},
+               {{{18, 0}}, 0, 0, true, true}};
+  for (const auto& c : cases) {
+    Fresh();
+    Unit* p = Player("P");
+    for (auto [index, bit] : c.bits) SetBit(p, index, bit);
+    QuestsPlayerLoaded(Game(), p, 0);
+    QuestControl* q = Q(kWay);
+    const std::string what = std::to_string(c.bits.size()) + " bits, first " +
+                             (c.bits.empty() ? "none" : std::to_string(c.bits[0].second));
+    EXPECT_EQ(q->nState, c.state) << what;
+    EXPECT_EQ(q->nShownState, c.shown) << what;
+    EXPECT_EQ(q->bAvailable != 0, c.available) << what;
+    EXPECT_EQ(A3Q5IsWayClosed(Game()) == 0, c.wayOpen) << what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr i32 kBoss = 20, kBossIndex = 22;
+
+class QuestsAct3Boss : public QuestsAct3Way {
+ protected:
+  Unit* Boss() {
+    Unit* m = Monster("boss" + std::to_string(++m_made), 0);
+    QuestsNotifySpecialUnit(Game(), m, kBoss);
+    return m;
+  }
+  static u32 Reached(Unit* p) {
+    ClientRecord* client = SUnitGetClient(p);
+    return client ? (ClientGetCharFlags(client) & CHAR_PROGRESSION_MASK) >> CHAR_PROGRESSION_SHIFT : 0xFFu;
+  }
+  void Updates(i32 n) {
+    for (i32 i = 0; i < n; ++i) QuestsUpdate(Game());
+  }
+};
+
+TEST_F(QuestsAct3Boss, TheBossCreditsTheKillerAndTheKillersPartyDropsOneItemEachAndOpensTheFirstObject) {
+  TownInThirdAct();
+  Unit* killer = Ready("Killer");
+  Unit* mate = Elsewhere("Mate");
+  Unit* far = Elsewhere("Far");
+  const u16 party = PartyCreate(Game());
+  PartyAddMember(Game(), party, killer);
+  PartyAddMember(Game(), party, mate);
+  ClientRecord* mateClient = SUnitGetClient(mate);
+  ASSERT_NE(mateClient, nullptr);
+  ClientSetCharFlags(mateClient, static_cast<u16>((ClientGetCharFlags(mateClient) & ~CHAR_PROGRESSION_MASK) |
+                                                  (9u << CHAR_PROGRESSION_SHIFT)));
+  Unit* first = Object(killer);
+  ObjInitParams firstInit = InitOf(first);
+  ObjInitA3Q6First(&firstInit);
+  Unit* boss = Boss();
+  QuestsTriggerEvent8(Game(), boss, killer);
+  for (Unit* p : {killer, mate})
+    for (i32 bit : {i32{QUEST_FLAG_COMPLETED}, i32{QUEST_FLAG_CHANGED}, 11}) EXPECT_TRUE(Bit(p, kBossIndex, bit)) << bit;
+  EXPECT_TRUE(Bit(far, kBossIndex, QUEST_FLAG_MISSED));
+  EXPECT_FALSE(Bit(far, kBossIndex, QUEST_FLAG_COMPLETED));
+  EXPECT_EQ(Reached(killer), 3u) << "past the third act";
+  EXPECT_EQ(Reached(mate), 9u) << "the reached act is never lowered";
+  EXPECT_EQ(A3Q6GetProgress(Game()).dwCredits, 2u);
+  EXPECT_EQ(Lying(boss, "mss "), 2) << "one item a credit";
+  EXPECT_EQ(first->dwMode, 1u);
+  EXPECT_EQ(Q(kBoss)->nState, 6);
+  EXPECT_EQ(QuestsGetGameFlag(Game(), kBossIndex, QUEST_FLAG_CHANGED), 1);
+  EXPECT_EQ(QuestsGetSystem(Game())->nClientEvent, 11);
+  EXPECT_EQ(killer->wPendingEvent, 66);
+
+  // The reward text ends the kill's mark; the shown state comes back after the delay.
+  Unit* npc = Npc(254);
+  EXPECT_TRUE(Q(kBoss)->pfnNpcNews(Q(kBoss), 254, killer, Flags(killer), npc));
+  EXPECT_TRUE(Offers(killer, npc, 657));
+  SpeechEnded(killer, npc, 657);
+  EXPECT_FALSE(Bit(killer, kBossIndex, 11));
+  EXPECT_EQ(Q(kBoss)->nState, 7);
+  EXPECT_EQ(Q(kBoss)->nShownState, 13);
+  Updates(11);
+  EXPECT_EQ(Q(kBoss)->nShownState, 13);
+  Updates(2);
+  EXPECT_EQ(Q(kBoss)->nShownState, 4) << "13 quest updates after the kill";
+}
+
+TEST_F(QuestsAct3Boss, TheLevelsOnTheWayMoveTheStatesAndTheLog) {
+  const struct {
+    std::vector<i32> entered;
+    bool tomeDone;
+    u8 state, shown;
+  } cases[] = {{{98}, false, 1, 0},       {{98, 102}, false, 5, 4}, {{98, 102}, true, 4, 4},
+               {{98, 100}, false, 5, 3},  {{98, 100, 102}, false, 5, 4}, {{77}, false, 0, 0}};
+  for (const auto& c : cases) {
+    Fresh();
+    Unit* p = Ready("P");
+    if (c.tomeDone) QuestsSetGameFlag(Game(), 17, QUEST_FLAG_CHANGED);
+    i32 from = 1;
+    for (i32 level : c.entered) {
+      QuestsTriggerEvent3(Game(), from, level, p);
+      from = level;
+    }
+    EXPECT_EQ(Q(kBoss)->nState, c.state) << c.entered.back() << " tome " << c.tomeDone;
+    EXPECT_EQ(Q(kBoss)->nShownState, c.shown) << c.entered.back() << " tome " << c.tomeDone;
+  }
+}
+
+TEST_F(QuestsAct3Boss, TheExitObjectPollsUntilThePlayerComesNearAfterTheKillAndOpensInTwoSteps) {
+  Unit* p = Ready("P");
+  Unit* exit = Object(p);
+  ObjInitParams init = InitOf(exit);
+  ObjInitA3Q6Second(&init);
+  QuestControl* q = Q(kBoss);
+  A3Q6OnExitObjectEvent(q, exit);
+  EXPECT_EQ(exit->dwMode, 0u) << "the boss still lives";
+  QuestsTriggerEvent8(Game(), Boss(), p);
+  A3Q6OnExitObjectEvent(q, exit);
+  EXPECT_EQ(exit->dwMode, 1u);
+  EXPECT_EQ(A3Q6GetProgress(Game()).dwSecondMode, 2u);
+  A3Q6OnExitObjectEvent(q, exit);
+  EXPECT_EQ(exit->dwMode, 2u);
+  A3Q6OnExitObjectEvent(q, exit);
+  EXPECT_EQ(exit->dwMode, 2u);
+  Unit* again = Object(p);
+  ObjInitParams againInit = InitOf(again);
+  ObjInitA3Q6Second(&againInit);
+  EXPECT_EQ(again->dwMode, 2u) << "a rebuilt exit stands open";
+}
+
+TEST_F(QuestsAct3Boss, Npc297StandsAtItsSpotOnceUntilTheBossIsDead) {
+  Unit* p = Ready("P");
+  ObjInitParams spot = InitOf(Object(p));
+  spot.nX = UnitGetX(p) - 3;
+  ObjInitNpc297Spot(&spot);
+  const u32 id = A3Q6GetProgress(Game()).dwNpcId;
+  ASSERT_NE(id, 0u);
+  Unit* npc = SUnitFindUnit(Game(), UNIT_MONSTER, id);
+  ASSERT_NE(npc, nullptr);
+  EXPECT_EQ(npc->dwClassId, 297u);
+  ObjInitNpc297Spot(&spot);
+  EXPECT_EQ(A3Q6GetProgress(Game()).dwNpcId, id) << "a standing NPC is not made twice";
+  QuestsTriggerEvent8(Game(), Boss(), p);
+  SUnitRemove(Game(), npc);
+  ObjInitNpc297Spot(&spot);
+  EXPECT_EQ(A3Q6GetProgress(Game()).dwNpcId, id) << "no NPC once the boss is dead";
+}
+
+TEST_F(QuestsAct3Boss, TheFirstPlayersMarksRestoreTheActBossQuest) {
+  const struct {
+    i32 index, bit;
+    u8 state, shown;
+    u32 firstMode;
+  } cases[] = {{22, 9, 5, 4, 0}, {22, 8, 5, 3, 0}, {22, 6, 4, 4, 0}, {22, 4, 4, 2, 0}, {22, 3, 2, 2, 0},
+               {22, 2, 3, 2, 0}, {22, 0, 0, 0, 2}, {22, 11, 0, 0, 2}, {23, 0, 0, 0, 2}, {22, 12, 0, 0, 0}};
+  for (const auto& c : cases) {
+    Fresh();
+    Unit* p = Player("P");
+    SetBit(p, c.index, c.bit);
+    QuestsPlayerLoaded(Game(), p, 0);
+    EXPECT_EQ(Q(kBoss)->nState, c.state) << c.index << ":" << c.bit;
+    EXPECT_EQ(Q(kBoss)->nShownState, c.shown) << c.index << ":" << c.bit;
+    EXPECT_EQ(A3Q6GetProgress(Game()).dwFirstMode, c.firstMode) << c.index << ":" << c.bit;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr i32 kWalkerIndex = 32;
+
+class QuestsAct3Walker : public QuestsAct3Way {
+ protected:
+  i32 RingObjects(Unit* near) {
+    GameRoom* room = UnitGetRoom(near);
+    GameRoom** list = nullptr;
+    u32 count = 0;
+    DungeonGetAdjacentRooms(room, &list, &count);
+    std::vector<GameRoom*> rooms(list, list + count);
+    if (std::find(rooms.begin(), rooms.end(), room) == rooms.end()) rooms.push_back(room);
+    i32 n = 0;
+    for (GameRoom* r : rooms)
+      for (Unit* u = *DungeonGetRoomUnitList(r); u; u = u->ptRoomNext)
+        if (u->eType == UNIT_OBJECT && u->dwClassId == 131) ++n;
+    return n;
+  }
+  void Updates(i32 n) {
+    for (i32 i = 0; i < n; ++i) QuestsUpdate(Game());
+  }
+};
+
+TEST_F(QuestsAct3Walker, TheSpotPlacesTheWalkerAndItsTargetIsTheFirstFreeCandidateNorthOfIt) {
+  Unit* p = Ready("P");
+  i32 x = 0, y = 0;
+  EXPECT_EQ(A3Q7GetWalkTarget(Game(), nullptr, &x, &y), 0) << "no spot yet";
+  ObjInitParams spot = InitOf(Object(p));
+  spot.nX = UnitGetX(p) - 10;
+  ObjInitWalkerSpot(&spot);
+  const A3Q7Progress at = A3Q7GetProgress(Game());
+  ASSERT_TRUE(at.bSpotKnown);
+  EXPECT_FALSE(at.bMonsterPending) << "the walker stands";
+  EXPECT_EQ(at.nTargetX, spot.nX + 7);
+  const i32 sy = at.nTargetY;
+  Unit* walker = Monster("walker", 368);
+  ASSERT_NE(walker, nullptr);
+  // A wall across the way to the farthest candidate only.
+  GameRoom* room = UnitGetRoom(walker);
+  GameRoom* wallRoom = RoomFindContainingPoint(room, UnitGetX(walker), sy - 15);
+  ASSERT_NE(wallRoom, nullptr);
+  CollisionSetRect(wallRoom, UnitGetX(walker) - 4, sy - 16, 9, 3, 0x0001);
+  ASSERT_EQ(A3Q7GetWalkTarget(Game(), walker, &x, &y), 1);
+  EXPECT_NE(y, sy - 20) << "the wall blocks the farthest candidate";
+  const i32 firstX = x, firstY = y;
+  CollisionClearRect(wallRoom, UnitGetX(walker) - 4, sy - 16, 9, 3, 0x0001);
+  ASSERT_EQ(A3Q7GetWalkTarget(Game(), walker, &x, &y), 1);
+  EXPECT_EQ(x, firstX) << "the stored target, without new tests";
+  EXPECT_EQ(y, firstY);
+}
+
+TEST_F(QuestsAct3Walker, TheArrivalMarksTheActsPlayersAndRaisesSevenOrEightObjectsByTheSeed) {
+  for (u32 low : {2u, 3u}) {
+    Fresh();
+    Unit* p = Ready("P");
+    Unit* far = Elsewhere("Far");
+    Unit* walker = Monster("walker", 368);
+    ASSERT_NE(walker, nullptr);
+    ObjInitParams spot = InitOf(Object(p));
+    ObjInitWalkerSpot(&spot);
+    const i32 before = RingObjects(walker);
+    SeedRecord* seed = QuestsGetSeed(Game());
+    SeedSet(seed, low, 0);
+    const u64 next = static_cast<u64>(low) * 0x6AC690C5u;
+    const i32 expected = (next & 1) ? 7 : 8;
+    A3Q7OnArrival(Game(), walker);
+    A3Q7OnArrival(Game(), walker);
+    Updates(3);
+    EXPECT_TRUE(Bit(p, kWalkerIndex, QUEST_FLAG_COMPLETED));
+    EXPECT_FALSE(Bit(far, kWalkerIndex, QUEST_FLAG_COMPLETED)) << "outside the act";
+    EXPECT_TRUE(A3Q7GetProgress(Game()).bDone);
+    EXPECT_EQ(RingObjects(walker) - before, expected) << "seed low " << low;
+  }
+  // The walker gone before the timer runs: the marks only.
+  Fresh();
+  Unit* p = Ready("P");
+  Unit* walker = Monster("walker", 368);
+  ASSERT_NE(walker, nullptr);
+  const i32 before = RingObjects(p);
+  A3Q7OnArrival(Game(), walker);
+  SUnitRemove(Game(), walker);
+  Updates(3);
+  EXPECT_TRUE(Bit(p, kWalkerIndex, QUEST_FLAG_COMPLETED));
+  EXPECT_EQ(RingObjects(p), before);
+}
+
+TEST_F(QuestsAct3Walker, ACharacterThatSawTheEventKeepsTheWalkerAway) {
+  Unit* p = Player("P");
+  SetBit(p, kWalkerIndex, QUEST_FLAG_COMPLETED);
+  QuestsPlayerLoaded(Game(), p, 0);
+  EXPECT_EQ(QuestsGetGameFlag(Game(), kWalkerIndex, QUEST_FLAG_CHANGED), 1);
+  ObjInitParams spot = InitOf(Object(p));
+  ObjInitWalkerSpot(&spot);
+  const A3Q7Progress at = A3Q7GetProgress(Game());
+  EXPECT_TRUE(at.bSpotKnown);
+  EXPECT_EQ(at.nTargetX, 0) << "no walker, no spot";
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ TEST(VqdataLoad, MadeArchivesHoldTheTwinsAStartReads) {
   EXPECT_EQ(dumpC, vqtest::ReadText(s / "b.txt"));
   EXPECT_EQ(BeforeCompileOnly(dumpA), BeforeCompileOnly(dumpC));
   EXPECT_NE(dumpC.find("\nfield expfield.vq size 256 x 256 centre 128 128 crc "), std::string::npos) << dumpC;
-  EXPECT_NE(dumpC.find("\ntable cubemain rows 18 record 328 crc "), std::string::npos);
+  EXPECT_NE(dumpC.find("\ntable cubemain rows 19 record 328 crc "), std::string::npos);
 }
 
 // The twins go in four shares, tests of their own, so the loads spread over
