@@ -2,8 +2,9 @@
 // act's scripts heard, 10,000 kills of the lair boss bound to the second
 // act's quest (its level counted as the second act's), 10,000 kills of a
 // prisoner camp's guard bound to the fifth act's camps quest (its level
-// counted as the fifth act's), against the same events over records whose
-// slots are empty.
+// counted as the fifth act's), 10,000 kills of a trial leader bound to the
+// fifth act's portal and trial quests in level 120 (the fixture's level so
+// counted), against the same events over records whose slots are empty.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +12,9 @@
 #include "BenchKit.h"
 #include "DamageScript.h"
 #include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
@@ -79,6 +83,20 @@ QuestFixture& GuardsFixture() {
   return *guards;
 }
 
+// The trial's game: the leader is bound to the portal quest as well, and the
+// fixture's level is counted as level 120 of the fifth act.
+QuestFixture& TrialFixture() {
+  static QuestFixture* trial = [] {
+    auto* f = new QuestFixture(true, 35, "new M monster 541");
+    if (f->ready) {
+      QuestsNotifySpecialUnit(f->session->World().Game(), f->monster, 34);
+      UnitGetRoom(f->monster)->ptDrlgRoom->ptDrlgLevel->eLevelId = 120;
+    }
+    return f;
+  }();
+  return *trial;
+}
+
 void Kills(benchmark::State& state, QuestFixture& f) {
   if (!f.ready) {
     state.SkipWithError("no game with a level-8 region");
@@ -105,6 +123,13 @@ void BM_QuestEventsAct5(benchmark::State& state) {
   Kills(state, GuardsFixture());
   if (level) level->nAct = act;
 }
+void BM_QuestEventsAct5b(benchmark::State& state) {
+  LevelsRecord* level = DataTablesGetLevelsRecord(kGuardsLevel);
+  const u8 act = level ? level->nAct : 0;
+  if (level) level->nAct = 4;
+  Kills(state, TrialFixture());
+  if (level) level->nAct = act;
+}
 void BM_QuestEventsNone(benchmark::State& state) { Kills(state, Fixture(false)); }
 
 }  // namespace
@@ -112,4 +137,5 @@ void BM_QuestEventsNone(benchmark::State& state) { Kills(state, Fixture(false));
 BENCHMARK(BM_QuestEventsAct1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuestEventsAct2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuestEventsAct5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuestEventsAct5b)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuestEventsNone)->Unit(benchmark::kMicrosecond);

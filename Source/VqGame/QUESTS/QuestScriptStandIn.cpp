@@ -23,15 +23,8 @@ void A2Q4OnGuideMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnGuideMarker
 void A2Q4OnSecondMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnSecondMarker"); }
 
 void A2Q4OnMarkerObject(QuestControl*, Unit*) { Heard("A2Q4OnMarkerObject"); }
-void A5Q3DoorEvent(QuestControl*, Unit*) { Heard("A5Q3DoorEvent"); }
 void A3Q6OnExitObjectEvent(QuestControl*, Unit*) { Heard("A3Q6OnExitObjectEvent"); }
-void A5Q4OnPortalSpotEvent(KGAMEDATA*, Unit*) { Heard("A5Q4OnPortalSpotEvent"); }
-void A5Q3SpotEvent(KGAMEDATA*, Unit*) { Heard("A5Q3SpotEvent"); }
-void A5Q3ReleaseSecondNpc(KGAMEDATA*, Unit*) { Heard("A5Q3ReleaseSecondNpc"); }
-void A5Q5OnGuardianObjectEvent(QuestControl*, Unit*) { Heard("A5Q5OnGuardianObjectEvent"); }
 
-void A5Q3OnPresetListA(KGAMEDATA*, Unit*, i32) { Heard("A5Q3OnPresetListA"); }
-void A5Q3OnPresetListB(KGAMEDATA*, Unit*, i32) { Heard("A5Q3OnPresetListB"); }
 
 void A3Q5OnGuardianCreated(KGAMEDATA*, Unit*) { Heard("A3Q5OnGuardianCreated"); }
 
@@ -41,14 +34,6 @@ i32 A2Q6MayWarpToLevel73(KGAMEDATA*, Unit*, i32, i32) {
 }
 i32 A3Q5WayAllows(KGAMEDATA*, Unit*, i32, i32) {
   Heard("A3Q5WayAllows");
-  return 0;
-}
-i32 A5Q5RefusesWarp(KGAMEDATA*, Unit*, i32, i32) {
-  Heard("A5Q5RefusesWarp");
-  return 0;
-}
-i32 A5Q6RefusesWarp(KGAMEDATA*, Unit*, i32, i32) {
-  Heard("A5Q6RefusesWarp");
   return 0;
 }
 i32 A2Q6TownPortalSpot(KGAMEDATA*, i32*, i32*, GameRoom**) {
@@ -61,11 +46,6 @@ void A3Q6OnActTravel(KGAMEDATA*, Unit*) { Heard("A3Q6OnActTravel"); }
 
 
 
-// Begun until the trio's quest says otherwise.
-BOOL QuestsGuardTrioFightBegun(KGAMEDATA*, Unit*) {
-  Heard("QuestsGuardTrioFightBegun");
-  return 1;
-}
 
 // Quests of act 4 and the first two of act 5: no captive is freed yet.
 BOOL QuestsCaptiveGetGoal(KGAMEDATA*, Unit*, Unit** object) {
@@ -85,22 +65,12 @@ BOOL QuestsCaptiveHasLeft(KGAMEDATA*, Unit*) {
 }
 void QuestsCaptiveCountLeave(KGAMEDATA*, Unit*) { Heard("QuestsCaptiveCountLeave"); }
 
-// The last quests of act 5 and the introductions: no goal, nothing set.
+// Act 3's walking monster: no goal, nothing set.
 BOOL QuestsQuest28GetWalkerGoal(KGAMEDATA*, Unit*, i32*, i32*) {
   Heard("QuestsQuest28GetWalkerGoal");
   return 0;
 }
 void QuestsQuest28WalkerDone(KGAMEDATA*, Unit*) { Heard("QuestsQuest28WalkerDone"); }
-void QuestsAdvanceQuest34(KGAMEDATA*) { Heard("QuestsAdvanceQuest34"); }
-void QuestsAdvanceQuest36(KGAMEDATA*) { Heard("QuestsAdvanceQuest36"); }
-BOOL QuestsQuest35TestFlag17(KGAMEDATA*) {
-  Heard("QuestsQuest35TestFlag17");
-  return 0;
-}
-i32 QuestsQuest35TestWord3(KGAMEDATA*) {
-  Heard("QuestsQuest35TestWord3");
-  return 0;
-}
 
 // What the staff quest asks of the act's later quests.
 BOOL A2Q6StaffJoinedMark(KGAMEDATA*) { return 0; }
