@@ -39,6 +39,8 @@
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitTarget.h"
+#include "VqGame/QUESTS/A5Scripts.h"
+#include "VqGame/QUESTS/Quests.h"
 
 namespace {
 
@@ -560,8 +562,10 @@ i32 MissSrvDoWander(KGAMEDATA* game, Unit* m) {
 i32 MissSrvDoQuestTrigger(KGAMEDATA* game, Unit* m) {
   if (MissileGetUserValue1(m) == 0 && MissileGetCurrentFrame(m) < 101) {
     MissileSetUserValue1(m, 1);
-    // The quest's test and its spawn hook belong to the quest code.
-    if (GameRoom* room = UnitGetRoom(m)) DungeonSetRoomUnTileAllowed(room, 1);
+    if (GameRoom* room = UnitGetRoom(m)) {
+      if (QuestsGetSystem(game) && QuestsTestQuestFlag(game, 36)) A5Q6SpawnNpc521(game, room, m);
+      DungeonSetRoomUnTileAllowed(room, 1);
+    }
   }
   return Step(game, m);
 }

@@ -35,6 +35,8 @@
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitTarget.h"
+#include "VqGame/QUESTS/A5Scripts.h"
+#include "VqGame/QUESTS/Quests.h"
 
 namespace {
 
@@ -707,11 +709,13 @@ i32 MissSrvHitExplodeAndDrop(KGAMEDATA* game, Unit* m, Unit*) {
   return kEnd;
 }
 
-i32 MissSrvHitQuestTrigger(KGAMEDATA*, Unit* m, Unit* unit) {
+i32 MissSrvHitQuestTrigger(KGAMEDATA* game, Unit* m, Unit* unit) {
   if (unit || MissileGetUserValue1(m)) return 0;
   MissileSetUserValue1(m, 1);
-  // The quest's test and its spawn hook belong to the quest code.
-  if (GameRoom* room = UnitGetRoom(m)) DungeonSetRoomUnTileAllowed(room, 1);
+  if (GameRoom* room = UnitGetRoom(m)) {
+    if (QuestsGetSystem(game) && QuestsTestQuestFlag(game, 36)) A5Q6SpawnNpc521(game, room, m);
+    DungeonSetRoomUnTileAllowed(room, 1);
+  }
   return 0;
 }
 

@@ -306,8 +306,9 @@ void Finish(QuestControl* quest, Unit* dead, Unit* killer) {
       },
       nullptr);
   QuestsChangeState(quest, 5);
-  if (GameRoom* room = UnitGetRoom(dead))
-    SUnitCreate(game, UNIT_OBJECT, kRewardObject, UnitGetX(dead), UnitGetY(dead), room, SUNIT_CREATE_PLACE, 0, 0);
+  GameRoom* room = UnitGetRoom(dead);
+  if (!room || !SUnitCreate(game, UNIT_OBJECT, kRewardObject, UnitGetX(dead), UnitGetY(dead), room, SUNIT_CREATE_PLACE, 0, 0))
+    LogPrintf("[quests] the trial's reward object could not be placed");
   if (QuestControl* next = QuestsGetQuest(game, static_cast<i32>(quest->dwNextQuestId)); next && next->pfnOpen)
     next->pfnOpen(next);
   if (quest->nShownState != 13) A3Show(quest, 13, 1);
@@ -430,8 +431,8 @@ void A5Q5OnMonsterKilled(QuestControl* quest, QuestEvent* event) {
     if (Unit* missile = MissilesCreateMissile(game, &p)) MissileSetUserValue1(missile, 0);
   }
   QuestsSetClientEvent(game, kClientLeaderDead);
-  if (d->nLeadersAlive > 0) --d->nLeadersAlive;
-  if (d->nLeadersAlive != 0) return;
+  // A leader's death with none counted alive (its pack came from elsewhere) ends nothing.
+  if (d->nLeadersAlive <= 0 || --d->nLeadersAlive != 0) return;
   d->bDone = 1;
   if (quest->bAvailable) Finish(quest, dead, event->pPlayer);
 }

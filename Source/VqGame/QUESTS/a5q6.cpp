@@ -253,7 +253,7 @@ void A5Q6OnMonsterKilled(QuestControl* quest, QuestEvent* event) {
         for (i32 i = 0; i < d->nCredited; ++i) {
           i32 amount = SeedRandomBetween(QuestsGetSeed(game), base + 1500, base + 3000);
           if (amount > 65535) amount = 65535;
-          ItemsDropGold(game, dead, amount, nullptr, nullptr, 0);
+          ItemsDropGoldPile(game, dead, amount);
         }
       }
       SrvSaveAllCharacters(game);

@@ -5,6 +5,8 @@
 // script asks for a level of its own.
 #include "QuestActKit.h"
 
+#include <set>
+
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
@@ -12,6 +14,8 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/OBJECTS/ObjMode.h"
 #include "VqGame/QUESTS/A5Scripts.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqGame/UNIT/Party.h"
 
 namespace {
@@ -24,10 +28,24 @@ constexpr i32 kSpot = 4;
 class QuestsAct5b : public QuestActKit {
  protected:
   QuestsAct5b() : QuestActKit(4) {}
+  // The damage world's level has no tiles for the tile search of the NPCs
+  // and packs the scripts call up: they look for free squares by rings here.
+  void SetUp() override {
+    QuestActKit::SetUp();
+    std::set<MonStats2Record*> rows;
+    for (i32 cls = 0; cls < DataTablesGetMonStatsCount(); ++cls)
+      if (MonStats2Record* row = DataTablesGetMonStats2Record(cls)) rows.insert(row);
+    for (MonStats2Record* row : rows) {
+      m_rows.push_back(std::make_unique<srvtest::Keep<MonStats2Record>>(row));
+      row->nSpawnCol = 0;
+    }
+  }
   void TearDown() override {
     RestoreLevel();
     QuestActKit::TearDown();
+    m_rows.clear();
   }
+  std::vector<std::unique_ptr<srvtest::Keep<MonStats2Record>>> m_rows;
   void FreshIn(u32 difficulty) {
     RestoreLevel();
     m_acts.clear();
@@ -120,7 +138,7 @@ TEST_F(QuestsAct5b, TheFrozenNpcIsThawedByTheIceAndPaysScrollAndClassItem) {
   EXPECT_TRUE(Bit(away, 37, 14)) << "absent and alone: told the quest closed";
   EXPECT_FALSE(Bit(away, 37, QUEST_FLAG_REWARD_PENDING));
   const i32 before = Near(hero, UNIT_MONSTER, kSecond);
-  Updates(3);
+  Updates(4);
   EXPECT_EQ(Near(hero, UNIT_MONSTER, kSecond), before + 1) << "NPC 512 comes after the thawing";
 
   ASSERT_TRUE(Offers(hero, giver, 20132));
@@ -264,8 +282,11 @@ class QuestsAct5bTrial : public QuestsAct5b {
     SpeechEnded(hero, nullptr, 20002);
     for (Unit* g : m_guardians) QuestsObjectEventHook(Game(), g);
   }
-  void KillLeaders(Unit* killer) {
-    for (i32 cls : {541, 540, 542}) Kill(Bound(cls, 35), killer);
+  // The last leader killed.
+  Unit* KillLeaders(Unit* killer) {
+    Unit* last = nullptr;
+    for (i32 cls : {541, 540, 542}) Kill(last = Bound(cls, 35), killer);
+    return last;
   }
   std::vector<Unit*> m_guardians;
   Unit* m_trial = nullptr;
@@ -292,14 +313,14 @@ TEST_F(QuestsAct5bTrial, TheLevelBarDecidesCreditAndExperience) {
     Arena(hero);
     Start(hero);
     const i32 exp = Stat(hero, STATS_EXPERIENCE), level = Stat(hero, STATS_LEVEL);
-    KillLeaders(killer);
+    Unit* last = KillLeaders(killer);
     EXPECT_EQ(Q(35)->nState, 5);
     EXPECT_EQ(Bit(hero, 39, QUEST_FLAG_COMPLETED), c.credited);
     EXPECT_EQ(Bit(hero, 39, QUEST_FLAG_CHANGED), c.credited);
     EXPECT_EQ(Bit(hero, 39, QUEST_FLAG_MISSED), !c.credited);
     const bool gained = Stat(hero, STATS_EXPERIENCE) > exp || Stat(hero, STATS_LEVEL) > level;
     EXPECT_EQ(gained, c.experience);
-    EXPECT_EQ(Near(hero, UNIT_OBJECT, 561), 1) << "the trial's reward object where the last leader died";
+    EXPECT_EQ(Near(last, UNIT_OBJECT, 561), 1) << "the trial's reward object where the last leader died";
     EXPECT_EQ(Q(36)->nState, 2) << "the act boss's quest opens";
   }
 }
@@ -373,7 +394,7 @@ TEST_F(QuestsAct5b, TheActBossCreditsLevel132AndPaysGoldPilesOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.killerDoneBefore);
     FreshIn(2);
-    Unit* killer = Joined("Killer");
+    Unit* killer = InTown("Killer");
     if (c.killerDoneBefore) SetBit(killer, 40, QUEST_FLAG_COMPLETED);
     Unit* a = Joined("A");
     Unit* b = Joined("B");
@@ -395,6 +416,12 @@ TEST_F(QuestsAct5b, TheActBossCreditsLevel132AndPaysGoldPilesOnce) {
     EXPECT_TRUE(Bit(alone, 40, QUEST_FLAG_MISSED));
     EXPECT_FALSE(Bit(alone, 40, QUEST_FLAG_COMPLETED));
     EXPECT_EQ(Lying(boss, "gld "), c.piles);
+    for (GameRoom* r : Around(boss))
+      for (Unit* u = *DungeonGetRoomUnitList(r); u; u = u->ptRoomNext)
+        if (u->eType == UNIT_ITEM && ITEMSGetItemsRecord(u)->dwCode == ItemCode("gld ")) {
+          EXPECT_GE(Stat(u, STATS_GOLD), 13500);
+          EXPECT_LT(Stat(u, STATS_GOLD), 15000);
+        }
     EXPECT_EQ(q->nState, 5);
     EXPECT_EQ(q->nShownState, 4);
     RestoreLevel();
