@@ -129,11 +129,12 @@ TEST_F(QuestHooks, WarpsPortalsAndPresetObjectsGoToTheirLevelsScripts) {
     Names hooks;
     bool refused;
   };
-  // The act boss's level stays closed until its quest's watcher met a player.
+  // The trial's level is left only once the trial is done, the act boss's
+  // level stays closed until its quest's watcher met a player.
   for (const Warp& w : std::vector<Warp>{{1, 73, {"A2Q6MayWarpToLevel73"}, false},
                                          {1, 100, {"A3Q5WayAllows"}, false},
-                                         {120, 118, {}, false},
-                                         {120, 128, {}, false},
+                                         {120, 118, {}, true},
+                                         {120, 128, {}, true},
                                          {119, 118, {}, false},
                                          {1, 132, {}, true},
                                          {1, 2, {}, false}}) {
