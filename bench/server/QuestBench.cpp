@@ -2,9 +2,8 @@
 // act's scripts heard, 10,000 kills of the lair boss bound to the second
 // act's quest (its level counted as the second act's), 10,000 kills of a
 // prisoner camp's guard bound to the fifth act's camps quest (its level
-// counted as the fifth act's), 10,000 kills of a trial leader bound to the
-// fifth act's portal and trial quests in level 120 (the fixture's level so
-// counted), against the same events over records whose slots are empty.
+// counted as the fifth act's), 10,000 kills of a monster bound to the fifth
+// act's trial in level 120 (the fixture's level so counted), against the same events over records whose slots are empty.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -83,15 +82,12 @@ QuestFixture& GuardsFixture() {
   return *guards;
 }
 
-// The trial's game: the leader is bound to the portal quest as well, and the
-// fixture's level is counted as level 120 of the fifth act.
+// The trial's game: a monster of the trial's level bound to its quest, the
+// fixture's level counted as level 120 of the fifth act.
 QuestFixture& TrialFixture() {
   static QuestFixture* trial = [] {
-    auto* f = new QuestFixture(true, 35, "new M monster 541");
-    if (f->ready) {
-      QuestsNotifySpecialUnit(f->session->World().Game(), f->monster, 34);
-      UnitGetRoom(f->monster)->ptDrlgRoom->ptDrlgLevel->eLevelId = 120;
-    }
+    auto* f = new QuestFixture(true, 35, "new M monster 0");
+    if (f->ready) UnitGetRoom(f->monster)->ptDrlgRoom->ptDrlgLevel->eLevelId = 120;
     return f;
   }();
   return *trial;

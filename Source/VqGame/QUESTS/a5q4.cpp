@@ -232,7 +232,8 @@ void A5Q4OnMonsterKilled(QuestControl* quest, QuestEvent* event) {
       game,
       [](KGAMEDATA* g, Unit* player, void*) -> i32 {
         BitBuffer* r = QuestScriptRecord(g, player);
-        if (!r || Settled(r) || Has(r, QUEST_FLAG_CHANGED)) return 0;
+        // A player told once is not told again by a later kill.
+        if (!r || Settled(r) || Has(r, QUEST_FLAG_CHANGED) || Has(r, QUEST_FLAG_MISSED)) return 0;
         Mark(r, QUEST_FLAG_MISSED);
         QuestsSendClosed(player, static_cast<i32>(kQuestId), 0);
         return 0;
