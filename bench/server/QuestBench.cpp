@@ -3,8 +3,9 @@
 // act's quest (its level counted as the second act's), 10,000 kills of a
 // prisoner camp's guard bound to the fifth act's camps quest (its level
 // counted as the fifth act's), 10,000 kills of a monster bound to the third
-// act's way quest (its level counted as the third act's), against the same events over records whose
-// slots are empty.
+// act's way quest (its level counted as the third act's), 10,000 kills of a
+// monster bound to the fifth act's trial in level 120 (the fixture's level so
+// counted), against the same events over records whose slots are empty.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +13,9 @@
 #include "BenchKit.h"
 #include "DamageScript.h"
 #include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
@@ -88,6 +92,17 @@ QuestFixture& WayFixture() {
   return *way;
 }
 
+// The trial's game: a monster of the trial's level bound to its quest, the
+// fixture's level counted as level 120 of the fifth act.
+QuestFixture& TrialFixture() {
+  static QuestFixture* trial = [] {
+    auto* f = new QuestFixture(true, 35, "new M monster 0");
+    if (f->ready) UnitGetRoom(f->monster)->ptDrlgRoom->ptDrlgLevel->eLevelId = 120;
+    return f;
+  }();
+  return *trial;
+}
+
 void Kills(benchmark::State& state, QuestFixture& f) {
   if (!f.ready) {
     state.SkipWithError("no game with a level-8 region");
@@ -121,6 +136,13 @@ void BM_QuestEventsAct3(benchmark::State& state) {
   Kills(state, WayFixture());
   if (level) level->nAct = act;
 }
+void BM_QuestEventsAct5b(benchmark::State& state) {
+  LevelsRecord* level = DataTablesGetLevelsRecord(kGuardsLevel);
+  const u8 act = level ? level->nAct : 0;
+  if (level) level->nAct = 4;
+  Kills(state, TrialFixture());
+  if (level) level->nAct = act;
+}
 void BM_QuestEventsNone(benchmark::State& state) { Kills(state, Fixture(false)); }
 
 }  // namespace
@@ -129,4 +151,5 @@ BENCHMARK(BM_QuestEventsAct1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuestEventsAct2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuestEventsAct3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuestEventsAct5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuestEventsAct5b)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuestEventsNone)->Unit(benchmark::kMicrosecond);

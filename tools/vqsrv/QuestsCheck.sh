@@ -50,6 +50,11 @@ printf 'player Hero new\nevent 3 Hero a 109 b 110\nrecords\n' |
   "$vqsrv" "$work/data" quests --expansion >"$work/act5" 2>"$work/err" || { echo "quests (act 5): exit $?"; cat "$work/err"; exit 1; }
 grep -qx 'quest 31 act 4 avail 1 active 1 shown 0 state 3 flag 35' "$work/act5" ||
   { echo "act 5: $(grep '^quest 31 ' "$work/act5")"; fails=$((fails + 1)); }
+# The way from level 131 to the act boss's level stays closed until the
+# watcher has met a player.
+printf 'player Hero new\ncanwarp Hero 131 132\n' | "$vqsrv" "$work/data" quests --expansion >"$work/way" 2>"$work/err" ||
+  { echo "quests (the boss's way): exit $?"; cat "$work/err"; exit 1; }
+[ "$(tail -n 1 "$work/way")" = "1" ] || { echo "the boss's way: $(tail -n 1 "$work/way")"; fails=$((fails + 1)); }
 # The third act's: the parts quest starts shown 1, the tome and arrival
 # quests and the act's sequence record wait in state 0.
 grep -qx 'quest 16 act 2 avail 1 active 1 shown 1 state 0 flag 18' "$work/scripts" &&

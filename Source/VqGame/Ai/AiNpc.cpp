@@ -34,6 +34,7 @@
 #include "VqGame/UNIT/SUnitProxy.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 #include "VqGame/QUESTS/Quests.h"
+#include "VqGame/QUESTS/A5Scripts.h"
 
 namespace {
 
@@ -542,7 +543,8 @@ BOOL AiNpcQuestPointWalk(KGAMEDATA* game, Unit* npc) {
 void AiThinkTownNpc(KGAMEDATA* game, Unit* npc, MonsterAiThinkContext*) {
   if (AiNpcInitHome(game, npc)) return;
   if (ClassOf(npc) == 265 && AiNpcQuestPointWalk(game, npc)) return;
-  // The quest scenes of classes 512, 255 and 254 wait for their quests.
+  if (ClassOf(npc) == 512) A5Q4OnNpcThink(game, npc);
+  // The quest scenes of classes 255 and 254 wait for their quests.
   if (ClassOf(npc) == 201) {
     // The way's walk: a started walk is the think's act; hold stands still.
     BOOL normal = 1, hold = 0;

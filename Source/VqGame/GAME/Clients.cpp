@@ -28,6 +28,7 @@
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqGame/SKILLS/Skills.h"
+#include "VqGame/QUESTS/A5Scripts.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/Party.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -730,7 +731,7 @@ u32 ClientAddPlayerToGame(ClientRecord* client, KGAMEDATA* game, BOOL loadFlag) 
     client->pPlayerUnit = nullptr;
     return code;
   }
-  if (game->bExpansion) QuestsOnTokenUsed(game, player);
+  if (game->bExpansion) A5Q3ApplyResistBonus(game, player);
   return 0;
 }
 

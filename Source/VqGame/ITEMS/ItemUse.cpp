@@ -29,6 +29,7 @@
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrLevel.h"
 #include "VqGame/PLAYER/PlrTrade.h"
+#include "VqGame/QUESTS/A5Scripts.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -103,7 +104,7 @@ i32 UseQuestItem(KGAMEDATA* game, Unit* player, Unit* item) {
   } else if (code == ItemCode("tr2 ")) {
     if ((used = state(37, 8) && !state(37, 7))) {
       QUESTRECORDSetQuestState(q, 37, 7);
-      QuestsOnTokenUsed(game, player);
+      A5Q3ApplyScrollBonus(game, player);
       QuestsSendSpecialEffect(player, 33);
     }
   } else if (code == ItemCode("toa ")) {

@@ -42,6 +42,8 @@
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitTarget.h"
+#include "VqGame/QUESTS/A5Scripts.h"
+#include "VqGame/QUESTS/Quests.h"
 
 namespace {
 
@@ -567,13 +569,14 @@ i32 MissSrvDoWander(KGAMEDATA* game, Unit* m) {
 
 void MissSrvQuestTrigger(KGAMEDATA* game, Unit* m) {
   constexpr i32 kQuest = 36;
-  // The quest's spawn hook is the quest code's; its test is asked here. A
-  // game whose quests are not up yet has no quest to refuse, as a game
-  // without that quest.
   if (!game) return;
+  GameRoom* room = UnitGetRoom(m);
+  if (!room) return;
+  // A game whose quests are not up yet has no quest to ask (the test would
+  // halt there), as a game without that quest.
   const QuestSystem* quests = game->pQuestSystem;
-  if (!quests || !quests->bFirstPlayer || QuestsTestQuestFlag(game, kQuest))
-    if (GameRoom* room = UnitGetRoom(m)) DungeonSetRoomUnTileAllowed(room, 1);
+  if (quests && quests->bFirstPlayer && QuestsTestQuestFlag(game, kQuest)) A5Q6SpawnNpc521(game, room, m);
+  DungeonSetRoomUnTileAllowed(room, 1);
 }
 
 i32 MissSrvDoQuestTrigger(KGAMEDATA* game, Unit* m) {

@@ -36,6 +36,8 @@
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitTarget.h"
+#include "VqGame/QUESTS/A5Scripts.h"
+#include "VqGame/QUESTS/Quests.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "VqGame/QUESTS/A1Scripts.h"
 #include "VqGame/QUESTS/A2Scripts.h"
 #include "VqGame/QUESTS/A4Scripts.h"
+#include "VqGame/QUESTS/A5Scripts.h"
 #include "VqGame/QUESTS/A3Scripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -225,17 +226,17 @@ constexpr ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS] = {
     ObjOperatePartChestBrain,          // 59
     nullptr,                           // 60
     ObjOperateDoorSimple,              // 61
-    nullptr,                           // 62
-    nullptr,                           // 63
-    nullptr,                           // 64
-    nullptr,                           // 65
-    nullptr,                           // 66
-    nullptr,                           // 67
+    ObjOperateA5Q5Marker,              // 62
+    ObjOperateA5Q5Marker,              // 63
+    ObjOperateA5Q5Marker,              // 64
+    ObjOperateA5Q5Object1,             // 65
+    ObjOperateA5Q5Object2,             // 66
+    ObjOperateThawingObject,           // 67
     ObjOperateContainerRegionMonster,  // 68
-    nullptr,                           // 69
-    nullptr,                           // 70
-    nullptr,                           // 71
-    nullptr,                           // 72
+    ObjOperateA5Q5Object3,             // 69
+    ObjOperateA5Q6Object1,             // 70
+    ObjOperateA5Q5Object4,             // 71
+    ObjOperateA5Q6Object2,             // 72
     A4Q2OnOperateActFivePortal,        // 73
     nullptr,                           // 74
     nullptr,                           // 75

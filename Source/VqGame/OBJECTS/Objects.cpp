@@ -366,23 +366,23 @@ constexpr ObjInitFn ObjectInitTable[OBJECT_INIT_ROWS] = {
     ObjInitWayGuardian,     // 60
     A1Q4InitTimed,          // 61
     ObjInitPrisonerCamp,    // 62
-    nullptr,                // 63 ObjInitA5Q5A
-    nullptr,                // 64 ObjInitA5Q5B
-    nullptr,                // 65 ObjInitA5Q5C
-    nullptr,                // 66 ObjInitNpc512Spot
-    nullptr,                // 67 ObjInitA5Q3ObjectA
-    nullptr,                // 68 ObjInitA5Q3NpcSpot
-    nullptr,                // 69 ObjInitA5Q3PackSpot
+    ObjInitA5Q5A,           // 63
+    ObjInitA5Q5B,           // 64
+    ObjInitA5Q5C,           // 65
+    ObjInitNpc512Spot,      // 66
+    ObjInitA5Q3ObjectA,     // 67
+    ObjInitA5Q3NpcSpot,     // 68
+    ObjInitA5Q3PackSpot,    // 69
     ObjInitQuestNpcSpotEmpty,// 70
     ObjInitQuestNpcSpot,    // 71
-    nullptr,                // 72 ObjInitA5Q5D
-    nullptr,                // 73 ObjInitA5Q5E
-    nullptr,                // 74 ObjInitA5Q3DoorSpot
-    nullptr,                // 75 ObjInitA5Q6B
-    nullptr,                // 76 ObjInitA5Q5F
-    nullptr,                // 77 ObjInitA5Q6C
+    ObjInitA5Q5D,           // 72
+    ObjInitA5Q5E,           // 73
+    ObjInitA5Q3DoorSpot,    // 74
+    ObjInitA5Q6B,           // 75
+    ObjInitA5Q5F,           // 76
+    ObjInitA5Q6C,           // 77
     ObjInitA4Q2Toggle,      // 78
-    nullptr,                // 79 ObjInitA5Q6D
+    ObjInitA5Q6D,           // 79
 };
 // clang-format on
 
@@ -508,4 +508,3 @@ i32 DungeonGetActSpecialLevel(KGAMEDATA* game, i32 act) {
 void ObjectsApplyPreset(KGAMEDATA*, Unit*, void*) {}
 void ObjectsPortalClosed(KGAMEDATA*, Unit*) {}
 void ObjectsTownEntered(KGAMEDATA*, Unit*) {}
-void A5Q5OnPortalRemoved(KGAMEDATA*, Unit*) {}

@@ -35,6 +35,7 @@
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/QUESTS/A5Scripts.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/PlayerList.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -222,6 +223,7 @@ void PlrModesStartDeath(KGAMEDATA* game, Unit* player, u32, Unit* killer) {
     ArenaScoreKill(game, killer, player);
   }
   PlayerEndInteraction(game, player);
+  A5Q5OnPlayerDeath(game, player);
 }
 
 void PlrModesStartDead(KGAMEDATA* game, Unit* player, u32, i32, i32) {

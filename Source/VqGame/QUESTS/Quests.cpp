@@ -117,16 +117,16 @@ constexpr QuestTableRow QuestTable[QUESTS_TABLE_ROWS] = {
     {A4Q1Init, 3, 0, 22, 25},                {A4Q2Init, 3, 0, 23, 26},
     {A4Q3Init, 3, 0, 24, 27},                {QuestPlaceholderInit, 0, 1, 25, 29},
     {A4Q4Init, 3, 1, 29, 33},                {A5Q1Init, 4, 0, 31, 35},
-    {A5Q2Init, 4, 0, 32, 36},                {QuestsScriptStandInInit, 4, 0, 33, 37},
-    {QuestsScriptStandInInit, 4, 0, 34, 38}, {QuestsScriptStandInInit, 4, 0, 35, 39},
-    {QuestsScriptStandInInit, 4, 0, 36, 40},
+    {A5Q2Init, 4, 0, 32, 36},                {A5Q3Init, 4, 0, 33, 37},
+    {A5Q4Init, 4, 0, 34, 38},                {A5Q5Init, 4, 0, 35, 39},
+    {A5Q6Init, 4, 0, 36, 40},
 };
 
 constexpr ActSequenceRow ActSequenceTable[QUESTS_ACT_SEQUENCE_ROWS] = {
     {A1SeqInit, 0},
     {A2SeqInit, 1},
     {A3SeqInit, 2},
-    {QuestsScriptStandInInit, 4},
+    {A5SeqInit, 4},
 };
 
 // stand-in (quest scripts).
@@ -761,12 +761,11 @@ BOOL QuestsIsTradeLocked(KGAMEDATA* game) {
 // their Parts.
 void QuestsTownEntered(KGAMEDATA* game, Unit*, i32 act) { A2Q3OnTownEntered(game, act); }
 void QuestsActCreated(KGAMEDATA* game, i32 act) { A2Q3OnActCreated(game, act); }
-void QuestsOnTokenUsed(KGAMEDATA*, Unit*) {}
 void QuestsSendSpecialEffect(Unit*, i32) {}
 
 // NPC 148's reset uses the offer quest 1's reward granted, NPC 154's imbue
-// quest 3's reward, NPC 511's reward completes quest 31; the reset's notice
-// in the hardest difficulty and NPC 512's services wait for their scripts
+// quest 3's reward, NPC 511's reward completes quest 31 and NPC 512's quest
+// 34; the reset's notice in the hardest difficulty waits for its script
 // (stand-in, marked).
 void QuestsNotifyNpcService(KGAMEDATA* game, Unit* player, Unit* npc) {
   if (!npc || !player || player->eType != UNIT_PLAYER) return;
@@ -778,5 +777,7 @@ void QuestsNotifyNpcService(KGAMEDATA* game, Unit* player, Unit* npc) {
     A1Q3UseReward(game, player);
   if (npc->dwClassId == 511 && QUESTRECORDGetQuestState(record, 35, QUEST_FLAG_REWARD_PENDING))
     A5Q1OnRewardGiven(game, player);
+  if (npc->dwClassId == 512 && QUESTRECORDGetQuestState(record, 38, QUEST_FLAG_REWARD_PENDING))
+    A5Q4RewardGiven(game, player);
 }
 

@@ -230,7 +230,6 @@ void QuestsTownEntered(KGAMEDATA* game, Unit* player, i32 act);
 void QuestsActCreated(KGAMEDATA* game, i32 act);
 
 // ---- stand-ins until their Parts land ----
-void QuestsOnTokenUsed(KGAMEDATA* game, Unit* player);
 void QuestsSendSpecialEffect(Unit* player, i32 effect);
 // An NPC's service given to the player (the act-1 prologue and reset, imbue;
 // the act-5 sockets and names): its quest script hears of it.

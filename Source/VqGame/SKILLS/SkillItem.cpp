@@ -41,6 +41,8 @@
 #include "VqGame/UNIT/SUnitMsg.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitTarget.h"
+#include "VqGame/QUESTS/A5Scripts.h"
+#include "VqGame/QUESTS/Quests.h"
 
 namespace {
 
@@ -311,7 +313,11 @@ i32 ItemUseTownPortal(KGAMEDATA* game, Unit* unit, Unit* item, Unit*, i32, i32, 
       // The field end leads to the act's town; its twin back to the field.
       if (auto* data = static_cast<ObjectData*>(portal->uTypeData)) data->nObjectCode1 = static_cast<u8>(town);
       ObjectsSetOwnerId(portal, static_cast<i32>(unit->dwUnitId));
-      if (Unit* twin = SUnitGetOwner(game, portal)) ObjectsSetOwnerId(twin, static_cast<i32>(unit->dwUnitId));
+      Unit* twin = SUnitGetOwner(game, portal);
+      if (twin) ObjectsSetOwnerId(twin, static_cast<i32>(unit->dwUnitId));
+      // The trial of its level hears of both ends, the town's first.
+      if (twin) A5Q5OnPortalOpened(game, twin);
+      A5Q5OnPortalOpened(game, portal);
     }
   }
   TellUseEnded(unit, item);

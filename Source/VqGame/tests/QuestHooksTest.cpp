@@ -97,10 +97,10 @@ TEST_F(QuestHooks, TheObjectEventGoesByClassAndAQuestHookNeedsItsRecord) {
       {367, {}, {}},
       {371, {}, {}},  // the script has landed: no stand-in is heard
       {376, {}, {}},  // the forge's script has landed
-      {459, {"A5Q4OnPortalSpotEvent"}, {"A5Q4OnPortalSpotEvent"}},
-      {460, {"A5Q3SpotEvent"}, {"A5Q3SpotEvent"}},
-      {461, {"A5Q3ReleaseSecondNpc"}, {"A5Q3ReleaseSecondNpc"}},
-      {475, {"A5Q5OnGuardianObjectEvent"}, {}},
+      {459, {}, {}},  // the fifth act's scripts have landed
+      {460, {}, {}},
+      {461, {}, {}},
+      {475, {}, {}},
       {131, {}, {}},
       {4, {}, {}},
   };
@@ -129,14 +129,16 @@ TEST_F(QuestHooks, WarpsPortalsAndPresetObjectsGoToTheirLevelsScripts) {
     Names hooks;
     bool refused = false;
   };
-  // The act boss's level stays shut while its quest waits for the chamber.
+  // The act boss's level stays shut while its quest waits for the chamber;
+  // the trial's level is left only once the trial is done, the last boss's
+  // level stays closed until its quest's watcher met a player.
   for (const Warp& w : std::vector<Warp>{{1, 73, {}, true},
                                          {1, 100, {}, true},  // the way's script: closed
                                          {101, 100, {}},
-                                         {120, 118, {"A5Q5RefusesWarp"}},
-                                         {120, 128, {"A5Q5RefusesWarp"}},
+                                         {120, 118, {}, true},
+                                         {120, 128, {}, true},
                                          {119, 118, {}},
-                                         {1, 132, {"A5Q6RefusesWarp"}},
+                                         {1, 132, {}, true},
                                          {1, 2, {}}}) {
     EXPECT_EQ(QuestsCanWarp(Game(), m_player, w.from, w.to) != 0, w.refused) << w.from << " -> " << w.to;
     EXPECT_EQ(Take(), w.hooks) << w.from << " -> " << w.to;
@@ -151,7 +153,7 @@ TEST_F(QuestHooks, WarpsPortalsAndPresetObjectsGoToTheirLevelsScripts) {
   ASSERT_NE(o, nullptr);
   const u32 own = o->dwClassId;
   for (auto [cls, hook] : std::vector<std::pair<u32, const char*>>{
-           {459, "A5Q3OnPresetListA"}, {461, "A5Q3OnPresetListB"}, {543, nullptr}, {460, nullptr}}) {
+           {459, nullptr}, {461, nullptr}, {543, nullptr}, {460, nullptr}}) {
     o->dwClassId = cls;
     QuestsPresetObjectHook(Game(), o, 3);
     EXPECT_EQ(Take(), hook ? Names{hook} : Names{}) << cls;
