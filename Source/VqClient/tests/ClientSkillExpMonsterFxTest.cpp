@@ -13,6 +13,10 @@
 #include "VqClient/GAME/View.h"
 #include "VqClient/SKILLS/Skills.h"
 #include "VqClient/SKILLS/SkillsEMonFx.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/SKILLS/SkillEffects.h"
+#include "VqCommon/SKILLS/MissileData.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/UnitState.h"
@@ -216,6 +220,104 @@ TEST_F(ClientSkillExpMonsterFx, TheRememberedPointsAndTheHold) {
   EXPECT_EQ(SkillsGetSkillVar1(used), static_cast<i32>(ClientGetGameFrame()) + 1) << "calc2 0 holds a frame";
   EXPECT_TRUE(UnitHasState(m_player, 12));
   UnitSetUsedSkill(m_player, nullptr);
+}
+
+// kit_fall as the controlled player's skill in use, over the kit's spark and
+// step, its formulas borrowed from the kit's rows by value.
+class ClientSkillExpMonsterFxRow : public ClientSkillRowKit {
+ protected:
+  void SetUp() override {
+    ClientSkillRowKit::SetUp();
+    if (HasFatalFailure()) return;
+    m_spark = MissileRow("kit_spark");
+    m_step = MissileRow("kit_step");
+    ASSERT_GT(m_spark, 0);
+    ASSERT_GT(m_step, 0);
+    Still(Plain(m_spark));
+    Still(Plain(m_step));
+    m_row->nCltmissilea = static_cast<i16>(m_spark);
+    m_row->nCltmissileb = static_cast<i16>(m_step);
+    m_row->nCltmissilec = -1;
+  }
+  i32 Formula(i32 value) {
+    for (i32 s = 0; s < sgtDataTables.nNumSkills; ++s) {
+      const SkillsRecord& r = sgtDataTables.ptSkills[s];
+      for (const i32 calc : {r.nCalc1, r.nCalc2, r.nCalc3, r.nCalc4, r.nCltcalc1, r.nCltcalc2, r.nCltcalc3,
+                             r.nAurarangecalc})
+        if (calc >= 0 && SkillsEvalCalc(m_player, calc, m_skill, 1) == value) return calc;
+    }
+    ADD_FAILURE() << "the kit has no formula worth " << value;
+    return -1;
+  }
+  void Clear() {
+    for (Unit* u : MissileList()) RemoveLocalClientUnit(u->dwUnitId, UNIT_MISSILE);
+  }
+  i32 m_spark = -1, m_step = -1;
+};
+
+TEST_F(ClientSkillExpMonsterFxRow, TheVolleysMakeCalc1MissilesAtTheirAnimationSpeeds) {
+  m_row->nCalc1 = Formula(4);
+  ASSERT_EQ(ClientSkillGetChargeMissile(m_player, m_skill), m_spark) << "no charge: the first missile";
+  const struct {
+    SkillCltFunc slot;
+    i32 speed;
+  } cases[] = {{SkillCltDo67, 512}, {SkillCltDo68, 256}, {SkillCltDo69, 512}};
+  for (const auto& c : cases) {
+    Clear();
+    PathSetTargetCoords(m_path, 0, 0);
+    EXPECT_EQ(c.slot(m_player, m_skill, 1), 0) << "no target point";
+    PathSetTargetCoords(m_path, m_x + 8, m_y + 1);
+    ASSERT_EQ(c.slot(m_player, m_skill, 1), 1);
+    const std::vector<Unit*> made = MissilesOf(m_spark);
+    EXPECT_EQ(made.size(), 4u) << c.speed;
+    for (Unit* u : made) EXPECT_EQ(u->nAnimRate, c.speed);
+  }
+}
+
+TEST_F(ClientSkillExpMonsterFxRow, TheLobbedFallStartsHighAndLastsItsFrames) {
+  m_row->nCltcalc1 = Formula(10);
+  m_row->nCltcalc2 = Formula(4);
+  m_row->nCltmissileb = -1;
+  sgtDataTables.ptMissiles[m_spark].nRange = 20;
+  sgtDataTables.ptMissiles[m_spark].nVel = 4;
+  PathSetTargetCoords(m_path, m_x + 6, m_y);
+  ASSERT_EQ(SkillCltDo71(m_player, m_skill, 1), 1);
+  const std::vector<Unit*> made = MissilesOf(m_spark);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(MissileGetTotalFrames(made[0]), 24) << "calc2 plus the row's range";
+  EXPECT_EQ(ParticleGetZ(made[0]), 10);
+  m_row->nCltmissilea = -1;
+  EXPECT_EQ(SkillCltDo71(m_player, m_skill, 1), 0) << "no missile";
+}
+
+TEST_F(ClientSkillExpMonsterFxRow, TheSprayLeavesOneAtTheUnitAndWalksTheRestFromThePoint) {
+  m_row->nCltcalc1 = Formula(10);
+  PathSetTargetCoords(m_path, m_x + 7, m_y + 2);
+  m_player->dwFlags &= ~0x40u;
+  ASSERT_EQ(SkillCltStart49(m_player, m_skill, 1), 1);
+  EXPECT_NE(m_player->dwFlags & 0x40u, 0u);
+  ASSERT_EQ(Count(m_spark), 1);
+  EXPECT_EQ(UnitGetX(MissilesOf(m_spark)[0]), m_x);
+  EXPECT_EQ(Count(m_step), 10);
+}
+
+TEST_F(ClientSkillExpMonsterFxRow, TheBarrageFiresWhileItsTimeLastsThenLetsTheHoldGo) {
+  m_row->nCalc1 = Formula(10);
+  m_row->nCltcalc1 = Formula(4);
+  m_row->nCltmissileb = -1;
+  PathSetTargetCoords(m_path, m_x + 6, m_y);
+  const i32 now = static_cast<i32>(ClientGetGameFrame());
+  UnitSetState(m_player, 12, 1);
+  SkillsSetSkillVar1(m_used, now);
+  m_player->dwFlags |= 0x40;
+  ASSERT_EQ(SkillCltDo77(m_player, m_skill, 1), 1);
+  EXPECT_EQ(m_player->dwFlags & 0x40u, 0u) << "the next action frame fires again";
+  ASSERT_EQ(Count(m_spark), 1);
+  EXPECT_EQ(ParticleGetZ(MissilesOf(m_spark)[0]), 4);
+  SkillsSetSkillVar1(m_used, now - 1);
+  EXPECT_EQ(SkillCltDo77(m_player, m_skill, 1), 0);
+  EXPECT_EQ(Count(m_spark), 1);
+  EXPECT_FALSE(UnitHasState(m_player, 12));
 }
 
 }  // namespace
