@@ -1,6 +1,7 @@
 #include "VqClient/SKILLS/SkillsEMonFx.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "VqClient/ENGINE/Particle.h"
@@ -193,6 +194,10 @@ constexpr i32 kNeighbourY[8] = {1, -1, 0, 0, 1, -1, 1, -1};
 constexpr i32 kOctagonX[8] = {7, 5, 0, -5, -7, -5, 0, 5};
 constexpr i32 kOctagonY[8] = {0, 5, 7, 5, 0, -5, -7, -5};
 constexpr i32 kLobVelocity[5] = {-2, -1, 0, 1, 2};
+// The highest a falling piece starts, and the widest the area reaches.
+constexpr i64 kMostHeight = 1 << 20;
+constexpr i64 kMostReach = 64;
+i32 Height(i64 h) { return static_cast<i32>(std::clamp<i64>(h, -kMostHeight, kMostHeight)); }
 
 bool Missile(i32 row) { return HasMissile(row); }
 void Fired(Unit* unit) { unit->dwFlags |= kFiredThisMode; }
@@ -346,8 +351,8 @@ i32 SkillCltDo71(Unit* unit, i32 skill, i32 level) {
     return 0;
   }
   if (path) PathFaceCoords(path, tx, ty, 1);
-  const i32 h = Calc(unit, r->nCltcalc1, skill, level) + ParticleGetZ(unit);
-  const i32 n = std::clamp(Calc(unit, r->nCltcalc2, skill, level) + m->nRange, 1, 255);
+  const i32 h = Height(i64{Calc(unit, r->nCltcalc1, skill, level)} + ParticleGetZ(unit));
+  const i32 n = static_cast<i32>(std::clamp<i64>(i64{Calc(unit, r->nCltcalc2, skill, level)} + m->nRange, 1, 255));
   ClientMissileParams p =
       Record(unit, row, skill, level, CLT_MISSILE_AT_POINT | CLT_MISSILE_VELOCITY | CLT_MISSILE_TARGET_POINT);
   ClientUnitGetSquare(unit, &p.x, &p.y);
@@ -373,7 +378,7 @@ i32 SkillCltDo72(Unit* unit, i32 skill, i32 level) {
   if (!r || !unit || !Missile(missile)) return 0;
   Unit* made = ClientCreateMissileToOwnerTarget(unit, missile, skill, level);
   if (!made) return 0;
-  const i32 h = Calc(unit, r->nCltcalc2, skill, level) + ParticleGetZ(unit);
+  const i32 h = Height(i64{Calc(unit, r->nCltcalc2, skill, level)} + ParticleGetZ(unit));
   const i32 frames = std::max(MissileGetTotalFrames(made), 1);
   if (ParticleCreate(made)) {
     ParticleSetPosition(made, 0, 0, h);
@@ -445,8 +450,10 @@ i32 SkillCltDo82(Unit* unit, i32, i32 level) {
   const SkillsRecord* area = Row(kAreaSkill);
   GameRoom* room = unit ? UnitGetRoom(unit) : nullptr;
   if (!area || !room || !Missile(kAreaMissile)) return 0;
-  const i32 r = area->nParam5 + (level - 1) * area->nParam6;
-  if (r < 1) return 0;
+  // A reach past the rooms around finds no more.
+  const i64 reach = area->nParam5 + i64{level - 1} * area->nParam6;
+  if (reach < 1) return 0;
+  const i32 r = static_cast<i32>(std::min<i64>(reach, kMostReach));
   i32 x, y;
   ClientUnitGetSquare(unit, &x, &y);
   UnitFindFilter filter{};
@@ -481,11 +488,11 @@ i32 SkillCltDo89(Unit* unit, i32, i32) {
   if (!own) own = SkillsAddSkill(unit, kTrailSkill);
   const i32 level = own ? std::max(SkillsGetLevel(unit, own, 1), 1) : 1;
   const i32 calls = SkillsGetSkillVar1(used);
-  SkillsSetSkillVar1(used, calls + 1);
+  SkillsSetSkillVar1(used, calls < INT32_MAX ? calls + 1 : calls);
   const i32 every = Calc(unit, r->nCltcalc2, kTrailSkill, level);
   i32 x, y;
   ClientUnitGetSquare(unit, &x, &y);
-  const i32 far = std::max(std::abs(x - SkillsGetSkillVar2(used)), std::abs(y - SkillsGetSkillVar3(used)));
+  const i64 far = std::max(std::abs(i64{x} - SkillsGetSkillVar2(used)), std::abs(i64{y} - SkillsGetSkillVar3(used)));
   const bool due = calls >= every || far >= every;
   i32 row = -1;
   if (unit->dwMode == kModeWalk) {
@@ -527,7 +534,8 @@ i32 SkillCltDo90(Unit* unit, i32 skill, i32 level) {
   }
   if (!Missile(r->nCltmissilea)) return 1;
   const bool b = Missile(r->nCltmissileb), c = Missile(r->nCltmissilec);
-  const i32 rounds = ClientSkillCapCount(skill, Calc(unit, r->nCltcalc1, skill, level) * 3) / 3;
+  const i32 asked = Calc(unit, r->nCltcalc1, skill, level);
+  const i32 rounds = ClientSkillCapCount(skill, asked > SKILL_FX_MAX_MISSILES ? SKILL_FX_MAX_MISSILES : asked * 3) / 3;
   const i32 high = Calc(unit, r->nCltcalc2, skill, level);
   i32 ux, uy;
   ClientUnitGetSquare(unit, &ux, &uy);

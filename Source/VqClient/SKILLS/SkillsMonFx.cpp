@@ -1,6 +1,7 @@
 #include "VqClient/SKILLS/SkillsMonFx.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "VqClient/ENGINE/Particle.h"
@@ -239,8 +240,13 @@ ClientMissileParams Record(Unit* unit, i32 missile, i32 skill, i32 level, u32 fl
   return ClientSkillMissileRecord(unit, missile, skill, level, flags);
 }
 i32 Velocity(const MissilesRecord* row, i32 level) { return row->nVel + row->nVelLev * level / 8; }
-void SetSeqFrame(Unit* unit, i32 frame) { unit->nSeqFrame = std::max(frame, 0) << 8; }
-void SetFrameCount(Unit* unit, i32 frames) { unit->nFrameCount = std::max(frames, 0) << 8; }
+// Frame numbers from a row stay within what an animation can hold.
+constexpr i32 kMostFrames = 0x7FFF;
+void SetSeqFrame(Unit* unit, i32 frame) { unit->nSeqFrame = std::clamp(frame, 0, kMostFrames) << 8; }
+void SetFrameCount(Unit* unit, i32 frames) { unit->nFrameCount = std::clamp(frames, 0, kMostFrames) << 8; }
+i32 Clamp(i64 v, i32 lo, i32 hi) { return static_cast<i32>(std::clamp<i64>(v, lo, hi)); }
+// A stored count moved on by one, never past the word.
+i32 Next(i32 v) { return Clamp(i64{v} + 1, INT32_MIN, INT32_MAX); }
 void ArcOrShot(Unit* unit, const SkillsRecord* r, i32 missile, i32 skill, i32 level) {
   if (Flag(r, kSkillFlagLob)) {
     i32 x, y;
@@ -505,7 +511,8 @@ i32 SkillCltDo25(Unit* unit, i32 skill, i32 level) {
   if (!r || !unit || !Valid(missile)) return 0;
   MarkFired(unit);
   ClientSkillMissileNova(unit, unit, missile, -1, skill, level,
-                         Velocity(MissileRow(missile), level) + Calc(unit, r->nCltcalc1, skill, level));
+                         Clamp(i64{Velocity(MissileRow(missile), level)} + Calc(unit, r->nCltcalc1, skill, level),
+                               INT16_MIN, INT16_MAX));
   return 1;
 }
 
@@ -636,7 +643,7 @@ i32 SkillCltDo53(Unit* unit, i32 skill, i32 level) {
   i32 tx, ty;
   if (!r || !unit || !Valid(r->nCltmissilea) || !TargetPoint(unit, &tx, &ty)) return 0;
   MarkFired(unit);
-  const i32 radius = std::max(Calc(unit, r->nAurarangecalc, skill, level) - 6, 1);
+  const i32 radius = Clamp(i64{Calc(unit, r->nAurarangecalc, skill, level)} - 6, 1, 255);
   ClientMissileCircleSpawnAt(unit, tx, ty, radius, r->nCltmissilea, skill, level,
                              Calc(unit, r->nCltcalc1, skill, level), 1);
   return 1;
@@ -661,7 +668,7 @@ i32 SkillCltDo56(Unit* unit, i32 skill, i32 level) {
   Skill* used = UsedOf(unit);
   i32 tx, ty;
   if (!r || !used || !Valid(r->nCltmissilea)) return 0;
-  const i32 calls = SkillsGetSkillVar1(used) + 1;
+  const i32 calls = Next(SkillsGetSkillVar1(used));
   if (calls < Calc(unit, r->nCltcalc1, skill, level)) {
     SkillsSetSkillVar1(used, calls);
     return 0;
@@ -731,8 +738,8 @@ i32 SkillCltDo59(Unit* unit, i32 skill, i32 level) {
     return 1;
   }
   if (frame == r->nParam3) {
-    const i32 speed = std::max(Calc(unit, r->nCalc1, skill, level) * 256, 256);
-    PathSetVelocity(path, speed * StatsGetUnitStat(unit, kStatVelocityPercent, 0) / 100);
+    const i64 speed = std::max<i64>(i64{Calc(unit, r->nCalc1, skill, level)} * 256, 256);
+    PathSetVelocity(path, Clamp(speed * StatsGetUnitStat(unit, kStatVelocityPercent, 0) / 100, 0, INT32_MAX));
     PathSetType(path, 1);
     PathFindPath(path, unit, 0);
     SkillsSetFlags(used, 0x1);
@@ -788,7 +795,7 @@ i32 SkillCltDo62(Unit* unit, i32 skill, i32) {
     SkillsSetSkillVar1(used, 0);
     return 0;
   }
-  if (!UnitIsInAttackRange(unit, target, 0) || SkillsGetSkillVar1(used) - 1 <= 0) return 0;
+  if (!UnitIsInAttackRange(unit, target, 0) || SkillsGetSkillVar1(used) <= 1) return 0;
   SkillsSetSkillVar1(used, SkillsGetSkillVar1(used) - 1);
   SetSeqFrame(unit, r->nParam1);
   unit->nFrameCount += 1 << 8;
@@ -888,13 +895,15 @@ i32 SkillCltDo87(Unit* unit, i32 skill, i32 level) {
   const i32 every = Calc(unit, r->nCltcalc1, skill, level), spread = Calc(unit, r->nCltcalc2, skill, level),
             high = Calc(unit, r->nCltcalc3, skill, level);
   if (every < 1 || spread < 1 || high < 1) return 0;
-  const i32 calls = SkillsGetSkillVar1(used) + 1;
+  const i32 calls = Next(SkillsGetSkillVar1(used));
   SkillsSetSkillVar1(used, calls % every);
   if (calls % every != 0) return 1;
   i32 ux, uy;
   ClientUnitGetSquare(unit, &ux, &uy);
-  const i32 tx = ux + static_cast<i32>(SeedRoll(&unit->tSeed, 2 * spread + 1)) - spread;
-  const i32 ty = uy + static_cast<i32>(SeedRoll(&unit->tSeed, 2 * spread + 1)) - spread;
+  // A spread past the level's width lands nowhere new.
+  const i32 wide = std::min(spread, 0x7FFF);
+  const i32 tx = ux + static_cast<i32>(SeedRoll(&unit->tSeed, 2 * wide + 1)) - wide;
+  const i32 ty = uy + static_cast<i32>(SeedRoll(&unit->tSeed, 2 * wide + 1)) - wide;
   i32 h = static_cast<i32>(SeedRoll(&unit->tSeed, high));
   if (h == 0) h = 30;
   ClientCreateMissileArc(unit, missile, 0, 0, tx, ty, skill, level, h);
