@@ -338,8 +338,8 @@ i32 SkillCltStart32(Unit* unit, i32 skill, i32 level) {
   unit->nAnimFrame = 0;
   unit->nSeqFrame = 0;
   MonsterClientSetClientFlag(unit, kMonsterUnderFlags, 1);
-  // The dust of the later acts is its own.
-  const i32 dust = unit->nAct >= 1 && Valid(r->nCltmissileb) ? r->nCltmissileb : r->nCltmissilea;
+  // The second act's ground throws its own dust.
+  const i32 dust = unit->nAct == 1 && Valid(r->nCltmissileb) ? r->nCltmissileb : r->nCltmissilea;
   i32 x, y;
   ClientUnitGetSquare(unit, &x, &y);
   if (Valid(dust)) ClientCreateMissileAtPoint(unit, dust, x, y, skill, level);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "ClientFxKit.h"
@@ -318,6 +319,31 @@ TEST_F(ClientSkillExpMonsterFxRow, TheBarrageFiresWhileItsTimeLastsThenLetsTheHo
   EXPECT_EQ(SkillCltDo77(m_player, m_skill, 1), 0);
   EXPECT_EQ(Count(m_spark), 1);
   EXPECT_FALSE(UnitHasState(m_player, 12));
+}
+
+TEST_F(ClientSkillExpMonsterFxRow, TheOctagonRoundsStartSevenOutAndAimAtTheUnit) {
+  m_row->nPrgsound = 0;
+  m_row->nCltcalc2 = Formula(10);
+  m_row->nCltmissileb = m_row->nCltmissilec = -1;
+  const struct {
+    i32 rounds;
+    size_t made;
+  } cases[] = {{2, 6}, {4, 12}, {0, 0}};
+  for (const auto& c : cases) {
+    Clear();
+    m_row->nCltcalc1 = c.rounds ? Formula(c.rounds) : -1;
+    ASSERT_EQ(SkillCltDo90(m_player, m_skill, 1), 1);
+    const std::vector<Unit*> made = MissilesOf(m_spark);
+    EXPECT_EQ(made.size(), c.made) << c.rounds;
+    for (Unit* u : made) {
+      i32 x, y;
+      ClientUnitGetSquare(u, &x, &y);
+      const i32 dx = std::abs(x - m_x), dy = std::abs(y - m_y);
+      EXPECT_TRUE((dx == 7 && dy == 0) || (dx == 0 && dy == 7) || (dx == 5 && dy == 5)) << dx << "," << dy;
+      EXPECT_GE(ParticleGetZ(u), 0);
+      EXPECT_LT(ParticleGetZ(u), 10);
+    }
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqClient/GAME/Game.h"
+#include "VqCommon/SKILLS/MissileData.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
@@ -291,6 +292,7 @@ TEST_F(ClientSkillMonsterFxRow, EmergingStampsItsMarkAndSetsTheFlagsBurrowingTak
 
 TEST_F(ClientSkillMonsterFxRow, TheLoopedShotFiresOnEveryThirdCallAndHoldsTheLoop) {
   m_row->nCltcalc1 = Formula(3);
+  sgtDataTables.ptMissiles[m_spark].nVel = 4;
   PathSetTargetCoords(m_path, m_x + 6, m_y);
   SkillsSetSkillVar1(m_used, 0);
   const struct {
@@ -450,6 +452,36 @@ TEST_F(ClientSkillMonsterFxRow, TheChargingMonsterEndsBesideItsTarget) {
     }
   }
   PathSetTargetUnit(m_path, nullptr);
+}
+
+TEST_F(ClientSkillMonsterFxRow, TheQuickPairFitsItsFramesToCalc1OrToTheRowsRange) {
+  MissilesRecord* spark = &sgtDataTables.ptMissiles[m_spark];
+  spark->nVel = 6;
+  PathSetTargetCoords(m_path, m_x + 7, m_y - 2);
+  const struct {
+    const char* what;
+    i32 calc1;
+    i16 range;
+    i32 level, frames;
+  } cases[] = {
+      {"calc1", Formula(10), 40, 1, 10},
+      {"no calc1: the range at the level", -1, 40, 3, 42},
+      {"held to 255", -1, 300, 1, 255},
+  };
+  for (const auto& c : cases) {
+    Clear();
+    m_row->nCalc1 = c.calc1;
+    spark->nRange = c.range;
+    ASSERT_EQ(SkillCltDo54(m_player, m_skill, c.level), 1) << c.what;
+    const std::vector<Unit*> made = MissilesOf(m_spark);
+    ASSERT_EQ(made.size(), 2u) << c.what;
+    for (Unit* u : made) {
+      EXPECT_EQ(MissileGetTotalFrames(u), c.frames) << c.what;
+      EXPECT_EQ(MissileGetCurrentFrame(u), c.frames) << c.what;
+    }
+  }
+  m_row->nCltmissilea = -1;
+  EXPECT_EQ(SkillCltDo54(m_player, m_skill, 1), 0) << "no missile";
 }
 
 }  // namespace
