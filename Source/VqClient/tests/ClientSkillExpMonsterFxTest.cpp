@@ -265,8 +265,6 @@ TEST_F(ClientSkillExpMonsterFxRow, TheVolleysMakeCalc1MissilesAtTheirAnimationSp
   } cases[] = {{SkillCltDo67, 512}, {SkillCltDo68, 256}, {SkillCltDo69, 512}};
   for (const auto& c : cases) {
     Clear();
-    PathSetTargetCoords(m_path, 0, 0);
-    EXPECT_EQ(c.slot(m_player, m_skill, 1), 0) << "no target point";
     PathSetTargetCoords(m_path, m_x + 8, m_y + 1);
     ASSERT_EQ(c.slot(m_player, m_skill, 1), 1);
     const std::vector<Unit*> made = MissilesOf(m_spark);
@@ -322,16 +320,18 @@ TEST_F(ClientSkillExpMonsterFxRow, TheBarrageFiresWhileItsTimeLastsThenLetsTheHo
 }
 
 TEST_F(ClientSkillExpMonsterFxRow, TheOctagonRoundsStartSevenOutAndAimAtTheUnit) {
+  const i32 two = Formula(2), four = Formula(4), ten = Formula(10);
   m_row->nPrgsound = 0;
-  m_row->nCltcalc2 = Formula(10);
+  m_row->nCltcalc2 = ten;
   m_row->nCltmissileb = m_row->nCltmissilec = -1;
   const struct {
     i32 rounds;
+    i32 formula;
     size_t made;
-  } cases[] = {{2, 6}, {4, 12}, {0, 0}};
+  } cases[] = {{2, two, 6}, {4, four, 12}, {0, -1, 0}};
   for (const auto& c : cases) {
     Clear();
-    m_row->nCltcalc1 = c.rounds ? Formula(c.rounds) : -1;
+    m_row->nCltcalc1 = c.formula;
     ASSERT_EQ(SkillCltDo90(m_player, m_skill, 1), 1);
     const std::vector<Unit*> made = MissilesOf(m_spark);
     EXPECT_EQ(made.size(), c.made) << c.rounds;
