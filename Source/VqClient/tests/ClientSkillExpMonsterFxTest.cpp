@@ -15,6 +15,7 @@
 #include "VqClient/SKILLS/Skills.h"
 #include "VqClient/SKILLS/SkillsEMonFx.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/UNIT/UnitMode.h"
 #include "VqClient/SKILLS/SkillEffects.h"
 #include "VqCommon/SKILLS/MissileData.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
@@ -344,6 +345,58 @@ TEST_F(ClientSkillExpMonsterFxRow, TheOctagonRoundsStartSevenOutAndAimAtTheUnit)
       EXPECT_LT(ParticleGetZ(u), 10);
     }
   }
+}
+
+TEST_F(ClientSkillExpMonsterFxRow, TheFootprintTrailComesEveryFewCallsOrSquaresWhicheverFirst) {
+  constexpr i32 kTrailSkill = 294;
+  const i32 three = Formula(3);
+  // The table grows to the trail's row, a copy of the reshaped one; the
+  // kit's table comes back however the test ends.
+  struct Kept {
+    SkillsRecord* rows = sgtDataTables.ptSkills;
+    i32 count = sgtDataTables.nNumSkills;
+    ~Kept() {
+      sgtDataTables.ptSkills = rows;
+      sgtDataTables.nNumSkills = count;
+    }
+  } kept;
+  std::vector<SkillsRecord> grown(kept.rows, kept.rows + kept.count);
+  grown.resize(kTrailSkill + 1, *m_row);
+  grown[kTrailSkill] = *m_row;
+  grown[kTrailSkill].nCltmissiled = static_cast<i16>(m_spark);
+  grown[kTrailSkill].nCltcalc2 = three;
+  sgtDataTables.ptSkills = grown.data();
+  sgtDataTables.nNumSkills = kTrailSkill + 1;
+  Unit* m = Monster(70, 4);
+  ASSERT_NE(m, nullptr);
+  m->dwMode = 1;
+  Skill* used = SkillsGetSkillByIdAndOwner(m, 0, -1);
+  if (!used) used = SkillsAddSkill(m, 0);
+  ASSERT_NE(used, nullptr);
+  UnitSetUsedSkill(m, used);
+  const struct {
+    const char* what;
+    i32 moveBy;
+    i32 made;
+  } calls[] = {{"far from the last mark (none yet)", 0, 1}, {"one call", 0, 1},     {"two calls", 0, 1},
+               {"three calls", 0, 1},                      {"the fourth call", 0, 2}, {"moved three squares", 3, 3},
+               {"one call after", 0, 3}};
+  for (const auto& c : calls) {
+    if (c.moveBy) {
+      i32 x, y;
+      ClientUnitGetSquare(m, &x, &y);
+      ClientUnitSetPosition(m, x + c.moveBy, y, 0);
+    }
+    EXPECT_EQ(SkillCltDo89(m, 0, 1), 1) << c.what;
+    EXPECT_EQ(Count(m_spark), c.made) << c.what;
+  }
+  for (Unit* u : MissilesOf(m_spark)) EXPECT_NE(u->dwFlags & 0x10000u, 0u) << "marked dead: it only shows";
+  m->dwMode = 5;
+  EXPECT_EQ(SkillCltDo89(m, 0, 1), 1);
+  EXPECT_EQ(Count(m_spark), 3) << "no trail in other modes";
+  EXPECT_EQ(SkillCltDo89(m_player, 0, 1), 0) << "monsters only";
+  UnitSetUsedSkill(m, nullptr);
+  RemoveClientUnit(m->dwUnitId, UNIT_MONSTER);
 }
 
 }  // namespace
