@@ -4,7 +4,8 @@
 // monsters fighting the player on screen beside the open inventory; one frame of 200 of the kit's monsters in a
 // maze room, each stepped (MonsterClientUpdate) and drawn (GfxDrawUnit); and
 // 30 maze monsters with 200 client missiles of the effect slots, stepped and
-// drawn; the panel draw pass with every UI state that can be open together, the
+// drawn; 30 maze monsters each running a monster skill effect on its action
+// frame, with every missile they make stepped and drawn; the panel draw pass with every UI state that can be open together, the
 // area title and the death screen up; a frame of 500 kit arrows flying in the
 // maze room with 200 sound instances; the control panel's draws with both orb
 // numbers, a belt of four potions and its pop-up; the skill tree open on a
@@ -39,7 +40,10 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/inv.h"
 #include "VqClient/UI/npcmenu.h"
+#include "VqClient/SKILLS/Skills.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "Corbel/Src/ExcelIndex.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqClient/UNIT/Missile.h"
 #include "VqClient/UNIT/UnitDraw.h"
 #include "VqClient/UNIT/Monster.h"
@@ -478,6 +482,94 @@ void EffectsFrame(benchmark::State& state) {
   if (frames > 0) state.counters["missiles_per_frame"] = static_cast<double>(missiles) / static_cast<double>(frames);
   gLiveMissiles.clear();
   std::copy(kept.begin(), kept.end(), sgtDataTables.ptMissiles);
+  h.Leave();
+}
+
+// Skill slots the kit monsters run, each on a reshaped kit skill row: the
+// ring of eight, falling missiles, the line across, the octagon rounds, the
+// diagonal fall and the trail of standing missiles.
+constexpr i16 kSkillFxSlots[] = {55, 58, 60, 90, 92, 76};
+constexpr const char* kSkillFxRows[] = {"kit_bolt", "kit_aura", "kit_flare", "kit_shake", "kit_fall", "kit_trail"};
+constexpr u32 kSkillFxMonsters = 30;
+// A monster's action frame comes every this many frames.
+constexpr u32 kSkillFxEvery = 8;
+
+// The maze room with 30 kit monsters, each running one of the monster skill
+// effects on its action frame (every eighth frame, staggered) at a point a
+// few squares off; then one frame: the missiles' and monsters' updates and
+// every monster and missile drawn.
+void SkillEffectsFrame(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartTown(&h, state)) return;
+  std::vector<Unit*> monsters;
+  i32 ox = 0, oy = 0;
+  DungeonRect rect{};
+  const i32 spark = ExcelIndexGetIndexFromStr(sgtDataTables.pMissilesIndex, "kit_spark", 0);
+  const i32 fall = ExcelIndexGetIndexFromStr(sgtDataTables.pSkillsIndex, "kit_fall", 0);
+  i32 rows[6] = {};
+  bool haveRows = spark > 0 && fall > 0;
+  for (u32 i = 0; i < 6 && haveRows; ++i) {
+    rows[i] = ExcelIndexGetIndexFromStr(sgtDataTables.pSkillsIndex, kSkillFxRows[i], 0);
+    haveRows = rows[i] > 0;
+  }
+  if (!haveRows || !MazeMonsters(&monsters, &ox, &oy, kSkillFxMonsters, &rect)) {
+    state.SkipWithError("the maze room, its monsters or the kit's skill and missile rows are missing");
+    h.Leave();
+    return;
+  }
+  std::vector<SkillsRecord> kept;
+  for (const i32 r : rows) kept.push_back(*DataTablesGetSkillsRecord(r));
+  const SkillsRecord& f = *DataTablesGetSkillsRecord(fall);
+  for (u32 i = 0; i < 6; ++i) {
+    SkillsRecord* r = DataTablesGetSkillsRecord(rows[i]);
+    if (i < 4) {
+      // kit_fall's own formulas: 10, 4 and 2 and the range 1.
+      r->nCltdofunc = kSkillFxSlots[i];
+      r->nCltmissile = -1;
+      r->nCltmissilea = r->nCltmissileb = static_cast<i16>(spark);
+      r->nCltmissilec = -1;
+      r->nCalc1 = f.nCltcalc2;
+      r->nCalc2 = f.nCltcalc3;
+      r->nCltcalc1 = f.nCltcalc2;
+      r->nCltcalc2 = f.nCltcalc1;
+      r->nPrgsound = 0;
+    }
+  }
+  u64 missiles = 0, frames = 0;
+  auto draw = [&](Unit* u) {
+    i32 x = UnitGetX(u), y = UnitGetY(u);
+    DungeonGameToScreenCoords(&x, &y);
+    GfxDrawUnit(u, 255, x - ox, y - oy, 0, 1);
+  };
+  TimeSteps(state, [&] {
+    BeginScene(1, 0, 0, 0);
+    ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), ClientUnitUpdate);
+    for (u32 i = 0; i < monsters.size(); ++i) {
+      Unit* u = monsters[i];
+      if ((frames + i) % kSkillFxEvery == 0) {
+        if (UnitPath* path = static_cast<UnitPath*>(u->hPath)) {
+          PathSetTargetUnit(path, nullptr);
+          PathSetTargetCoords(path, UnitGetX(u) + 5, UnitGetY(u) + 3);
+        }
+        u->dwFlags &= ~0x40u;
+        ClientSkillDo(u, rows[i % 6], 1, 0);
+      }
+      MonsterClientUpdate(u);
+      draw(u);
+    }
+    gLiveMissiles.clear();
+    ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), CollectMissile);
+    for (Unit* m : gLiveMissiles) draw(m);
+    missiles += gLiveMissiles.size();
+    gpGfxRenderer->EndScene();
+    gpGfxRenderer->PresentFrame();
+    ++frames;
+    return true;
+  });
+  if (frames > 0) state.counters["missiles_per_frame"] = static_cast<double>(missiles) / static_cast<double>(frames);
+  gLiveMissiles.clear();
+  ViewStopShake();
+  for (u32 i = 0; i < 6; ++i) *DataTablesGetSkillsRecord(rows[i]) = kept[i];
   h.Leave();
 }
 
@@ -975,6 +1067,7 @@ BENCHMARK(DrawUIAllOpen)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ControlPanelDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MissileFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(EffectsFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(SkillEffectsFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BenchSkillTreeDraw)->Name("SkillTreeDraw")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(InventoryDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(QuestLogDrawBench)->Name("QuestLogDraw")->Unit(benchmark::kMicrosecond)->UseRealTime();

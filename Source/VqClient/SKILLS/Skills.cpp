@@ -277,18 +277,24 @@ const SkillCltFunc SkillCltStartFuncTable[SKILL_CLT_START_FUNCS] = {
     // 10 a player or monster target, 11 ammunition, 12 variable 1 cleared, 13 counted volley, 14 counted strikes
     SkillCltStart10, SkillCltStart11, SkillCltStart12, SkillCltStart13, SkillCltStart14,  // 10-14
     // 18 a missile to the target, 19 the lunge
-    nullptr, nullptr, nullptr, SkillCltStart18, SkillCltStart19,  // 15-19
+    // 15 the monster's channel, 16 a foe within range, 17 an allowed point
+    SkillCltStart15, SkillCltStart16, SkillCltStart17, SkillCltStart18, SkillCltStart19,  // 15-19
     // 20 a targetable corpse, 21 a usable corpse, 22 an allowed point, 23 a floor item, 24 corpse conversion
     SkillCltStart20, SkillCltStart21, SkillCltStart22, SkillCltStart23, SkillCltStart24,  // 20-24
     // 25 charge, 26 corpse with a count, 27 attack rate, 28 usable corpse, 29 leap
     SkillCltStart25, SkillCltStart26, SkillCltStart27, SkillCltStart28, SkillCltStart29,  // 25-29
     // 30 leap attack, 31 whirl
-    SkillCltStart30, SkillCltStart31, nullptr, nullptr, SkillCltStart34,  // 30-34
-    nullptr, nullptr, SkillCltStart37, SkillCltStart38, SkillCltStart39,  // 35-39
-    SkillCltStart40, SkillCltStart41, SkillCltStart42, SkillCltStart43, nullptr,  // 40-44
-    nullptr, nullptr, nullptr, SkillCltStart48, nullptr,  // 45-49
+    // 32 emerge, 33 burrow, 34 the target point kept
+    SkillCltStart30, SkillCltStart31, SkillCltStart32, SkillCltStart33, SkillCltStart34,  // 30-34
+    // 35 a short path to the target, 37/38 the burrowed flags off/on, 39 shown again
+    SkillCltStart35, nullptr, SkillCltStart37, SkillCltStart38, SkillCltStart39,  // 35-39
+    // 40 a counted variable, 41 flags cleared, 42 a rolled count, 43 a shot, 44 the six-piece impact
+    SkillCltStart40, SkillCltStart41, SkillCltStart42, SkillCltStart43, SkillCltStart44,  // 40-44
+    // 45 an overlay by the aura state, 46 a standing mark at the point, 48 one at the unit, 49 a spray
+    SkillCltStart45, SkillCltStart46, nullptr, SkillCltStart48, SkillCltStart49,  // 45-49
     // 53 strikes of calc1 within reach
-    SkillCltStart50, nullptr, SkillCltStart52, SkillCltStart53,  // 50-53
+    // 50 the point kept, 51 a corpse with something left, 52 a timed hold
+    SkillCltStart50, SkillCltStart51, SkillCltStart52, SkillCltStart53,  // 50-53
 };
 const SkillCltFunc SkillCltDoFuncTable[SKILL_CLT_DO_FUNCS] = {
     // 3 the foe checked again, 4 a repeated strike
@@ -301,8 +307,10 @@ const SkillCltFunc SkillCltDoFuncTable[SKILL_CLT_DO_FUNCS] = {
     // 19 missiles beyond the target on random walks
     SkillCltDo15, SkillCltDo16, SkillCltDo17, SkillCltDo18, SkillCltDo19,  // 15-19
     // 20 volley shots, 21 melee strikes, 22 a bounce to the next unit
-    SkillCltDo20, SkillCltDo21, SkillCltDo22, nullptr, nullptr,  // 20-24
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 25-29
+    // 23 missiles on walks from the target, 24 a ranged shot with the animation held
+    SkillCltDo20, SkillCltDo21, SkillCltDo22, SkillCltDo23, SkillCltDo24,  // 20-24
+    // 25 a nova, 26 a crossing pair, 27 a shot told calc1, 28 in reach when it fits, 29 a shot
+    SkillCltDo25, SkillCltDo26, SkillCltDo27, SkillCltDo28, SkillCltDo29,  // 25-29
     // 30 a red-lit missile carrying the first, 31 a missile at the remembered point,
     // 32/33 a corpse burst/nova at the remembered corpse, 34 a variant missile behind the unit
     SkillCltDo30, SkillCltDo31, SkillCltDo32, SkillCltDo33, SkillCltDo34,  // 30-34
@@ -311,18 +319,34 @@ const SkillCltFunc SkillCltDoFuncTable[SKILL_CLT_DO_FUNCS] = {
     // 40 blood on a soft monster, 41 items out of a corpse, 42 off-hand throw, 43 leap, 44 leap attack
     SkillCltDo40, SkillCltDo41, SkillCltDo42, SkillCltDo43, SkillCltDo44,  // 40-44
     // 45 whirl
-    SkillCltDo45, nullptr, nullptr, nullptr, nullptr,  // 45-49
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 50-54
-    SkillCltDo55, nullptr, nullptr, nullptr, nullptr,  // 55-59
-    nullptr, SkillCltDo61, nullptr, nullptr, nullptr,  // 60-64
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 65-69
-    nullptr, nullptr, nullptr, SkillCltDo73, nullptr,  // 70-74
-    SkillCltDo75, SkillCltDo76, nullptr, SkillCltDo78, SkillCltDo79,  // 75-79
+    // 46 the sequence word cleared, 47 the event cleared, 48 the breath sweep, 49 a sequence frame
+    SkillCltDo45, SkillCltDo46, SkillCltDo47, SkillCltDo48, SkillCltDo49,  // 45-49
+    // 51 the snapped lunge, 52 as 47, 53 a circle at the point, 54 two quick missiles
+    nullptr, SkillCltDo51, SkillCltDo52, SkillCltDo53, SkillCltDo54,  // 50-54
+    // 55 a ring of eight, 56 every n-th call, 57 an aimed shot, 58 falling missiles, 59 the charging monster
+    SkillCltDo55, SkillCltDo56, SkillCltDo57, SkillCltDo58, SkillCltDo59,  // 55-59
+    // 60 a line across, 61 the rain, 62 repeated strikes, 63 two scatters, 64 frame-driven
+    SkillCltDo60, SkillCltDo61, SkillCltDo62, SkillCltDo63, SkillCltDo64,  // 60-64
+    // 65 the lit carrier, 66 the ranged missile
+    // 67-69 volleys on random walks
+    SkillCltDo65, SkillCltDo66, SkillCltDo67, SkillCltDo68, SkillCltDo69,  // 65-69
+    // 70 told its turned offset, 71 a lobbed fall, 72 a fall to the owner's target, 73 a mark at the unit,
+    // 74 a mark at the point
+    SkillCltDo70, SkillCltDo71, SkillCltDo72, SkillCltDo73, SkillCltDo74,  // 70-74
+    // 75 the view shakes, 76 a trail of marks, 77 a timed barrage, 78/79 marks at the kept point
+    SkillCltDo75, SkillCltDo76, SkillCltDo77, SkillCltDo78, SkillCltDo79,  // 75-79
     // 83 a ring on zigzag paths
-    nullptr, nullptr, nullptr, SkillCltDo83, nullptr,  // 80-84
+    // 84 a fall with an overlay
+    // 80 a wall, 81 told its turned offset, 82 a mark on every unit around
+    SkillCltDo80, SkillCltDo81, SkillCltDo82, SkillCltDo83, SkillCltDo84,  // 80-84
     // 85 the unit bleeds, 86 a random field around the unit
-    SkillCltDo85, SkillCltDo86, nullptr, SkillCltDo88, nullptr,  // 85-89
-    nullptr, nullptr, SkillCltDo92,  // 90-92
+    // 87 every n-th call an arc
+    // 88 kept at the owner, 89 the footprint trail
+    SkillCltDo85, SkillCltDo86, SkillCltDo87, SkillCltDo88, SkillCltDo89,  // 85-89
+    // 90 octagon rounds, 91 two marks at the point, 92 the diagonal fall
+    SkillCltDo90, SkillCltDo91, SkillCltDo92,  // 90-92
+    // 93 blood on the target, 94/95 the first missile lobbed or shot, 96 from the target to the point
+    SkillCltDo93, SkillCltDo94, SkillCltDo95, SkillCltDo96,  // 93-96
 };
 
 // ---- targets ----

@@ -250,6 +250,7 @@ i32 ClientUnitStepPath(Unit* unit) {
   ClientUnitRefreshPathTarget(unit);
   const i32 ended = PathAdvanceStep(unit, kStepSpeed) ? 0 : 1;
   // The movement states' step hooks run once the unit has moved.
+  ClientSkillStateTrail(unit);
   ClientSkillStateTrailSkill(unit);
   return ended;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "ClientFxKit.h"
@@ -13,6 +14,11 @@
 #include "VqClient/GAME/View.h"
 #include "VqClient/SKILLS/Skills.h"
 #include "VqClient/SKILLS/SkillsEMonFx.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/UNIT/UnitMode.h"
+#include "VqClient/SKILLS/SkillEffects.h"
+#include "VqCommon/SKILLS/MissileData.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/UnitState.h"
@@ -216,6 +222,181 @@ TEST_F(ClientSkillExpMonsterFx, TheRememberedPointsAndTheHold) {
   EXPECT_EQ(SkillsGetSkillVar1(used), static_cast<i32>(ClientGetGameFrame()) + 1) << "calc2 0 holds a frame";
   EXPECT_TRUE(UnitHasState(m_player, 12));
   UnitSetUsedSkill(m_player, nullptr);
+}
+
+// kit_fall as the controlled player's skill in use, over the kit's spark and
+// step, its formulas borrowed from the kit's rows by value.
+class ClientSkillExpMonsterFxRow : public ClientSkillRowKit {
+ protected:
+  void SetUp() override {
+    ClientSkillRowKit::SetUp();
+    if (HasFatalFailure()) return;
+    m_spark = MissileRow("kit_spark");
+    m_step = MissileRow("kit_step");
+    ASSERT_GT(m_spark, 0);
+    ASSERT_GT(m_step, 0);
+    Still(Plain(m_spark));
+    Still(Plain(m_step));
+    m_row->nCltmissilea = static_cast<i16>(m_spark);
+    m_row->nCltmissileb = static_cast<i16>(m_step);
+    m_row->nCltmissilec = -1;
+  }
+  i32 Formula(i32 value) {
+    for (i32 s = 0; s < sgtDataTables.nNumSkills; ++s) {
+      const SkillsRecord& r = sgtDataTables.ptSkills[s];
+      for (const i32 calc : {r.nCalc1, r.nCalc2, r.nCalc3, r.nCalc4, r.nCltcalc1, r.nCltcalc2, r.nCltcalc3,
+                             r.nAurarangecalc})
+        if (calc >= 0 && SkillsEvalCalc(m_player, calc, m_skill, 1) == value) return calc;
+    }
+    ADD_FAILURE() << "the kit has no formula worth " << value;
+    return -1;
+  }
+  void Clear() {
+    for (Unit* u : MissileList()) RemoveLocalClientUnit(u->dwUnitId, UNIT_MISSILE);
+  }
+  i32 m_spark = -1, m_step = -1;
+};
+
+TEST_F(ClientSkillExpMonsterFxRow, TheVolleysMakeCalc1MissilesAtTheirAnimationSpeeds) {
+  m_row->nCalc1 = Formula(4);
+  ASSERT_EQ(ClientSkillGetChargeMissile(m_player, m_skill), m_spark) << "no charge: the first missile";
+  const struct {
+    SkillCltFunc slot;
+    i32 speed;
+  } cases[] = {{SkillCltDo67, 512}, {SkillCltDo68, 256}, {SkillCltDo69, 512}};
+  for (const auto& c : cases) {
+    Clear();
+    PathSetTargetCoords(m_path, m_x + 8, m_y + 1);
+    ASSERT_EQ(c.slot(m_player, m_skill, 1), 1);
+    const std::vector<Unit*> made = MissilesOf(m_spark);
+    EXPECT_EQ(made.size(), 4u) << c.speed;
+    for (Unit* u : made) EXPECT_EQ(u->nAnimRate, c.speed);
+  }
+}
+
+TEST_F(ClientSkillExpMonsterFxRow, TheLobbedFallStartsHighAndLastsItsFrames) {
+  m_row->nCltcalc1 = Formula(10);
+  m_row->nCltcalc2 = Formula(4);
+  m_row->nCltmissileb = -1;
+  sgtDataTables.ptMissiles[m_spark].nRange = 20;
+  sgtDataTables.ptMissiles[m_spark].nVel = 4;
+  PathSetTargetCoords(m_path, m_x + 6, m_y);
+  ASSERT_EQ(SkillCltDo71(m_player, m_skill, 1), 1);
+  const std::vector<Unit*> made = MissilesOf(m_spark);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(MissileGetTotalFrames(made[0]), 24) << "calc2 plus the row's range";
+  EXPECT_EQ(ParticleGetZ(made[0]), 10);
+  m_row->nCltmissilea = -1;
+  EXPECT_EQ(SkillCltDo71(m_player, m_skill, 1), 0) << "no missile";
+}
+
+TEST_F(ClientSkillExpMonsterFxRow, TheSprayLeavesOneAtTheUnitAndWalksTheRestFromThePoint) {
+  m_row->nCltcalc1 = Formula(10);
+  PathSetTargetCoords(m_path, m_x + 7, m_y + 2);
+  m_player->dwFlags &= ~0x40u;
+  ASSERT_EQ(SkillCltStart49(m_player, m_skill, 1), 1);
+  EXPECT_NE(m_player->dwFlags & 0x40u, 0u);
+  ASSERT_EQ(Count(m_spark), 1);
+  EXPECT_EQ(UnitGetX(MissilesOf(m_spark)[0]), m_x);
+  EXPECT_EQ(Count(m_step), 10);
+}
+
+TEST_F(ClientSkillExpMonsterFxRow, TheBarrageFiresWhileItsTimeLastsThenLetsTheHoldGo) {
+  m_row->nCalc1 = Formula(10);
+  m_row->nCltcalc1 = Formula(4);
+  m_row->nCltmissileb = -1;
+  PathSetTargetCoords(m_path, m_x + 6, m_y);
+  const i32 now = static_cast<i32>(ClientGetGameFrame());
+  UnitSetState(m_player, 12, 1);
+  SkillsSetSkillVar1(m_used, now);
+  m_player->dwFlags |= 0x40;
+  ASSERT_EQ(SkillCltDo77(m_player, m_skill, 1), 1);
+  EXPECT_EQ(m_player->dwFlags & 0x40u, 0u) << "the next action frame fires again";
+  ASSERT_EQ(Count(m_spark), 1);
+  EXPECT_EQ(ParticleGetZ(MissilesOf(m_spark)[0]), 4);
+  SkillsSetSkillVar1(m_used, now - 1);
+  EXPECT_EQ(SkillCltDo77(m_player, m_skill, 1), 0);
+  EXPECT_EQ(Count(m_spark), 1);
+  EXPECT_FALSE(UnitHasState(m_player, 12));
+}
+
+TEST_F(ClientSkillExpMonsterFxRow, TheOctagonRoundsStartSevenOutAndAimAtTheUnit) {
+  const i32 two = Formula(2), four = Formula(4), ten = Formula(10);
+  m_row->nPrgsound = 0;
+  m_row->nCltcalc2 = ten;
+  m_row->nCltmissileb = m_row->nCltmissilec = -1;
+  const struct {
+    i32 rounds;
+    i32 formula;
+    size_t made;
+  } cases[] = {{2, two, 6}, {4, four, 12}, {0, -1, 0}};
+  for (const auto& c : cases) {
+    Clear();
+    m_row->nCltcalc1 = c.formula;
+    ASSERT_EQ(SkillCltDo90(m_player, m_skill, 1), 1);
+    const std::vector<Unit*> made = MissilesOf(m_spark);
+    EXPECT_EQ(made.size(), c.made) << c.rounds;
+    for (Unit* u : made) {
+      i32 x, y;
+      ClientUnitGetSquare(u, &x, &y);
+      const i32 dx = std::abs(x - m_x), dy = std::abs(y - m_y);
+      EXPECT_TRUE((dx == 7 && dy == 0) || (dx == 0 && dy == 7) || (dx == 5 && dy == 5)) << dx << "," << dy;
+      EXPECT_GE(ParticleGetZ(u), 0);
+      EXPECT_LT(ParticleGetZ(u), 10);
+    }
+  }
+}
+
+TEST_F(ClientSkillExpMonsterFxRow, TheFootprintTrailComesEveryFewCallsOrSquaresWhicheverFirst) {
+  constexpr i32 kTrailSkill = 294;
+  const i32 three = Formula(3);
+  // The table grows to the trail's row, a copy of the reshaped one; the
+  // kit's table comes back however the test ends.
+  struct Kept {
+    SkillsRecord* rows = sgtDataTables.ptSkills;
+    i32 count = sgtDataTables.nNumSkills;
+    ~Kept() {
+      sgtDataTables.ptSkills = rows;
+      sgtDataTables.nNumSkills = count;
+    }
+  } kept;
+  std::vector<SkillsRecord> grown(kept.rows, kept.rows + kept.count);
+  grown.resize(kTrailSkill + 1, *m_row);
+  grown[kTrailSkill] = *m_row;
+  grown[kTrailSkill].nCltmissiled = static_cast<i16>(m_spark);
+  grown[kTrailSkill].nCltcalc2 = three;
+  sgtDataTables.ptSkills = grown.data();
+  sgtDataTables.nNumSkills = kTrailSkill + 1;
+  Unit* m = Monster(70, 4);
+  ASSERT_NE(m, nullptr);
+  m->dwMode = 1;
+  Skill* used = SkillsGetSkillByIdAndOwner(m, 0, -1);
+  if (!used) used = SkillsAddSkill(m, 0);
+  ASSERT_NE(used, nullptr);
+  UnitSetUsedSkill(m, used);
+  const struct {
+    const char* what;
+    i32 moveBy;
+    i32 made;
+  } calls[] = {{"far from the last mark (none yet)", 0, 1}, {"one call", 0, 1},     {"two calls", 0, 1},
+               {"three calls", 0, 1},                      {"the fourth call", 0, 2}, {"moved three squares", 3, 3},
+               {"one call after", 0, 3}};
+  for (const auto& c : calls) {
+    if (c.moveBy) {
+      i32 x, y;
+      ClientUnitGetSquare(m, &x, &y);
+      ClientUnitSetPosition(m, x + c.moveBy, y, 0);
+    }
+    EXPECT_EQ(SkillCltDo89(m, 0, 1), 1) << c.what;
+    EXPECT_EQ(Count(m_spark), c.made) << c.what;
+  }
+  for (Unit* u : MissilesOf(m_spark)) EXPECT_NE(u->dwFlags & 0x10000u, 0u) << "marked dead: it only shows";
+  m->dwMode = 5;
+  EXPECT_EQ(SkillCltDo89(m, 0, 1), 1);
+  EXPECT_EQ(Count(m_spark), 3) << "no trail in other modes";
+  EXPECT_EQ(SkillCltDo89(m_player, 0, 1), 0) << "monsters only";
+  UnitSetUsedSkill(m, nullptr);
+  RemoveClientUnit(m->dwUnitId, UNIT_MONSTER);
 }
 
 }  // namespace
