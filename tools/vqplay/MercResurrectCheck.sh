@@ -29,7 +29,8 @@ answers=$(awk '$2 == "s2c" && $3 == "2a" && substr($4, 5, 2) == "05" { print $1,
 [ "$(echo "$answers" | grep -c .)" -eq 2 ] || fail "not a hire and a resurrection answered 5: $answers; $(grep request l)"
 merc=$(le "$(echo "$answers" | awk 'NR == 1 { print $2 }')")
 again=$(le "$(echo "$answers" | awk 'NR == 2 { print $2 }')")
-raised=$(echo "$answers" | awk 'NR == 2 { print $1 }')
+# The game step the resurrection was asked at (the trace counts otherwise).
+raised=$(awk '$2 == "request" && $4 == "resurrect" { print $3; exit }' l)
 [ "$merc" = "$again" ] || fail "the resurrection answered unit $again, the hire $merc"
 grep -q "server kill merc.*killed $merc$" l || fail "the server script did not kill $merc: $(grep 'server' l)"
 # 0x9B: the mercenary's name word, then the cost.
@@ -37,9 +38,9 @@ cost=$(awk '$2 == "s2c" && $3 == "9b" && substr($4, 3, 4) != "ffff" { print subs
 [ -n "$cost" ] || fail "no death message with a cost reached the client"
 cost=$(le "$cost")
 [ "$cost" -gt 0 ] || fail "the death message names no cost"
-# The server's carried gold just before and after the resurrection's answer.
+# The server's carried gold just before the request and once answered.
 before=$(awk -v at="$raised" '$2 == "gold" && $1 < at { g = $8 } END { print g }' g)
-after=$(awk -v at="$raised" '$2 == "gold" && $1 >= at { print $8; exit }' g)
+after=$(awk -v at="$raised" '$2 == "gold" && $1 >= at { g = $8 } $2 == "gold" && $1 > at + 25 { exit } END { print g }' g)
 [ $((before - after)) -eq "$cost" ] || fail "the resurrection took $((before - after)) gold, the cost is $cost"
 # After the answer the mercenary is listed in a mode other than death (0) and dead (12).
 awk -v id="$merc" -v at="$raised" '$2 == "monster" && $3 == id && $1 > at + 5 && $7 != 0 && $7 != 12 { f = 1 }

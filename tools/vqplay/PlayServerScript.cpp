@@ -14,6 +14,7 @@
 #include "VqCommon/WayPoint/WayPoint.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -215,6 +216,8 @@ std::string Run(KGAMEDATA* game, const std::vector<std::string>& t) {
     if (!merc) return "none";
     const u32 id = merc->dwUnitId;
     SUnitDmgKillUnit(game, merc, nullptr, 1);
+    // A row that is not killable keeps it standing.
+    if (merc->dwMode != MONMODE_DEATH && merc->dwMode != MONMODE_DEAD) return "refused " + std::to_string(id);
     return "killed " + std::to_string(id);
   }
   if (t[0] == "cinematic") {
