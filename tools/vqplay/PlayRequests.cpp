@@ -37,7 +37,8 @@ const char* const kHelp =
     "           invite NAME | join NAME | leave-party | hostile NAME 0|1 |\n"
     "           chat \"TEXT\" | whisper NAME \"TEXT\" | overhead \"TEXT\" |\n"
     "           waypoint LEVEL | panel-item ID | merc-item LOC | transmute |\n"
-    "           cube-close | hire ROW\n"
+    "           cube-close | hire N | resurrect | stash-open | deposit N |\n"
+    "           withdraw N\n"
     "  trade-accept takes another player's trade request, trade-cancel cancels or\n"
     "  refuses, gold N offers N gold (cut to the player's), trade-ok accepts the\n"
     "  trade; offer CODE picks the first inventory item of that code (1-4 characters)\n"
@@ -51,8 +52,11 @@ const char* const kHelp =
     "  class ID (the item panel's placing; with no cursor item, its closing).\n"
     "  merc-item LOC is the hireling panel's click on body location LOC (the cursor\n"
     "  item given, or the worn one taken); transmute and cube-close are the cube\n"
-    "  panel's buttons. hire ROW is the hire list's choice of candidate ROW (0-9) of\n"
-    "  the NPC the player deals with: the hire request, without the confirmation.\n"
+    "  panel's buttons. hire N is the hire list's choice of its N-th offered name\n"
+    "  (1-10) of the NPC the player deals with: the hire request, without the\n"
+    "  confirmation; resurrect asks that NPC to raise the dead mercenary.\n"
+    "  stash-open is the click on the nearest stash; deposit N and withdraw N are\n"
+    "  the gold dialog's amounts into and out of the open stash.\n"
     "  The log gets \"request STEP LINE\" as a line is sent, or \"request STEP LINE: WHY\"\n"
     "  when nothing could be sent.\n";
 
@@ -241,6 +245,31 @@ std::string PanelItem(const Args& a) {
   return "";
 }
 
+// The N-th name the hire list offers, counted from 1 over the used rows.
+std::string Hire(const Args& a) {
+  NpcInteraction* r = NpcMenuShopRecord();
+  if (!r->npcValid) return "no NPC to hire from";
+  u32 seen = 0;
+  for (u32 i = 0; i < NPC_HIRE_OFFERS; ++i) {
+    if (!r->offers[i].used || ++seen != a.numbers[0]) continue;
+    r->selectedOffer = static_cast<i32>(i);
+    r->hireNpcId = r->npcId;
+    NpcMenuSendHire();
+    return "";
+  }
+  return "no candidate " + a.words[0] + " (" + std::to_string(seen) + " offered)";
+}
+
+constexpr u32 kStashClass = 267;
+constexpr u16 kStashWithdraw = 19, kStashDeposit = 20;
+
+// The gold dialog's amount, as it sends it: high and low halves.
+std::string StashGold(u16 code, u32 amount) {
+  if (amount == 0) return "no gold to move";
+  SendCmdWWW(0x4F, code, static_cast<u16>(amount >> 16), static_cast<u16>(amount));
+  return "";
+}
+
 // The requests by name; a row per sender a panel calls.
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
@@ -278,16 +307,23 @@ const std::vector<Row>& Rows() {
        }},
       {"transmute", {}, [](const Args&) { return SendCmdWWW(0x4F, kCubeTransmute, 0, 0), std::string(); }},
       {"cube-close", {}, [](const Args&) { return SendCmdWWW(0x4F, kCubeClose, 0, 0), std::string(); }},
-      {"hire", {Arg::kNumber},
-       [](const Args& a) {
+      {"hire", {Arg::kNumber}, Hire},
+      {"resurrect", {},
+       [](const Args&) {
          NpcInteraction* r = NpcMenuShopRecord();
-         if (!r->npcValid) return std::string("no NPC to hire from");
-         if (a.numbers[0] >= NPC_HIRE_OFFERS || !r->offers[a.numbers[0]].used) return "no candidate " + a.words[0];
-         r->selectedOffer = static_cast<i32>(a.numbers[0]);
-         r->hireNpcId = r->npcId;
-         NpcMenuSendHire();
+         if (!r->npcValid) return std::string("no NPC to resurrect with");
+         SendCmdD(0x62, r->npcId);
          return std::string();
        }},
+      {"stash-open", {},
+       [](const Args&) {
+         Unit* o = NearestObject([](Unit* u, u32 cls) { return u->dwClassId == cls; }, kStashClass);
+         if (!o) return std::string("no stash in sight");
+         SendCmdDD(0x13, UNIT_OBJECT, o->dwUnitId);
+         return std::string();
+       }},
+      {"deposit", {Arg::kNumber}, [](const Args& a) { return StashGold(kStashDeposit, a.numbers[0]); }},
+      {"withdraw", {Arg::kNumber}, [](const Args& a) { return StashGold(kStashWithdraw, a.numbers[0]); }},
   };
   return rows;
 }

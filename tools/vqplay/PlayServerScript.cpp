@@ -14,6 +14,7 @@
 #include "VqCommon/WayPoint/WayPoint.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -24,9 +25,11 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterUnique.h"
 #include "VqGame/OBJECTS/Objects.h"
+#include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitDmg.h"
 
 namespace playkit {
 namespace {
@@ -198,6 +201,24 @@ std::string Run(KGAMEDATA* game, const std::vector<std::string>& t) {
     }
     UnitSetState(target, state, 0);
     return "off " + t[2];
+  }
+  if (t[0] == "level") {
+    // A character grown in earlier games: the server's level, as rules that
+    // ask for one read it.
+    if (t.size() != 2 || !Number(t[1], 1, 99, &v[0])) return "error: level takes 1-99";
+    StatsSetUnitStat(player, 12, static_cast<i32>(v[0]), 0);
+    return "level " + t[1];
+  }
+  if (t[0] == "kill") {
+    // The player's mercenary dies as a blow would end it, its owner told.
+    if (t.size() != 2 || t[1] != "merc") return "error: kill takes merc";
+    Unit* merc = PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 0);
+    if (!merc) return "none";
+    const u32 id = merc->dwUnitId;
+    SUnitDmgKillUnit(game, merc, nullptr, 1);
+    // A row that is not killable keeps it standing.
+    if (merc->dwMode != MONMODE_DEATH && merc->dwMode != MONMODE_DEAD) return "refused " + std::to_string(id);
+    return "killed " + std::to_string(id);
   }
   if (t[0] == "cinematic") {
     // What an act change sends: the client plays the video and answers 0x48.

@@ -52,6 +52,10 @@ after trade-accept|not after K REQUEST
 10 cube-close 1|cube-close takes 0 argument(s)
 10 hire|hire takes 1 argument(s)
 10 hire first|hire takes a number
+10 resurrect now|resurrect takes 0 argument(s)
+10 stash-open 267|stash-open takes 0 argument(s)
+10 deposit|deposit takes 1 argument(s)
+10 withdraw all|withdraw takes a number
 CASES
 
 cat >"$d/good.req" <<'REQ'
@@ -74,7 +78,11 @@ after 2 trade-cancel
 20 transmute
 20 cube-close
 20 hire 0
+20 resurrect
+20 stash-open
+20 deposit 500
+20 withdraw 200
 20 nothing
 REQ
-refused "$d/good.req" 20 "no request nothing"
+refused "$d/good.req" 24 "no request nothing"
 echo "RequestsCheck: ok"

@@ -1,0 +1,48 @@
+#!/bin/sh
+# The hire road in a real run: a saved level-9 Amazon with gold clicks the
+# act's mercenary seller, hires the first name it offers and walks through
+# the warp into the maze, the mercenary following her there. The offers
+# (0x4E), the hire's answer (0x2A result 5) and the mercenary's details
+# (0x81) reach her client, the traces agree, and the frame's step lists the
+# mercenary in the maze by her. A second run of her save starts with it.
+# usage: HireRoadCheck.sh VQPLAY VQDATA VQSRV SCRIPTS
+set -eu
+play="$1"; vqdata="$2"; vqsrv="$3"; s="$4"
+d=$(mktemp -d)
+trap 'rm -rf "$d"' EXIT
+export VHARUNE2_ROOT="$d/root"
+"$vqdata" make "$d/k" >/dev/null
+fail() { echo "HireRoadCheck: $*" >&2; exit 1; }
+
+mkdir -p "$VHARUNE2_ROOT/data/save"
+save="$VHARUNE2_ROOT/data/save/Hirer.vqs"
+"$vqsrv" "$d/k" char new --class 0 --name Hirer --gold 5000 --expansion --out "$save" >/dev/null ||
+  fail "no character with gold was made"
+cd "$d"
+"$play" "$d/k" run --seed 7 --name Hirer --frames ${HIRE_FRAMES:-1400} --script "$s/hire.txt" \
+  --requests "$s/hire.req" --server-script "$s/hire.srv" --trace t --server-trace u --log l --units n \
+  --items i --png-at ${HIRE_PNG_AT:-1300}:merc.png 2>err || fail "the run did not exit 0: $(tail -3 err)"
+
+grep -q ' s2c 4e ' t || fail "no offered name reached the client"
+# 0x2A: kind 0, result 5, four zero bytes, then the mercenary's id.
+merc=$(awk '$2 == "s2c" && $3 == "2a" && substr($4, 5, 2) == "05" {
+  h = substr($4, 15, 8); v = 0
+  for (k = 7; k >= 1; k -= 2) v = v * 256 + index("0123456789abcdef", substr(h, k, 1)) * 16 - 16 + index("0123456789abcdef", substr(h, k + 1, 1)) - 1
+  print v; exit }' t)
+[ -n "$merc" ] || fail "no hire was answered 5: $(grep ' s2c 2a ' t | head -3; grep request l)"
+grep -q ' s2c 81 ' t || fail "the mercenary's details (0x81) never reached the client"
+"$play" compare t u >/dev/null || fail "the traces differ: $("$play" compare t u || true)"
+[ -s merc.png ] || fail "no frame was written"
+# She stands in the maze from then on; at the frame's step her client lists
+# the mercenary there, in sight of her.
+grep -q ' level enter 21$' l || fail "she never reached the maze: $(grep 'level enter' l)"
+at=${HIRE_PNG_AT:-1300}
+awk -v at="$at" -v id="$merc" '$1 == at && $2 == "monster" && $3 == id { f = 1 } END { exit !f }' n ||
+  fail "the mercenary is not in sight at step $at"
+
+# The next game: the saved mercenary is back from its start.
+"$play" "$d/k" run --seed 7 --name Hirer --frames 150 --units m --trace t2 --log l2 2>err2 ||
+  fail "the second run did not exit 0: $(tail -3 err2)"
+grep -q ' s2c 81 ' t2 || fail "the second run's client hears of no mercenary"
+awk '$2 == "monster" && $5 == 271 { f = 1 } END { exit !f }' m || fail "the second run lists no mercenary"
+echo "HireRoadCheck: mercenary $merc hired, followed her into the maze and came back"
