@@ -208,6 +208,23 @@ Unit* ReadOldRecord(KGAMEDATA* game, const u8* in, u32 room, ItemStreamSummary* 
   return item;
 }
 
+// The current record names a set item by its row, so a set item whose file
+// index names none would be written as a record no reader takes back.
+bool Writable(Unit* item) {
+  if (ITEMSGetQuality(item) != ITEM_QUALITY_SET) return true;
+  const i32 row = ITEMSGetFileIndex(item);
+  return row >= 0 && row < sgtDataTables.nNumSetItems;
+}
+
+// True when the item cannot be kept: it is logged and removed.
+bool LeaveOutUnwritable(KGAMEDATA* game, Unit* item) {
+  if (Writable(item)) return false;
+  LogPrintf("An old save's set item of row %d names set item %d, which does not exist; it is left out.",
+            static_cast<i32>(item->dwClassId), ITEMSGetFileIndex(item));
+  SUnitRemove(game, item);
+  return true;
+}
+
 // A version-71 item list: "JM", the count, and per item "JM" and a record
 // with its socketed items behind it, each again "JM" and a record. False
 // when a record does not read; the items read so far stay placed.
@@ -238,9 +255,11 @@ bool ReadOldItemList(KGAMEDATA* game, Unit* holder, const u8* in, u32 room, BOOL
         SUnitRemove(game, item);
         return false;
       }
+      if (LeaveOutUnwritable(game, socketed)) continue;
       socketed->dwMode = ITEM_MODE_SOCKETED;
       PlrSavePlaceItem(game, nullptr, item, socketed, inner, 1);
     }
+    if (LeaveOutUnwritable(game, item)) continue;
     const u32 mode = place.nMode;
     if (mode != ITEM_MODE_STORED && mode != ITEM_MODE_BODY && mode != ITEM_MODE_BELT && mode != ITEM_MODE_CURSOR) {
       LogPrintf("An old save's item of row %d in mode %u is left out.", place.nItemIndex, mode);

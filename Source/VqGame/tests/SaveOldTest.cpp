@@ -9,6 +9,7 @@
 
 #include "CharLab.h"
 #include "Tessel/KBytes.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemsData.h"
@@ -205,6 +206,84 @@ TEST_F(OldSaves, Version71ItemRecordsArePlacedAndABadRecordEndsTheReadingNotTheL
   for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it; it = INVENTORYGetNextItem(it)) ++items;
   EXPECT_EQ(items, 1u);
   EXPECT_EQ(INVENTORYGetCorpseCount(p->pInventory), 0) << "the corpse after it was not read";
+}
+
+// A full version-71 record of a code at a grid cell with the quality and
+// file index given.
+std::vector<u8> QualityRecord(const char* code, u32 quality, i32 fileIndex, u32 x) {
+  std::vector<u8> out;
+  u64 acc = 0;
+  int have = 0;
+  auto put = [&](u32 v, int n) {
+    acc |= static_cast<u64>(v & (n == 32 ? 0xFFFFFFFFu : (1u << n) - 1)) << have;
+    for (have += n; have >= 8; have -= 8, acc >>= 8) out.push_back(static_cast<u8>(acc));
+  };
+  put(0x100000 | 0x10, 32), put(5, 10), put(Code(code), 32), put(0, 5), put(0, 3), put(quality, 12);
+  put(0, 3), put(0, 4), put(1, 20), put(0, 8), put(0, 8), put(x, 5), put(0, 3);
+  put(static_cast<u32>(fileIndex), 10), put(0x1234, 32), put(0x5678, 32), put(0, 8);
+  if (have) out.push_back(static_cast<u8>(acc));
+  return out;
+}
+
+// The current record names a set item by its row: an old set item whose file
+// index names none is left out, socketed or not, and the rest of the list is
+// read on, so the character is written in a form that loads again (such an
+// item was written as a record the reader refuses).
+TEST_F(OldSaves, Version71SetItemsWithoutASetRowAreLeftOut) {
+  const i32 rows = sgtDataTables.nNumSetItems;
+  ASSERT_GT(rows, 1);
+  const std::vector<u8> potion = CharOldFullRecord("hp1", 0, 0);
+  const struct Case {
+    const char* what;
+    // Each entry: a top-level record and the socketed ones behind it.
+    std::vector<std::vector<std::vector<u8>>> entries;
+    u32 kept;
+    i32 socketedInSecond;
+  } cases[] = {
+      {"set row 1", {{potion}, {QualityRecord("rin", ITEM_QUALITY_SET, 1, 2)}}, 2, 0},
+      {"last set row", {{potion}, {QualityRecord("rin", ITEM_QUALITY_SET, rows - 1, 2)}}, 2, 0},
+      {"set row -1", {{potion}, {QualityRecord("rin", ITEM_QUALITY_SET, -1, 2)}}, 1, -1},
+      {"set row past the table", {{potion}, {QualityRecord("rin", ITEM_QUALITY_SET, rows, 2)}}, 1, -1},
+      {"bad set item first, the list read on",
+       {{QualityRecord("rin", ITEM_QUALITY_SET, -347, 2)}, {potion}}, 1, -1},
+      {"normal quality keeps any file index",
+       {{potion}, {QualityRecord("rin", ITEM_QUALITY_NORMAL, -347, 2)}}, 2, 0},
+      {"socketed set item without a row",
+       {{potion}, {CharOldFullRecord("swd", 2, 0, 1), QualityRecord("rin", ITEM_QUALITY_SET, -347, 0)}}, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CharOldOptions o;
+    o.version = 71;
+    o.items = {'J', 'M', static_cast<u8>(c.entries.size()), 0};
+    for (const auto& entry : c.entries)
+      for (const auto& r : entry) {
+        o.items.push_back('J'), o.items.push_back('M');
+        o.items.insert(o.items.end(), r.begin(), r.end());
+      }
+    o.corpses = 1;
+    const std::vector<u8> img = CharOldImage(o);
+    CharGame g({}, "Olda", 1);
+    Unit* p = nullptr;
+    ASSERT_EQ(g.Load(img.data(), static_cast<u32>(img.size()), &p), 0u);
+    std::vector<Unit*> items;
+    for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it; it = INVENTORYGetNextItem(it)) items.push_back(it);
+    ASSERT_EQ(items.size(), c.kept);
+    EXPECT_EQ(INVENTORYGetCorpseCount(p->pInventory), 1) << "the reading went on past the list";
+    if (c.socketedInSecond >= 0) {
+      i32 socketed = 0;
+      for (Unit* s = INVENTORYGetFirstItem(items[1]->pInventory); s; s = INVENTORYGetNextItem(s)) ++socketed;
+      EXPECT_EQ(socketed, c.socketedInSecond);
+    }
+    for (Unit* it : items) {
+      if (ITEMSGetQuality(it) == ITEM_QUALITY_SET) {
+        EXPECT_LT(ITEMSGetFileIndex(it), rows);
+      }
+    }
+    const std::vector<u8> again = g.Write(p);
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(g.LoadInFreshGame(again.data(), static_cast<u32>(again.size())), 0u);
+  }
 }
 
 TEST_F(OldSaves, OldMercenaryExperienceMapsOntoTheCurrentScale) {
