@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -337,8 +338,27 @@ TEST(ClientCofKit, TheFiguresFilesAndPacksReadWhole) {
   }
   const char* why = nullptr;
   EXPECT_TRUE(CofPackCheck(kit.pack.data(), static_cast<u32>(kit.pack.size()), &why)) << why;
-  // The town's stand and walk of each of the seven classes.
-  EXPECT_EQ(kit.pack.size(), 7 * 2 * (COF_PACK_RECORD_SIZE + kit.files.at("AMTNHTH").size()));
+  // The town's stand and walk of each of the seven classes, each record the
+  // class's own file whole (the classes' files differ in size).
+  u32 records = 0;
+  size_t at = 0;
+  while (at + COF_PACK_RECORD_SIZE <= kit.pack.size()) {
+    const u32 size = KLoad32(kit.pack.data() + at + 8);
+    std::string named(reinterpret_cast<const char*>(kit.pack.data() + at + 12), 7);
+    named.resize(std::strlen(named.c_str()));
+    std::string upper = named;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_TRUE(kit.files.count(upper)) << named;
+    const std::vector<u8>& file = kit.files.at(upper);
+    EXPECT_TRUE(upper.substr(2, 2) == "TN" || upper.substr(2, 2) == "TW") << named;
+    ASSERT_EQ(size, file.size()) << named;
+    ASSERT_LE(at + COF_PACK_RECORD_SIZE + size, kit.pack.size()) << named;
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), kit.pack.begin() + static_cast<long>(at + COF_PACK_RECORD_SIZE))) << named;
+    at += COF_PACK_RECORD_SIZE + size;
+    ++records;
+  }
+  EXPECT_EQ(at, kit.pack.size());
+  EXPECT_EQ(records, 7u * 2u);
   // Named as the path builder spells the name, so lookups by path find them.
   char name[COF_NAME_SIZE + 1] = {};
   std::memcpy(name, kit.pack.data() + 12, COF_NAME_SIZE);

@@ -193,7 +193,9 @@ TEST_F(KitAssets, EveryGraphicLoadsThroughItsGameReader) {
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a log line";
     }
   EXPECT_GE(cels, 6u + 27u);
-  // The seven class figures' 3 layers of 16 modes under 14 weapon classes, the zombie figure's 2 (one
+  // The seven class figures' 3 layers of 16 modes under 14 weapon classes (and
+  // the two classes' second tokens the menus use), the menus' eight other
+  // figures' 3 layers of 2 modes, the zombie figure's 2 (one
   // layer, 2 modes), the three melee monsters' 3 x 24 (3 layers, 8 modes),
   // the deep maze's 24 fighters' 24 x 42 (3 layers, 14 modes),
   // the town seller's 6 (3 layers, 2 modes), the overlays' 3 (the glow, the
@@ -203,7 +205,7 @@ TEST_F(KitAssets, EveryGraphicLoadsThroughItsGameReader) {
   // the well's 2, the shrine's, the barrel's, the basket's, the urn's, the
   // log's and the stash's 3 each, the floor trap's 2, the spark's and the
   // charge marks' one each, the simple door's 3 and the gem object's 4.
-  EXPECT_EQ(animations, 7u * 3u * 16u * 14u + 2u + 3u * 24u + 24u * 42u + 6u + 3u + 3u + 3u + 2u + 4u * 3u + 2u +
+  EXPECT_EQ(animations, 9u * 3u * 16u * 14u + 8u * 3u * 2u + 2u + 3u * 24u + 24u * 42u + 6u + 3u + 3u + 3u + 2u + 4u * 3u + 2u +
                             6u * 3u + 2u + 2u + 3u + 4u);
   EXPECT_GE(tileFiles, 10u);
   EXPECT_GE(tiles, 20u);

@@ -56,8 +56,8 @@ TEST_F(InventoryAppearance, TableFromTheKitRows) {
   const std::pair<i32, const char*> expected[] = {
       {1, "lit"},  {2, "med"},  {3, "hvy"},  {4, "swd"},  {5, "spr"},  {6, "bow"},  {7, "xbw"},  {8, "2hs"},
       {9, "axe"},  {10, "tax"}, {11, "stf"}, {12, "sw2"}, {13, "sw3"}, {14, "pol"}, {15, "clw"}, {16, "qsw"},
-      {17, "tpt"}, {18, "im1"}, {19, "im2"}, {20, "tkn"}, {21, "clb"}, {22, "tsw"}, {23, "dag"}, {24, "ob1"},
-      {25, "cl2"}, {43, "shd"}, {44, "bdy"}, {45, "hlm"}, {46, "cap"}, {47, "bhm"}, {48, "im3"}, {49, "ba1"},
+      {17, "tpt"}, {18, "im1"}, {19, "im2"}, {20, "tkn"}, {21, "qf2"}, {22, "clb"}, {23, "tsw"}, {24, "dag"},
+      {25, "ob1"}, {26, "cl2"}, {43, "shd"}, {44, "bdy"}, {45, "hlm"}, {46, "cap"}, {47, "bhm"}, {48, "im3"}, {49, "ba1"},
   };
   AppearanceTable byHand{};
   for (const auto& [index, code] : expected) byHand.entries[index].dwCode = Code(code);
@@ -66,7 +66,7 @@ TEST_F(InventoryAppearance, TableFromTheKitRows) {
   INVENTORYBuildAppearanceTable(&second);
   const AppearanceTable* shared = INVENTORYGetAppearanceTable();
   ASSERT_NE(shared, nullptr);
-  EXPECT_EQ(first.nEnd, 26);
+  EXPECT_EQ(first.nEnd, 27);
   for (i32 i = 0; i < APPEARANCE_ENTRIES; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(first.entries[i].dwCode, byHand.entries[i].dwCode);

@@ -422,8 +422,10 @@ TEST_F(ItemStreamLegacy, RecordsTheOldLayoutsRefuseOrKeep) {
   const std::vector<u8> nec = set("nec", kEmberSet);
   ASSERT_EQ(ITEMSReadSummary(nec.data(), static_cast<i32>(nec.size()), 1, &s, 92), 1);
   EXPECT_EQ(s.nItemIndex, DataTablesGetItemsIndexFromCode(ItemCode("neg ")));
+  // From version 93 the code stands for itself (whether the kit has a row of it or not).
   ASSERT_EQ(ITEMSReadSummary(nec.data(), static_cast<i32>(nec.size()), 1, &s, 93), 1);
-  EXPECT_EQ(s.nItemIndex, -1);
+  EXPECT_EQ(s.nItemIndex, DataTablesGetItemsIndexFromCode(ItemCode("nec ")));
+  EXPECT_NE(s.nItemIndex, DataTablesGetItemsIndexFromCode(ItemCode("neg ")));
   EXPECT_EQ(ITEMSReadSummary(nec.data(), static_cast<i32>(nec.size()), 1, &s, 71), 0);
 }
 
