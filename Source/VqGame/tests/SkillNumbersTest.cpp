@@ -3,6 +3,7 @@
 // numbers worked out here straight from the kit's skills text table, so a
 // column read into the wrong field or a level band off by one shows.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
@@ -74,6 +75,88 @@ struct TextTable {
   }
 };
 
+// The plain formulas of the skills table (numbers, lvl, par1-par8, ln12,
+// ln34, ln56, + - * /, min, max, parentheses), worked out here on their own.
+// Any other word leaves the formula out: false.
+class PlainFormula {
+ public:
+  PlainFormula(const std::string& text, const TextTable& t, const Cells& row, i32 level)
+      : s_(text), t_(t), row_(row), level_(level) {}
+  bool Eval(i64* out) {
+    ok_ = true;
+    pos_ = 0;
+    *out = Sum();
+    return ok_ && pos_ == s_.size();
+  }
+
+ private:
+  void Skip() { while (pos_ < s_.size() && s_[pos_] == ' ') ++pos_; }
+  bool Take(char c) {
+    Skip();
+    if (pos_ < s_.size() && s_[pos_] == c) return ++pos_, true;
+    return false;
+  }
+  i64 Sum() {
+    i64 v = Product();
+    for (;;) {
+      if (Take('+')) v += Product();
+      else if (Take('-')) v -= Product();
+      else return v;
+    }
+  }
+  i64 Product() {
+    i64 v = Atom();
+    for (;;) {
+      if (Take('*')) {
+        v *= Atom();
+      } else if (Take('/')) {
+        const i64 d = Atom();
+        if (d == 0) return ok_ = false, 0;
+        v /= d;
+      } else {
+        return v;
+      }
+    }
+  }
+  i64 Par(i32 n) const { return t_.Num(row_, "Param" + std::to_string(n)); }
+  i64 Atom() {
+    Skip();
+    if (Take('-')) return -Atom();
+    if (Take('(')) {
+      const i64 v = Sum();
+      if (!Take(')')) ok_ = false;
+      return v;
+    }
+    size_t end = pos_;
+    while (end < s_.size() && std::isalnum(static_cast<unsigned char>(s_[end]))) ++end;
+    const std::string word = s_.substr(pos_, end - pos_);
+    pos_ = end;
+    if (word.empty()) return ok_ = false, 0;
+    if (std::isdigit(static_cast<unsigned char>(word[0]))) return std::strtoll(word.c_str(), nullptr, 10);
+    if (word == "lvl") return level_;
+    if (word.size() == 4 && word.compare(0, 3, "par") == 0 && word[3] >= '1' && word[3] <= '8') return Par(word[3] - '0');
+    if (word == "ln12" || word == "ln34" || word == "ln56") {
+      const i32 a = word[2] - '0';
+      return Par(a) + (level_ - 1) * Par(a + 1);
+    }
+    if (word == "min" || word == "max") {
+      if (!Take('(')) return ok_ = false, 0;
+      const i64 a = Sum();
+      if (!Take(',')) return ok_ = false, 0;
+      const i64 b = Sum();
+      if (!Take(')')) ok_ = false;
+      return word == "min" ? std::min(a, b) : std::max(a, b);
+    }
+    return ok_ = false, 0;
+  }
+  std::string s_;
+  const TextTable& t_;
+  const Cells& row_;
+  i32 level_;
+  size_t pos_ = 0;
+  bool ok_ = true;
+};
+
 // The per-level steps summed over levels 2..level: the first band holds
 // levels 2-8, then 9-16, 17-22, 23-28 and the rest.
 i64 Banded(const std::vector<i64>& perLevel, const std::vector<i32>& lastLevelOfBand, i32 level) {
@@ -136,6 +219,22 @@ class SkillNumbers : public MissileKit {
       table << "\t(%)";
     }
     table << '\t' << t.Num(row, "reqlevel") << '\n';
+    // The formula columns the class skills' functions read, where the
+    // formula is a plain one.
+    const SkillsRecord* rec = DataTablesGetSkillsRecord(skill);
+    ASSERT_NE(rec, nullptr);
+    const std::pair<const char*, i32> kFormulas[] = {
+        {"petmax", rec->nPetmax},           {"calc1", rec->nCalc1},
+        {"calc2", rec->nCalc2},             {"calc3", rec->nCalc3},
+        {"auralencalc", rec->nAuralencalc}, {"aurarangecalc", rec->nAurarangecalc},
+        {"aurastatcalc1", rec->nAurastatcalc1}};
+    for (const auto& [name, offset] : kFormulas) {
+      const std::string text = t.Text(row, name);
+      i64 want = 0;
+      if (text.empty() || !PlainFormula(text, t, row, level).Eval(&want)) continue;
+      EXPECT_EQ(SkillsEvalCalc(p, offset, skill, level), want) << name << " = " << text;
+      table << "\t\t" << name << ' ' << text << " = " << want << '\n';
+    }
   }
   static constexpr const char* kHeader = "skill\tlevel\tmana/256\tpar12\tpar34\tpar56\ttohit\temin\temax\telen\treqlevel\n";
   static inline const std::vector<i32> kDamageBands = {8, 16, 22, 28};
@@ -147,7 +246,7 @@ TextTable Skills() { return TextTable(vqtest::ReadText(vqtest::SourceDir() + "/d
 TEST_F(SkillNumbers, TheServersNumbersAreTheTables) {
   const TextTable t = Skills();
   ASSERT_EQ(static_cast<i32>(t.rows.size()), sgptDataTables->nNumSkills);
-  const std::vector<std::string> kClasses = {"ama", "sor", "pal", "bar"};
+  const std::vector<std::string> kClasses = {"ama", "sor", "nec", "pal", "bar"};
   std::map<std::string, i32> perClass;
   std::ostringstream table;
   table << kHeader;

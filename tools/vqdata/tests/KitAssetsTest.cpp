@@ -204,9 +204,9 @@ TEST_F(KitAssets, EveryGraphicLoadsThroughItsGameReader) {
   // modes), the chest's, the door's, the waypoint's and the portal's 3 each,
   // the well's 2, the shrine's, the barrel's, the basket's, the urn's, the
   // log's and the stash's 3 each, the floor trap's 2, the spark's and the
-  // charge marks' one each, the simple door's 3 and the gem object's 4.
+  // charge marks' one each, the simple door's 3, the gem object's 4 and the two summons' 2 each (one layer, 2 modes).
   EXPECT_EQ(animations, 9u * 3u * 16u * 14u + 8u * 3u * 2u + 2u + 3u * 24u + 24u * 42u + 6u + 3u + 3u + 3u + 2u + 4u * 3u + 2u +
-                            6u * 3u + 2u + 2u + 3u + 4u);
+                            6u * 3u + 2u + 2u + 3u + 4u + 2u * 2u);
   EXPECT_GE(tileFiles, 10u);
   EXPECT_GE(tiles, 20u);
   EXPECT_GE(maps, 1u);

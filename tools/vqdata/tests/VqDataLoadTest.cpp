@@ -82,7 +82,7 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
 
   EXPECT_EQ(BeforeCompileOnly(dumpA), BeforeCompileOnly(dumpB));
   EXPECT_NE(dumpA.find("table difficultylevels rows 3 record 88"), std::string::npos) << dumpA;
-  EXPECT_NE(dumpA.find("table pettype rows 8 record 224"), std::string::npos);
+  EXPECT_NE(dumpA.find("table pettype rows 12 record 224"), std::string::npos);
   for (const char* head : {"table levels rows 137 record 544", "table leveldefs rows 137 record 156",
                            "table lvltypes rows 36 record 1928", "table lvlprest rows 1285 record 432",
                            "table lvlwarp rows 2 record 48", "table lvlmaze rows 23 record 28",
@@ -157,7 +157,7 @@ TEST(VqdataLoad, TwinFaultsEndTheLoadWithTheirReason) {
          bytes[0] = static_cast<char>(bytes[0] - 1);
          vqtest::WriteText(path, bytes);
        },
-       false, "pettype.bin: the twin holds 1796 bytes, but 7 rows of 224 bytes need 1572"},
+       false, "pettype.bin: the twin holds 2692 bytes, but 11 rows of 224 bytes need 2468"},
       {"unwritable twin folder",
        [](const std::string& d) {
          fs::remove_all(d + "/DATA/GLOBAL");
@@ -284,9 +284,9 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_EQ(BeforeCompileOnly(dumpA), BeforeCompileOnly(dumpB));
   const char* heads[] = {
       "table itemtypes rows 90 record 228 ", "table itemstatcost rows 367 record 324 ",
-      "table properties rows 244 record 46 ", "table states rows 205 record 60 ",
-      "table skills rows 1184 record 572 ",    "table skilldesc rows 52 record 288 ",
-      "table missiles rows 1188 record 420 ",   "table overlay rows 1184 record 132 ",
+      "table properties rows 244 record 46 ", "table states rows 209 record 60 ",
+      "table skills rows 1204 record 572 ",    "table skilldesc rows 66 record 288 ",
+      "table missiles rows 1189 record 420 ",   "table overlay rows 1184 record 132 ",
       "table arena rows 1 record 28 ",         "table chartemplate rows 5 record 240 ",
       "table monsounds rows 5 record 148 ",    "table monseq rows 5 record 6 ",
       "code misscode size ",                   "code skillscode size ",
@@ -304,10 +304,10 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table lowqualityitems rows 4 record 34 ", "table itemratio rows 8 record 68 ",
       "table sets rows 7 record 296 ",         "table setitems rows 25 record 440 ",
       "table gems rows 2 record 192 ",         "table runes rows 4 record 288 ",
-      "table monlvl rows 111 record 120 ",     "table monstats rows 963 record 424 ",
-      "table monstats2 rows 19 record 308 ",   "table monitempercent rows 4 record 4 ",
+      "table monlvl rows 111 record 120 ",     "table monstats rows 965 record 424 ",
+      "table monstats2 rows 21 record 308 ",   "table monitempercent rows 4 record 4 ",
       "table montype rows 8 record 12 ",       "table monprop rows 4 record 312 ",
-      "table monumod rows 44 record 32 ",       "table monequip rows 7 record 28 ",
+      "table monumod rows 44 record 32 ",       "table monequip rows 8 record 28 ",
       "table superuniques rows 66 record 52 ", "table monpreset rows 12 record 4 ",
       "table uniquetitle rows 2 record 2 ",    "table uniqueprefix rows 3 record 2 ",
       "table uniquesuffix rows 2 record 2 ",   "table uniqueappellation rows 2 record 2 ",
@@ -344,8 +344,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(BeforeCompileOnly(dumpB).find("chest treasure classes: 74 75 76 "), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("\nanimdata size "), std::string::npos);
   // Name keys take their names from the text beside the twin.
-  EXPECT_NE(dumpB.find("index skills count 1184\n"), std::string::npos);
-  EXPECT_NE(dumpA.find("index skills count 1184\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("index skills count 1204\n"), std::string::npos);
+  EXPECT_NE(dumpA.find("index skills count 1204\n"), std::string::npos);
   EXPECT_NE(dumpB.find("monseq sequences 2: {0 3 3} {3 2 2}\n"), std::string::npos);
   EXPECT_NE(dumpB.find("gamble 16:"), std::string::npos);
   // The monster types: wolfkin -> beast -> creature, and fallen with three
@@ -357,13 +357,13 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpB.find("superunique hcidx: 0 1 2 3 4 5 "), std::string::npos);
   EXPECT_NE(dumpB.find("monpreset act 1 first 3 count 2:"), std::string::npos);
   EXPECT_NE(dumpB.find("monpreset act 4 first 9 count 3:"), std::string::npos);
-  // Presets name monsters (their rows), super uniques (after the 963
+  // Presets name monsters (their rows), super uniques (after the 965
   // monsters) and placement names (after the 66 super uniques).
-  EXPECT_NE(dumpB.find("monpreset act 1 first 3 count 2: {1 1 1} {2 1 964}\n"), std::string::npos);
-  EXPECT_NE(dumpB.find("monpreset act 3 first 8 count 1: {0 3 1032}\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("monpreset act 1 first 3 count 2: {1 1 1} {2 1 966}\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("monpreset act 3 first 8 count 1: {0 3 1034}\n"), std::string::npos);
   // Equipment of unknown monsters, unknown items and empty items.
-  EXPECT_NE(dumpB.find("monequip places 7: {0 4 5 0} {0 4 5 1} {2 1 0 0} {1 0 0 0} {3 10 1 0} {4 0 0 0} "
-                       "{65535 4 0 0}\n"),
+  EXPECT_NE(dumpB.find("monequip places 8: {0 4 5 0} {0 4 5 1} {2 1 0 0} {1 0 0 0} {3 10 1 0} {4 0 0 0} "
+                       "{65535 4 0 0} {963 4 0 0}\n"),
             std::string::npos);
   EXPECT_NE(dumpB.find("unique names uniquetitle 2 uniqueprefix 3 uniquesuffix 2 uniqueappellation 2\n"),
             std::string::npos);
@@ -376,7 +376,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   for (const char* row : {"\n  0 0 3 0 256 128 0\n  1 9 2 1 512 256 3\n", "\n  7 0 3 1 128 42 -1\n",
                           "\n  173 170 4 3 256 128 -1\n", "\n  411 410 2 1 512 512 -1\n"})
     EXPECT_NE(dumpB.find(row), std::string::npos) << row;
-  EXPECT_NE(dumpA.find("index monstats count 963\n"), std::string::npos);
+  EXPECT_NE(dumpA.find("index monstats count 965\n"), std::string::npos);
   EXPECT_EQ(Vqdata({"load", s.Path(), "--twice"}).exitCode, 0);
   EXPECT_EQ(Vqdata({"load", s.Path(), "--txt", "--twice"}).exitCode, 0);
 
