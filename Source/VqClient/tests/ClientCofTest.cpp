@@ -338,8 +338,9 @@ TEST(ClientCofKit, TheFiguresFilesAndPacksReadWhole) {
   }
   const char* why = nullptr;
   EXPECT_TRUE(CofPackCheck(kit.pack.data(), static_cast<u32>(kit.pack.size()), &why)) << why;
-  // The town's stand and walk of each of the seven classes, each record the
-  // class's own file whole (the classes' files differ in size).
+  // The town's stand and walk of each of the nine class tokens (the seven
+  // classes and the menus' second tokens of two), each record the token's own
+  // file whole (the files differ in size).
   u32 records = 0;
   size_t at = 0;
   while (at + COF_PACK_RECORD_SIZE <= kit.pack.size()) {
@@ -358,7 +359,7 @@ TEST(ClientCofKit, TheFiguresFilesAndPacksReadWhole) {
     ++records;
   }
   EXPECT_EQ(at, kit.pack.size());
-  EXPECT_EQ(records, 7u * 2u);
+  EXPECT_EQ(records, 9u * 2u);
   // Named as the path builder spells the name, so lookups by path find them.
   char name[COF_NAME_SIZE + 1] = {};
   std::memcpy(name, kit.pack.data() + 12, COF_NAME_SIZE);

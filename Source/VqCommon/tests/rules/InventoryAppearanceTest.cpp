@@ -56,7 +56,7 @@ TEST_F(InventoryAppearance, TableFromTheKitRows) {
   const std::pair<i32, const char*> expected[] = {
       {1, "lit"},  {2, "med"},  {3, "hvy"},  {4, "swd"},  {5, "spr"},  {6, "bow"},  {7, "xbw"},  {8, "2hs"},
       {9, "axe"},  {10, "tax"}, {11, "stf"}, {12, "sw2"}, {13, "sw3"}, {14, "pol"}, {15, "clw"}, {16, "qsw"},
-      {17, "tpt"}, {18, "im1"}, {19, "im2"}, {20, "tkn"}, {21, "qf2"}, {22, "clb"}, {23, "tsw"}, {24, "dag"},
+      {17, "tpt"}, {18, "im1"}, {19, "im2"}, {20, "tkn"}, {21, "clb"}, {22, "qf2"}, {23, "tsw"}, {24, "dag"},
       {25, "ob1"}, {26, "cl2"}, {43, "shd"}, {44, "bdy"}, {45, "hlm"}, {46, "cap"}, {47, "bhm"}, {48, "im3"}, {49, "ba1"},
   };
   AppearanceTable byHand{};
