@@ -82,7 +82,7 @@ TEST_F(MonsterRules, FamilyWalksAndBases) {
       {15, 9, -1},    {16, 1, 17},  {284, 2, 286}, {600, 4, 604},
       {kZombie, 3, kZombie},  // a member that names itself stays
       {kWolf, 1, kWolf},      // the wolf's base stands after it
-      {-1, 1, -1},    {963, 0, -1}, {5000, 2, -1},
+      {-1, 1, -1},    {965, 0, -1}, {5000, 2, -1},  // 965: one past the kit's last row
   };
   for (const Case& c : cases) EXPECT_EQ(MonsterStepNextInClass(c.cls, c.steps), c.next) << c.cls << " " << c.steps;
 

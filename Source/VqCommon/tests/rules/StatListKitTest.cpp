@@ -75,7 +75,7 @@ TEST_F(StatListKit, KitRowsCoverEveryOpAndStateGroup) {
   for (i32 s = 6; s <= 11; ++s) EXPECT_EQ(DataTablesGetItemStatCostRecord(s)->nValShift, 8) << s;
   for (i32 s : {172, 178, 353, 354}) EXPECT_NE(DataTablesGetItemStatCostRecord(s), nullptr) << s;
   EXPECT_EQ(sgtDataTables.nNumItemStatCost, 367);
-  ASSERT_EQ(StatesGetNumStates(), 205);  // the kit's last rows are its own states 200-204
+  ASSERT_EQ(StatesGetNumStates(), 209);  // the kit's last rows are its own states 200-208
   for (i32 g = 0; g < STATE_GROUP_COUNT; ++g) {
     bool any = false;
     for (i32 w = 0; w < StatesGetBlockCount(); ++w) any = any || StatesGetGroup(g)[w] != 0;
