@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "Platform/PlatTypes.h"
+#include "VqCommon/Stats/UnitState.h"
 
 struct CelFile;
 struct Unit;
@@ -57,3 +58,17 @@ void UITextToUpper(char16_t* text);
 void UISendCursorItemDrop();
 // Sets (on 1) or clears the bits of the unit's flag word; no unit, nothing.
 void ClientUnitSetFlag(Unit* unit, u32 bits, u32 on);
+
+// The four resistances the character and hireling panels show: the stat,
+// its maximum stat, and the states that colour it blue or red.
+struct PanelResist {
+  i32 stat, maxStat;
+  i32 (*blue)(Unit*);
+  i32 (*red)(Unit*);
+};
+inline constexpr PanelResist kPanelResists[] = {
+    {39, 40, StatsUnitHasRfblueState, StatsUnitHasRfredState},
+    {43, 44, StatsUnitHasRcblueState, StatsUnitHasRcredState},
+    {41, 42, StatsUnitHasRlblueState, StatsUnitHasRlredState},
+    {45, 46, StatsUnitHasRpblueState, StatsUnitHasRpredState},
+};

@@ -145,18 +145,6 @@ i32 ResistPenalty() {
   return d == 1 ? -20 : d == 2 ? -50 : 0;
 }
 
-struct Resist {
-  i32 stat, maxStat;
-  i32 (*blue)(Unit*);
-  i32 (*red)(Unit*);
-};
-constexpr Resist kResists[] = {
-    {39, 40, StatsUnitHasRfblueState, StatsUnitHasRfredState},
-    {43, 44, StatsUnitHasRcblueState, StatsUnitHasRcredState},
-    {41, 42, StatsUnitHasRlblueState, StatsUnitHasRlredState},
-    {45, 46, StatsUnitHasRpblueState, StatsUnitHasRpredState},
-};
-
 u32 Compare(i32 v, i32 b) { return v > b ? 3 : v < b ? 1 : 0; }
 
 bool HoldsShieldWithState(Unit* unit) {
@@ -380,8 +368,8 @@ u32 CharPanelGetValue(Unit* unit, i32 row, CharPanelValue* out) {
       if (shown <= 1 && shown >= 0 && unit->eType == UNIT_PLAYER && unit->dwMode != PLRMODE_DEAD) shown = 1;
       break;
     default: {
-      const Resist* res = nullptr;
-      for (const Resist& x : kResists)
+      const PanelResist* res = nullptr;
+      for (const PanelResist& x : kPanelResists)
         if (x.stat == r.stat) res = &x;
       if (!res) return 0;
       const i32 ceiling = std::min(75 + StatsGetUnitStat(unit, res->maxStat, 0), 95);

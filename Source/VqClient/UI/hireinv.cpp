@@ -101,18 +101,6 @@ constexpr ValueRow kRows[12] = {
     {0, 309, 354, 48, 45, kFirstLabel + 9},  {210, 305, 215, 0, 6, kFirstLabel + 10},
 };
 
-struct Resist {
-  i32 stat, maxStat;
-  i32 (*blue)(Unit*);
-  i32 (*red)(Unit*);
-};
-constexpr Resist kResists[] = {
-    {39, 40, StatsUnitHasRfblueState, StatsUnitHasRfredState},
-    {43, 44, StatsUnitHasRcblueState, StatsUnitHasRcredState},
-    {41, 42, StatsUnitHasRlblueState, StatsUnitHasRlredState},
-    {45, 46, StatsUnitHasRpblueState, StatsUnitHasRpredState},
-};
-
 // The empty slots' pictures by body location: the picture's name, its frame
 // and its offset from the slot's bottom left.
 struct EmptySlot {
@@ -366,7 +354,7 @@ HirelingInvValue HirelingInvGetValue(Unit* h, u32 row) {
       Put(&v, std::to_string(UnitCalcDefense(h)));
       break;
     case 39: case 41: case 43: case 45: {
-      for (const Resist& e : kResists) {
+      for (const PanelResist& e : kPanelResists) {
         if (e.stat != r.stat) continue;
         if (e.blue(h)) v.colour = 3;
         if (e.red(h)) v.colour = 1;
