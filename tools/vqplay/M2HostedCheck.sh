@@ -10,7 +10,9 @@ play="$1"; vqdata="$2"; script="$3"
 check=M2HostedCheck
 . "$(dirname "$0")/HostedLib.sh"
 
-start_host "$play" --seconds 120 --trace "$d/host.tsv"
+# The host outlives the bot by far: it is stopped once the bot has left, and a
+# loaded machine can spend half a minute starting the bot.
+start_host "$play" --seconds 240 --trace "$d/host.tsv"
 status=0
 "$play" "$d/data" bot --connect "127.0.0.1:$port" --name Bota --script "$script" --seconds 92 \
   --trace "$d/bot.tsv" --state "$d/bot.state" >"$d/bot.out" 2>"$d/bot.err" || status=$?
