@@ -1,11 +1,12 @@
 #!/bin/sh
 # The lobby in a real window under a virtual X display, by the input scripts
 # through SDL's event queue, against the local service:
-# - a realm character (lobby-enter.txt): the waiting room's figure moves
-#   (dumped frames five apart differ inside its box), its character lines
-#   and the realm's messages in index order; Enter Chat shows the chat
-#   layout with its channel title and buttons; Quit goes back to character
-#   selection with the realm connection still open;
+# - a realm character (lobby-enter.txt): the figure chosen in selection
+#   and the waiting room's move (dumped frames five apart differ inside
+#   their boxes); the waiting room's character lines and the realm's
+#   messages in index order; Enter Chat shows the chat layout with its
+#   channel title and buttons; Quit goes back to character selection with
+#   the realm connection still open;
 # - an open character (lobby-open.txt): chat with Ladder disabled;
 # - the service stopped while in chat (lobby-lost.txt): within 15 s the
 #   lobby shows 5351, and its OK goes back to the launcher.
@@ -60,14 +61,40 @@ made=$("$bin/vqnet" realm "127.0.0.1:$rport" --ticket "$ticket" --realm Local cr
 
 # The realm character, every fifth frame dumped.
 f="$d/frames-enter"
+rm -f "$root"/state/GameLogs/*.txt
 start_game "$d/game.out" "$root" lobby-enter.txt "VQ_FRAME_DUMP=$f VQ_FRAME_DUMP_EVERY=5 VQ_FRAME_DUMP_LIMIT=100000"
 game=$started
+await "Launcher: screen char-select" 400 || fail "no character selection"
+chosen=$(( $(dumps "$f") + 1 ))
 await "Lobby: screen waiting-room" 400 || fail "no waiting room"
 first=$(( $(dumps "$f") + 1 ))
 sleep 1.5
 last=$(dumps "$f")
 log
 ! grep -q "Lobby: screen chat" "$d/log" || fail "the waiting room was left before its frames were looked at"
+await "Lobby: screen chat" 200 || fail "Enter Chat did not open the chat layout"
+await "Lobby: channel " 100 || fail "no channel title"
+sleep 0.7
+chatn=$(dumps "$f")
+await "Lobby: ends with mode 4" 200 || fail "Quit did not go back to the launcher"
+await_more "Launcher: screen char-select" 1 100 || fail "no character selection after Quit"
+sleep 0.5
+[ "$(realm_links)" -ge 1 ] || fail "the realm connection was closed on the way back to character selection"
+ended 200 || fail "the game did not close"
+log
+! grep -q "realm not restored" "$d/log" || fail "the lobby lost the realm"
+# The frames, looked at once the game has ended.
+# In selection the chosen character's figure (at 280 370) moves: some of
+# the last frames five apart differ inside its box.
+moved=0
+i=$((first - 9))
+[ $i -ge "$chosen" ] || i=$chosen
+while [ $i -lt $((first - 1)) ]; do
+  changed=$(pixels changed "$f/$(nth "$f" $i)" "$f/$(nth "$f" $((i + 1)))" 280 322 45)
+  [ "$changed" -eq 0 ] || moved=$((moved + 1))
+  i=$((i + 1))
+done
+[ "$moved" -ge 3 ] || fail "the chosen character's figure moved in $moved frame pairs of selection"
 [ "$last" -ge $((first + 2)) ] || fail "too few frames of the waiting room ($first to $last)"
 # The figure stands at 66 571, 64 x 96 on its bottom row's middle.
 pairs=0
@@ -80,7 +107,9 @@ while [ $i -lt "$last" ]; do
   [ "$changed" -gt 0 ] || still=$((still + 1))
   i=$((i + 1))
 done
-[ "$still" -eq 0 ] || fail "the figure stood still in $still of $pairs frame pairs five frames apart"
+# The kit's standing figure rises and sinks evenly, so one position in its
+# loop of seven matches the one five on: at most a third may match.
+[ $((still * 3)) -le "$pairs" ] || fail "the figure stood still in $still of $pairs frame pairs five frames apart"
 cp "$f/$(nth "$f" "$last")" "$shots/waiting-room.png"
 room="$f/$(nth "$f" "$last")"
 # The character lines (143-373 across, 501-588 down) and the realm's
@@ -94,10 +123,7 @@ case "$info" in
   *"Welcome to the local hall.The local realms keep your characters between games."*) ;;
   *) fail "the realm's messages are not in index order: $info" ;;
 esac
-await "Lobby: screen chat" 200 || fail "Enter Chat did not open the chat layout"
-await "Lobby: channel " 100 || fail "no channel title"
-sleep 0.5
-chat="$f/$(nth "$f" "$(dumps "$f")")"
+chat="$f/$(nth "$f" "$chatn")"
 cp "$chat" "$shots/chat.png"
 # The channel title (28-382 across, 78-138 down), Send (27-107, 450-470)
 # and Create (533-653, 449-469) are drawn, and the background changed.
@@ -105,13 +131,6 @@ cp "$chat" "$shots/chat.png"
 [ "$(pixels bright "$chat" 27 450 107 470 300)" -gt 10 ] || fail "no Send button drawn"
 [ "$(pixels bright "$chat" 533 449 653 469 300)" -gt 10 ] || fail "no Create button drawn"
 [ "$(pixels changed "$room" "$chat" 400 300 40)" -gt 100 ] || fail "the chat layout has the waiting room's background"
-await "Lobby: ends with mode 4" 200 || fail "Quit did not go back to the launcher"
-await "Launcher: screen char-select" 100 || fail "no character selection after Quit"
-sleep 0.5
-[ "$(realm_links)" -ge 1 ] || fail "the realm connection was closed on the way back to character selection"
-ended 200 || fail "the game did not close"
-log
-! grep -q "realm not restored" "$d/log" || fail "the lobby lost the realm"
 enter=$(grep -o 'Lobby: button .*' "$d/log" || true)
 
 # The open character: chat with Ladder disabled from entry to the end.
@@ -144,4 +163,4 @@ find_window lost
 xdotool mousemove --window "$window" 399 321 click 1
 await "Lobby: ends with mode 4" 50 || fail "the popup's OK did not go back to the launcher"
 ended 300 || fail "the game did not close after the lost service"
-echo "LobbyRoad: figure moving in $pairs frame pairs; $(grep -o 'Lobby: information .*' "$d/log-enter" | tail -n 1); open character: ladder disabled; 5351 after $took s"
+echo "LobbyRoad: selection's figure moving in $moved frame pairs, the waiting room's in $pairs; $(grep -o 'Lobby: information .*' "$d/log-enter" | tail -n 1); open character: ladder disabled; 5351 after $took s"

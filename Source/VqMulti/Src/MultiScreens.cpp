@@ -90,6 +90,7 @@ struct Screens {
   ControlRecord* strip[CHAT_STRIP_SLOTS] = {};
   std::vector<ControlRecord*> pane;  // the open right-hand pane's controls
   VqWinComposite* preview = nullptr;  // the waiting room's figure
+  std::vector<VqWinComposite*> outer;  // the launcher's figures, hidden
   std::u16string paneText, popupText;
   std::map<u32, std::string> info;
   std::string infoText, infoLogged;
@@ -722,6 +723,22 @@ void MultiScreensDestroy() {
   for (ControlRecord*& c : g.strip)
     if (c) VqWinDestroyControl(&c);
   for (u32 row = 0; row < kRows; ++row) Drop(row);
+}
+
+void MultiOuterFiguresHide() {
+  for (VqWinComposite* u = VqWinCompositeGetFirst(); u; u = VqWinCompositeGetNext(u)) {
+    const u32 flags = VqWinCompositeGetFlags(u);
+    if (!(flags & COMPOSITE_SHOWN)) continue;
+    VqWinCompositeSetFlags(u, flags & ~COMPOSITE_SHOWN);
+    g.outer.push_back(u);
+  }
+}
+void MultiOuterFiguresShow() {
+  // Only those still in the list: the lobby frees none of them.
+  for (VqWinComposite* u = VqWinCompositeGetFirst(); u; u = VqWinCompositeGetNext(u))
+    if (std::find(g.outer.begin(), g.outer.end(), u) != g.outer.end())
+      VqWinCompositeSetFlags(u, VqWinCompositeGetFlags(u) | COMPOSITE_SHOWN);
+  g.outer.clear();
 }
 
 void MultiButtonEnable(MultiButton button, bool on) {
