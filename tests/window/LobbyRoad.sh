@@ -136,9 +136,43 @@ enter=$(grep -o 'Lobby: button .*' "$d/log" || true)
 # The open character: chat with Ladder disabled from entry to the end.
 mv "$d/log" "$d/log-enter"
 rm -f "$root"/state/GameLogs/*.txt
+c="$d/frames-open"
 env VHARUNE2_ROOT="$root" VHARUNE2_INSTALL_DIR="$d/kit" VQ_INPUT_SCRIPT="$scripts/lobby-open.txt" \
+  VQ_FRAME_DUMP="$c" VQ_FRAME_DUMP_EVERY=5 VQ_FRAME_DUMP_LIMIT=100000 \
   timeout 90 "$bin/Game" -w >"$d/game.out" 2>&1 || fail "lobby-open.txt ended badly: $(tail -n 5 "$d/game.out")"
 log
+# In creation the clicked figure (195-283 across, 157-341 down) steps
+# forward: a frame of the creation screen differs from its first, standing
+# frame far more than the next standing frames do. The frames are placed
+# on the log's clock by their files' times.
+stepped=$(python3 - "$c" "$d/log" "$here/ShotPixels.py" <<'EOF'
+import os, subprocess, sys, time
+folder, log, tool = sys.argv[1:4]
+def at(line):
+    h, m, s = line[:12].split(":")
+    return int(h) * 3600 + int(m) * 60 + float(s)
+def clock(path):
+    t = os.path.getmtime(path)
+    l = time.localtime(t)
+    return l.tm_hour * 3600 + l.tm_min * 60 + l.tm_sec + t % 1
+lines = open(log, errors="replace").read().splitlines()
+start = next(at(l) for l in lines if "Launcher: screen char-create" in l)
+end = next(at(l) for l in lines if "Lobby: screen waiting-room" in l)
+frames = sorted(f for f in os.listdir(folder) if start + 0.3 < clock(os.path.join(folder, f)) < end - 0.3)
+def changed(a, b):
+    return int(subprocess.check_output([sys.executable, tool, "changed", os.path.join(folder, a),
+                                        os.path.join(folder, b), "239", "249", "44"]))
+if len(frames) < 8:
+    print("too-few %d" % len(frames))
+    sys.exit()
+idle = max(changed(frames[0], f) for f in frames[1:4])
+step = max(changed(frames[0], f) for f in frames[4::2])
+print("%d %d" % (idle, step))
+EOF
+)
+set -- $stepped
+[ "$1" != "too-few" ] || fail "too few frames of the creation screen ($2)"
+[ "$2" -gt $(( 3 * $1 + 200 )) ] || fail "the clicked figure did not step forward (standing $1, after the click $2)"
 grep -q "Lobby: screen chat" "$d/log" || fail "the open character did not enter chat"
 grep -q "Lobby: button ladder disabled" "$d/log" || fail "Ladder is not disabled for an open character"
 ! grep -q "Lobby: button ladder enabled" "$d/log" || fail "Ladder was enabled again for an open character"
@@ -163,4 +197,4 @@ find_window lost
 xdotool mousemove --window "$window" 399 321 click 1
 await "Lobby: ends with mode 4" 50 || fail "the popup's OK did not go back to the launcher"
 ended 300 || fail "the game did not close after the lost service"
-echo "LobbyRoad: selection's figure moving in $moved frame pairs, the waiting room's in $pairs; $(grep -o 'Lobby: information .*' "$d/log-enter" | tail -n 1); open character: ladder disabled; 5351 after $took s"
+echo "LobbyRoad: creation's figure standing and stepping $stepped, selection's figure moving in $moved frame pairs, the waiting room's in $pairs; $(grep -o 'Lobby: information .*' "$d/log-enter" | tail -n 1); open character: ladder disabled; 5351 after $took s"
