@@ -197,6 +197,7 @@ void TearDown() {
   VqWinSetBackground(nullptr);
   VqWinSetCursorCel(nullptr);
   MultiFreeArt();
+  MultiOuterFiguresShow();
 }
 
 void MainLoop(StartOptions* o) {
@@ -209,6 +210,7 @@ void MainLoop(StartOptions* o) {
     return;
   }
   const bool back = launchfields::CurrentChannel(o)[0] != 0;
+  MultiOuterFiguresHide();
   MultiLoadArt();
   MultiCursorSet(false);
   MultiScreenOpen(back);

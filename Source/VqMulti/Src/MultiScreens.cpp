@@ -90,9 +90,10 @@ struct Screens {
   ControlRecord* strip[CHAT_STRIP_SLOTS] = {};
   std::vector<ControlRecord*> pane;  // the open right-hand pane's controls
   VqWinComposite* preview = nullptr;  // the waiting room's figure
+  std::vector<VqWinComposite*> outer;  // the launcher's figures, hidden
   std::u16string paneText, popupText;
   std::map<u32, std::string> info;
-  std::string infoText;
+  std::string infoText, infoLogged;
   bool infoShown = false;
 };
 Screens g;
@@ -311,6 +312,9 @@ ControlCreateInfo MultiControlRow(u32 row) {
     case 17: return ButtonRow(27, 480, 120, 20, kEnterKey, 11126, kChatRightTop, EnterChat);
     case 18: return ButtonRow(146, 480, 120, 20, 0, 5308, kChatRightTop, Help);
     case 19: return TextRow(143, 588, 230, 87, kChatFont, 0);
+    // The strip's figures are drawn as composites; its control only marks
+    // their place and stays hidden.
+    case 20: return Row(VqWIN_IMAGE, 40, 591, 720, 75);
     case 21: return TextRow(28, 410, 354, 298, kChatFont, 0);
     case 22: {
       ControlCreateInfo r = Row(VqWIN_EDITBOX, 28, 450, 335, 32);
@@ -514,6 +518,11 @@ std::u16string Wide(const char* text) {
 
 // The waiting room's lines: title and name, level and class, the realm's
 // line and the progress through the acts.
+// Each line is logged too: runs in a real window read them there.
+void CharacterLine(ControlRecord* box, const char16_t* text, i32 colour) {
+  AddText(box, text, colour);
+  LogPrintf("Lobby: character line \"%s\"", Narrow(text).c_str());
+}
 void CharacterLines(StartOptions* o) {
   ControlRecord* box = Make(19);
   const u16 flags = o->charFlags;
@@ -521,15 +530,15 @@ void CharacterLines(StartOptions* o) {
   const bool hardcore = (flags & (1u << 2)) != 0, expansion = (flags & (1u << 5)) != 0;
   const u32 progress = (flags >> 8) & 31;
   const char* title = VqWinGetCharacterTitle(o->charClass, progress, hardcore, expansion);
-  AddText(box, (Wide(title) + (title && title[0] ? u" " : u"") + Wide(o->name)).c_str(), look & (1u << 2) ? 1 : 0);
+  CharacterLine(box, (Wide(title) + (title && title[0] ? u" " : u"") + Wide(o->name)).c_str(), look & (1u << 2) ? 1 : 0);
   static const u16 kClassNames[] = {4011, 4010, 4009, 4008, 4007, 10097, 10098};
   const u16 className = o->charClass < 7 ? kClassNames[o->charClass] : 5383;
   char level[16];
   std::snprintf(level, sizeof(level), " %d ", launchfields::LookLevel(o) ? launchfields::LookLevel(o) : 1);
-  AddText(box, (std::u16string(StringTableGetString(4057)) + Wide(level) + StringTableGetString(className)).c_str(), 0);
-  AddText(box, StringTableGetString(11124), 0);
+  CharacterLine(box, (std::u16string(StringTableGetString(4057)) + Wide(level) + StringTableGetString(className)).c_str(), 0);
+  CharacterLine(box, StringTableGetString(11124), 0);
   const u32 q = progress / (expansion ? 5 : 4);
-  AddText(box, StringTableGetString(q == 0 ? 11125 : q == 1 ? 5156 : q == 2 ? 5155 : 5154), 0);
+  CharacterLine(box, StringTableGetString(q == 0 ? 11125 : q == 1 ? 5156 : q == 2 ? 5155 : 5154), 0);
 }
 
 void Background(Image image) { VqWinSetBackground(g.images[image]); }
@@ -596,6 +605,7 @@ void ChatItems() {
     const ControlCreateInfo button = MenuButtonRow(40 + 60 * static_cast<i32>(i), 591, 60, 100, 0, 0, nullptr, StripClick);
     g.strip[i] = VqWinCreateControl(&button);
   }
+  if (ControlRecord* strip = Make(20)) VqWinSetControlVisible(strip, 0);
   if (ControlRecord* gem = Make(28)) VqWinButtonSetDown(gem, MultiGemOn() ? 2 : 0);
 }
 
@@ -688,6 +698,8 @@ void MultiChatPaneAdd(const char* text, i32 colour) {
 void MultiStripButtonsEnable(bool on) {
   for (ControlRecord* c : g.strip)
     if (c) VqWinSetControlEnabled(c, on);
+  // The buttons take the strip's clicks from here on.
+  if (on && g.main[20]) VqWinSetControlVisible(g.main[20], 0);
 }
 
 VqWinComposite* MultiWaitingRoomFigure() { return g.preview; }
@@ -713,9 +725,30 @@ void MultiScreensDestroy() {
   for (u32 row = 0; row < kRows; ++row) Drop(row);
 }
 
+void MultiOuterFiguresHide() {
+  for (VqWinComposite* u = VqWinCompositeGetFirst(); u; u = VqWinCompositeGetNext(u)) {
+    const u32 flags = VqWinCompositeGetFlags(u);
+    if (!(flags & COMPOSITE_SHOWN)) continue;
+    VqWinCompositeSetFlags(u, flags & ~COMPOSITE_SHOWN);
+    g.outer.push_back(u);
+  }
+}
+void MultiOuterFiguresShow() {
+  // Only those still in the list: the lobby frees none of them.
+  for (VqWinComposite* u = VqWinCompositeGetFirst(); u; u = VqWinCompositeGetNext(u))
+    if (std::find(g.outer.begin(), g.outer.end(), u) != g.outer.end())
+      VqWinCompositeSetFlags(u, VqWinCompositeGetFlags(u) | COMPOSITE_SHOWN);
+  g.outer.clear();
+}
+
 void MultiButtonEnable(MultiButton button, bool on) {
   static const u32 kRowOf[MULTI_BUTTON_COUNT] = {6, 8, 7, 9, 10};
-  if (button < MULTI_BUTTON_COUNT && g.main[kRowOf[button]]) VqWinSetControlEnabled(g.main[kRowOf[button]], on);
+  static const char* const kNameOf[MULTI_BUTTON_COUNT] = {"create", "join", "channel", "ladder", "quit"};
+  if (button >= MULTI_BUTTON_COUNT || !g.main[kRowOf[button]]) return;
+  ControlRecord* c = g.main[kRowOf[button]];
+  const bool was = VqWinIsControlEnabled(c) != 0;
+  VqWinSetControlEnabled(c, on);
+  if (was != on) LogPrintf("Lobby: button %s %s", kNameOf[button], on ? "enabled" : "disabled");
 }
 bool MultiButtonEnabled(MultiButton button) {
   static const u32 kRowOf[MULTI_BUTTON_COUNT] = {6, 8, 7, 9, 10};
@@ -813,6 +846,10 @@ void MultiInfoShow() {
     g.infoText += text;
   }
   if (g.main[25]) VqWinSetControlVisible(g.main[25], g.infoText.empty());
+  if (g.infoText != g.infoLogged) {
+    LogPrintf("Lobby: information \"%s\"", g.infoText.c_str());
+    g.infoLogged = g.infoText;
+  }
   if (g.main[26]) {
     VqWinSetControlVisible(g.main[26], 1);
     VqWinTextBoxClear(g.main[26]);
@@ -829,5 +866,6 @@ bool MultiInfoShown() { return g.infoShown; }
 void MultiInfoFree() {
   g.info.clear();
   g.infoText.clear();
+  g.infoLogged.clear();
 }
 const char* MultiInfoText() { return g.infoText.c_str(); }

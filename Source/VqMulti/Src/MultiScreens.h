@@ -40,6 +40,11 @@ ControlRecord* MultiCreateRowControl(u32 row);
 void MultiStripButtonsEnable(bool on);
 // Every control of both layouts gone.
 void MultiScreensDestroy();
+// The figures shown when the lobby opens are the launcher's (its selection
+// keeps them for the way back): hidden while the lobby shows, shown again
+// when it ends.
+void MultiOuterFiguresHide();
+void MultiOuterFiguresShow();
 
 // The right-hand buttons.
 enum MultiButton : u32 { MULTI_BUTTON_CREATE, MULTI_BUTTON_JOIN, MULTI_BUTTON_CHANNEL, MULTI_BUTTON_LADDER,

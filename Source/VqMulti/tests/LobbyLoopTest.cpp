@@ -26,6 +26,7 @@
 #include "VqMulti/Src/MultiChat.h"
 #include "VqMulti/Src/MultiJoin.h"
 #include "VqMulti/Src/MultiScreens.h"
+#include "VqWin/Src/VqWinComposite.h"
 #include "VqWin/Src/VqWinEditBox.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinTextBox.h"
@@ -524,6 +525,33 @@ TEST_F(LobbyLoop, EnterChatThenQuitByTheMouse) {
   ASSERT_NE(chat, std::string::npos) << log;
   EXPECT_LT(room, chat);
   EXPECT_LT(chat, log.find("Lobby: ends with mode 4"));
+}
+
+// A figure the launcher keeps for its selection (still in the window
+// library's list) is not drawn over the lobby's screens, and shows again once
+// the lobby ends; the lobby's own waiting-room figure is shown meanwhile.
+TEST_F(LobbyLoop, TheLaunchersFiguresHideWhileTheLobbyShows) {
+  m_realm.Serve("07 status 0\n");
+  Client::realmReply = m_realm.LogonReply();
+  u8 look[16], colours[16];
+  std::memset(look, 0, sizeof(look));
+  std::memset(colours, 255, sizeof(colours));
+  static VqWinComposite* outer = nullptr;
+  static u32 outerFlags = 0, lobbyFlags = 0;
+  outer = VqWinCompositeCreate(0, 5, look, colours);
+  ASSERT_NE(outer, nullptr);
+  VqWinCompositeSetFlags(outer, COMPOSITE_SHOWN | COMPOSITE_SHADOW);
+  outerFlags = lobbyFlags = 0xFFFFFFFFu;
+  Client::onCheck = [] {
+    outerFlags = VqWinCompositeGetFlags(outer);
+    if (VqWinComposite* own = MultiWaitingRoomFigure()) lobbyFlags = VqWinCompositeGetFlags(own);
+  };
+  Start("at 16000 key 27\n");
+  EXPECT_EQ(MultiRun(&m_options), MODE_LAUNCHER);
+  EXPECT_EQ(outerFlags, COMPOSITE_SHADOW) << "hidden in the waiting room";
+  EXPECT_NE(lobbyFlags & COMPOSITE_SHOWN, 0u) << "the waiting room's own figure";
+  EXPECT_EQ(VqWinCompositeGetFlags(outer), COMPOSITE_SHOWN | COMPOSITE_SHADOW);
+  VqWinCompositeFree(outer);
 }
 
 // The realm server gone while in chat: the next 15000 ms check shows the
