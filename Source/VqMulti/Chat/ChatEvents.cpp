@@ -10,6 +10,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/StartOptions.h"
 #include "Corbel/Src/StringTable.h"
+#include "Corbel/Src/Unicode.h"
 #include "Tessel/KBytes.h"
 #include "VqLaunch/Src/LaunchStartFields.h"
 #include "VqMulti/Chat/ChatIgnoreList.h"
@@ -29,29 +30,38 @@ constexpr u32 kMessageBytes = 288, kUniqueChars = 50;
 std::string gUniqueName, gChannel;
 
 
-std::u16string Escape(i32 colour) {
-  return std::u16string(StringTableGetString(kColourEscape)) + static_cast<char16_t>(u'0' + colour);
+// Lines are built in fixed buffers: every line of talk would otherwise take
+// several heap blocks, and the channel's talk arrives line after line.
+constexpr u32 kEscapeMost = 16, kLineUnits = 2 * (CHAT_TEXT_CHARS + kEscapeMost + 2);
+
+u32 Utf8Into(const char* text, char16_t* out, u32 most);
+
+// The colour escape for the colour at out; its length.
+u32 EscapeInto(char16_t* out, i32 colour) {
+  const char16_t* escape = StringTableGetString(kColourEscape);
+  u32 n = 0;
+  while (escape && escape[n] && n < kEscapeMost) {
+    out[n] = escape[n];
+    ++n;
+  }
+  out[n++] = static_cast<char16_t>(u'0' + colour);
+  return n;
 }
 
-// A line of UTF-8 parts, each stripped, cut at 500 characters and printed.
-std::u16string Stripped(const std::string& text) {
-  std::u16string w = ChatUtf8ToWide(text.c_str(), CHAT_TEXT_CHARS);
-  w.push_back(0);
-  MultiChatStripColour(w.data());
-  return std::u16string(w.c_str());
+// UTF-8 text at out, at most CHAT_TEXT_CHARS, stripped; out holds
+// CHAT_TEXT_CHARS + 1. Its length.
+u32 StrippedInto(const char* text, char16_t* out) {
+  out[Utf8Into(text, out, CHAT_TEXT_CHARS)] = 0;
+  MultiChatStripColour(out);
+  return static_cast<u32>(Unicode::strlen(out));
 }
 
-void Cut(std::u16string* line) {
-  if (line->size() <= CHAT_LINE_CHARS) return;
-  std::size_t n = CHAT_LINE_CHARS;
-  // Never split a surrogate pair.
-  if ((*line)[n - 1] >= 0xD800 && (*line)[n - 1] < 0xDC00) --n;
-  line->resize(n);
-}
-
-void PrintWide(std::u16string line, i32 colour) {
-  Cut(&line);
-  MultiChatPrint(line.c_str(), colour);
+// Cut at 500 characters, never splitting a surrogate pair.
+void CutAt(char16_t* line, u32 size) {
+  if (size <= CHAT_LINE_CHARS) return;
+  u32 n = CHAT_LINE_CHARS;
+  if (line[n - 1] >= 0xD800 && line[n - 1] < 0xDC00) --n;
+  line[n] = 0;
 }
 
 bool Dropped(const ChatEvent& e) {
@@ -67,7 +77,7 @@ std::string Shown(const char* name, const std::string& fallback) {
   return title + character;
 }
 
-void Talk(const char* name, const char* text, bool own) {
+void Talk(const char* name, const char* text) {
   i32 nameColour = 4, textColour = 0;
   if (const ChatUser* u = ChatUserFindAccount(name)) {
     if (u->userFlags & (1u << 1)) {
@@ -78,16 +88,22 @@ void Talk(const char* name, const char* text, bool own) {
   }
   std::string title, character;
   ChatNameSplit(name, &title, &character);
-  std::string shown = character.empty() ? std::string(name) : title + character;
-  if (own && !(title.empty() || character.empty())) shown = title + character;
-  std::u16string line = Stripped("<" + shown + "> ");
-  std::u16string body = Stripped(text);
-  line = Escape(nameColour) + line + Escape(textColour) + body;
-  if (line.size() > CHAT_LINE_CHARS) Cut(&line);
-  MultiChatPrint(line.c_str(), textColour);
+  char prefix[CHAT_TEXT_CHARS + 4];
+  std::snprintf(prefix, sizeof(prefix), "<%s%s> ", character.empty() ? name : title.c_str(), character.c_str());
+  char16_t line[kLineUnits];
+  u32 n = EscapeInto(line, nameColour);
+  n += StrippedInto(prefix, line + n);
+  n += EscapeInto(line + n, textColour);
+  n += StrippedInto(text, line + n);
+  CutAt(line, n);
+  MultiChatPrint(line, textColour);
 }
 
-void Line(const std::string& text, i32 colour) { PrintWide(Stripped(text), colour); }
+void Line(const std::string& text, i32 colour) {
+  char16_t line[CHAT_TEXT_CHARS + 1];
+  CutAt(line, StrippedInto(text.c_str(), line));
+  MultiChatPrint(line, colour);
+}
 
 std::string Format(const char* format, const std::string& a, const std::string& b = "", const std::string& c = "") {
   char out[1800];
@@ -132,7 +148,7 @@ bool Handle(const ChatEvent& e) {
       return true;
     }
     case 5:
-      if (!Dropped(e)) Talk(e.name, e.text, false);
+      if (!Dropped(e)) Talk(e.name, e.text);
       return true;
     case 6: case 18: case 21: case 22: Line(e.text, 3); return true;
     case 7: ChannelJoined(e.text); return true;
@@ -167,10 +183,12 @@ bool Handle(const ChatEvent& e) {
 
 }  // namespace
 
-std::u16string ChatUtf8ToWide(const char* text, u32 most) {
-  std::u16string out;
+namespace {
+
+u32 Utf8Into(const char* text, char16_t* out, u32 most) {
+  u32 size = 0;
   const u8* s = reinterpret_cast<const u8*>(text ? text : "");
-  while (*s && out.size() < most) {
+  while (*s && size < most) {
     u32 v = 0, len = 0;
     const u8 b = *s;
     if (b < 0x80) {
@@ -190,21 +208,29 @@ std::u16string ChatUtf8ToWide(const char* text, u32 most) {
     static const u32 kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
     if (good && (v < kLeast[len] || v > 0x10FFFF || (v >= 0xD800 && v < 0xE000))) good = false;
     if (!good) {
-      out.push_back(0xFFFD);
+      out[size++] = 0xFFFD;
       ++s;
       while ((*s & 0xC0) == 0x80) ++s;
       continue;
     }
     if (v >= 0x10000) {
-      if (out.size() + 2 > most) break;
+      if (size + 2 > most) break;
       v -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+      out[size++] = static_cast<char16_t>(0xD800 + (v >> 10));
+      out[size++] = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(v));
+      out[size++] = static_cast<char16_t>(v);
     }
     s += len;
   }
+  return size;
+}
+
+}  // namespace
+
+std::u16string ChatUtf8ToWide(const char* text, u32 most) {
+  std::u16string out(most, u'\0');
+  out.resize(Utf8Into(text, out.data(), most));
   return out;
 }
 
@@ -292,5 +318,5 @@ void ChatEchoOwnTalk(const char* line) {
     StartOptions* o = MultiGetOptions();
     if (o) name = std::string(o->name) + "*" + launchfields::Account(o);
   }
-  Talk(name.c_str(), line ? line : "", true);
+  Talk(name.c_str(), line ? line : "");
 }

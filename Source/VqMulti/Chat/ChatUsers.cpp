@@ -233,10 +233,17 @@ u32 StateBits(const ChatUser* u) {
          (u->hardcore ? CHAT_IMAGE_HARDCORE : 0) | (u->expansion ? CHAT_IMAGE_EXPANSION : 0) | TitleBits(u);
 }
 
+// The account part in place: every talk line looks its talker up.
+const char* AccountAt(const char* name) {
+  const char* star = std::strchr(name, '*');
+  return star && star[1] ? star + 1 : name;
+}
+
 std::vector<std::unique_ptr<ChatUser>>::iterator Where(const char* name) {
-  const std::string account = ChatAccountPart(name);
+  if (!name) return g.list.end();
+  const char* account = AccountAt(name);
   return std::find_if(g.list.begin(), g.list.end(),
-                      [&](const std::unique_ptr<ChatUser>& u) { return ChatAccountPart(u->name) == account; });
+                      [&](const std::unique_ptr<ChatUser>& u) { return std::strcmp(AccountAt(u->name), account) == 0; });
 }
 
 void FreeUser(ChatUser* u) {
@@ -453,9 +460,10 @@ i32 ChatSelectedIndex() {
 }
 
 const char* ChatNameMapLookup(const char* name) {
-  const std::string account = ChatAccountPart(name);
+  if (!name) return nullptr;
+  const char* account = AccountAt(name);
   for (const NameNode& n : g.names)
-    if (ChatAccountPart(n.name) == account) return n.character;
+    if (std::strcmp(AccountAt(n.name), account) == 0) return n.character;
   return nullptr;
 }
 u32 ChatNameMapSize() { return static_cast<u32>(g.names.size()); }

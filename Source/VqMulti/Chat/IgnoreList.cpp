@@ -175,7 +175,7 @@ u32 IgnoreList::RemoveIgnore(const char* name) {
 }
 
 u32 IgnoreList::IsIgnored(const char* name) {
-  if (Empty(name) || !m_enabled) return 0;
+  if (Empty(name) || !m_enabled || !m_names.Head()) return 0;  // asked for every chat line
   const std::string character = IgnoreCharacterPart(name);
   std::string account = IgnoreAccountPart(name);
   if (!character.empty())
@@ -201,7 +201,7 @@ u32 IgnoreList::RemoveFilter(const char* word) {
 }
 
 u32 IgnoreList::IsFiltered(const char* text) {
-  if (Empty(text) || !m_enabled) return 0;
+  if (Empty(text) || !m_enabled || !m_words.Head()) return 0;
   if (m_words.FindKey(text)) return 1;
   const std::string lowered = Lower(text, IGNORE_LINE_MAX);
   for (const StringEntryNode* n = m_words.Head(); n; n = m_words.Next(n))

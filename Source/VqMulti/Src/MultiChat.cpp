@@ -72,12 +72,18 @@ void MultiChatPrint(const char16_t* text, i32 colour) {
   ControlRecord* pane = MultiChatPane();
   if (!pane || !text) return;
   VqWinTextBoxAddLine(pane, text, colour, 0, 0);
-  // The log shows the line as read, without its colour escapes.
-  std::u16string plain(text);
-  plain.push_back(0);
-  MultiChatStripColour(plain.data());
-  char utf8[1800];
-  Unicode::toUtf(utf8, plain.c_str(), sizeof(utf8));
+  // The log shows the line as read, without its colour escapes; the strip
+  // keeps fewer than kStripChars, so that much of the line is all it needs.
+  char16_t plain[kStripChars + 1];
+  u32 n = 0;
+  while (n < kStripChars && text[n]) {
+    plain[n] = text[n];
+    ++n;
+  }
+  plain[n] = 0;
+  MultiChatStripColour(plain);
+  char utf8[4 * kStripChars];
+  Unicode::toUtf(utf8, plain, sizeof(utf8));
   LogPrintf("Lobby: chat %d \"%s\"", colour, utf8);
 }
 
@@ -85,25 +91,30 @@ void MultiUserPaneSet(const char16_t* text) { MultiChannelTitle(text); }
 
 void MultiChatStripColour(char16_t* text) {
   if (!text) return;
-  if (Unicode::strlen(text) >= static_cast<int>(kStripChars)) text[kStripChars - 1] = 0;
+  u32 size = 0;
+  while (size < kStripChars && text[size]) ++size;
+  if (size >= kStripChars) text[kStripChars - 1] = 0;
   const char16_t* escape = StringTableGetString(kColourEscape);
   const int n = escape ? Unicode::strlen(escape) : 0;
   if (n == 0) return;
-  // Pass after pass, since a removal may join a new escape from the pieces.
-  for (bool removed = true; removed;) {
-    removed = false;
-    u32 w = 0;
-    for (u32 i = 0; text[i];) {
-      if (text[i] == escape[0] && Unicode::strncmp(text + i, escape, static_cast<u32>(n)) == 0) {
-        i += static_cast<u32>(n);
-        if (text[i]) ++i;  // the escape's colour digit
-        removed = true;
-        continue;
-      }
-      text[w++] = text[i++];
+  // One pass: an escape is looked for where the kept text ends, so one that
+  // a removal joins from the pieces on either side is caught as well.
+  const u32 size16 = static_cast<u32>(n);
+  const char16_t last = escape[n - 1];
+  u32 w = 0;
+  bool digit = false;
+  for (u32 i = 0; text[i]; ++i) {
+    if (digit) {  // the escape's colour digit
+      digit = false;
+      continue;
     }
-    text[w] = 0;
+    text[w++] = text[i];
+    if (text[i] == last && w >= size16 && std::memcmp(text + w - size16, escape, size16 * sizeof(char16_t)) == 0) {
+      w -= size16;
+      digit = true;
+    }
   }
+  text[w] = 0;
 }
 
 void MultiChatQueuePush(const char* text, i32 colour, bool clear) {

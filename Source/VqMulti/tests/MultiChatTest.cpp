@@ -173,6 +173,7 @@ TEST_F(MultiChat, ColourEscapesGoWithTheCharacterAfterThem) {
       {u"a" + e + u"2b" + e + u"0c", u"abc"},
       {u"end" + e, u"end"},
       {e + e + u"12", e.substr(1) + u"12"},
+      {e.substr(0, 1) + e + u"1" + e.substr(1) + u"2x", u"x"},  // a removal joins a new escape
       {u"plain", u"plain"},
       {std::u16string(600, u'x'), std::u16string(499, u'x')},
   };
