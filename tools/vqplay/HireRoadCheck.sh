@@ -1,10 +1,12 @@
 #!/bin/sh
-# The hire road in a real run: a saved level-9 Amazon with gold clicks the
-# act's mercenary seller, hires the first name it offers and walks through
-# the warp into the maze, the mercenary following her there. The offers
-# (0x4E), the hire's answer (0x2A result 5) and the mercenary's details
-# (0x81) reach her client, the traces agree, and the frame's step lists the
-# mercenary in the maze by her. A second run of her save starts with it.
+# The hire road in a real run: a saved level-9 Amazon with gold and a bow
+# clicks the act's mercenary seller, hires the first name it offers, hands it
+# the bow and walks through the warp into the maze, the mercenary following
+# her there and killing the husks there. The offers (0x4E), the hire's answer
+# (0x2A result 5) and the mercenary's details (0x81) reach her client, so
+# does the mercenary's event that it wears the bow, a kill is its, the
+# traces agree, and the frame's step lists the mercenary in the maze by her.
+# A second run of her save starts with the mercenary.
 # usage: HireRoadCheck.sh VQPLAY VQDATA VQSRV SCRIPTS
 set -eu
 play="$1"; vqdata="$2"; vqsrv="$3"; s="$4"
@@ -16,7 +18,7 @@ fail() { echo "HireRoadCheck: $*" >&2; exit 1; }
 
 mkdir -p "$VHARUNE2_ROOT/data/save"
 save="$VHARUNE2_ROOT/data/save/Hirer.vqs"
-"$vqsrv" "$d/k" char new --class 0 --name Hirer --gold 5000 --expansion --out "$save" >/dev/null ||
+"$vqsrv" "$d/k" char new --class 0 --name Hirer --gold 5000 --items bow --expansion --out "$save" >/dev/null ||
   fail "no character with gold was made"
 cd "$d"
 "$play" "$d/k" run --seed 7 --name Hirer --frames ${HIRE_FRAMES:-1400} --script "$s/hire.txt" \
@@ -31,6 +33,13 @@ merc=$(awk '$2 == "s2c" && $3 == "2a" && substr($4, 5, 2) == "05" {
   print v; exit }' t)
 [ -n "$merc" ] || fail "no hire was answered 5: $(grep ' s2c 2a ' t | head -3; grep request l)"
 grep -q ' s2c 81 ' t || fail "the mercenary's details (0x81) never reached the client"
+# The bow worn: the mercenary's event 87 (0x2C: unit type 1, its id, 0x57)
+# reaches her client, and the bow has left her items.
+hex=$(printf '%02x%02x%02x%02x' $((merc & 255)) $((merc >> 8 & 255)) $((merc >> 16 & 255)) $((merc >> 24)))
+awk -v h="01${hex}57" '$2 == "s2c" && $3 == "2c" && substr($4, 3, 12) == h { f = 1 } END { exit !f }' t ||
+  fail "the mercenary never wore the bow: $(grep ' s2c 2c ' t | head -3)"
+! "$vqsrv" "$d/k" char items "$save" | grep -q '^item bow ' || fail "the bow stayed with her"
+grep -q " kill .* by 1:$merc " l || fail "no kill is the mercenary's: $(grep ' kill ' l | head -3)"
 "$play" compare t u >/dev/null || fail "the traces differ: $("$play" compare t u || true)"
 [ -s merc.png ] || fail "no frame was written"
 # She stands in the maze from then on; at the frame's step her client lists
@@ -45,4 +54,4 @@ awk -v at="$at" -v id="$merc" '$1 == at && $2 == "monster" && $3 == id { f = 1 }
   fail "the second run did not exit 0: $(tail -3 err2)"
 grep -q ' s2c 81 ' t2 || fail "the second run's client hears of no mercenary"
 awk '$2 == "monster" && $5 == 271 { f = 1 } END { exit !f }' m || fail "the second run lists no mercenary"
-echo "HireRoadCheck: mercenary $merc hired, followed her into the maze and came back"
+echo "HireRoadCheck: mercenary $merc hired, wore her bow, followed her into the maze, killed there and came back"

@@ -4,7 +4,8 @@
 # owner's client is sent; each equals merc_stats_model's reading of the kit's
 # hireling table (the classic rows of hireling id 0). Hires for a monster that
 # is no player's, and for a player that is not there, answer errors; a pet
-# made for the player is its own.
+# made for the player is its own. A hired mercenary of either kit class with
+# two husks beside it strikes them and kills both.
 # Usage: MercCheck.sh VQSRV VQDATA HIRELING_TXT
 set -eu
 vqsrv=$1
@@ -86,4 +87,18 @@ pet=${2:-0}
 printf 'level 21\nplayer %s %s\npet 1 husk\nai %s\n' $ex $ey "$pet" >"$work/in"
 run
 case "$(sed -n 4p "$work/got")" in "ai $pet state 0 "*" owner 0 1 "*) ;; *) fail "the pet's AI: $(sed -n 4p "$work/got")" ;; esac
+# The kit's hirelings fight for their owner outside town: the act-1 class of
+# hireling id 0 and the spear guard of id 1, each hired at level 10, strike
+# the husks a few squares away (mode 4 on them) until both lie dead.
+for kind in "271 0" "338 1"; do
+  set -- $kind
+  printf 'level 21\nplayer %s %s\nspawn %s %s %s\nhire 1 1 %s 10\nspawn husk %s %s\nspawn husk %s %s\nframes 900\n' \
+    $ex $ey $1 $((ex + 3)) $ey $2 $((ex + 6)) $((ey + 1)) $((ex + 7)) $((ey - 1)) >"$work/in"
+  run --expansion
+  [ "$(sed -n 4p "$work/got")" = ok ] || fail "hire of class $1: $(sed -n 4p "$work/got")"
+  for husk in 2 3; do
+    grep -q "^[0-9]* 1 mode 4 on 1 $husk\$" "$work/got" || fail "mercenary of class $1 never strikes husk $husk"
+    grep -q "^[0-9]* $husk mode 0\$" "$work/got" || fail "husk $husk beside the mercenary of class $1 never dies"
+  done
+done
 exit $fails

@@ -438,7 +438,7 @@ u32 ReadMercenary(KGAMEDATA* game, Unit* player, const SaveHeader& h, const u8* 
   if (in[0] != 'j' || in[1] != 'f') return 22;
   u32 at = 2;
   *used = at;
-  if (h.dwMercExperience == 0 && h.dwMercSeed == 0 && h.wMercNameIndex == 0) return 0;
+  if (!SaveHeaderNamesMercenary(h)) return 0;
   Unit* merc = PlrSaveRestoreMercenary(game, player, h.wHirelingId, h.wMercNameIndex, h.dwMercSeed,
                                        (h.dwMercFlags & SAVE_MERC_DEAD) ? 1 : 0, h.dwMercExperience, nullptr);
   if (!merc) return 0;

@@ -8,6 +8,7 @@
 
 #include "Corbel/Src/BitBuffer.h"
 #include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/SysTime.h"
 #include "Platform/PlatFile.h"
 #include "VqGame/GAME/Host.h"
@@ -531,13 +532,15 @@ bool WriteCorpse(KGAMEDATA* game, Unit* player, u8* out, u32 room, u32* at) {
   return true;
 }
 
-bool WriteMercenary(KGAMEDATA* game, Unit* player, u8* out, u32 room, u32* at) {
+// The mercenary's items go with it only when the header names it: a reader
+// reads the list of a named mercenary only.
+bool WriteMercenary(KGAMEDATA* game, Unit* player, const SaveHeader& h, u8* out, u32 room, u32* at) {
   if (room < 2) return false;
   out[0] = kMercMarker[0];
   out[1] = kMercMarker[1];
   u32 n = 2;
   if (Unit* merc = PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 1))
-    if (!WriteList(merc, out + n, room - n, 0, &n)) return false;
+    if (SaveHeaderNamesMercenary(h) && !WriteList(merc, out + n, room - n, 0, &n)) return false;
   *at += n;
   return true;
 }
@@ -715,6 +718,9 @@ u32 PlrSaveWriteCharacter(KGAMEDATA* game, Unit* player, u8* buffer, u32 capacit
   h.abLastAct[game->bDifficulty % 3] = static_cast<u8>(client->nAct | SAVE_ACT_VISITED);
   h.dwMapSeed = game->dwInitSeed;
   FillMercenary(game, player, &h);
+  if (!SaveHeaderNamesMercenary(h) && game->bExpansion && PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 1))
+    LogPrintf("The mercenary of %s has no row, seed, name or experience a save can name; it is left out.",
+              client->szName);
   h.bHeaderByte = client->anHeaderBytes[0];
   SaveHeaderWrite(h, buffer);
   u32 at = SAVE_HEADER_BYTES;
@@ -754,7 +760,7 @@ u32 PlrSaveWriteCharacter(KGAMEDATA* game, Unit* player, u8* buffer, u32 capacit
   planned = items;
   if (!WriteCorpse(game, player, scratch + planned, SAVE_SCRATCH_BYTES - planned, &planned)) return 4;
   if (game->bExpansion) {
-    if (!WriteMercenary(game, player, scratch + planned, SAVE_SCRATCH_BYTES - planned, &planned)) return 5;
+    if (!WriteMercenary(game, player, h, scratch + planned, SAVE_SCRATCH_BYTES - planned, &planned)) return 5;
     WriteGolem(game, player, scratch + planned, SAVE_SCRATCH_BYTES - planned, &planned);
   }
   const u32 left = capacity - at;
@@ -767,7 +773,7 @@ u32 PlrSaveWriteCharacter(KGAMEDATA* game, Unit* player, u8* buffer, u32 capacit
   mark(7, at);
   mark(8, at);
   if (game->bExpansion) {
-    if (!WriteMercenary(game, player, buffer + at, capacity - at, &at)) return 5;
+    if (!WriteMercenary(game, player, h, buffer + at, capacity - at, &at)) return 5;
     mark(8, at);
     WriteGolem(game, player, buffer + at, capacity - at, &at);
   }

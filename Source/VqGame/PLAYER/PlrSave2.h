@@ -105,6 +105,11 @@ struct SaveHeader {
 // is zero.
 void SaveHeaderWrite(const SaveHeader& header, u8* image);
 void SaveHeaderRead(const u8* image, SaveHeader* out);
+// A header whose mercenary seed, name and experience are all 0 names none,
+// and its image carries no mercenary items.
+inline bool SaveHeaderNamesMercenary(const SaveHeader& h) {
+  return h.dwMercExperience != 0 || h.dwMercSeed != 0 || h.wMercNameIndex != 0;
+}
 
 // Four bytes: u16 word (0xFFFF empty; bits 0-11 skill, bit 15 side), u16
 // item position. A skill id of 0x8000 or more, or a position of 0x7FFF or

@@ -21,6 +21,7 @@
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 #include "VqGame/PLAYER/PlrSaveOld.h"
+#include "VqGame/PLAYER/Pets.h"
 #include "VqTest.h"
 #include "WorldKit.h"
 
@@ -312,6 +313,45 @@ TEST_F(OldSaves, OldMercenaryExperienceMapsOntoTheCurrentScale) {
   Unit* p = nullptr;
   EXPECT_EQ(g.Load(exp.data(), static_cast<u32>(exp.size()), &p), 0u);
   EXPECT_NE(p, nullptr);
+}
+
+TEST_F(OldSaves, AMercenaryTheCurrentHeaderCannotNameIsLeftOutSoTheSaveLoadsAgain) {
+  // The current header tells a mercenary by its seed, name and experience;
+  // one with all three 0 reads as none, so its items must not be written.
+  const struct Case {
+    const char* what;
+    u8 seed, name, experience;
+    bool kept;
+  } cases[] = {
+      {"seed, name and experience 0", 0, 0, 0, false},
+      {"a seed", 9, 0, 0, true},
+      {"a name", 0, 3, 0, true},
+      {"experience", 0, 0, 200, true},
+  };
+  CharGameKind expansion;
+  expansion.expansion = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CharOldOptions o;
+    o.version = 91;
+    o.charFlags = SAVE_CHAR_EXPANSION;
+    // presence, a byte, flags, seed, name index, hireling 0, experience, no items.
+    o.merc = {1, 0, 0, 0, 0, 0, c.seed, 0, 0, 0, c.name, 0, 0, 0, c.experience, 0, 0, 0, 'J', 'M', 0, 0};
+    const std::vector<u8> image = CharOldImage(o);
+    std::vector<u8> again;
+    {
+      CharGame g(expansion, "Olda", 1);
+      Unit* p = nullptr;
+      ASSERT_EQ(g.Load(image.data(), static_cast<u32>(image.size()), &p), 0u);
+      ASSERT_NE(PlayerPetsGetMercenary(g.Game(), p, PET_KIND_MERCENARY, 1), nullptr);
+      again = g.Write(p);
+    }
+    ASSERT_FALSE(again.empty());
+    CharGame g(expansion, "Olda", 1);
+    Unit* p = nullptr;
+    ASSERT_EQ(g.Load(again.data(), static_cast<u32>(again.size()), &p), 0u);
+    EXPECT_EQ(PlayerPetsGetMercenary(g.Game(), p, PET_KIND_MERCENARY, 1) != nullptr, c.kept);
+  }
 }
 
 }  // namespace
