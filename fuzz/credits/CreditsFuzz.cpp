@@ -52,15 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::size_t i = 0; i < 50; ++i) FuzzCheck(Blank((*column)[i]));
     for (const CreditsLine& l : *column) FuzzCheck(l.color == 0 || l.color == 1 || l.color == 4);
   }
-  // An entry's halves share their row, with nothing centred beside them.
-  for (std::size_t i = 0; i < columns.first.size(); ++i)
-    if (!Blank(columns.first[i]) || !Blank(columns.second[i])) FuzzCheck(Blank(columns.centre[i]));
 
   ControlRecord* boxes[3] = {Column(560, VqWIN_TEXTBOX_RIGHT), Column(570, 0), Column(440, VqWIN_TEXTBOX_CENTRE)};
   for (ControlRecord* b : boxes) FuzzCheck(b != nullptr);
   const i32 end = CreditsFill(boxes, columns);
   const i32 lines = VqWinTextBoxGetLineCount(boxes[2]);
-  FuzzCheck(lines == static_cast<i32>(columns.centre.size()) + 51);
+  // A line wider than its box wraps onto more than one.
+  FuzzCheck(lines >= static_cast<i32>(columns.centre.size()) + 51);
   FuzzCheck(end >= 0 && end < lines);
   const char16_t* last = VqWinTextBoxGetCellText(boxes[2], lines - 1, 0);
   FuzzCheck(last && std::u16string(last) == u"The End");

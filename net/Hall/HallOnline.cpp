@@ -991,7 +991,10 @@ bool HallOnlineSession::Other(u8 id, const u8* p, u32 n, std::vector<u8>* out, s
     case 0x41: {
       u32 ad = 0;
       if (!r.U32(&ad) || !r.End()) return fail(r.Why());
-      Reply(out, 0x41, Writer().U32(ad).Text("").b);
+      // The link of the banner now served; another id has none.
+      HallAd served;
+      const bool known = HallReadAd(stateDir, &served) && served.id == ad;
+      Reply(out, 0x41, Writer().U32(ad).Text(known ? served.link : "").b);
       return true;
     }
     case 0x15: {

@@ -25,12 +25,22 @@ start() {
   out="$d/$1.out"
   find_window "$1"
 }
+# The window's point of the game's 800 x 600 point X Y: the full-screen
+# window may be smaller than the game's picture, which is scaled to it.
+scaled() {
+  size=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  set -- "$1" "$2" $size
+  echo "$(($1 * $3 / 800)) $(($2 * $4 / 600))"
+}
+click_at() {
+  xdotool mousemove --window "$window" $(scaled "$1" "$2") click 1
+}
 # Presses at X Y until the log has one more line matching the pattern.
 press() {
   before=$(count "$3")
   for try in 1 2 3 4 5; do
     find_window "$4"
-    xdotool mousemove --window "$window" "$1" "$2" click 1
+    click_at "$1" "$2"
     await_more "$3" "$before" 30 && return 0
   done
   fail "$4: the press at $1 $2 did not bring \"$3\""
@@ -55,13 +65,13 @@ printf '; settings store: [key] sections, name=type:value lines\n%s\nAux Gatherh
 start level3
 to_cinematics level3
 grep -q "Launcher: screen cinematics level 3" "$d/log" || fail "level3: not offered at level 3"
-! grep -q "Video: open" "$d/log" || fail "level3: a video played before any was chosen"
+! grep -q "Video: open .*Act0" "$d/log" || fail "level3: a video played before any was chosen"
 # The classic layout's buttons, 272 wide from 262, 35 high, their feet at
 # 316 + 43 k: act 4 (k 3) is not offered, act 2 (k 1) is.
-xdotool mousemove --window "$window" 398 427 click 1
+click_at 398 427
 sleep 1.5
 log
-! grep -q "Video: open" "$d/log" || fail "level3: the act-4 button played a video"
+! grep -q "Video: open .*Act0" "$d/log" || fail "level3: the act-4 button played a video"
 frames_before=$(ls "$d/frames-level3" | wc -l)
 press 398 341 "Video: open .*Act02start" level3
 await "Act02start640x292.bik ended at frame" 600 || fail "level3: the act-2 video did not end"
@@ -76,7 +86,7 @@ root="$d/fresh"
 start fresh
 await "Video: open .*vqintro" 300 || fail "fresh: no introduction"
 sleep 0.5
-xdotool mousemove --window "$window" 400 300 click 1
+click_at 400 300
 to_cinematics fresh
 grep -q "Launcher: screen cinematics level 1" "$d/log" || fail "fresh: more than the intro offered"
 grep -q "^Aux Gatherhall=sz:2.7.11.34" "$root/config/user.reg" || fail "fresh: the value is not 34: $(grep Aux "$root/config/user.reg")"

@@ -38,7 +38,7 @@ screens >"$d/screens"
 # title, main menu, credits, the end, the main menu by itself; then the
 # second visit and its back button.
 sed 's/^[0-9]* //' "$d/screens" | tr '\n' '|' >"$d/order"
-want="screen title|screen main-menu|screen credits|credits end|screen main-menu|screen credits|screen main-menu|"
+want="screen logo|screen title|screen main-menu|screen credits|credits end|screen main-menu|screen credits|screen main-menu|"
 [ "$(cat "$d/order")" = "$want" ] || fail "the screens came as $(cat "$d/order")"
 # The end opened the menu in the same step: nothing logged between them.
 end=$(grep " credits end$" "$d/screens" | cut -d' ' -f1)
@@ -57,6 +57,6 @@ done
 
 play empty "$d/kit-empty"
 grep -q "Credits: .*Credits.txt holds no text" "$d/log" || fail "empty: no line for the empty file"
-[ "$(screens | sed 's/^[0-9]* //' | tr '\n' '|')" = "screen title|screen main-menu|screen credits|screen main-menu|screen credits|screen main-menu|" ] ||
+[ "$(screens | sed 's/^[0-9]* //' | tr '\n' '|')" = "screen logo|screen title|screen main-menu|screen credits|screen main-menu|screen credits|screen main-menu|" ] ||
   fail "empty: the screens came as $(screens | tr '\n' '|')"
 echo "CreditsRoad: the roll ended by itself into the main menu; $n frames alike in the three encodings; the empty file left the menu up"

@@ -212,6 +212,13 @@ TEST_F(HallOnlineSessions, AnAdvertisementIsOfferedUntilTheClientHasItAndCrashSu
   EXPECT_NE(KLoad32(p.data() + 8) | u64(KLoad32(p.data() + 12)) << 32, 0u) << "the file's time";
   EXPECT_EQ(std::string(p.begin() + 16, p.end()), std::string("banner.png\0https://hall.example/ads/7\0", 38));
   EXPECT_TRUE(check(7).empty()) << "the client has it";
+  // The banner's link, asked by its id; another id has none.
+  const std::vector<Frame> link = Send(*s, 0x41, Bytes().U32(7).b), other = Send(*s, 0x41, Bytes().U32(3).b);
+  ASSERT_EQ(link.size(), 1u);
+  EXPECT_EQ(std::string(link[0].payload.begin() + 4, link[0].payload.end()),
+            std::string("https://hall.example/ads/7\0", 27));
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(std::string(other[0].payload.begin() + 4, other[0].payload.end()), std::string("\0", 1));
   m_logs.clear();
   // The client's reports of clicks on the banner, failed or not.
   Send(*s, 0x16, Bytes().U32(7).U32(1).b);
