@@ -215,7 +215,9 @@ std::string LauncherScreens(const std::string& log) {
   for (std::size_t at = log.find("Launcher: screen "); at != std::string::npos;
        at = log.find("Launcher: screen ", at + 1)) {
     const std::size_t from = at + std::strlen("Launcher: screen ");
-    screens += (screens.empty() ? "" : " ") + log.substr(from, log.find('\n', from) - from);
+    // The name alone: a screen may say more after it ("cinematics level 3").
+    const std::size_t end = std::min(log.find('\n', from), log.find(' ', from));
+    screens += (screens.empty() ? "" : " ") + log.substr(from, end - from);
   }
   return screens;
 }

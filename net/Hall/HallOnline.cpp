@@ -991,7 +991,10 @@ bool HallOnlineSession::Other(u8 id, const u8* p, u32 n, std::vector<u8>* out, s
     case 0x41: {
       u32 ad = 0;
       if (!r.U32(&ad) || !r.End()) return fail(r.Why());
-      Reply(out, 0x41, Writer().U32(ad).Text("").b);
+      // The link of the banner now served; another id has none.
+      HallAd served;
+      const bool known = HallReadAd(stateDir, &served) && served.id == ad;
+      Reply(out, 0x41, Writer().U32(ad).Text(known ? served.link : "").b);
       return true;
     }
     case 0x15: {
@@ -1021,8 +1024,14 @@ bool HallOnlineSession::Other(u8 id, const u8* p, u32 n, std::vector<u8>* out, s
       m_shared->Log("peer " + m_peer + ": crash summary of " + std::to_string(crashes) + " distinct crashes");
       return true;
     }
+    case 0x16: {  // a banner clicked; the second word says whether its link failed to open
+      u32 ad = 0, failed = 0;
+      if (!r.U32(&ad) || !r.U32(&failed) || !r.End()) return fail(r.Why());
+      m_shared->Log("peer " + m_peer + ": advertisement " + std::to_string(ad) + " clicked, " +
+                    (failed ? "failed" : "opened"));
+      return true;
+    }
     // Reports the service takes without an answer.
-    case 0x16:
     case 0x25:
     case 0x4B:
       return true;

@@ -91,13 +91,17 @@ const char* VideoSizeWord() { return SysUseLowResolution() ? "640x146" : "640x29
 u32 VideoCutsceneFlag() { return SysUseLowResolution() ? 2 : 0; }
 
 void CinematicsOpen() {
-  LaunchLogScreen("cinematics");
+  // A value that is not four numbers counts as none and is written afresh.
+  u32 flags = 0, level = 1;
+  if (AuxValueRead(&flags))
+    level = AuxProgressLevel(flags);
+  else
+    AuxValueSetFlags(AUX_DEFAULT_FLAGS);
+  LogPrintf("Launcher: screen cinematics level %u", level);
   VqSoundFadeOut(kFadeMs);
   VqSoundSetMenuMusic(0);
   VqSoundSetMasterVolume(kFullVolume);
   MenuTitleBackground();
-  u32 level = 1;
-  if (AuxValueEnsure()) level = AuxProgressLevel(AuxValueFlags());
   const bool expansion = SysIsExpansionInstalled();
   const Layout& layout = expansion ? kExpansion : kClassic;
   if (expansion) {

@@ -176,21 +176,26 @@ void CreditsOpen() {
   for (u32 k = 0; k < 3; ++k) gScreen.column[k] = MenuAddControl(first + k);
   VqWinTimerSetRepeating(MenuAddControl(kTimer));
 
-  const CreditsColumns columns = CreditsLayout(text);
+  gScreen.endPosition = CreditsFill(gScreen.column, CreditsLayout(text));
+  for (ControlRecord* column : gScreen.column) VqWinTextBoxScrollTo(column, kStartLine);
+}
+
+i32 CreditsFill(ControlRecord* const boxes[3], const CreditsColumns& columns) {
   const std::vector<CreditsLine>* lists[3] = {&columns.first, &columns.second, &columns.centre};
   for (u32 k = 0; k < 3; ++k)
-    for (const CreditsLine& line : *lists[k])
-      VqWinTextBoxAddLine(gScreen.column[k], line.text.c_str(), line.color, 0, 0);
-  ControlRecord* centre = gScreen.column[2];
+    if (boxes[k])
+      for (const CreditsLine& line : *lists[k]) VqWinTextBoxAddLine(boxes[k], line.text.c_str(), line.color, 0, 0);
+  ControlRecord* centre = boxes[2];
+  if (!centre) return 0;
   for (i32 k = 0; k < kLeadIn; ++k) VqWinTextBoxAddLine(centre, u"", kEntryColor, 0, 0);
   VqWinTextBoxAddLine(centre, u"The End", kEntryColor, 0, 0);
-  gScreen.endPosition = VqWinTextBoxGetTopLine(centre);
-  for (ControlRecord* column : gScreen.column) VqWinTextBoxScrollTo(column, kStartLine);
+  return VqWinTextBoxGetTopLine(centre);
 }
 
 u32 CreditsTickAction(ControlRecord*, MSGPARAMS*) {
   if (gScreen.column[2] && gScreen.endPosition <= CreditsCentreTopLine() + kEndMargin) {
     gScreen = Screen{};
+    LogPrintf("Launcher: credits end");
     MainMenuOpen();
   }
   return 1;

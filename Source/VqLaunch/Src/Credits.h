@@ -27,6 +27,9 @@ std::u16string CreditsDecode(const u8* bytes, u32 size);
 // "The End" not): headings centred, two-line entries in the first and second
 // columns, the rest centred, the columns kept level.
 CreditsColumns CreditsLayout(const std::u16string& text);
+// The columns' lines added to the three boxes (first, second, centre), the
+// centre's closing lead-out and "The End" after them: "The End"'s place.
+i32 CreditsFill(ControlRecord* const boxes[3], const CreditsColumns& columns);
 // The credits file's name in the archives for this language and install.
 std::string CreditsFileName();
 

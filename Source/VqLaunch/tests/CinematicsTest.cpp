@@ -3,6 +3,7 @@
 // the way back to the main menu.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "Corbel/Src/SysInfo.h"
@@ -53,9 +54,16 @@ TEST_F(Cinematics, TheProgressLevelUnlocksTheVideosOfEitherLayout) {
     // A first visit leaves the default behind.
     char stored[64] = {};
     ASSERT_TRUE(KRegLoadString("Vharune II", AUX_VALUE_NAME, 0, stored, sizeof(stored)));
-    if (!c.value) {
-      EXPECT_EQ(AuxValueFlags(), AUX_DEFAULT_FLAGS);
+    // A value that does not parse counts as none: written afresh.
+    if (!c.value || c.enabled == std::string("1000000") || c.enabled == std::string("10000")) {
+      EXPECT_STREQ(stored, "2.7.11.34");
     }
+    // Below the layout's last video the level is the count of those offered.
+    const std::string offered = c.enabled, log = Log(), said = "Launcher: screen cinematics level ";
+    const std::size_t last = log.rfind(said);
+    ASSERT_NE(last, std::string::npos);
+    if (offered.find('0') != std::string::npos)
+      EXPECT_EQ(std::atoi(log.c_str() + last + said.size()), static_cast<int>(offered.find('0')));
   }
   EXPECT_EQ(Count(Log(), "Launcher: screen cinematics"), 9u);
 }

@@ -10,7 +10,10 @@
 #include "VqLaunch/Src/Credits.h"
 #include "VqLaunch/Src/LaunchScreens.h"
 #include "VqLaunch/Src/MenuToolkit.h"
+#include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinTextBox.h"
+#include "kit/Kit.h"
+#include "media/testing/VqGfxTestRenderers.h"
 
 namespace {
 
@@ -128,6 +131,55 @@ TEST_F(Credits, TheKitsCreditsRollAndTheMenuComesBackByItself) {
   EXPECT_EQ(Count(Log(), "Launcher: screen main-menu"), 0u);
   RunFor(600000);
   EXPECT_EQ(Count(Log(), "Launcher: screen main-menu"), 1u);
+  const std::size_t ended = Log().find("Launcher: credits end");
+  ASSERT_NE(ended, std::string::npos);
+  EXPECT_LT(ended, Log().find("Launcher: screen main-menu")) << "the end, then the menu";
+}
+
+// The kit's credits in either 16-bit order draw the very frames the single
+// bytes draw; an empty file leaves the main menu up with a line saying so.
+TEST_F(Credits, TheKitsEncodingsDrawAlikeAndAnEmptyFileKeepsTheMenu) {
+  const struct {
+    const char* broken;  // null: the harness's own kit
+    bool rolls;
+  } kits[] = {{nullptr, true}, {"credits-utf16le", true}, {"credits-utf16be", true}, {"credits-empty", false}};
+  std::vector<std::string> first;
+  for (const auto& k : kits) {
+    SCOPED_TRACE(k.broken ? k.broken : "single bytes");
+    std::string dir = VQ_HARNESS_KIT, why;
+    if (k.broken) {
+      dir = s_root->Path() + "/" + k.broken;
+      ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", dir, &why, k.broken)) << why;
+    }
+    VqWinCloseDataArchives();
+    PlatSetInstallFolder(dir.c_str());
+    ASSERT_EQ(VqWinOpenDataArchives(), 1u);
+    StartToolkit();
+    const std::size_t logStart = Log().size();
+    vqgfxtest::RecordingClear();
+    CreditsOpen();
+    RunFor(3000);
+    const std::string log = Log().substr(logStart);
+    if (k.rolls) {
+      EXPECT_EQ(Column(2).front(), u"The Sample Kit");
+      const std::vector<std::string> drawn = vqgfxtest::RecordingLog();
+      ASSERT_GT(drawn.size(), 100u);
+      if (first.empty())
+        first = drawn;
+      else
+        EXPECT_TRUE(drawn == first) << "the frames differ from the single bytes' (" << drawn.size() << " calls against "
+                                    << first.size() << ")";
+      EXPECT_EQ(Count(log, "Launcher: screen main-menu"), 0u);
+    } else {
+      EXPECT_NE(log.find("Credits.txt holds no text"), std::string::npos) << log;
+      EXPECT_EQ(Count(log, "Launcher: screen main-menu"), 1u);
+    }
+    TearDown();
+    SetUp();
+  }
+  VqWinCloseDataArchives();
+  PlatSetInstallFolder(VQ_HARNESS_KIT);
+  ASSERT_EQ(VqWinOpenDataArchives(), 1u);
 }
 
 TEST_F(Credits, EscapeGoesBackToTheMainMenu) {
@@ -135,6 +187,7 @@ TEST_F(Credits, EscapeGoesBackToTheMainMenu) {
   CreditsOpen();
   RunFor(1000);
   EXPECT_EQ(Count(Log(), "Launcher: screen main-menu"), 1u);
+  EXPECT_EQ(Count(Log(), "Launcher: credits end"), 0u) << "back, not rolled through";
   EXPECT_EQ(CreditsEndPosition(), 0);
 }
 

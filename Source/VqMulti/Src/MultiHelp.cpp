@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/StringTable.h"
+#include "Corbel/Src/Unicode.h"
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatRegistry.h"
 #include "VqMulti/Chat/ChatUsers.h"
@@ -89,18 +92,51 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
+// Only a plain web address is handed on: the browser must never be asked
+// to run script or open a local file the service names.
+bool LinkIsWebAddress(const char* link) {
+  const std::size_t n = std::strlen(link);
+  const std::size_t scheme = std::strncmp(link, "http://", 7) == 0 ? 7 : std::strncmp(link, "https://", 8) == 0 ? 8 : 0;
+  if (scheme == 0 || n == scheme) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (link[i] <= ' ' || link[i] > '~') return false;
+  return true;
+}
+
+// A program named without a folder is looked for along PATH, as a shell
+// would, since it is started without one.
+std::string FindProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (std::size_t at = 0; at <= dirs.size();) {
+    std::size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = end > at ? dirs.substr(at, end - at) : ".";
+    const std::string full = dir + "/" + name;
+    if (access(full.c_str(), X_OK) == 0) return full;
+    at = end + 1;
+  }
+  return "";
+}
+
 bool StartBrowser(const char* link) {
+  if (!LinkIsWebAddress(link)) return false;
   char htmlClass[kBrowserBytes], command[kBrowserBytes];
-  if (!ReadMachineDefault("SOFTWARE\\Classes\\.html", htmlClass, sizeof(htmlClass))) return false;
-  if (!ReadMachineDefault(std::string("SOFTWARE\\Classes\\") + htmlClass + "\\shell\\open\\command", command,
-                          sizeof(command)))
-    return false;
-  std::vector<std::string> words = Words(command);
+  std::vector<std::string> words;
+  if (ReadMachineDefault("SOFTWARE\\Classes\\.html", htmlClass, sizeof(htmlClass)) &&
+      ReadMachineDefault(std::string("SOFTWARE\\Classes\\") + htmlClass + "\\shell\\open\\command", command,
+                         sizeof(command)))
+    words = Words(command);
+  else
+    words = {"xdg-open"};  // the desktop's own opener when the store names no browser
   if (words.empty()) return false;
+  const std::string program = FindProgram(words[0]);
+  if (program.empty()) return false;
   words.push_back(link);
   std::vector<const char*> args;
   for (std::size_t i = 1; i < words.size(); ++i) args.push_back(words[i].c_str());
-  return PlatStartProgram(words[0].c_str(), args.data(), static_cast<int>(args.size())) != 0;
+  return PlatStartProgram(program.c_str(), args.data(), static_cast<int>(args.size())) != 0;
 }
 
 }  // namespace
@@ -123,7 +159,20 @@ void MultiHelpOpen() {
   gHelp.open = true;
   if (gHelp.controls[2]) VqWinTextBoxScrollTo(gHelp.controls[2], 0);
   if (ControlRecord* input = MultiChatInput()) VqWinSetFocus(input);
-  LogPrintf("Lobby: help %s", chat ? "chat" : "waiting-room");
+  // The title and the first and last text lines, for the runs that read the log.
+  ControlRecord* box = gHelp.controls[2];
+  const i32 lines = box ? VqWinTextBoxGetLineCount(box) : 0;
+  char first[96] = {}, last[96] = {};
+  auto said = [box](char* out, i32 line) {
+    const char16_t* t = line >= 0 ? VqWinTextBoxGetCellText(box, line, 0) : nullptr;
+    if (t) Unicode::unicode2Win(out, t, 96);
+  };
+  if (lines > 0) {
+    said(first, 0);
+    said(last, lines - 2);
+  }
+  LogPrintf("Lobby: help %s title %u lines %d first \"%s\" last \"%s\"", chat ? "chat" : "waiting-room",
+            chat ? 686u : 5308u, lines, first, last);
 }
 
 void MultiHelpClose() {

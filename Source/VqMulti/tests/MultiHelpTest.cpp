@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -178,25 +179,51 @@ TEST_F(MultiHelp, TheGemStaysOnAcrossLobbyRuns) {
 }
 
 // The banner's link goes to the browser the machine's store names for HTML
-// documents, started without a shell; the service hears of each click and
-// whether it failed. A banner without a link does nothing.
+// documents (the desktop's opener when it names none), started without a
+// shell with the link as its one last word; only a plain web address goes.
+// The service hears of each click and whether it failed. A banner without a
+// link does nothing.
 TEST_F(MultiHelp, ABannerClickOpensItsLinkInTheStoresBrowser) {
   vqtest::TempDir temp;
-  const std::string opened = temp.Path() + "/opened by the browser";
+  // A recorder in place of a browser: it writes how many words it was given
+  // and each word on its own line.
+  const std::string record = temp.Path() + "/recorded", bin = temp.Path() + "/bin";
+  const std::string recorder = temp.Path() + "/record browser";
+  std::filesystem::create_directories(bin);
+  const std::string script = "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } >\"" + record + ".part\"\n" +
+                             "mv \"" + record + ".part\" \"" + record + "\"\n";
+  for (const std::string& p : {recorder, bin + "/xdg-open"}) {
+    vqtest::WriteText(p, script);
+    std::filesystem::permissions(p, std::filesystem::perms::owner_all);
+  }
+  const char* oldPath = std::getenv("PATH");
+  const std::string path = oldPath ? oldPath : "";
+  const std::string web = "http://ads.example/see?a=1&b=$HOME;x", secure = "https://ads.example/";
   struct Case {
     const char* what;
-    const char* link;
+    std::string link;  // empty: the service has none
     const char* htmlClass;  // null: no class in the store
     std::string command;
     std::vector<std::pair<u32, u32>> told;
-    bool popup, started;
+    bool popup;
+    const char* recorded;  // what the recorder wrote; null: it never ran
   } cases[] = {
-      {"no link", nullptr, "webpage", "/usr/bin/touch", {}, false, false},
-      {"no HTML class", opened.c_str(), nullptr, "", {{AdBannerId(), 1}}, true, false},
-      {"no open command", opened.c_str(), "webpage", "", {{AdBannerId(), 1}}, true, false},
-      {"a browser that is not there", opened.c_str(), "webpage", temp.Path() + "/none", {{AdBannerId(), 1}}, true,
-       false},
-      {"the browser", opened.c_str(), "webpage", "\"/usr/bin/touch\" -c -m", {{AdBannerId(), 0}}, false, true},
+      {"no link", "", "webpage", "\"" + recorder + "\"", {}, false, nullptr},
+      {"the store's browser, one word for the whole link", web, "webpage", "\"" + recorder + "\"", {{AdBannerId(), 0}},
+       false, "1\nhttp://ads.example/see?a=1&b=$HOME;x\n"},
+      {"https", secure, "webpage", "\"" + recorder + "\"", {{AdBannerId(), 0}}, false, "1\nhttps://ads.example/\n"},
+      {"no HTML class: the desktop's opener", web, nullptr, "", {{AdBannerId(), 0}}, false,
+       "1\nhttp://ads.example/see?a=1&b=$HOME;x\n"},
+      {"no open command: the desktop's opener", secure, "webpage", "", {{AdBannerId(), 0}}, false,
+       "1\nhttps://ads.example/\n"},
+      {"a browser that is not there", web, "webpage", temp.Path() + "/none", {{AdBannerId(), 1}}, true, nullptr},
+      {"a script link", "javascript:alert(1)", "webpage", "\"" + recorder + "\"", {{AdBannerId(), 1}}, true, nullptr},
+      {"a local file", "file:///etc/passwd", "webpage", "\"" + recorder + "\"", {{AdBannerId(), 1}}, true, nullptr},
+      {"a link with a blank", "http://ads.example/a b", "webpage", "\"" + recorder + "\"", {{AdBannerId(), 1}}, true,
+       nullptr},
+      {"a link with a control byte", "http://ads.example/\x01", "webpage", "\"" + recorder + "\"", {{AdBannerId(), 1}},
+       true, nullptr},
+      {"the scheme alone", "http://", "webpage", "\"" + recorder + "\"", {{AdBannerId(), 1}}, true, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -214,20 +241,20 @@ TEST_F(MultiHelp, ABannerClickOpensItsLinkInTheStoresBrowser) {
       PlatRegSetValue(key, "", PLAT_REG_SZ, c.command.c_str(), static_cast<u32>(c.command.size() + 1));
       PlatRegCloseKey(key);
     }
-    vqtest::WriteText(opened, "");
-    std::filesystem::last_write_time(opened, std::filesystem::file_time_type{});
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+    std::filesystem::remove(record);
     Clicks::ads.clear();
-    Clicks::link = c.link;
+    Clicks::link = c.link.empty() ? nullptr : c.link.c_str();
     Open(Click(300, kBanner));
     RunFor(500);
+    setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(Clicks::ads, c.told);
     EXPECT_EQ(Narrow(MultiPopupText()), c.popup ? StringOf(5340) : "");
-    bool touched = false;
-    for (int i = 0; i < 100 && c.started && !touched; ++i) {
-      touched = std::filesystem::last_write_time(opened) != std::filesystem::file_time_type{};
-      if (!touched) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(touched, c.started);
+    for (int i = 0; i < 150 && c.recorded && !std::filesystem::exists(record); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!c.recorded) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(std::filesystem::exists(record) ? vqtest::ReadText(record) : std::string("(never ran)"),
+              c.recorded ? c.recorded : "(never ran)");
     Close();
   }
 }

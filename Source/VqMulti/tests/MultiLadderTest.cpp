@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -123,6 +124,12 @@ TEST_F(MultiLadder, ScrollingAsksForThePagesInViewOncePerSecond) {
   EXPECT_EQ(asked.front(), "ladder 27 start 0");
   EXPECT_EQ(asked.back(), "ladder 27 start 992");
   EXPECT_LE(asked.size(), dragRun / 1000 + 1) << "at most one a second";
+  // Page starts only, each further down than the one before.
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    const int start = std::atoi(asked[i].c_str() + std::strlen("ladder 27 start "));
+    EXPECT_EQ(start % 16, 0) << asked[i];
+    if (i > 0) EXPECT_GT(start, std::atoi(asked[i - 1].c_str() + std::strlen("ladder 27 start "))) << asked[i];
+  }
   ASSERT_NE(LadderList(), nullptr);
   EXPECT_EQ(VqWinTextBoxGetTopLine(LadderList()) + shown, 1000);
   EXPECT_EQ(Cell(999, 0), "1000");

@@ -170,6 +170,7 @@ TEST_F(HallOnlineSessions, EveryBadMessageIsDroppedWithALogLineNamingThePeer) {
       {0x58, Bytes().U32(0).Zeros(84).b, "no upgrade before it"},
       {0x15, Bytes().U32(1).U32(2).b, "cut short"},
       {0x21, Bytes().U32(0).U32(0).U32(3).b, "does not end inside it"},
+      {0x16, Bytes().U32(7).b, "cut short"},
       {0x5D, {}, "no crash summary"},
       {0x5D, Bytes().Raw({1}).Zeros(14).b, "no crash summary"},
       {0x5D, Bytes().Raw({1}).Zeros(14).Raw({2}).Zeros(7).b, "no crash summary"},
@@ -211,6 +212,20 @@ TEST_F(HallOnlineSessions, AnAdvertisementIsOfferedUntilTheClientHasItAndCrashSu
   EXPECT_NE(KLoad32(p.data() + 8) | u64(KLoad32(p.data() + 12)) << 32, 0u) << "the file's time";
   EXPECT_EQ(std::string(p.begin() + 16, p.end()), std::string("banner.png\0https://hall.example/ads/7\0", 38));
   EXPECT_TRUE(check(7).empty()) << "the client has it";
+  // The banner's link, asked by its id; another id has none.
+  const std::vector<Frame> link = Send(*s, 0x41, Bytes().U32(7).b), other = Send(*s, 0x41, Bytes().U32(3).b);
+  ASSERT_EQ(link.size(), 1u);
+  EXPECT_EQ(std::string(link[0].payload.begin() + 4, link[0].payload.end()),
+            std::string("https://hall.example/ads/7\0", 27));
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(std::string(other[0].payload.begin() + 4, other[0].payload.end()), std::string("\0", 1));
+  m_logs.clear();
+  // The client's reports of clicks on the banner, failed or not.
+  Send(*s, 0x16, Bytes().U32(7).U32(1).b);
+  Send(*s, 0x16, Bytes().U32(7).U32(0).b);
+  ASSERT_EQ(m_logs.size(), 2u);
+  EXPECT_NE(m_logs[0].find("peer 127.0.0.1:40004: advertisement 7 clicked, failed"), std::string::npos) << m_logs[0];
+  EXPECT_NE(m_logs[1].find("advertisement 7 clicked, opened"), std::string::npos) << m_logs[1];
   m_logs.clear();
   Send(*s, 0x21, Bytes().U32(GH_PLATFORM_CODE).U32(0).U32(7).Text("").Text("").b);
   // Two distinct crashes: one with two frames, one with none.

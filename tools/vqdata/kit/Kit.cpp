@@ -144,11 +144,42 @@ bool CodePageMaps(Kit& kit, const fs::path& data, std::string* error) {
 // and its files.remove lines ("ARCHIVE<TAB>PATH") take files out.
 bool LooseFilesFrom(Kit& kit, const fs::path& root, std::string* error);
 
+// A broken set's credits.encoding ("utf16le", "utf16be" or "empty") writes
+// the credits files' same text in that encoding, or none.
+bool RecodeCredits(Kit& kit, const fs::path& set, std::string* error) {
+  if (!fs::exists(set / "credits.encoding")) return true;
+  std::string word;
+  if (!ReadFile(set / "credits.encoding", &word, error)) return false;
+  while (!word.empty() && (word.back() == '\n' || word.back() == '\r')) word.pop_back();
+  if (word != "utf16le" && word != "utf16be" && word != "empty")
+    return Fail(error, (set / "credits.encoding").string() + ": no such encoding: " + word);
+  const auto held = kit.Archives().find("vqdata.yaq");
+  if (held == kit.Archives().end()) return true;
+  std::vector<std::pair<std::string, std::vector<u8>>> recoded;
+  for (const auto& [name, bytes] : held->second) {
+    if (name.size() < 11 || name.compare(name.size() - 11, 11, "Credits.txt") != 0) continue;
+    std::vector<u8> out;
+    if (word != "empty") {
+      const bool little = word == "utf16le";
+      out = little ? std::vector<u8>{0xFF, 0xFE} : std::vector<u8>{0xFE, 0xFF};
+      // The sample's credits are Latin-1, one byte a character.
+      for (u8 c : bytes) {
+        out.push_back(little ? c : 0);
+        out.push_back(little ? 0 : c);
+      }
+    }
+    recoded.emplace_back(name, std::move(out));
+  }
+  for (auto& [name, bytes] : recoded) kit.Add("vqdata.yaq", name, std::move(bytes));
+  return true;
+}
+
 bool LooseFiles(Kit& kit, const fs::path& data, std::string* error) {
   if (!LooseFilesFrom(kit, data / "files", error)) return false;
   if (kit.Broken().empty()) return true;
   const fs::path set = data / "broken" / kit.Broken();
   if (fs::is_directory(set / "files") && !LooseFilesFrom(kit, set / "files", error)) return false;
+  if (!RecodeCredits(kit, set, error)) return false;
   if (!fs::exists(set / "files.remove")) return true;
   std::string list;
   if (!ReadFile(set / "files.remove", &list, error)) return false;
