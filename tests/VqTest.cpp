@@ -155,6 +155,10 @@ StartedProgram StartProgram(const std::vector<std::string>& argv, const std::vec
   return p;
 }
 
+void SignalProgram(const StartedProgram& program, int signal) {
+  if (program.pid > 0) kill(program.pid, signal);
+}
+
 RunResult WaitProgram(const StartedProgram& program, int timeoutSeconds) {
   RunResult r;
   if (program.pid <= 0) return r;

@@ -58,6 +58,9 @@ StartedProgram StartProgram(const std::vector<std::string>& argv, const std::vec
                             const std::string& outPath, const std::string& errPath);
 // Waits for it (killing it after timeoutSeconds); out and err are the files' texts.
 RunResult WaitProgram(const StartedProgram& program, int timeoutSeconds = 120);
+// Sends the signal to a started program; nothing when it never started (its pid
+// -1 given to kill() would signal every process of the user).
+void SignalProgram(const StartedProgram& program, int signal);
 
 // The folder holding the built programs (build/bin; VQ_PROGRAM_DIR when set).
 std::string BinDir();

@@ -195,6 +195,7 @@ TEST(PlatRegistry, AKillDuringWritesLeavesAWholeStore) {
   PlatRegCloseKey(k);
   for (int round = 0; round < 5; ++round) {
     pid_t pid = fork();
+    ASSERT_GE(pid, 0);
     if (pid == 0) {
       PlatRegKey* c = nullptr;
       PlatRegCreateKey(PLAT_HKEY_CURRENT_USER, "Software\\Crash", &c);

@@ -867,7 +867,7 @@ int LoadMain(const std::string& self, const std::string& dir, const std::vector<
   double connections = 0, inPerS = 0, outPerS = 0, bytesOutPerS = 0, worst = 0;
   bool realtime = true;
   for (Child& c : hostRuns) {
-    kill(c.pid, SIGTERM);
+    if (c.pid > 0) kill(c.pid, SIGTERM);
     Finish(&c);
     const size_t json = c.text.find('{');
     const std::string line = json == std::string::npos ? "" : c.text.substr(json);

@@ -90,7 +90,7 @@ TEST(HallOnlineProbe, TwoClientsChatAndARealmTicketOpensTheRealm) {
   EXPECT_EQ(chars.exitCode, 0) << chars.err;
   EXPECT_EQ(chars.out, "status 0\nchar Ana class 0\n");
 
-  kill(service.pid, SIGTERM);
+  vqtest::SignalProgram(service, SIGTERM);
   EXPECT_EQ(vqtest::WaitProgram(service, 30).exitCode, 0);
   // No password anywhere: the state, the run's root (logs, settings, cache).
   for (const std::string& top : {state, root})

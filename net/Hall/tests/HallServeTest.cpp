@@ -59,7 +59,7 @@ class Service {
   }
   u16 Port() const { return m_port; }
   vqtest::RunResult Stop(int signal) {
-    kill(m_program.pid, signal);
+    vqtest::SignalProgram(m_program, signal);
     m_done = true;
     return vqtest::WaitProgram(m_program, 30);
   }

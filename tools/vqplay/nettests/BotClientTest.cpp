@@ -73,7 +73,7 @@ TEST(BotClient, AFullGameRefusesTheBotWithItsEndCodeAndTheHostGoesOn) {
   // with the refused bot among its connections.
   peers[0]->Walk(100, 100);
   for (auto& p : peers) EXPECT_TRUE(p->Poll());
-  kill(host.pid, SIGTERM);
+  vqtest::SignalProgram(host, SIGTERM);
   const vqtest::RunResult ended = vqtest::WaitProgram(host, 60);
   EXPECT_EQ(ended.exitCode, 0) << ended.err;
   EXPECT_NE(ended.out.find("\"connections\": 9,"), std::string::npos) << ended.out;

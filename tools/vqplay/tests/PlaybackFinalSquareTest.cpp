@@ -125,7 +125,7 @@ TEST_F(PlaybackFinalSquare, AProbeThatPlaysBackEndsAtItsFramesAndOnATerminationS
   ASSERT_GT(game.pid, 0);
   for (int i = 0; i < 3000 && vqtest::ReadText(signalled).find(" started\n") == std::string::npos; ++i) PlatSleep(10);
   ASSERT_NE(vqtest::ReadText(signalled).find(" started\n"), std::string::npos) << vqtest::ReadText(Path("err"));
-  kill(game.pid, SIGTERM);
+  vqtest::SignalProgram(game, SIGTERM);
   const vqtest::RunResult ended = vqtest::WaitProgram(game, 30);
   ASSERT_FALSE(ended.timedOut) << "a SIGTERM did not end the probe";
   EXPECT_EQ(ended.exitCode, 0) << ended.err;
