@@ -25,6 +25,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterUnique.h"
 #include "VqGame/OBJECTS/Objects.h"
+#include "VqGame/PLAYER/Experience.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/SKILLS/SkillServices.h"
@@ -208,6 +209,13 @@ std::string Run(KGAMEDATA* game, const std::vector<std::string>& t) {
     if (t.size() != 2 || !Number(t[1], 1, 99, &v[0])) return "error: level takes 1-99";
     StatsSetUnitStat(player, 12, static_cast<i32>(v[0]), 0);
     return "level " + t[1];
+  }
+  if (t[0] == "xp") {
+    // The experience that reaches level L, given as kills give it, so the
+    // level-ups, their points and their messages follow.
+    if (t.size() != 2 || !Number(t[1], 1, 99, &v[0])) return "error: xp takes a level 1-99";
+    ExpRaiseToLevel(game, player, static_cast<i32>(v[0]));
+    return "xp level " + std::to_string(StatsGetUnitBaseStat(player, 12, 0));
   }
   if (t[0] == "kill") {
     // The player's mercenary dies as a blow would end it, its owner told.

@@ -30,7 +30,9 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterSpawn.h"
 #include "VqGame/MONSTER/MonsterTakeOver.h"
+#include "VqGame/SKILLS/SkillAssassin.h"
 #include "VqGame/SKILLS/SkillBar.h"
+#include "VqGame/SKILLS/SkillDruid.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -616,8 +618,10 @@ i32 MissSrvHitSpawnAt(KGAMEDATA* game, Unit* m, Unit*) {
 i32 MissSrvHitSkillSpread(KGAMEDATA* game, Unit* m, Unit*) {
   const MissilesRecord* row = RowOf(m);
   if (!row || !Has(row->wHitSubMissile1) || !SUnitGetOwner(game, m)) return kEnd;
-  // The rain of the shared missile services: the spread stands in until it lands.
-  return Spread(game, m, SpreadCount(game, m), false);
+  const i32 n = SpreadCount(game, m);
+  SkillsMissileRainAt(game, m, SUnitGetOwner(game, m), Sub(row->wHitSubMissile1), n, n / 4, MissileGetSkill(m),
+                      Level(m));
+  return kEnd;
 }
 
 i32 MissSrvHitHealUnit(KGAMEDATA* game, Unit* m, Unit* unit) {
@@ -678,7 +682,7 @@ i32 MissSrvHitTimedEffect(KGAMEDATA* game, Unit* m, Unit* unit) {
   if (!owner || !unit) return kEnd;
   const i64 t = i64{static_cast<i32>(MissileGetUserValue1(m))} - game->nFrame;
   if (t < 10 || t > SkillsGetElementalLength(owner, MissileGetSkill(m), Level(m), 0)) return kEnd;
-  // The druid's marker routine is that class's.
+  SkillsMarkTargetWithMissile(game, owner, unit, static_cast<i32>(t), MissileGetSkill(m), Level(m));
   return kDamage;
 }
 

@@ -8,16 +8,20 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitCombat.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/MISSILES/MissSpawn.h"
+#include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/SkillTables.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -290,5 +294,40 @@ i32 SrvStStateBuff(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
   StatsListSetStatValue(list, kStatStateSkill, skillId, 0);
   StatsListSetStatValue(list, kStatStateLevel, level, 0);
   UnitSetStateUpdateBit(unit, row->nAurastate, 1);
+  return 1;
+}
+
+i32 SkillsMissileRainAt(KGAMEDATA* game, Unit* source, Unit* owner, i32 missile, i32 n, i32 radius, i32 skillId,
+                        i32 level) {
+  i32 x = 0, y = 0;
+  if (!game || !source || missile < 0 || !SkillsGetTargetPoint(game, source, &x, &y)) return 0;
+  SeedInit(&source->tSeed, static_cast<u32>(x));
+  MissileCreateParams p{};
+  p.dwFlags = MISSILE_CREATE_TIME_TO_TARGET | MISSILE_CREATE_TARGET_POINT;
+  p.hOwner = owner;
+  p.hOrigin = source;
+  p.nMissile = missile;
+  p.nX = UnitGetX(source);
+  p.nY = UnitGetY(source);
+  p.nSkill = skillId;
+  p.nSkillLevel = level;
+  // Counts and radii from rows stay within the missile functions' bounds.
+  n = MissSrvClampCount(n);
+  radius = MissSrvClampRadius(radius);
+  if (n > 1 && radius >= 2) {
+    for (i32 i = 0; i < n; ++i) {
+      const i32 cx = x + static_cast<i32>(SeedRoll(&source->tSeed, 2 * radius)) - radius;
+      const i32 cy = y + static_cast<i32>(SeedRoll(&source->tSeed, 2 * radius)) - radius;
+      const i64 dx = i64{cx} - p.nX, dy = i64{cy} - p.nY;
+      if (dx * dx + dy * dy < 4) continue;
+      p.nTargetX = cx;
+      p.nTargetY = cy;
+      MissSrvCreateMissile(game, &p);
+    }
+  } else {
+    p.nTargetX = x;
+    p.nTargetY = y;
+    MissSrvCreateMissile(game, &p);
+  }
   return 1;
 }

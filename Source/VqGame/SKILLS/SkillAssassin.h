@@ -52,3 +52,8 @@ i32 SrvDoMissileAtPoint(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
 // stats, other states of its group left; needs the skill, a charged missile
 // and a length of at least 1.
 i32 SrvStStateBuff(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+// The rain at the source's target point (none: 0): with n > 1 and a
+// radius of at least 2, n missiles aimed at rolled points around it (those
+// closer than 2 squares to the source dropped), else one at the point; 1.
+i32 SkillsMissileRainAt(KGAMEDATA* game, Unit* source, Unit* owner, i32 missile, i32 n, i32 radius, i32 skillId,
+                        i32 level);

@@ -12,6 +12,7 @@
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/RANDOM/Seed.h"
+#include "VqCommon/SKILLS/MissileData.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
@@ -29,6 +30,8 @@
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/MISSILES/Missiles.h"
+#include "VqGame/MISSILES/MissSpawn.h"
+#include "VqGame/SKILLS/SkillAssassin.h"
 
 namespace {
 
@@ -386,4 +389,36 @@ void SkillsEndChannel(Unit* unit, i32 state, StatList*) {
   if (!unit) return;
   UnitSetState(unit, state, 0);
   unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
+}
+
+i32 SkillsPutTimedTargetState(KGAMEDATA* game, Unit* caster, Unit* target, i32 duration, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!game || !caster || !target || !row || !ValidState(row->nAuratargetstate)) return 0;
+  if (StatsGetListWithState(target, row->nAuratargetstate)) return 0;
+  StatList* list = RefreshedStateList(game, target, row->nAuratargetstate, Later(game, duration));
+  if (!list) return 0;
+  SkillsSetAuraStatsInList(list, caster, skillId, level);
+  UnitSetStateUpdateBit(target, row->nAuratargetstate, 1);
+  return 1;
+}
+
+i32 SkillsMarkTargetWithMissile(KGAMEDATA* game, Unit* caster, Unit* target, i32 duration, i32 skillId, i32 level) {
+  if (level < 1 || !SkillsPutTimedTargetState(game, caster, target, duration, skillId, level)) return 0;
+  MissileCreateParams p{};
+  p.dwFlags = MISSILE_CREATE_RANGE;
+  p.hOwner = target;
+  p.hOrigin = target;
+  p.nMissile = SkillsGetChargedMissile(caster, skillId);
+  p.nX = UnitGetX(target);
+  p.nY = UnitGetY(target);
+  p.nTargetX = p.nX;
+  p.nTargetY = p.nY;
+  p.nSkill = skillId;
+  p.nSkillLevel = level;
+  p.nRange = std::max(duration, 1);
+  if (Unit* made = p.nMissile >= 0 ? MissSrvCreateMissile(game, &p) : nullptr) {
+    MissileSetUserValue1(made, static_cast<u32>(caster->eType));
+    MissileSetUserValue2(made, caster->dwUnitId);
+  }
+  return 1;
 }

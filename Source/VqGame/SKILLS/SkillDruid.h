@@ -56,3 +56,12 @@ i32 SkillsChannelStart(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 
 i32 SkillsChannelPulse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 missile);
 // The channel's end: the state cleared, the cast done.
 void SkillsEndChannel(Unit* unit, i32 state, StatList* list);
+
+// ---- the target marker ----
+// The skill's "auratargetstate" on the target for duration frames, owned by
+// the target, filled with the aura stats evaluated for the caster; 0 when
+// the target already carried the state's list (nothing changes then).
+i32 SkillsPutTimedTargetState(KGAMEDATA* game, Unit* caster, Unit* target, i32 duration, i32 skillId, i32 level);
+// A new marker state also gets the caster's charged missile on the target,
+// lasting the duration, its data words the caster's unit type and id.
+i32 SkillsMarkTargetWithMissile(KGAMEDATA* game, Unit* caster, Unit* target, i32 duration, i32 skillId, i32 level);

@@ -10,6 +10,7 @@
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 
 namespace {
 
@@ -276,6 +277,98 @@ TEST_F(MissileHitRows, TheStateSkillHitLaysItsStateOnTheOwnersFriendsOnly) {
     EXPECT_EQ(MissSrvHitStateSkill(Game(), m, u), 0) << "the missile flies on";
     EXPECT_EQ(UnitHasState(u, kState), c.friendly);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Row 40 rains its sub-missile around the missile's target: n from the
+// row's parameters, the radius a quarter of n.
+TEST_F(MissileHitRows, TheSkillRainFallsAroundTheTargetNeverBesideTheMissile) {
+  Row3(6, 1);
+  const struct {
+    const char* from;  // where the missile stands
+    i32 par1;
+    bool target;
+    std::size_t least, most;  // candidates beside the missile are dropped
+    i32 radius;               // the made missiles' target points lie within it of M1
+  } cases[] = {
+      {"P", 12, true, 12, 12, 3},  {"M1", 12, true, 1, 12, 3}, {"M1", 40, true, 1, 40, 10},
+      {"P", 7, true, 1, 1, 0},                                  // a radius below 2: one at the point
+      {"P", 1, true, 1, 1, 0},     {"P", 12, false, 0, 0, 0},   // no target point: nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.par1) + (c.target ? " on M1" : " without a target"));
+    m_row->nSHitPar1 = c.par1;
+    m_row->nSHitPar2 = 0;
+    m_made.units.clear();
+    Unit* m = At(U(c.from));
+    ASSERT_NE(m, nullptr);
+    if (c.target) UnitSetTargetUnit(m, U("M1"));
+    EXPECT_EQ(MissSrvHitSkillSpread(Game(), m, U("M1")), MISSILE_HIT_END);
+    EXPECT_GE(m_made.units.size(), c.least);
+    EXPECT_LE(m_made.units.size(), c.most);
+    for (Unit* made : m_made.units) {
+      auto* path = static_cast<UnitPath*>(made->hPath);
+      ASSERT_NE(path, nullptr);
+      const i32 tx = PathGetTargetX(path), ty = PathGetTargetY(path);
+      EXPECT_LE(std::abs(tx - UnitGetX(U("M1"))), c.radius);
+      EXPECT_LE(std::abs(ty - UnitGetY(U("M1"))), c.radius);
+      const i64 dx = tx - UnitGetX(m), dy = ty - UnitGetY(m);
+      if (c.most > 1) EXPECT_GE(dx * dx + dy * dy, 4) << "never beside the falling missile";
+      EXPECT_EQ(SUnitGetOwner(Game(), made), U("P"));
+    }
+    MissilesRemoveAll(Game());
+  }
+}
+
+// Row 53 marks the unit while the missile's end frame lies 10 frames or more
+// ahead and within the skill's elemental length: the state once, with the
+// caster's charged missile riding on the marked unit.
+TEST_F(MissileHitRows, TheTimedMarkerMarksAUnitOnceWithTheCastersMissile) {
+  Row3(3, 2);
+  constexpr i32 kSkill = 180, kMarkState = 10;
+  SkillsRecord* skill = DataTablesGetSkillsRecord(kSkill);
+  ASSERT_NE(skill, nullptr);
+  srvtest::Keep<SkillsRecord> keep(skill);
+  skill->nAuratargetstate = kMarkState;
+  skill->nSrvmissilea = static_cast<i16>(Row("kitpoison"));
+  skill->nELen = 100;
+  skill->nELevLen1 = skill->nELevLen2 = skill->nELevLen3 = 0;
+  skill->nELenSymPerCalc = -1;
+  const struct {
+    const char* unit;
+    i32 ahead;  // the missile's end frame less the current frame
+    i32 result;
+    bool marked;
+  } cases[] = {
+      {"M1", 9, MISSILE_HIT_END, false},      // too close to its end
+      {"M1", 101, MISSILE_HIT_END, false},    // past the elemental length
+      {"M1", 50, MISSILE_HIT_DAMAGE, true},   // marked, with a missile
+      {"M1", 60, MISSILE_HIT_DAMAGE, false},  // already marked: no second missile
+      {"M2", 10, MISSILE_HIT_DAMAGE, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.unit) + " " + std::to_string(c.ahead));
+    Unit* u = U(c.unit);
+    const bool before = UnitHasState(u, kMarkState);
+    m_made.units.clear();
+    Unit* m = At(u, 1, kSkill);
+    ASSERT_NE(m, nullptr);
+    MissileSetUserValue1(m, static_cast<u32>(Game()->nFrame + c.ahead));
+    EXPECT_EQ(MissSrvHitTimedEffect(Game(), m, u), c.result);
+    EXPECT_EQ(UnitHasState(u, kMarkState) != 0, before || c.marked);
+    ASSERT_EQ(m_made.units.size(), c.marked ? 1u : 0u);
+    if (!c.marked) continue;
+    Unit* rider = m_made.units[0];
+    EXPECT_EQ(static_cast<i32>(rider->dwClassId), Row("kitpoison"));
+    EXPECT_EQ(SUnitGetOwner(Game(), rider), u);
+    EXPECT_EQ(MissileGetUserValue1(rider), static_cast<u32>(UNIT_PLAYER));
+    EXPECT_EQ(MissileGetUserValue2(rider), U("P")->dwUnitId);
+    EXPECT_EQ(MissileGetTotalFrames(rider), c.ahead);
+  }
+  EXPECT_EQ(MissSrvHitTimedEffect(Game(), At(U("M1"), 1, kSkill), nullptr), MISSILE_HIT_END) << "no unit";
 }
 
 }  // namespace
