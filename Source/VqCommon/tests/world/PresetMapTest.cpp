@@ -93,9 +93,10 @@ Parsed Parse(const std::vector<u8>& bytes) { return Parse(bytes, bytes.size()); 
 
 using Unit = std::tuple<i32, i32, i32, i32, i32, u32>;  // type, id, mode, x, y, flags
 // The kit town's units in file order: the start object (objects row 1), the
-// seller (monstats row 148, in mode 1) and the crate (objects row 7).
+// seller (monstats row 148, in mode 1), the crate (objects row 7), the two
+// torches and the waypoint (objects row 340).
 const std::vector<Unit> kTownUnits = {{2, 1, 0, 60, 60, 0}, {1, 148, 1, 45, 75, 0}, {2, 7, 0, 56, 60, 0},
-                                      {2, 9, 0, 104, 62, 0}, {2, 10, 0, 94, 62, 0}};
+                                      {2, 9, 0, 104, 62, 0}, {2, 10, 0, 94, 62, 0}, {2, 340, 0, 50, 66, 0}};
 
 std::vector<Unit> Units(const PresetMapFile& f) {
   std::vector<Unit> out;
@@ -282,10 +283,11 @@ TEST(PresetMapReader, KeptBrokenMaps) {
     i32 sizeX;
     std::vector<Unit> units;
   };
-  // The narrow map keeps the town's start object alone.
+  // The narrow map keeps the town's start object alone; the kept files come
+  // from the town before its waypoint.
   for (const Case& c : {Case{"map-cut.vpm", false, "cut in the objects (5 objects)", 0, {}},
                         Case{"map-size.vpm", true, "", 23, {{2, 1, 0, 60, 60, 0}}},
-                        Case{"map-negid.vpm", true, "", 24, kTownUnits}}) {
+                        Case{"map-negid.vpm", true, "", 24, {kTownUnits.begin(), kTownUnits.end() - 1}}}) {
     const std::string text = vqtest::ReadText(vqtest::SourceDir() + "/data/broken/" + c.file);
     Parsed p = Parse(std::vector<u8>(text.begin(), text.end()));
     EXPECT_EQ(p.ok, c.ok) << c.file;
