@@ -96,7 +96,7 @@ using Unit = std::tuple<i32, i32, i32, i32, i32, u32>;  // type, id, mode, x, y,
 // seller (monstats row 148, in mode 1), the crate (objects row 7), the two
 // torches and the waypoint (objects row 340).
 const std::vector<Unit> kTownUnits = {{2, 1, 0, 60, 60, 0}, {1, 148, 1, 45, 75, 0}, {2, 7, 0, 56, 60, 0},
-                                      {2, 9, 0, 104, 62, 0}, {2, 10, 0, 94, 62, 0}, {2, 340, 0, 50, 66, 0}};
+                                      {2, 9, 0, 104, 62, 0}, {2, 10, 0, 94, 62, 0}, {2, 340, 0, 64, 74, 0}};
 
 std::vector<Unit> Units(const PresetMapFile& f) {
   std::vector<Unit> out;
