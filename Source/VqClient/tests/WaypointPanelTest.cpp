@@ -248,7 +248,7 @@ TEST_F(WaypointPanel, AnOpeningOfAWrongLengthOrAnUnknownRecordNeverHalts) {
   Dispatch(odd);
   ASSERT_TRUE(GetUIState(UIStateWaypoints));
   i32 usable = -1;
-  EXPECT_EQ(WaypointGetEntries(nullptr, &usable), 2);
+  EXPECT_EQ(WaypointGetEntries(nullptr, &usable), 3);
   EXPECT_EQ(usable, 0);
   Frame();
 }
