@@ -422,10 +422,20 @@ TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
   EXPECT_EQ(town->nVersion, 16);
   EXPECT_EQ(town->nSizeX, 24);
   EXPECT_EQ(Units(*town), kTownUnits);
-  // The kept broken cut is the town's start.
+  // The kept broken cut is the town's start from before its waypoint: alike
+  // but for the object count, one more now.
   const std::string cut = vqtest::ReadText(source + "/data/broken/map-cut.vpm");
   ASSERT_LT(cut.size(), town->nFileSize);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(town->pFileData), cut.size()), cut);
+  const std::string now(reinterpret_cast<const char*>(town->pFileData), cut.size());
+  size_t at = 0;
+  while (at < cut.size() && cut[at] == now[at]) ++at;
+  ASSERT_LE(at + 4, cut.size()) << "the count lies inside the cut";
+  i32 before = 0, after = 0;
+  std::memcpy(&before, cut.data() + at, 4);
+  std::memcpy(&after, now.data() + at, 4);
+  EXPECT_EQ(before, 5);
+  EXPECT_EQ(after, static_cast<i32>(kTownUnits.size()));
+  EXPECT_EQ(now.substr(at + 4), cut.substr(at + 4));
   struct Cell {
     i32 x, y;
     u32 wall, orientation, floor;
