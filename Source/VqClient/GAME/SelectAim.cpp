@@ -324,6 +324,18 @@ void ClientLogUnitPoints() {
                 box.right, box.bottom);
     }
   }
+  // The selectable objects' scanned boxes (the town's waypoint among them).
+  static std::vector<LoggedBox> loggedObjects;
+  for (Unit* head : ClientUnitTableRow(UNIT_OBJECT)) {
+    for (Unit* u = head; u; u = u->pHashNext) {
+      HoverRect box{};
+      if (!(u->dwFlags & UNIT_FLAG_SELECTABLE) || !ScannedBox(u, &box)) continue;
+      box = HoverRect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy};
+      if (!BoxMoved(&loggedObjects, u->dwUnitId, box)) continue;
+      LogPrintf("Unit points: object %u class %d drawn %d %d %d %d", u->dwUnitId, u->dwClassId, box.left, box.top,
+                box.right, box.bottom);
+    }
+  }
   // The maze's living foes and the items lying on the ground, for a real
   // pointer to aim at and click up.
   static std::vector<LoggedBox> loggedFoes;

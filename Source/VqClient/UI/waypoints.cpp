@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/StringTable.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KMsg.h"
@@ -12,6 +13,7 @@
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/SCmd.h"
+#include "VqClient/GAME/Select.h"
 #include "VqClient/Sound/SoundPlay.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/UIOverlays.h"
@@ -63,6 +65,7 @@ CelFile* gBackground = nullptr;
 CelFile* gTabs = nullptr;
 CelFile* gIcons = nullptr;
 WaypointTravelWatcher gWatcher = nullptr;
+bool gEntriesLogged = false;
 
 void Screen(i32* w, i32* h) { UIGetScreenSize(w, h); }
 i32 Px() { return UIGetPanelOffsetX(); }
@@ -215,6 +218,7 @@ void WaypointOnServerOpen(const u8* m) {
   WaypointRecordCopyFromBuffer(&gRecord, m + 5);
   gHaveRecord = true;
   gCancelSent = false;
+  gEntriesLogged = false;
   FillEntries();
 }
 
@@ -263,6 +267,14 @@ void WaypointDraw() {
   }
   const char16_t* header = T(gUsable > 0 ? kHeaderUsable : kHeaderNone);
   VqWinDrawText(header, px + 160 - VqWinGetTextWidth(header) / 2, py + 48, 0, 0);
+  // The usable entries' boxes as first drawn, for a real pointer to click.
+  if (!gEntriesLogged && UnitPointsWanted()) {
+    for (i32 k = 0; k < gCount; ++k)
+      if (gEntries[k].usable)
+        LogPrintf("Unit points: waypoint entry %d level %u drawn %d %d %d %d", k, gEntries[k].level, px + 18,
+                  py + kPlaces[k].hit + 1, px + 17 + 280, py + kPlaces[k].hit + 30);
+  }
+  gEntriesLogged = true;
 }
 
 void WaypointOnMouseDown(void* message) {

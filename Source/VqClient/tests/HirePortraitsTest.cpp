@@ -1,6 +1,8 @@
 // The portrait row over the kit's town: what it shows for party mates, pets
 // and the hireling, the display key, and the hireling portrait's hint and
 // clicks through the main window's queue.
+#include <algorithm>
+
 #include "ItemPanelKit.h"
 #include "KitItem.h"
 #include "Tessel/KReg.h"
@@ -148,6 +150,28 @@ TEST_F(HirePortraits, WhatTheRowShowsFollowsTheRosterAndTheMode) {
     EXPECT_EQ(GetUIState(UIStateHireList) != 0, c.shown);
     EXPECT_EQ(HireIsShown() != 0, c.shown);
   }
+}
+
+// The hireling's icon follows its class through its pet-type row: each of
+// the kit's mercenary classes has an icon of its own, any other class the
+// row's base icon, and a pet type the table lacks none.
+TEST_F(HirePortraits, TheHirelingsIconFollowsItsClassAndAMissingPetTypeDrawsNone) {
+  const struct Case {
+    u32 petType, cls;
+    bool drawn;
+  } cases[] = {{ROSTER_PET_HIRELING, kRogue, true}, {ROSTER_PET_HIRELING, 338, true}, {ROSTER_PET_HIRELING, 359, true},
+               {ROSTER_PET_HIRELING, 560, true},    {ROSTER_PET_HIRELING, 5, true},   {500, kRogue, false}};
+  std::vector<CelFile*> icons;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.petType << " class " << c.cls);
+    RosterPetsFreeAll();
+    RosterPetsAdd(kHirelingId, m_player->dwUnitId, c.petType, c.cls);
+    CelFile* icon = HireGetPetIcon(m_player, c.petType, nullptr, nullptr);
+    EXPECT_EQ(icon != nullptr, c.drawn);
+    if (icon) icons.push_back(icon);
+  }
+  std::sort(icons.begin(), icons.end());
+  EXPECT_EQ(std::unique(icons.begin(), icons.end()) - icons.begin(), 5) << "four mercenary icons and the base one";
 }
 
 TEST_F(HirePortraits, APetTypeDrawnByCountShowsTheCountAndABarOnlyForOneWithDrawHp) {

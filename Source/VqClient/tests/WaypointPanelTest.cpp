@@ -115,10 +115,13 @@ TEST_F(WaypointPanel, TheListShowsTheActsWaypointsAndOnlyOthersActivatedAreUsabl
     Open(c.fields);
     const WaypointEntry* entries = nullptr;
     i32 usable = -1;
-    ASSERT_EQ(WaypointGetEntries(&entries, &usable), 2);
+    ASSERT_EQ(WaypointGetEntries(&entries, &usable), 3);
     EXPECT_EQ(entries[0].level, static_cast<u32>(kTown));
     EXPECT_EQ(entries[0].usable, 0);
     EXPECT_EQ(entries[1].level, static_cast<u32>(m_second));
+    // The fields' waypoint, never activated here.
+    EXPECT_EQ(entries[2].level, 2u);
+    EXPECT_EQ(entries[2].usable, 0);
     EXPECT_EQ(usable, c.usable);
     EXPECT_EQ(NameColour(kTown), c.townColour);
     EXPECT_EQ(NameColour(m_second), c.secondColour);
@@ -221,7 +224,7 @@ TEST_F(WaypointPanel, AnActTabIsLoweredToTheLastActWhosePreviousActIsDone) {
   Open({0, 1});
   Click(Px() + 2 * 80 + 40, Py() + 20);
   EXPECT_EQ(WaypointGetActTab(), 0u);
-  EXPECT_EQ(WaypointGetEntries(nullptr, nullptr), 2);
+  EXPECT_EQ(WaypointGetEntries(nullptr, nullptr), 3);
   EXPECT_TRUE(GetUIState(UIStateWaypoints));
   // With the first act done the second tab lists the second act's waypoint.
   QUESTRECORDSetQuestState(quests, 7, 0);
@@ -245,7 +248,7 @@ TEST_F(WaypointPanel, AnOpeningOfAWrongLengthOrAnUnknownRecordNeverHalts) {
   Dispatch(odd);
   ASSERT_TRUE(GetUIState(UIStateWaypoints));
   i32 usable = -1;
-  EXPECT_EQ(WaypointGetEntries(nullptr, &usable), 2);
+  EXPECT_EQ(WaypointGetEntries(nullptr, &usable), 3);
   EXPECT_EQ(usable, 0);
   Frame();
 }
