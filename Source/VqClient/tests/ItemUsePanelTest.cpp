@@ -177,10 +177,22 @@ TEST_F(ItemUsePanel, AnswersNamingAnotherUnitOrComingWhileClosedAreDropped) {
 TEST_F(ItemUsePanel, AnNpcServiceTakesWhatItsNpcAcceptsAndAsksThroughTheMenu) {
   Unit* smith = Npc(154);
   ASSERT_NE(smith, nullptr);
-  Interact(UNIT_MONSTER, smith->dwUnitId);
-  ItemUseOpenForNpc();
+  // The smith's menu entry (its quest's state asks for it) opens the panel.
+  auto open = [&] {
+    Interact(UNIT_MONSTER, smith->dwUnitId, {{3, 1}});
+    Frames(6);
+    Choose(S(4017));
+  };
+  open();
   ASSERT_TRUE(GetUIState(UIStateItemUse));
   EXPECT_EQ(ItemUseGetMode(), ITEM_USE_MODE_NPC);
+  // Escape in this mode ends the talk instead of telling an object.
+  gSent.clear();
+  Key(PLAT_VK_ESCAPE);
+  EXPECT_FALSE(GetUIState(UIStateItemUse));
+  EXPECT_TRUE(SentWith(0x44).empty());
+  open();
+  ASSERT_TRUE(GetUIState(UIStateItemUse));
   const struct Case {
     const char* what;
     const char* code;
@@ -188,8 +200,9 @@ TEST_F(ItemUsePanel, AnNpcServiceTakesWhatItsNpcAcceptsAndAsksThroughTheMenu) {
     bool taken;
   } cases[] = {
       {"the object's code, which the smith does not take", "hst", true, false},
-      {"a weapon without flag 0x10", "axe", false, false},
-      {"a plain weapon", "axe", true, true},
+      {"a weapon its row keeps from the service", "axe", true, false},
+      {"a sword without flag 0x10", "swd", false, false},
+      {"a plain sword", "swd", true, true},
   };
   Unit* taken = nullptr;
   for (const Case& c : cases) {
@@ -211,14 +224,6 @@ TEST_F(ItemUsePanel, AnNpcServiceTakesWhatItsNpcAcceptsAndAsksThroughTheMenu) {
   Dispatch({0x58, u8(id), u8(id >> 8), u8(id >> 16), u8(id >> 24), 5, 1});
   EXPECT_EQ(ItemUseGetState(), ITEM_USE_CLOSED);
   EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), nullptr);
-  // Escape in this mode ends the talk instead of telling an object.
-  Interact(UNIT_MONSTER, smith->dwUnitId);
-  ItemUseOpenForNpc();
-  ASSERT_TRUE(GetUIState(UIStateItemUse));
-  gSent.clear();
-  Key(PLAT_VK_ESCAPE);
-  EXPECT_FALSE(GetUIState(UIStateItemUse));
-  EXPECT_TRUE(SentWith(0x44).empty());
 }
 
 }  // namespace
