@@ -10,6 +10,7 @@
 #include "VqClient/UI/showitems.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/InProc.h"
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/UNIT/SUnit.h"

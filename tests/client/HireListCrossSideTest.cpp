@@ -91,13 +91,25 @@ TEST_F(HireListCrossSide, ThePlayerHiresTheSecondCandidateByClicksAndItsPortrait
   SendCmdDD(0x13, UNIT_MONSTER, seller);
   StepUntil([] { return Rec().state == NPC_STATE_MENU && DialogGetCurrent(); }, 80);
   ASSERT_EQ(Rec().state, NPC_STATE_MENU);
-  // Each candidate the server sent (0x4E) holds a slot.
+  // Each candidate the server sent (0x4E) holds a slot; they come as the
+  // menu asks for them.
+  StepUntil([] {
+    for (const HirelingOffer& o : Rec().offers)
+      if (o.used) return true;
+    return false;
+  }, 60);
+  m_harness.Step(4);
   std::vector<u16> slots;
   for (const HirelingOffer& o : Rec().offers)
     if (o.used) slots.push_back(o.nameId);
-  ASSERT_GE(slots.size(), 2u) << "the seller offers two candidates or more";
+  ASSERT_GE(slots.size(), 2u) << "the seller offers two candidates or more: "
+                               << PanelInputSentSince(m_harness.ClientTrace(), 0, {0x38, 0x13});
+  // Those after the server's last clear (0x4F).
+  const std::string& trace = m_harness.ClientTrace();
   std::size_t offers = 0;
-  for (std::size_t at = 0; (at = m_harness.ClientTrace().find(" s2c 4e ", at)) != std::string::npos; ++at) ++offers;
+  const std::size_t cleared = trace.rfind(" s2c 4f ");
+  ASSERT_NE(cleared, std::string::npos);
+  for (std::size_t at = cleared; (at = trace.find(" s2c 4e ", at)) != std::string::npos; ++at) ++offers;
   EXPECT_EQ(offers, slots.size());
 
   ChooseLine(StringTableGetString(kHireEntry));
