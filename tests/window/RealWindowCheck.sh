@@ -12,8 +12,9 @@
 # boxes logged), an item dragged from the player's grid into the shop and
 # sold with Yes, a right click on a stock item buying it, Escape closing it.
 # Then a real Tab opens the automap, drawn, and Tab closes it; Enter, "hello"
-# typed key by key and Enter send a chat line. With PART
-# (shop or automap) only that run.
+# typed key by key and Enter send a chat line. Real clicks on the mini
+# panel's buttons open the character panel and the quest log; the help key
+# opens help and Escape closes it. With PART (shop, automap or minipanel) only that run.
 # usage: RealWindowCheck.sh BINDIR [PART]
 set -eu
 bin="$1"; part="${2:-all}"
@@ -184,6 +185,38 @@ ended 30 || fail "the close did not end the game within 3 s after the automap"
 [ "$status" = 0 ] || fail "the close after the automap ended the game with $status"
 echo "RealWindowCheck: Tab opened the automap ($drawn cells drawn); Tab closed it; Enter, hello and Enter sent the line; closed"
 [ "$part" = automap ] && exit 0
+fi
+
+# ---- the mini panel and help ---------------------------------------------------------
+# Real clicks on the mini panel's character and quest log buttons (their
+# boxes logged) open those panels, the clear-screen key closing each; the
+# help key (H) opens the help screen and Escape closes it.
+if [ "$part" = all ] || [ "$part" = minipanel ]; then
+start minipanel
+enter_town minipanel
+strip_box() { log; grep "Unit points: mini panel button $1 drawn" "$d/log" | tail -n 1 | awk '{ print $7, $8, $9, $10 }'; }
+await "Unit points: mini panel button 6 drawn" 50 || fail "the game logged no mini panel buttons"
+for pair in "0 2" "6 15"; do
+  set -- $pair
+  button=$1; state=$2
+  set -- $(strip_box "$button")
+  [ $# -eq 4 ] || fail "no box of mini panel button $button"
+  click_at $(middle "$@")
+  await "Unit points: ui open $state\$" 50 || fail "a click on mini panel button $button did not open state $state"
+  xdotool key space
+  await "Unit points: ui closed $state\$" 50 || fail "the clear-screen key did not close state $state"
+  sleep 0.3
+done
+xdotool key h
+await "Unit points: ui open 33\$" 50 || fail "the help key (H) did not open the help screen"
+sleep 0.3
+xdotool key Escape
+await "Unit points: ui closed 33\$" 50 || fail "Escape did not close the help screen"
+python3 "$here/SendClose.py" "$window"
+ended 30 || fail "the close did not end the game within 3 s after the mini panel"
+[ "$status" = 0 ] || fail "the close after the mini panel ended the game with $status"
+echo "RealWindowCheck: clicks on the mini panel opened the character panel and the quest log; the help key opened help, Escape closed it; closed"
+[ "$part" = minipanel ] && exit 0
 fi
 
 # ---- the seller's shop ---------------------------------------------------------------

@@ -5,20 +5,29 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "Corbel/Src/StringTable.h"
 #include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Roster.h"
+#include "VqClient/UI/CmdTbl.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/hireportraits.h"
 #include "VqClient/UI/invpopup.h"
+#include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/questlog.h"
+#include "VqClient/UI/showitems.h"
+#include "VqClient/UI/useitem.h"
 #include "VqClient/UI/waypoints.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Item.h"
+#include "VqCommon/DATATBLS/Hireling.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/Monsters/Hireling.h"
 #include "VqCommon/SKILLS/MissileData.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
@@ -76,6 +85,11 @@ struct Seen {
   u32 portraitLife = ~0u;
   i32 points = -1;
   std::map<i32, i32> skillLevels;
+  bool hireListOpen = false;
+  u32 itemUseMode = ~0u, itemUseState = ~0u;
+  u32 labels = 0;
+  bool labelsOverlap = false;
+  std::vector<KeyBindingRecord> keys;
 };
 Seen gSeen;
 
@@ -157,6 +171,80 @@ void WatchHireling(Unit* player) {
   gSeen.portraitLife = life;
 }
 
+// The hire list's offers once as it opens: slot, the row's monster class,
+// the name and the cost of the server's roll.
+void WatchHireList(Unit* player) {
+  const NpcInteraction* n = NpcMenuGetInteraction();
+  const bool open = n->hireList != nullptr;
+  if (open && !gSeen.hireListOpen) {
+    const BOOL expansion = ClientIsExpansionGame() ? 1 : 0;
+    for (u32 i = 0; i < NPC_HIRE_OFFERS; ++i) {
+      const HirelingOffer& offer = n->offers[i];
+      if (!offer.used) continue;
+      const HirelingRecord* row = DataTablesGetNextHirelingByName(expansion, offer.nameId, nullptr);
+      HirelingStats stats{};
+      if (!row || !HirelingRollStats(expansion, player, offer.seed, row->nAct - 1, ClientGetDifficulty(), &stats))
+        continue;
+      std::string name;
+      for (const char16_t* c = StringTableGetString(offer.nameId); c && *c; ++c)
+        name += *c > 32 && *c < 127 ? static_cast<char>(*c) : '_';
+      char line[96];
+      std::snprintf(line, sizeof(line), "hire offer %u %d %s %d", i, row->nClass, name.c_str(), stats.nGold);
+      Line(line);
+    }
+  }
+  gSeen.hireListOpen = open;
+}
+
+void WatchItemUse() {
+  const u32 mode = ItemUseGetMode(), state = ItemUseGetState();
+  if (mode == gSeen.itemUseMode && state == gSeen.itemUseState) return;
+  // Closed before it first opened says nothing.
+  if (gSeen.itemUseState != ~0u || state != ITEM_USE_CLOSED) {
+    char line[48];
+    std::snprintf(line, sizeof(line), "itemuse mode %u state %u", mode, state);
+    Line(line);
+  }
+  gSeen.itemUseMode = mode;
+  gSeen.itemUseState = state;
+}
+
+// The ground labels the last frame placed while they show, and whether any
+// two boxes overlap; once per change.
+void WatchLabels() {
+  u32 count = 0;
+  const GroundLabel* l = GetUIStateUnchecked(UIStateShowItems) ? GroundLabelsGet(&count) : nullptr;
+  if (!l) count = 0;
+  bool overlap = false;
+  for (u32 a = 0; a < count; ++a)
+    for (u32 b = a + 1; b < count; ++b)
+      overlap |= l[a].left < l[b].right && l[b].left < l[a].right && l[a].top < l[b].bottom && l[b].top < l[a].bottom;
+  if (count != gSeen.labels || overlap != gSeen.labelsOverlap) {
+    char line[40];
+    std::snprintf(line, sizeof(line), "labels %u overlaps %d", count, overlap ? 1 : 0);
+    Line(line);
+  }
+  gSeen.labels = count;
+  gSeen.labelsOverlap = overlap;
+}
+
+// Each binding that changed since the last step: command, slot, key.
+void WatchKeys() {
+  const KeyBindingRecord* rows = KeyBindingsTable();
+  if (gSeen.keys.empty()) {
+    gSeen.keys.assign(rows, rows + KEY_BINDING_ROWS);
+    return;
+  }
+  for (u32 i = 0; i < KEY_BINDING_ROWS; ++i) {
+    KeyBindingRecord& was = gSeen.keys[i];
+    if (was.command == rows[i].command && was.key == rows[i].key && was.slot == rows[i].slot) continue;
+    char line[48];
+    std::snprintf(line, sizeof(line), "key %u %u %u", rows[i].command, rows[i].slot, rows[i].key);
+    Line(line);
+    was = rows[i];
+  }
+}
+
 void OnTravel(u32 level) {
   char line[32];
   std::snprintf(line, sizeof(line), "waypoint travel %u", level);
@@ -223,6 +311,10 @@ void OnStep() {
   WatchSkills();
   WatchWaypoints();
   WatchHireling(player);
+  WatchHireList(player);
+  WatchItemUse();
+  WatchLabels();
+  WatchKeys();
 }
 
 }  // namespace playwatch

@@ -33,6 +33,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqClient/UI/dialog.h"
+#include "VqClient/UI/minipanel.h"
 #include "VqClient/UI/shop.h"
 #include "VqClient/UI/UIPanels.h"
 #include "media/VqCMPTile.h"
@@ -522,6 +523,20 @@ void ClientLogUnitPoints() {
       lastSquareX = UnitGetX(control);
       lastSquareY = UnitGetY(control);
       LogPrintf("Unit points: controlled unit square %d %d", lastSquareX, lastSquareY);
+    }
+  }
+  // The mini panel's buttons as last laid out, for a real pointer to press one.
+  static std::vector<i32> loggedStrip;
+  {
+    u32 count = 0;
+    const MiniPanelButton* b = GetUIState(UIStateMiniPanel) && !MiniPanelIsHidden() ? MiniPanelGetButtons(&count) : nullptr;
+    std::vector<i32> strip;
+    for (u32 k = 0; b && k < count; ++k) strip.insert(strip.end(), {static_cast<i32>(b[k].id), b[k].x, b[k].y});
+    if (strip != loggedStrip) {
+      loggedStrip = strip;
+      for (size_t k = 0; k + 2 < strip.size(); k += 3)
+        LogPrintf("Unit points: mini panel button %d drawn %d %d %d %d", strip[k], strip[k + 1] + 1, strip[k + 2] - 18,
+                  strip[k + 1] + 20, strip[k + 2] + 3);
     }
   }
   Unit* hover = GetHoverUnit();

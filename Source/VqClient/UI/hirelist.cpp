@@ -215,6 +215,12 @@ void NpcMenuCloseHireList() {
 }
 
 void NpcHireAddOffer(u16 nameId, u32 seed) {
+  // Slots belong to an open interaction; its end clears them, so a late one
+  // would show in the next NPC's list.
+  if (!Rec().npcValid) {
+    LogPrintf("hire list: a candidate (name %u) came with no NPC interaction open; it is dropped", nameId);
+    return;
+  }
   for (HirelingOffer& offer : Rec().offers) {
     if (offer.used) continue;
     offer = HirelingOffer{nameId, seed, 1};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/StringTable.h"
 #include "VqClient/CORE/ClientArchive.h"
 #include "VqClient/CORE/ClientCursor.h"
@@ -268,8 +269,15 @@ void PartyPanelFreePictures() {
 void PartyPanelRebuild() {
   gRows.clear();
   const RosterEntry* own = RosterGetOwnEntry();
-  for (RosterEntry* e = RosterNext(nullptr); e && gRows.size() < PARTY_ROWS_BUILT; e = RosterNext(e)) {
+  // Players past the rows are told once, until the roster fits again.
+  static bool toldLeftOut = false;
+  u32 leftOut = 0;
+  for (RosterEntry* e = RosterNext(nullptr); e; e = RosterNext(e)) {
     if (e == own) continue;
+    if (gRows.size() >= PARTY_ROWS_BUILT) {
+      ++leftOut;
+      continue;
+    }
     PartyRow row{};
     std::strncpy(row.name, RosterGetDisplayName(e), sizeof(row.name) - 1);
     row.level = e->level;
@@ -277,6 +285,9 @@ void PartyPanelRebuild() {
     FillButtons(&row, e);
     gRows.push_back(row);
   }
+  if (leftOut && !toldLeftOut)
+    LogPrintf("party panel: %u other players past its %u rows are not listed", leftOut, PARTY_ROWS_BUILT);
+  toldLeftOut = leftOut != 0;
 }
 
 void PartyPanelClose() {

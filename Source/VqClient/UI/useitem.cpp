@@ -356,6 +356,16 @@ void ItemUseOpenForNpc() {
 }
 
 void ItemUseOnServerMessage(u32 objectId, u32 subCode, u32 flag) {
+  // Answers belong to the open panel and the unit it serves: a stray one
+  // would close another panel or take the cursor item.
+  if (subCode != 0) {
+    const u32 serves = gMode == ITEM_USE_MODE_NPC ? NpcMenuGetInteraction()->npcId : gObjectId;
+    if (gState == ITEM_USE_CLOSED || objectId != serves) {
+      LogPrintf("item-use panel: answer %u names unit %u, not the open panel's %u; it is dropped", subCode, objectId,
+                gState == ITEM_USE_CLOSED ? 0u : serves);
+      return;
+    }
+  }
   switch (subCode) {
     case 0:
       gMode = ITEM_USE_MODE_OBJECT;

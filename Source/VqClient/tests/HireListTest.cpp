@@ -116,6 +116,11 @@ TEST_F(HireList, RowsShowTheServersRollOfEachCandidateAndAnEleventhIsDropped) {
   // 0x4F frees every slot.
   Dispatch({0x4F});
   for (const HirelingOffer& o : r->offers) EXPECT_EQ(o.used, 0);
+  // Once the talk ended a late candidate is dropped.
+  NpcMenuClose();
+  ASSERT_EQ(r->npcValid, 0);
+  Offer(kArin, 9);
+  for (const HirelingOffer& o : r->offers) EXPECT_EQ(o.used, 0) << "a candidate with no talk open";
 }
 
 TEST_F(HireList, APlayerWithoutAHirelingInAClassicGameHiresAtOnce) {

@@ -159,4 +159,71 @@ TEST_F(ItemUsePanel, TheServerClosesItAndRefusesAnswersThatAreNone) {
   EXPECT_FALSE(GetUIState(UIStateItemUse));
 }
 
+TEST_F(ItemUsePanel, AnswersNamingAnotherUnitOrComingWhileClosedAreDropped) {
+  Unit* it = Hold("hst", true);
+  Answer(5, 1);
+  EXPECT_FALSE(GetUIState(UIStateItemUse));
+  EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), it) << "a closed panel takes no cursor item";
+  Answer(0);
+  ASSERT_EQ(ItemUseGetState(), ITEM_USE_OPEN);
+  for (u8 sub : {1, 4, 5, 6, 7}) {
+    Dispatch({0x58, u8(kObject + 1), 0, 0, 0, sub, 1});
+    EXPECT_EQ(ItemUseGetState(), ITEM_USE_OPEN) << int(sub);
+    EXPECT_TRUE(GetUIState(UIStateItemUse)) << int(sub);
+    EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), it) << int(sub);
+  }
+}
+
+TEST_F(ItemUsePanel, AnNpcServiceTakesWhatItsNpcAcceptsAndAsksThroughTheMenu) {
+  Unit* smith = Npc(154);
+  ASSERT_NE(smith, nullptr);
+  // The smith's menu entry (its quest's state asks for it) opens the panel.
+  auto open = [&] {
+    Interact(UNIT_MONSTER, smith->dwUnitId, {{3, 1}});
+    Frames(6);
+    Choose(S(4017));
+  };
+  open();
+  ASSERT_TRUE(GetUIState(UIStateItemUse));
+  EXPECT_EQ(ItemUseGetMode(), ITEM_USE_MODE_NPC);
+  // Escape in this mode ends the talk instead of telling an object.
+  gSent.clear();
+  Key(PLAT_VK_ESCAPE);
+  EXPECT_FALSE(GetUIState(UIStateItemUse));
+  EXPECT_TRUE(SentWith(0x44).empty());
+  open();
+  ASSERT_TRUE(GetUIState(UIStateItemUse));
+  const struct Case {
+    const char* what;
+    const char* code;
+    bool usable;
+    bool taken;
+  } cases[] = {
+      {"the object's code, which the smith does not take", "hst", true, false},
+      {"a weapon its row keeps from the service", "axe", true, false},
+      {"a sword without flag 0x10", "swd", false, false},
+      {"a plain sword", "swd", true, true},
+  };
+  Unit* taken = nullptr;
+  for (const Case& c : cases) {
+    Unit* it = Hold(c.code, c.usable);
+    ClickSlot();
+    EXPECT_EQ(ItemUseGetState(), c.taken ? ITEM_USE_FILLED : ITEM_USE_OPEN) << c.what;
+    if (c.taken) taken = it;
+  }
+  ASSERT_NE(taken, nullptr);
+  gSent.clear();
+  ClickAccept();
+  EXPECT_EQ(SentWith(0x38), std::vector<std::vector<u8>>{Dwords(0x38, {0, smith->dwUnitId, taken->dwUnitId})});
+  EXPECT_TRUE(SentWith(0x44).empty()) << "the object's message is not the service's";
+  ASSERT_EQ(ItemUseGetState(), ITEM_USE_WAITING);
+  // The object's answer is not the smith's; the smith's closes the panel.
+  Answer(5, 1);
+  EXPECT_EQ(ItemUseGetState(), ITEM_USE_WAITING);
+  const u32 id = smith->dwUnitId;
+  Dispatch({0x58, u8(id), u8(id >> 8), u8(id >> 16), u8(id >> 24), 5, 1});
+  EXPECT_EQ(ItemUseGetState(), ITEM_USE_CLOSED);
+  EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), nullptr);
+}
+
 }  // namespace

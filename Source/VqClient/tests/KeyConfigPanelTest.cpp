@@ -102,4 +102,25 @@ TEST_F(KeyConfigPanel, CancelBringsBackEveryBindingAsItWasAtOpening) {
   EXPECT_EQ(Keys(7), map);
 }
 
+TEST_F(KeyConfigPanel, AKeyBoundToAnotherCommandMovesAndItsOldSlotEmpties) {
+  Open();
+  // The inventory's key, wherever the built-in table put it.
+  i16 key = -1;
+  u32 slot = 0;
+  for (u32 s : {1u, 0u})
+    if (key < 0 && (key = KeyBindingGetKey(1, s)) >= 0) slot = s;
+  ASSERT_GE(key, 0) << "the inventory has a key";
+  Select(5);
+  Key(PLAT_VK_RETURN);
+  ASSERT_TRUE(KeyConfigIsCapturing());
+  Key(static_cast<u32>(key));
+  EXPECT_FALSE(KeyConfigIsCapturing());
+  EXPECT_EQ(KeyBindingGetKey(5, 1), key);
+  EXPECT_EQ(KeyBindingGetKey(1, slot), -1) << "the key left the inventory's slot";
+  u32 holders = 0;
+  for (u32 command = 0; command < KEY_COMMANDS; ++command)
+    for (u32 s : {0u, 1u}) holders += KeyBindingGetKey(command, s) == key ? 1 : 0;
+  EXPECT_EQ(holders, 1u) << "one key, one binding";
+}
+
 }  // namespace

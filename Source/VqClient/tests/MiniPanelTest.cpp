@@ -220,4 +220,40 @@ TEST_F(MiniPanel, AlwaysRunAndTheStripsClosingOutliveTheGame) {
   KRegDeleteValue(kKey, "Always Run", 0);
 }
 
+TEST_F(MiniPanel, BesideTheWaypointPanelTheShiftedStripsBoxHoldsThePointer) {
+  i32 w = 640, h = 480;
+  ClientGetScreenSize(&w, &h);
+  // 0x63 opens the waypoint panel for an object.
+  std::vector<u8> waypoint(21, 0);
+  waypoint[0] = 0x63;
+  waypoint[1] = 0x21;
+  waypoint[5] = 0x02;
+  waypoint[6] = 0x01;
+  const struct Case {
+    u32 gameType;
+    i32 left, right;  // both outside
+  } kinds[] = {{0, w / 2 + 56, w / 2 + 56 + 140}, {3, w / 2 + 35, w / 2 + 35 + 160}};
+  for (const Case& c : kinds) {
+    SCOPED_TRACE(c.gameType);
+    Kind(c.gameType);
+    ClientSetMousePos(c.left + 1, h - 60);
+    EXPECT_EQ(MiniPanelIsOverShifted(), 0u) << "no waypoint panel";
+    Dispatch(waypoint);
+    ASSERT_TRUE(GetUIState(UIStateWaypoints));
+    if (!GetUIState(UIStateMiniPanel)) SetUIState(UIStateMiniPanel, 0, 0);
+    const struct Point {
+      i32 x, y;
+      u32 over;
+    } points[] = {{c.left + 1, h - 60, 1}, {c.left, h - 60, 0},  {c.right - 1, h - 51, 1}, {c.right, h - 60, 0},
+                  {c.left + 1, h - 50, 0}, {c.left + 1, h - 75, 1}, {c.left + 1, h - 76, 0}};
+    for (const Point& p : points) {
+      ClientSetMousePos(p.x, p.y);
+      EXPECT_EQ(MiniPanelIsOverShifted(), p.over) << p.x << ", " << p.y;
+    }
+    SetUIState(UIStateWaypoints, 1, 0);
+    ClientSetMousePos(c.left + 1, h - 60);
+    EXPECT_EQ(MiniPanelIsOverShifted(), 0u) << "the waypoint panel closed";
+  }
+}
+
 }  // namespace
