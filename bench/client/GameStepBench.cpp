@@ -41,6 +41,8 @@
 #include "VqClient/UI/inv.h"
 #include "VqClient/UI/npcmenu.h"
 #include "VqClient/SKILLS/Skills.h"
+#include "VqClient/SKILLS/SkillsMoveFx.h"
+#include "VqClient/UNIT/UnitMode.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "Corbel/Src/ExcelIndex.h"
 #include "VqCommon/PATH/Path.h"
@@ -494,10 +496,15 @@ constexpr u32 kSkillFxMonsters = 30;
 // A monster's action frame comes every this many frames.
 constexpr u32 kSkillFxEvery = 8;
 
+// The player's own movement skills take turns, one every this many frames,
+// each ended by its finisher before the next as the server's end would.
+constexpr u32 kPlayerSkillEvery = 40;
+
 // The maze room with 30 kit monsters, each running one of the monster skill
 // effects on its action frame (every eighth frame, staggered) at a point a
-// few squares off; then one frame: the missiles' and monsters' updates and
-// every monster and missile drawn.
+// few squares off, and the player in the room leaping and rushing in turn
+// across it; then one frame: the missiles', monsters' and player's updates
+// and every unit and missile drawn.
 void SkillEffectsFrame(benchmark::State& state) {
   vqtest::ClientHarness h;
   if (!StartTown(&h, state)) return;
@@ -517,6 +524,16 @@ void SkillEffectsFrame(benchmark::State& state) {
     h.Leave();
     return;
   }
+  Unit* player = GetPlayerUnit();
+  const i32 leap = ExcelIndexGetIndexFromStr(sgtDataTables.pSkillsIndex, "kit_leap", 0);
+  const i32 rush = ExcelIndexGetIndexFromStr(sgtDataTables.pSkillsIndex, "kit_rush", 0);
+  const i32 cx = (rect.nLeft + rect.nRight) / 2, cy = (rect.nTop + rect.nBottom) / 2;
+  if (!player || leap <= 0 || rush <= 0 || !player->hPath) {
+    state.SkipWithError("the player or the kit's leap and rush rows are missing");
+    h.Leave();
+    return;
+  }
+  ClientUnitSetPosition(player, cx, cy, 0);
   std::vector<SkillsRecord> kept;
   for (const i32 r : rows) kept.push_back(*DataTablesGetSkillsRecord(r));
   const SkillsRecord& f = *DataTablesGetSkillsRecord(fall);
@@ -541,9 +558,28 @@ void SkillEffectsFrame(benchmark::State& state) {
     DungeonGameToScreenCoords(&x, &y);
     GfxDrawUnit(u, 255, x - ox, y - oy, 0, 1);
   };
+  u64 playerStarts = 0, playerTurns = 0;
+  i32 running = -1;
+  auto playerTurn = [&] {
+    if (running == leap) ClientLeapFinish(player, leap);
+    if (running == rush) ClientChargeFinish(player, rush);
+    UnitSetUsedSkill(player, nullptr);
+    // Back and forth across the room's middle, six squares each way.
+    const bool isLeap = playerTurns % 2 == 0;
+    const i32 side = (playerTurns / 2) % 2 == 0 ? 6 : -6;
+    UnitPath* path = static_cast<UnitPath*>(player->hPath);
+    PathSetTargetUnit(path, nullptr);
+    PathSetTargetCoords(path, cx + side, cy + side / 2);
+    running = isLeap ? leap : rush;
+    if (ClientSkillStart(player, running, -1, 1)) ++playerStarts;
+    ++playerTurns;
+  };
   TimeSteps(state, [&] {
     BeginScene(1, 0, 0, 0);
+    if (frames % kPlayerSkillEvery == 0) playerTurn();
     ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), ClientUnitUpdate);
+    ClientUnitUpdate(player);
+    draw(player);
     for (u32 i = 0; i < monsters.size(); ++i) {
       Unit* u = monsters[i];
       if ((frames + i) % kSkillFxEvery == 0) {
@@ -567,6 +603,11 @@ void SkillEffectsFrame(benchmark::State& state) {
     return true;
   });
   if (frames > 0) state.counters["missiles_per_frame"] = static_cast<double>(missiles) / static_cast<double>(frames);
+  // Leaps and rushes the player began, against its turns: a refused start shows here.
+  if (playerTurns > 0) state.counters["player_starts_per_turn"] = static_cast<double>(playerStarts) / playerTurns;
+  if (running == leap) ClientLeapFinish(player, leap);
+  if (running == rush) ClientChargeFinish(player, rush);
+  UnitSetUsedSkill(player, nullptr);
   gLiveMissiles.clear();
   ViewStopShake();
   for (u32 i = 0; i < 6; ++i) *DataTablesGetSkillsRecord(rows[i]) = kept[i];

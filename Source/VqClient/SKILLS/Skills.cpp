@@ -290,8 +290,9 @@ const SkillCltFunc SkillCltStartFuncTable[SKILL_CLT_START_FUNCS] = {
     SkillCltStart35, nullptr, SkillCltStart37, SkillCltStart38, SkillCltStart39,  // 35-39
     // 40 a counted variable, 41 flags cleared, 42 a rolled count, 43 a shot, 44 the six-piece impact
     SkillCltStart40, SkillCltStart41, SkillCltStart42, SkillCltStart43, SkillCltStart44,  // 40-44
-    // 45 an overlay by the aura state, 46 a standing mark at the point, 48 one at the unit, 49 a spray
-    SkillCltStart45, SkillCltStart46, nullptr, SkillCltStart48, SkillCltStart49,  // 45-49
+    // 45 an overlay by the aura state, 46 a standing mark at the point, 47 a piece falling along the
+    // class's fall direction, 48 one at the unit, 49 a spray
+    SkillCltStart45, SkillCltStart46, SkillCltStart47, SkillCltStart48, SkillCltStart49,  // 45-49
     // 53 strikes of calc1 within reach
     // 50 the point kept, 51 a corpse with something left, 52 a timed hold
     SkillCltStart50, SkillCltStart51, SkillCltStart52, SkillCltStart53,  // 50-53

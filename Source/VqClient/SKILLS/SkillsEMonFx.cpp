@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/ENGINE/Particle.h"
 #include "VqClient/SKILLS/SkillsClassFx.h"
 #include "VqClient/UNIT/MissilePatterns.h"
@@ -12,6 +13,7 @@
 #include "VqClient/UNIT/UnitSnd.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqClient/GAME/Game.h"
@@ -73,6 +75,27 @@ bool Remembered(Unit* unit, i32* x, i32* y) {
 }
 
 }  // namespace
+
+i32 SkillCltStart47(Unit* unit, i32 skill, i32 level) {
+  const SkillsRecord* r = Row(skill);
+  const i32 missile = unit ? ClientSkillGetChargeMissile(unit, skill) : -1;
+  if (!r || !HasMissile(missile) || unit->eType != UNIT_MONSTER) return 0;
+  i32 fx = 0, fy = 0;
+  MonsterGetMissileDirection(unit, &fx, &fy);
+  if (fx == 0 && fy == 0) return 0;
+  Unit* made = ClientSkillMissileAtTargetInReach(unit, missile, skill, level);
+  if (!made || !ParticleCreate(made)) return 1;
+  // The piece arrives in k frames: it starts k steps back along the fall and k steps high.
+  const i32 k = std::max<i32>(DataTablesGetMissileRecord(missile)->nRange, 1);
+  const i32 h = Calc(unit, r->nCltcalc1, skill, level);
+  i32 sx = -k * fx, sy = -k * fy;
+  DungeonGameToScreenCoords(&sx, &sy);
+  i32 vx = fx, vy = fy;
+  DungeonGameToScreenCoords(&vx, &vy);
+  ParticleSetPosition(made, sx, sy, static_cast<i32>(std::clamp<i64>(i64{h} * k, -(1 << 20), 1 << 20)));
+  ParticleSetVelocity(made, vx, vy, -h, 1);
+  return 1;
+}
 
 i32 SkillCltStart48(Unit* unit, i32 skill, i32 level) {
   if (const SkillsRecord* r = Row(skill)) StandAtUnit(unit, r->nCltmissilea, skill, level);
@@ -390,7 +413,13 @@ i32 SkillCltDo72(Unit* unit, i32 skill, i32 level) {
 i32 SkillCltDo74(Unit* unit, i32 skill, i32) {
   const SkillsRecord* r = Row(skill);
   if (!r || !unit || !Missile(r->nCltmissileb)) return 0;
-  return ClientSkillMissileAtTargetInReach(unit, r->nCltmissileb, skill, 1) ? 1 : 0;
+  Unit* made = ClientSkillMissileAtTargetInReach(unit, r->nCltmissileb, skill, 1);
+  if (!made) return 0;
+  // Drawn on the target's body part rather than at its feet.
+  i32 ox = 0, oy = 0;
+  Unit* target = ClientUnitGetPathTarget(unit);
+  if (target && GfxGetUnitCelOffset(target, 14, &ox, &oy) && ParticleCreate(made)) ParticleSetPosition(made, ox, 0, -oy);
+  return 1;
 }
 
 i32 SkillCltDo77(Unit* unit, i32 skill, i32 level) {

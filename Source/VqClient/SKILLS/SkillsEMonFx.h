@@ -10,6 +10,7 @@ struct Unit;
 
 i32 SkillCltStart45(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart46(Unit* unit, i32 skill, i32 level);
+i32 SkillCltStart47(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart48(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart49(Unit* unit, i32 skill, i32 level);
 i32 SkillCltStart50(Unit* unit, i32 skill, i32 level);

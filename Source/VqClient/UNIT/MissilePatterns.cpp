@@ -487,14 +487,12 @@ void ClientMissileShards(i32 value, Unit* unit) {
   }
 }
 
-namespace {
-// A monster's fall direction, one of the eight by its class.
+// One of the eight directions by the monster's class.
 void MonsterGetMissileDirection(const Unit* monster, i32* dx, i32* dy) {
   const MissileCltOffset& o = kMissileNeighbours[(monster->dwClassId & 7)];
   *dx = o.x;
   *dy = o.y;
 }
-}  // namespace
 
 Unit* ClientMissileFallingStrike(Unit* owner, Unit* unit, i32 missile) {
   if (!owner || owner->eType != UNIT_MONSTER || !unit) return nullptr;

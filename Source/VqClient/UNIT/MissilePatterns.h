@@ -79,6 +79,8 @@ void ClientMissileScatterFrom(i32 spread, i32 missile, Unit* unit);
 Unit* ClientMissileFromObject(u32 objectId, Unit* unit, Unit* owner);
 void ClientMissileShards(i32 value, Unit* unit);
 Unit* ClientMissileFallingStrike(Unit* owner, Unit* unit, i32 missile);
+// A monster's fall direction (dx, dy), each -1, 0 or 1.
+void MonsterGetMissileDirection(const Unit* monster, i32* dx, i32* dy);
 Unit* ClientMissileSwirl(Unit* unit, Unit* owner);
 Unit* ClientMissileDropNear(Unit* unit, Unit* owner);
 Unit* ClientMissileBoulder(Unit* unit, i32 x, i32 y);

@@ -17,6 +17,8 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqClient/SKILLS/SkillEffects.h"
+#include "VqClient/UNIT/MissilePatterns.h"
+#include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/SKILLS/MissileData.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/PATH/Path.h"
@@ -299,6 +301,47 @@ TEST_F(ClientSkillExpMonsterFxRow, TheSprayLeavesOneAtTheUnitAndWalksTheRestFrom
   ASSERT_EQ(Count(m_spark), 1);
   EXPECT_EQ(UnitGetX(MissilesOf(m_spark)[0]), m_x);
   EXPECT_EQ(Count(m_step), 10);
+}
+
+TEST_F(ClientSkillExpMonsterFxRow, TheFallAlongTheClassDirectionArrivesInTheRowsRangeOfFrames) {
+  m_row->nCltcalc1 = Formula(4);
+  Unit* m = Monster(71, 3);
+  ASSERT_NE(m, nullptr);
+  UnitPath* path = static_cast<UnitPath*>(m->hPath);
+  ASSERT_NE(path, nullptr);
+  i32 fx = 0, fy = 0;
+  MonsterGetMissileDirection(m, &fx, &fy);
+  ASSERT_TRUE(fx != 0 || fy != 0);
+  const struct {
+    i32 range;
+    i32 frames;  // the row's range, or 1 for none
+  } cases[] = {{5, 5}, {1, 1}, {0, 1}, {-3, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    Clear();
+    sgtDataTables.ptMissiles[m_spark].nRange = static_cast<i16>(c.range);
+    PathSetTargetCoords(path, m_x + 6, m_y + 1);
+    ASSERT_EQ(SkillCltStart47(m, m_skill, 1), 1);
+    const std::vector<Unit*> made = MissilesOf(m_spark);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(UnitGetX(made[0]), m_x + 6);
+    EXPECT_EQ(UnitGetY(made[0]), m_y + 1);
+    i32 sx = -c.frames * fx, sy = -c.frames * fy;
+    DungeonGameToScreenCoords(&sx, &sy);
+    EXPECT_EQ(ParticleGetX(made[0]), sx);
+    EXPECT_EQ(ParticleGetY(made[0]), sy);
+    EXPECT_EQ(ParticleGetZ(made[0]), 4 * c.frames);
+    for (i32 f = 0; f < c.frames; ++f) ParticleUpdate(made[0]);
+    EXPECT_EQ(ParticleGetX(made[0]), 0);
+    EXPECT_EQ(ParticleGetY(made[0]), 0);
+    EXPECT_EQ(ParticleGetZ(made[0]), 0);
+  }
+  Clear();
+  EXPECT_EQ(SkillCltStart47(m_player, m_skill, 1), 0) << "a player has no fall direction";
+  m_row->nCltmissilea = -1;
+  EXPECT_EQ(SkillCltStart47(m, m_skill, 1), 0) << "no missile";
+  EXPECT_TRUE(MissileList().empty());
+  RemoveClientUnit(m->dwUnitId, UNIT_MONSTER);
 }
 
 TEST_F(ClientSkillExpMonsterFxRow, TheBarrageFiresWhileItsTimeLastsThenLetsTheHoldGo) {

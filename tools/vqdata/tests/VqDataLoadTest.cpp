@@ -285,7 +285,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   const char* heads[] = {
       "table itemtypes rows 90 record 228 ", "table itemstatcost rows 367 record 324 ",
       "table properties rows 244 record 46 ", "table states rows 209 record 60 ",
-      "table skills rows 1204 record 572 ",    "table skilldesc rows 66 record 288 ",
+      "table skills rows 1205 record 572 ",    "table skilldesc rows 66 record 288 ",
       "table missiles rows 1189 record 420 ",   "table overlay rows 1184 record 132 ",
       "table arena rows 1 record 28 ",         "table chartemplate rows 5 record 240 ",
       "table monsounds rows 5 record 148 ",    "table monseq rows 5 record 6 ",
@@ -344,8 +344,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(BeforeCompileOnly(dumpB).find("chest treasure classes: 74 75 76 "), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("\nanimdata size "), std::string::npos);
   // Name keys take their names from the text beside the twin.
-  EXPECT_NE(dumpB.find("index skills count 1204\n"), std::string::npos);
-  EXPECT_NE(dumpA.find("index skills count 1204\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("index skills count 1205\n"), std::string::npos);
+  EXPECT_NE(dumpA.find("index skills count 1205\n"), std::string::npos);
   EXPECT_NE(dumpB.find("monseq sequences 2: {0 3 3} {3 2 2}\n"), std::string::npos);
   EXPECT_NE(dumpB.find("gamble 16:"), std::string::npos);
   // The monster types: wolfkin -> beast -> creature, and fallen with three
