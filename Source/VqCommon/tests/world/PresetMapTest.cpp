@@ -93,10 +93,9 @@ Parsed Parse(const std::vector<u8>& bytes) { return Parse(bytes, bytes.size()); 
 
 using Unit = std::tuple<i32, i32, i32, i32, i32, u32>;  // type, id, mode, x, y, flags
 // The kit town's units in file order: the start object (objects row 1), the
-// seller (monstats row 148, in mode 1), the crate (objects row 7), the two
-// torches and the waypoint (objects row 340).
+// seller (monstats row 148, in mode 1) and the crate (objects row 7).
 const std::vector<Unit> kTownUnits = {{2, 1, 0, 60, 60, 0}, {1, 148, 1, 45, 75, 0}, {2, 7, 0, 56, 60, 0},
-                                      {2, 9, 0, 104, 62, 0}, {2, 10, 0, 94, 62, 0}, {2, 340, 0, 64, 74, 0}};
+                                      {2, 9, 0, 104, 62, 0}, {2, 10, 0, 94, 62, 0}};
 
 std::vector<Unit> Units(const PresetMapFile& f) {
   std::vector<Unit> out;
@@ -283,11 +282,10 @@ TEST(PresetMapReader, KeptBrokenMaps) {
     i32 sizeX;
     std::vector<Unit> units;
   };
-  // The narrow map keeps the town's start object alone; the kept files come
-  // from the town before its waypoint.
+  // The narrow map keeps the town's start object alone.
   for (const Case& c : {Case{"map-cut.vpm", false, "cut in the objects (5 objects)", 0, {}},
                         Case{"map-size.vpm", true, "", 23, {{2, 1, 0, 60, 60, 0}}},
-                        Case{"map-negid.vpm", true, "", 24, {kTownUnits.begin(), kTownUnits.end() - 1}}}) {
+                        Case{"map-negid.vpm", true, "", 24, kTownUnits}}) {
     const std::string text = vqtest::ReadText(vqtest::SourceDir() + "/data/broken/" + c.file);
     Parsed p = Parse(std::vector<u8>(text.begin(), text.end()));
     EXPECT_EQ(p.ok, c.ok) << c.file;
@@ -422,20 +420,10 @@ TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
   EXPECT_EQ(town->nVersion, 16);
   EXPECT_EQ(town->nSizeX, 24);
   EXPECT_EQ(Units(*town), kTownUnits);
-  // The kept broken cut is the town's start from before its waypoint: alike
-  // but for the object count, one more now.
+  // The kept broken cut is the town's start.
   const std::string cut = vqtest::ReadText(source + "/data/broken/map-cut.vpm");
   ASSERT_LT(cut.size(), town->nFileSize);
-  const std::string now(reinterpret_cast<const char*>(town->pFileData), cut.size());
-  size_t at = 0;
-  while (at < cut.size() && cut[at] == now[at]) ++at;
-  ASSERT_LE(at + 4, cut.size()) << "the count lies inside the cut";
-  i32 before = 0, after = 0;
-  std::memcpy(&before, cut.data() + at, 4);
-  std::memcpy(&after, now.data() + at, 4);
-  EXPECT_EQ(before, 5);
-  EXPECT_EQ(after, static_cast<i32>(kTownUnits.size()));
-  EXPECT_EQ(now.substr(at + 4), cut.substr(at + 4));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(town->pFileData), cut.size()), cut);
   struct Cell {
     i32 x, y;
     u32 wall, orientation, floor;
