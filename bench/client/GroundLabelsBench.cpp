@@ -42,7 +42,10 @@ void BenchGroundLabelsDraw(benchmark::State& state) {
   h.Step(10);
   SetUIState(UIStateShowItems, 0, 0);
   ClientSetMousePos(4, 4);
+  // The labels' boxes are filled into the frame: only inside a scene.
+  BeginScene(0, 0, 0, 0);
   ::GroundLabelsDraw();
+  gpGfxRenderer->EndScene();
   u32 labels = 0;
   GroundLabelsGet(&labels);
   if (labels < kItems) {
