@@ -53,8 +53,8 @@ void BenchGroundLabelsDraw(benchmark::State& state) {
   gpGfxRenderer->EndScene();
   u32 labels = 0;
   GroundLabelsGet(&labels);
-  // The client's items the labels are sought for; 32 lying that close
-  // cannot all find a free place, so the rest run every attempt each frame.
+  // The client's items the labels are sought for; of 32 lying that close
+  // some find no free place and run every attempt each frame.
   u32 shown = 0;
   GameRoom** rooms = nullptr;
   u32 roomCount = 0;
