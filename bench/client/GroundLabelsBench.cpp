@@ -3,13 +3,18 @@
 // the same session (InventoryDraw); both through the session harness.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "ClientHarness.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/showitems.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/InProc.h"
 #include "VqGame/OBJECTS/Objects.h"
@@ -42,11 +47,25 @@ void BenchGroundLabelsDraw(benchmark::State& state) {
   h.Step(10);
   SetUIState(UIStateShowItems, 0, 0);
   ClientSetMousePos(4, 4);
+  // The labels' boxes are filled into the frame: only inside a scene.
+  BeginScene(0, 0, 0, 0);
   ::GroundLabelsDraw();
+  gpGfxRenderer->EndScene();
   u32 labels = 0;
   GroundLabelsGet(&labels);
-  if (labels < kItems) {
-    state.SkipWithError("fewer than 32 ground items are labelled in view");
+  // The client's items the labels are sought for; of 32 lying that close
+  // some find no free place and run every attempt each frame.
+  u32 shown = 0;
+  GameRoom** rooms = nullptr;
+  u32 roomCount = 0;
+  if (GameRoom* home = player ? UnitGetRoom(player) : nullptr) DungeonGetAdjacentRooms(home, &rooms, &roomCount);
+  for (u32 r = 0; r < roomCount; ++r)
+    for (Unit* unit = rooms[r] ? rooms[r]->ptUnitFirst : nullptr; unit; unit = unit->ptRoomNext)
+      if (unit->eType == UNIT_ITEM && (unit->dwFlagsEx & UNIT_FLAGEX_VISIBLE)) ++shown;
+  if (shown < kItems || labels == 0) {
+    const std::string why = std::to_string(shown) + " of " + std::to_string(dropped) + " dropped items near the player, " +
+                            std::to_string(labels) + " labelled";
+    state.SkipWithError(why.c_str());
     h.Leave();
     return;
   }
@@ -57,6 +76,7 @@ void BenchGroundLabelsDraw(benchmark::State& state) {
   }
   state.counters["dropped"] = dropped;
   state.counters["labels"] = labels;
+  state.counters["near"] = shown;
   SetUIState(UIStateShowItems, 1, 0);
   h.Leave();
 }

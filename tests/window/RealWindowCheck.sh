@@ -194,8 +194,9 @@ fi
 if [ "$part" = all ] || [ "$part" = minipanel ]; then
 start minipanel
 enter_town minipanel
-strip_box() { log; grep "Unit points: mini panel button $1 drawn" "$d/log" | tail -n 1 | awk '{ print $7, $8, $9, $10 }'; }
-await "Unit points: mini panel button 6 drawn" 50 || fail "the game logged no mini panel buttons"
+# A strip logged before its first layout lies above the screen: not taken.
+strip_box() { log; grep "Unit points: mini panel button $1 drawn [0-9]* [0-9]" "$d/log" | tail -n 1 | awk '{ print $9, $10, $11, $12 }'; }
+await "Unit points: mini panel button 6 drawn [0-9]* [0-9]" 50 || fail "the game logged no mini panel buttons"
 for pair in "0 2" "6 15"; do
   set -- $pair
   button=$1; state=$2
