@@ -56,11 +56,11 @@ bool RunMissileSoak(u32 seed, u32 count, MissileSoakResult* out, std::string* wh
       dx = static_cast<i32>(SeedRoll(&rng, 2 * kMaxAim + 1)) - kMaxAim;
       dy = static_cast<i32>(SeedRoll(&rng, 2 * kMaxAim + 1)) - kMaxAim;
     }
-    // The model is the plain step: a row with a do function of its own moves
-    // and ends by that function (the rolls above are taken all the same, so
-    // the other rows keep their cases).
+    // The model is the plain missile: a row with a do or hit function of its
+    // own moves and ends by that function (the rolls above are taken all the
+    // same, so the other rows keep their cases).
     const MissilesRecord* record = DataTablesGetMissileRecord(row);
-    if (!record || record->nSrvDoFunc > 1) continue;
+    if (!record || record->nSrvDoFunc > 1 || record->nSrvHitFunc != 0) continue;
     MissileCreateParams c{};
     c.dwFlags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_OFFSET | MISSILE_CREATE_VELOCITY | MISSILE_CREATE_RANGE;
     c.hOwner = p;
