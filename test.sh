@@ -48,5 +48,7 @@ VQ_PROGRAM_DIR="$PWD/build/bin" vq_stage "crash reports, release programs" vq_ct
 
 # The game as a player meets it: the optimised programs in a real X window.
 vq_stage "real window" tests/window/RealWindowCheck.sh "$PWD/build/bin"
-# A new user's drive there, from the title to a drop worn and the close.
-VQ_PROGRAM_DIR="$PWD/build/bin" vq_stage "new user's drive" vq_ctest build/asan -L window --output-on-failure --timeout 900
+# A new user's drive there, from the title to a drop worn and the close, and
+# the other roads by real input. Each road has an X server of its own, so
+# three run side by side.
+VQ_PROGRAM_DIR="$PWD/build/bin" vq_stage "new user's drive" vq_ctest build/asan -L window -j 3 --output-on-failure --timeout 900
