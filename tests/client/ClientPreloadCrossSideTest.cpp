@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ namespace vqtest {
 namespace {
 
 constexpr u32 kModeNeutral = 1;
+// Figures whose every mode fits the sprite cache together, with the town's.
+constexpr size_t kFigures = 8;
 // Every monster mode is preloaded but the one (14) no pass ever asks for.
 bool Listed(u32 mode) { return mode < 16 && mode != 14; }
 
@@ -47,16 +50,24 @@ std::string Hex16(u32 v) {
 class ClientPreloadCrossSide : public CrossSideGame {
  protected:
   // The monster classes whose figure the kit makes (the client finds their
-  // standing composite), and one class without a figure.
+  // standing composite), and one class without a figure. Classes of one
+  // figure share its pictures; the figures are kept to what the game's
+  // sprite cache holds at once, or the passes would only ever evict and load
+  // again what the last one loaded.
   void SetUp() override {
     CrossSideGame::SetUp();
     if (HasFatalFailure()) return;
+    std::set<u32> figures;
     for (i32 c = 0; c < DataTablesGetMonStatsCount(); ++c) {
       if (!DataTablesGetMonStats2Record(c)) continue;
-      if (HasComposite(c, kModeNeutral))
-        m_kit.push_back(c);
-      else if (m_bare < 0)
-        m_bare = c;
+      if (!HasComposite(c, kModeNeutral)) {
+        if (m_bare < 0) m_bare = c;
+        continue;
+      }
+      const u32 figure = DataTablesGetMonStatsRecord(c)->dwCode;
+      if (!figures.count(figure) && figures.size() >= kFigures) continue;
+      figures.insert(figure);
+      m_kit.push_back(c);
     }
   }
   // The server's new monster of the class beside the player (0: none stood).
@@ -78,6 +89,7 @@ class ClientPreloadCrossSide : public CrossSideGame {
   // never done.
   static std::string Expected(i32 cls) {
     const MonStats2Record* row = DataTablesGetMonStats2Record(cls);
+    if (!row) return "no row";
     std::string flags;
     for (u32 m = 0; m < GFX_PRELOAD_MODES; ++m)
       flags += Listed(m) && (row->dwModes >> m & 1u) && HasComposite(cls, m) ? '1' : '0';
