@@ -8,15 +8,24 @@
 // through the frame's pump, and "/" commands reach a service of the target's
 // own that takes only lines it could send.
 //
-// Input: a game-type byte, then steps of an operation byte and its operand.
+// The first byte's upper bits pick the string tables' language and the
+// user's locale, so the five languages that compose characters take the
+// input method; its compositions and results come as SDL's text events.
+//
+// Input: a game-type and language byte, then steps of an operation byte and
+// its operand.
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <utility>
 
 #include "Corbel/Src/StringTable.h"
+#include "Platform/PlatPath.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "VqClient/CORE/ClientCursor.h"
@@ -26,8 +35,10 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/Chat.h"
 #include "VqClient/UI/ChatCmd.h"
+#include "VqClient/UI/ChatIme.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/text.h"
+#include "Tessel/KFile.h"
 #include "net/Gh/GhClient.h"
 #include "VqGame/GAME/InProc.h"
 #include "fuzz/FuzzRoot.h"
@@ -65,6 +76,39 @@ void Pump() {
   while (PlatPeekMessage(&msg, true)) PlatDispatchMessage(&msg);
 }
 
+// The string tables' language with a locale and an input method that let
+// it compose (English and a Japanese system that refuses last).
+struct Language {
+  u8 id;
+  const char* locale;
+};
+const Language kLanguages[8] = {{0, "en_US.UTF-8"}, {6, "ja_JP.UTF-8"}, {7, "ko_KR.UTF-8"}, {12, "ko_KR.UTF-8"},
+                                {8, "zh_CN.UTF-8"}, {9, "zh_TW.UTF-8"}, {9, "zh_CN.UTF-8"}, {6, "en_US.UTF-8"}};
+int gLanguage = -1;
+
+void UseLanguage(int index) {
+  if (index == gLanguage) return;
+  gLanguage = index;
+  const std::string folder = FuzzRoot() + "/data/local";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/use", std::ios::binary).put(static_cast<char>(kLanguages[index].id));
+  setenv("LC_ALL", kLanguages[index].locale, 1);
+  StringTableForgetLanguage();
+  if (StringTableGetLanguage() != kLanguages[index].id) std::abort();
+}
+
+// SDL's text-editing (the composition) or text-input (a result) event of at
+// most n bytes, as the input method sends them.
+void TextEvent(bool editing, const u8* bytes, size_t n) {
+  SDL_Event e{};
+  e.type = editing ? SDL_TEXTEDITING : SDL_TEXTINPUT;
+  char* text = editing ? e.edit.text : e.text.text;
+  const size_t room = (editing ? sizeof(e.edit.text) : sizeof(e.text.text)) - 1;
+  std::memcpy(text, bytes, std::min(n, room));
+  if (editing) e.edit.length = static_cast<Sint32>(std::strlen(text));
+  SDL_PushEvent(&e);
+}
+
 void Check() {
   const size_t n = std::char_traits<char16_t>::length(ChatGetLine());
   if (n > 255 || ChatGetCaret() > n || ChatGetHistoryCount() > 8) std::abort();
@@ -89,6 +133,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gOnline.popMessage = OnlinePop;
   gOnline.sendChatCommand = OnlineSend;
   ClientSetHostInterface(&gOnline);
+  // The language file is read below the run's root.
+  KFileSetBasePath((PlatHostToGamePath(FuzzRoot()) + "\\").c_str());
+  setenv("SDL_IM_MODULE", "ibus", 1);
   return 0;
 }
 
@@ -96,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 4096) return 0;
   const u32 kTypes[4] = {0, 1, 3, 6};
   ClientGetSettings().gameType = kTypes[data[0] & 3];
+  UseLanguage((data[0] >> 2) & 7);
   ChatInit();
   SetUIState(UIStateChat, 1, 0);
   SetUIState(UIStateChat, 0, 0);
@@ -110,6 +158,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 5: SetUIState(UIStateChat, 0, 0); break;
       case 6: PlatPostMessage(gWindow, PLAT_WM_LBUTTONDOWN, 1, static_cast<PlatLParam>(static_cast<u32>(v) * 2 << 16 | 300)); break;
       default: {
+        if ((op & 0xC0) == 0x40) {
+          // A composition (0x20) or a result of the next v bytes.
+          const size_t n = std::min<size_t>(v, size - (i + 2));
+          TextEvent(op & 0x20, data + i + 2, n);
+          i += n;
+          break;
+        }
         if (op & 0x80) {
           // An online chat event of the next v bytes (at most 288), pumped.
           const size_t n = std::min<size_t>({v, size - (i + 2), sizeof(gEvent)});

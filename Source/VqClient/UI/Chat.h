@@ -31,3 +31,17 @@ void ChatHistoryStep(i32 delta);
 const char16_t* ChatGetLine();
 u32 ChatGetCaret();
 u32 ChatGetHistoryCount();
+
+// The input method for the five languages that compose characters (the
+// input-method layer's messages while the line is open).
+bool ChatImeIsImeKeyboard();
+void ChatImeRefreshCandidates();
+void ChatImeOnNotify(void* message);
+void ChatImeOnComposition(void* message);
+void ChatImeOnStartComposition(void* message);
+void ChatImeOnEndComposition(void* message);
+void ChatImeSwallow(void* message);
+// What the input method holds (tests).
+const char16_t* ChatGetComposition();
+u32 ChatGetImeMode();
+bool ChatIsImeActive();

@@ -3,13 +3,20 @@
 // arrow keys, and the lines Enter sends, as the window's messages bring them.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Corbel/Src/StringTable.h"
+#include "Platform/PlatPath.h"
+#include "Tessel/KFile.h"
 #include "Tessel/KBytes.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
@@ -18,6 +25,7 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/Chat.h"
 #include "VqClient/UI/ChatCmd.h"
+#include "VqClient/UI/ChatIme.h"
 #include "VqClient/UI/CmdTbl.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStates.h"
@@ -30,8 +38,11 @@
 #include "VqGame/GAME/InProc.h"
 #include "VqWin/Src/VqWinFont.h"
 #include "UIPanelKit.h"
+#include "VqTest.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::vector<std::vector<u8>> gSent;
 u32 Catch(const u8* bytes, u32 length) {
@@ -228,6 +239,206 @@ TEST_F(ChatLine, AClickOnTheControlPanelClosesTheLine) {
   PlatPostMessage(m_window, PLAT_WM_LBUTTONDOWN, 1, static_cast<PlatLParam>((static_cast<u32>(h - 20) << 16) | 300));
   Pump();
   EXPECT_FALSE(GetUIState(UIStateChat));
+}
+
+// The input method of the five languages that compose: SDL's text-editing
+// events are the composition, the text-input event that ends one its result.
+class ChatLineIme : public ChatLine {
+ protected:
+  void SetUp() override {
+    ChatLine::SetUp();
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG", "SDL_IM_MODULE", "XMODIFIERS"}) {
+      const char* v = std::getenv(name);
+      m_env.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+      unsetenv(name);
+    }
+    char base[300] = {};
+    ASSERT_TRUE(KFileGetBasePath(base, sizeof(base)));
+    m_use = fs::path(PlatPathToHost(base)) / "data" / "local" / "use";
+    VqWinSetTextRecorder(Record);
+    gDrawn.clear();
+  }
+  void TearDown() override {
+    VqWinSetTextRecorder(nullptr);
+    SetUIState(UIStateChat, 1, 0);
+    std::error_code ignored;
+    fs::remove(m_use, ignored);
+    StringTableForgetLanguage();
+    for (const auto& [name, value] : m_env) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+    ChatLine::TearDown();
+  }
+  // The language of the string tables, the user's locale and the input
+  // method SDL is told of.
+  void Language(u8 id, const char* locale, const char* module) {
+    fs::create_directories(m_use.parent_path());
+    vqtest::WriteText(m_use.string(), std::string(1, static_cast<char>(id)));
+    StringTableForgetLanguage();
+    ASSERT_EQ(StringTableGetLanguage(), id);
+    setenv("LC_ALL", locale, 1);
+    if (*module) setenv("SDL_IM_MODULE", module, 1);
+    else unsetenv("SDL_IM_MODULE");
+  }
+  void Push(Uint32 type, const char* utf8) {
+    SDL_Event e{};
+    e.type = type;
+    char* text = type == SDL_TEXTEDITING ? e.edit.text : e.text.text;
+    SDL_strlcpy(text, utf8, type == SDL_TEXTEDITING ? sizeof(e.edit.text) : sizeof(e.text.text));
+    if (type == SDL_TEXTEDITING) e.edit.length = static_cast<Sint32>(std::strlen(utf8));
+    SDL_PushEvent(&e);
+    Pump();
+  }
+  void Compose(const char* utf8) { Push(SDL_TEXTEDITING, utf8); }
+  void Commit(const char* utf8) { Push(SDL_TEXTINPUT, utf8); }
+  struct Drawn {
+    std::u16string text;
+    i32 x, y;
+    u32 colour;
+  };
+  static void Record(const char16_t* text, i32 x, i32 y, u32 colour) { gDrawn.push_back({text, x, y, colour}); }
+  static std::vector<Drawn> gDrawn;
+  const Drawn* Find(const std::u16string& text) {
+    for (const Drawn& d : gDrawn)
+      if (d.text == text) return &d;
+    return nullptr;
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> m_env;
+  fs::path m_use;
+};
+std::vector<ChatLineIme::Drawn> ChatLineIme::gDrawn;
+
+TEST_F(ChatLineIme, EachLanguageTakesTheInputMethodOnlyWithItsSystemAndKeyboard) {
+  struct Case {
+    u8 language;
+    const char* locale;
+    const char* module;
+    bool active;
+    u32 mode;
+  };
+  const Case cases[] = {
+      {0, "ja_JP.UTF-8", "ibus", false, 0},  {6, "ja_JP.UTF-8", "", false, 0},    // no input method
+      {6, "en_US.UTF-8", "ibus", false, 0},  {6, "ja_JP.UTF-8", "ibus", true, 3},  // Japanese system only
+      {7, "ko_KR.UTF-8", "fcitx", true, 1},  {12, "ko_KR.UTF-8", "ibus", true, 1}, {7, "ja_JP.UTF-8", "ibus", false, 0},
+      {9, "zh_TW.UTF-8", "", true, 4},       {9, "zh_HK.UTF-8", "", true, 4},      {9, "zh_CN.UTF-8", "ibus", false, 0},
+      {8, "zh_CN.UTF-8", "", true, 5},       {8, "zh_SG.UTF-8", "", true, 5},      {8, "zh_TW.UTF-8", "ibus", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.language) + " " + c.locale + " " + c.module);
+    Language(c.language, c.locale, c.module);
+    Open();
+    EXPECT_EQ(ChatIsImeActive(), c.active);
+    if (c.active) {
+      EXPECT_EQ(ChatGetImeMode(), c.mode);
+    }
+    // The label of the mode stands above the box while the method is on.
+    i32 w = 640, h = 480;
+    ClientGetScreenSize(&w, &h);
+    gDrawn.clear();
+    ChatDraw();
+    const bool labelled = std::any_of(gDrawn.begin(), gDrawn.end(), [&](const Drawn& d) { return d.x == 20 && d.y == h - 128; });
+    EXPECT_EQ(labelled, c.active);
+    Char(27);
+    ASSERT_FALSE(GetUIState(UIStateChat));
+    EXPECT_FALSE(ChatIsImeActive());
+  }
+}
+
+TEST_F(ChatLineIme, ACompositionShowsInTheLineAndItsResultJoinsIt) {
+  Language(6, "ja_JP.UTF-8", "ibus");
+  Open();
+  Type(u"ab");
+  i32 w = 640, h = 480;
+  ClientGetScreenSize(&w, &h);
+  Compose("にほ");
+  EXPECT_EQ(std::u16string(ChatGetComposition()), u"にほ");
+  EXPECT_EQ(Line(), u"ab");
+  gDrawn.clear();
+  ChatDraw();
+  // The composition stands behind the text, in colour 4.
+  const Drawn* typed = Find(u"ab");
+  const Drawn* composed = Find(u"にほ");
+  ASSERT_TRUE(typed && composed);
+  EXPECT_EQ(composed->colour, 4u);
+  EXPECT_EQ(composed->y, typed->y);
+  EXPECT_GT(composed->x, typed->x);
+  ASSERT_TRUE(Find(u"日本語"));
+  EXPECT_EQ(Find(u"日本語")->y, h - 128);
+
+  Commit("日本");
+  EXPECT_EQ(Line(), u"ab日本");
+  EXPECT_EQ(ChatGetCaret(), 4u);
+  EXPECT_EQ(std::u16string(ChatGetComposition()), u"");
+  // The result's characters come again as typed ones: they are kept out.
+  Char(u'x');
+  ChatDraw();
+  Char(u'x');
+  ChatDraw();
+  Char(u'x');
+  EXPECT_EQ(Line(), u"ab日本");
+  ChatDraw();
+  Char(u'x');
+  EXPECT_EQ(Line(), u"ab日本x");
+
+  // A composition given up leaves the line as it was.
+  Compose("か");
+  Compose("");
+  EXPECT_EQ(std::u16string(ChatGetComposition()), u"");
+  EXPECT_EQ(Line(), u"ab日本x");
+
+  // Sent as the line goes, its result with it.
+  ChatDraw();
+  ChatDraw();
+  ChatDraw();
+  Char(13);
+  EXPECT_FALSE(GetUIState(UIStateChat));
+  ASSERT_EQ(gSent.size(), 1u);
+  EXPECT_EQ(SentText(gSent[0]).substr(0, 3), "ab?");
+}
+
+TEST_F(ChatLineIme, AResultThatWouldMakeTheLine127CharactersIsDropped) {
+  Language(8, "zh_CN.UTF-8", "");
+  struct Case {
+    size_t typed;
+    const char* result;
+    size_t kept;
+  };
+  for (const Case& c : {Case{124, "中文字", 124}, Case{124, "中文", 126}, Case{0, "中文字", 3}}) {
+    SCOPED_TRACE(c.typed);
+    Open();
+    Type(std::u16string(c.typed, u'i'));
+    ASSERT_EQ(Line().size(), c.typed);
+    Compose("zhong");
+    Commit(c.result);
+    EXPECT_EQ(Line().size(), c.kept);
+    EXPECT_EQ(ChatGetCaret(), c.kept);
+    SetUIState(UIStateChat, 1, 0);
+  }
+}
+
+TEST_F(ChatLineIme, KoreanTurnsTheNativeModeOnWhileOpenAndOffAtClose) {
+  Language(7, "ko_KR.UTF-8", "ibus");
+  Open();
+  ImeContext* context = ImmGetContext(m_window);
+  u32 conversion = 0, sentence = 0;
+  ASSERT_TRUE(ImmGetConversionStatus(context, &conversion, &sentence));
+  EXPECT_EQ(conversion & IME_CMODE_NATIVE, IME_CMODE_NATIVE);
+  EXPECT_EQ(ChatGetImeMode(), 1u);
+  // The method switched to alphanumeric while the line is open.
+  ImmSetConversionStatus(context, 0, sentence);
+  Pump();
+  EXPECT_EQ(ChatGetImeMode(), 0u);
+  ImmSetConversionStatus(context, IME_CMODE_NATIVE, sentence);
+  Pump();
+  EXPECT_EQ(ChatGetImeMode(), 1u);
+  Char(27);
+  ASSERT_TRUE(ImmGetConversionStatus(context, &conversion, &sentence));
+  EXPECT_EQ(conversion, 0u);
+  EXPECT_FALSE(ImmGetOpenStatus(context));
+  // Closed, a composition reaches nothing.
+  Compose("가");
+  EXPECT_EQ(std::u16string(ChatGetComposition()), u"");
 }
 
 // ChatSubmit's rules by game type: what reaches the server.
