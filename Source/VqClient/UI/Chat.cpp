@@ -418,7 +418,8 @@ void ChatOnChar(void* message) {
     return;
   }
   const u32 n = Length();
-  if (!(gChat.imeActive || IsTextChar(c)) || gChat.caret >= kMaxText || n >= kMaxText) return;
+  // The terminator is never text: stored, it would move the caret past the line's end.
+  if (c == 0 || !(gChat.imeActive || IsTextChar(c)) || gChat.caret >= kMaxText || n >= kMaxText) return;
   const i32 limit = ScreenWidth() - 275;
   u32 lines = 0;
   i32 width = 0;

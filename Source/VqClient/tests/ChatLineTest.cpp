@@ -380,6 +380,12 @@ TEST_F(ChatLineIme, ACompositionShowsInTheLineAndItsResultJoinsIt) {
   ChatDraw();
   Char(u'x');
   EXPECT_EQ(Line(), u"ab日本x");
+  // With the method on any character is taken, but never the terminator.
+  Char(0);
+  Char(1);
+  EXPECT_EQ(Line(), u"ab日本x\x01");
+  EXPECT_EQ(ChatGetCaret(), 6u);
+  Char(8);
 
   // A composition given up leaves the line as it was.
   Compose("か");
