@@ -337,7 +337,8 @@ TEST_F(ChatLineIme, EachLanguageTakesTheInputMethodOnlyWithItsSystemAndKeyboard)
     ClientGetScreenSize(&w, &h);
     gDrawn.clear();
     ChatDraw();
-    const bool labelled = std::any_of(gDrawn.begin(), gDrawn.end(), [&](const Drawn& d) { return d.x == 20 && d.y == h - 128; });
+    const bool labelled =
+        std::any_of(gDrawn.begin(), gDrawn.end(), [&](const Drawn& d) { return d.x == 20 && d.y == h - 128; });
     EXPECT_EQ(labelled, c.active);
     Char(27);
     ASSERT_FALSE(GetUIState(UIStateChat));
