@@ -5,6 +5,8 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Tessel/KBytes.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Monsters/Monsters.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/SkillList.h"
@@ -101,6 +103,14 @@ const MonsterModeMessageRow MonsterModeMessageTable[16] = {
     {1, 1, 0, 1, 12, 13}, {1, 1, 0, 1, 14, 15}, {1, 1, 0, 1, 26, 27}, {1, 1, 0, 1, 28, 29},
     {0, 0, 0, 0, 9, 9},   {0, 1, 1, 0, 20, 20}, {1, 1, 0, 1, 12, 13}, {1, 1, 1, 0, 23, 24},
 };
+
+void MonsterSendItems(KGAMEDATA* game, Unit* monster, ClientRecord* client) {
+  if (!game || !monster || !client || !monster->pInventory || MonsterGetSpecialClass(monster) == 0) return;
+  Unit* player = ClientGetPlayerUnit(client, 0);
+  if (!player || AiGeneralGetOwner(game, monster) != player) return;
+  for (Unit* item = INVENTORYGetFirstItem(monster->pInventory); item; item = INVENTORYGetNextItem(item))
+    if (INVENTORYGetItemPlacement(item) == INV_PLACE_BODY) SCmdSendOwnedItem6(client, monster, item, 0);
+}
 
 i16 MonsterMsgSpeed(i32 velocity) { return static_cast<i16>(std::clamp(velocity, -32768, 32767)); }
 
