@@ -13,6 +13,7 @@
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrIntro.h"
 #include "VqGame/UNIT/SUnitMsg.h"
 
@@ -108,26 +109,29 @@ TEST_F(UnitToClient, AHirelingsWornItemsComeWithItToItsOwnersClient) {
       if (m[0] == 0x9D) out.push_back({KLoad32(m.data() + 4), m[1], m[8], KLoad32(m.data() + 9)});
     return out;
   };
+  enum Owner { kNone, kByAi, kOnRoster };
   const struct Case {
     const char* what;
     i32 cls;
-    bool owned;
-  } cases[] = {{"a hireling of the first player", 271, true},
-               {"a hireling without an owner", 271, false},
-               {"an ordinary monster", -1, true}};
+    Owner owner;
+  } cases[] = {{"a hireling of the first player", 271, kByAi},
+               {"a saved hireling on its owner's roster before its AI names the owner", 271, kOnRoster},
+               {"a hireling without an owner", 271, kNone},
+               {"an ordinary monster", -1, kByAi}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Unit* m = New(UNIT_MONSTER, c.cls < 0 ? MonsterClass() : c.cls, SUNIT_CREATE_PLACE, 1, 0, true);
     ASSERT_NE(m, nullptr);
     if (!m->pInventory) INVENTORYAlloc(m_game->pMemPool, m);
-    if (c.owned) AiGeneralSetOwner(m_game, m, UnitGetId(m_players[0]), UNIT_PLAYER, 0, 0);
+    if (c.owner == kByAi) AiGeneralSetOwner(m_game, m, UnitGetId(m_players[0]), UNIT_PLAYER, 0, 0);
+    if (c.owner == kOnRoster) PlayerPetsAddHireling(m_game, m_players[0], m, PET_KIND_MERCENARY, 1, 2, 3);
     Unit* bow = srvtest::WearNew(m_game, m, "bow", 4, 1);
     Unit* helm = srvtest::WearNew(m_game, m, "cap", 1, 1);
     ASSERT_NE(bow, nullptr);
     ASSERT_NE(helm, nullptr);
     SUnitSendToClient(m_game, m, m_clients[0]);
     const std::vector<Worn> got = worn(0);
-    if (c.cls == 271 && c.owned) {
+    if (c.cls == 271 && c.owner != kNone) {
       ASSERT_EQ(got.size(), 2u);
       std::vector<u32> ids;
       for (const Worn& w : got) {
