@@ -6,7 +6,8 @@
 # (0x2A result 5) and the mercenary's details (0x81) reach her client, so
 # does the mercenary's event that it wears the bow, a kill is its, the
 # traces agree, and the frame's step lists the mercenary in the maze by her.
-# A second run of her save starts with the mercenary.
+# Her client shows the bow on the mercenary; a second run of her save starts
+# with the mercenary, its bow again on her client.
 # usage: HireRoadCheck.sh VQPLAY VQDATA VQSRV SCRIPTS
 set -eu
 play="$1"; vqdata="$2"; vqsrv="$3"; s="$4"
@@ -49,9 +50,16 @@ at=${HIRE_PNG_AT:-1300}
 awk -v at="$at" -v id="$merc" '$1 == at && $2 == "monster" && $3 == id { f = 1 } END { exit !f }' n ||
   fail "the mercenary is not in sight at step $at"
 
-# The next game: the saved mercenary is back from its start.
-"$play" "$d/k" run --seed 7 --name Hirer --frames 150 --units m --trace t2 --log l2 2>err2 ||
+# Her client holds the bow on the mercenary's right arm.
+bow=$(awk -v o="1:$merc" '$2 == "item" && $15 == 4 && $17 == o { print $5; exit }' i)
+[ -n "$bow" ] || fail "her client never shows the bow on the mercenary: $(grep " owner 1:$merc " i | tail -2)"
+
+# The next game: the saved mercenary is back from its start, wearing the bow.
+"$play" "$d/k" run --seed 7 --name Hirer --frames 150 --units m --items i2 --trace t2 --log l2 2>err2 ||
   fail "the second run did not exit 0: $(tail -3 err2)"
 grep -q ' s2c 81 ' t2 || fail "the second run's client hears of no mercenary"
-awk '$2 == "monster" && $5 == 271 { f = 1 } END { exit !f }' m || fail "the second run lists no mercenary"
-echo "HireRoadCheck: mercenary $merc hired, wore her bow, followed her into the maze, killed there and came back"
+merc2=$(awk '$2 == "monster" && $5 == 271 { print $3; exit }' m)
+[ -n "$merc2" ] || fail "the second run lists no mercenary"
+awk -v o="1:$merc2" -v c="$bow" '$2 == "item" && $5 == c && $15 == 4 && $17 == o { f = 1 } END { exit !f }' i2 ||
+  fail "the second run's mercenary wears no bow on her client: $(grep ' item ' i2 | tail -3)"
+echo "HireRoadCheck: mercenary $merc hired, wore her bow, followed her into the maze, killed there and came back with it"

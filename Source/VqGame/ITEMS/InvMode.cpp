@@ -110,8 +110,10 @@ bool InvModeSendItemAction(ClientRecord* client, Unit* owner, Unit* item) {
   if (!client || !owner || !item || !ITEMSGetItemData(item)) return false;
   Unit* player = ClientGetPlayerUnit(client, 0);
   const bool isOwner = player == owner;
-  // Store stock is an NPC's; on a player's items these bits are other marks.
-  if (owner->eType != UNIT_PLAYER && (item->dwFlags & (kUnitStoreAnnounce | kUnitStoreWithdrawn))) {
+  // Store stock is an NPC's; on a player's items these bits are other marks,
+  // and a hireling's items came from a player.
+  if (owner->eType != UNIT_PLAYER && MonsterGetSpecialClass(owner) == 0 &&
+      (item->dwFlags & (kUnitStoreAnnounce | kUnitStoreWithdrawn))) {
     const bool gamble = !(item->dwFlags & kUnitStoreAnnounce);
     KGAMEDATA* game = player ? player->pGame : nullptr;
     if (InteractionTarget(game, player) != owner || !NpcCanSeeStoreItem(game, player, owner, item, gamble ? 1 : 0))

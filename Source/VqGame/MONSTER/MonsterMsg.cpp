@@ -5,6 +5,8 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Tessel/KBytes.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Monsters/Monsters.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/SkillList.h"
@@ -21,6 +23,7 @@
 #include "VqGame/Ai/AiNpc.h"
 #include "VqGame/ITEMS/InvMode.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/PLAYER/Pets.h"
 #include "VqGame/UNIT/SUnitMsg.h"
 #include "VqGame/UNIT/SUnitProxy.h"
 
@@ -78,6 +81,13 @@ u8 PathKind(i32 type, bool toUnit, bool knockback) {
 void Put16(u8* p, u32 v) { KStore16(p, static_cast<u16>(v)); }
 void Put32(u8* p, u32 v) { KStore32(p, v); }
 
+// A mercenary made again from a save joins its owner's roster before its AI
+// names the owner.
+bool HiredBy(KGAMEDATA* game, Unit* monster, Unit* player) {
+  return AiGeneralGetOwner(game, monster) == player ||
+         (player->eType == UNIT_PLAYER && PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 1) == monster);
+}
+
 // A vendor's stock goes only to a player whose talk became a transaction,
 // with that player's own gamble stock; a hireling's items only to its owner.
 void SendItems(KGAMEDATA* game, Unit* monster, ClientRecord* client) {
@@ -87,7 +97,7 @@ void SendItems(KGAMEDATA* game, Unit* monster, ClientRecord* client) {
     InvModeSendPlayerItems(game, monster, client, nullptr);
     if (Inventory* own = NpcProxyGetPlayerStore(game, static_cast<i32>(monster->dwClassId), player))
       InvModeSendPlayerItems(game, monster, client, own);
-  } else if (MonsterGetSpecialClass(monster) != 0 && AiGeneralGetOwner(game, monster) == player) {
+  } else if (MonsterGetSpecialClass(monster) != 0 && HiredBy(game, monster, player)) {
     InvModeSendPlayerItems(game, monster, client, nullptr);
   }
 }
@@ -101,6 +111,14 @@ const MonsterModeMessageRow MonsterModeMessageTable[16] = {
     {1, 1, 0, 1, 12, 13}, {1, 1, 0, 1, 14, 15}, {1, 1, 0, 1, 26, 27}, {1, 1, 0, 1, 28, 29},
     {0, 0, 0, 0, 9, 9},   {0, 1, 1, 0, 20, 20}, {1, 1, 0, 1, 12, 13}, {1, 1, 1, 0, 23, 24},
 };
+
+void MonsterSendItems(KGAMEDATA* game, Unit* monster, ClientRecord* client) {
+  if (!game || !monster || !client || !monster->pInventory || MonsterGetSpecialClass(monster) == 0) return;
+  Unit* player = ClientGetPlayerUnit(client, 0);
+  if (!player || !HiredBy(game, monster, player)) return;
+  for (Unit* item = INVENTORYGetFirstItem(monster->pInventory); item; item = INVENTORYGetNextItem(item))
+    if (INVENTORYGetItemPlacement(item) == INV_PLACE_BODY) SCmdSendOwnedItem6(client, monster, item, 0);
+}
 
 i16 MonsterMsgSpeed(i32 velocity) { return static_cast<i16>(std::clamp(velocity, -32768, 32767)); }
 

@@ -24,5 +24,9 @@ void MonsterSendSkillMessage(Unit* monster, ClientRecord* client);
 void MonsterSendUpdates(KGAMEDATA* game, Unit* monster, ClientRecord* client, BOOL skipStates);
 // Stat 352 takes the life fraction; then message 0x0C with the hit.
 void MonsterMsgSendHit(Unit* monster, ClientRecord* client);
+// A monster's items to a client that starts seeing it: a hireling's worn
+// items (0x9D action 6 each) to its owner's client, the one that equips it;
+// a vendor's stock goes when a talk becomes a transaction, not here.
+void MonsterSendItems(KGAMEDATA* game, Unit* monster, ClientRecord* client);
 // The speed stat as the messages carry it.
 i16 MonsterMsgSpeed(i32 velocity);

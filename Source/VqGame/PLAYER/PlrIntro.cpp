@@ -19,6 +19,7 @@
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/MISSILES/Missiles.h"
+#include "VqGame/MONSTER/MonsterMsg.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -198,5 +199,3 @@ void PlayerSendEquipment(KGAMEDATA*, Unit* unit, ClientRecord* client) {
     if (INVENTORYGetItemPlacement(item) == INV_PLACE_BODY) SCmdSendOwnedItem6(client, unit, item, 0);
 }
 
-// stand-in (monster items).
-void MonsterSendItems(KGAMEDATA*, Unit*, ClientRecord*) {}

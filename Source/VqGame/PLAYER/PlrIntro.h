@@ -23,5 +23,3 @@ void PlrModesSendPlayerState(KGAMEDATA* game, Unit* player, ClientRecord* client
 
 // The unit's worn items to a client (0x9D action 6 each).
 void PlayerSendEquipment(KGAMEDATA* game, Unit* unit, ClientRecord* client);
-// Stand-in until the monster item messages are built.
-void MonsterSendItems(KGAMEDATA* game, Unit* monster, ClientRecord* client);

@@ -365,6 +365,23 @@ u32 PlrSaveReadItems(KGAMEDATA* game, Unit* unit, const u8* bytes, u32 version, 
   return 0;
 }
 
+u32 PlrSaveSkipItems(KGAMEDATA* game, const u8* bytes, u32 version, u32 room, u32* used) {
+  if (version < ITEM_RECORD_OLDEST_VERSION || version > SAVE_VERSION) return version == 71 ? 14 : 1;
+  if (!game || room < 4 || bytes[0] != 'J' || bytes[1] != 'M') return 14;
+  const u32 count = KLoad16(bytes + 2);
+  u32 at = 4;
+  for (u32 i = 0; i < count; ++i) {
+    Unit* item = nullptr;
+    ItemStreamSummary s{};
+    const u32 n = ReadItemTree(game, bytes + at, room - at, version, &item, &s);
+    if (!n) return 14;
+    at += n;
+    RemoveItem(game, item);
+  }
+  if (used) *used = at;
+  return 0;
+}
+
 namespace {
 
 // A player unit of the class linked with the client, named, seeded and in
@@ -441,8 +458,15 @@ u32 ReadMercenary(KGAMEDATA* game, Unit* player, const SaveHeader& h, const u8* 
   if (!SaveHeaderNamesMercenary(h)) return 0;
   Unit* merc = PlrSaveRestoreMercenary(game, player, h.wHirelingId, h.wMercNameIndex, h.dwMercSeed,
                                        (h.dwMercFlags & SAVE_MERC_DEAD) ? 1 : 0, h.dwMercExperience, nullptr);
-  if (!merc) return 0;
   u32 n = 0;
+  if (!merc) {
+    // Its items are passed over so the sections behind them still read.
+    if (room - at >= 2 && PlrSaveSkipItems(game, in + at, version, room - at, &n)) return 22;
+    LogPrintf("The character save of %.15s keeps no mercenary: hireling %u cannot be made; its items are left out.",
+              h.szName, h.wHirelingId);
+    *used = at + n;
+    return 0;
+  }
   if (room - at >= 2 && PlrSaveReadItems(game, merc, in + at, version, room - at, 0, &n)) return 22;
   at += n;
   PlrSaveFinishMercenary(game, player, merc, (h.dwMercFlags & SAVE_MERC_DEAD) ? 1 : 0);

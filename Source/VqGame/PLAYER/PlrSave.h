@@ -41,6 +41,9 @@ u32 PlrSaveReadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image,
 // used, 1 for another version, 14 for a bad list. Until the item modes are built every item is put straight at its
 // stored place; one that cannot be placed is removed and the list goes on.
 u32 PlrSaveReadItems(KGAMEDATA* game, Unit* unit, const u8* bytes, u32 version, u32 room, BOOL direct, u32* used);
+// The same list read and let go, for a holder that cannot be made: its codes
+// and the bytes used as the reader's.
+u32 PlrSaveSkipItems(KGAMEDATA* game, const u8* bytes, u32 version, u32 room, u32* used);
 // The last steps of a load: gold within its limits, full stamina, hot keys
 // and selected skills given their items' ids, life and mana as read.
 struct SaveHeader;

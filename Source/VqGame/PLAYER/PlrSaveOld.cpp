@@ -512,9 +512,13 @@ u32 PlrSaveReadOldCharacter(KGAMEDATA* game, ClientRecord* client, const u8* ima
           if (!ReadItemList(game, merc, image + at, length - at, version, 0, &n, &why)) reading.Stop("mercenary", why);
           else at += n;
           PlrSaveFinishMercenary(game, p, merc, dead);
+        } else if (PlrSaveSkipItems(game, image + at, version, length - at, &n)) {
+          reading.Stop("mercenary", "the mercenary cannot be made and its item list does not read");
         } else {
-          // Its item list is not read, and what follows it cannot be found.
-          reading.Stop("mercenary", "the mercenary cannot be made");
+          // Its items are passed over so the sections behind them still read.
+          LogPrintf("The old character save of %s keeps no mercenary: it cannot be made; its items are left out.",
+                    name);
+          at += n;
         }
       }
     }

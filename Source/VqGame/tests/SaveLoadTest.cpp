@@ -486,6 +486,47 @@ TEST_F(SaveLoad, AMercenaryIsRebuiltFromTheHeaderAndItsLevelStopsAtTheTablesEnd)
   }
 }
 
+// A header naming a mercenary whose hireling row is gone: the mercenary and
+// its items stay out, and the golem's section behind them still reads.
+TEST_F(SaveLoad, AMercenaryThatCannotBeMadeLeavesOutItsItemsAndTheRestReads) {
+  CharGameKind exp;
+  exp.expansion = true;
+  vqsrv::RandomCharOptions o;
+  o.items = 20;
+  o.mercenary = true;
+  SaveLayout layout{};
+  std::vector<u8> image = Character(exp, "Hirer", 9, o, &layout);
+  ASSERT_FALSE(image.empty());
+  ASSERT_EQ(image[layout.at[7]], 'j');
+  ASSERT_GT(KLoad16(image.data() + layout.at[7] + 4), 0u) << "the fixture's mercenary wears items";
+  u32 ownItems = 0;
+  {
+    CharGame g(exp, "Hirer", 1);
+    Unit* p = nullptr;
+    ASSERT_EQ(g.Load(image.data(), static_cast<u32>(image.size()), &p), 0u);
+    ownItems = Items(p);
+  }
+  for (const u16 hireling : {u16{0xFFFF}, u16{0x7FFF}}) {
+    SCOPED_TRACE(hireling);
+    KStore16(image.data() + SAVE_AT_MERC_HIRELING, hireling);
+    PlrSaveStoreChecksum(image.data(), static_cast<u32>(image.size()));
+    ASSERT_TRUE(kLogToStderr);
+    CharGame g(exp, "Hirer", 1);
+    Unit* p = nullptr;
+    testing::internal::CaptureStderr();
+    const u32 r = g.Load(image.data(), static_cast<u32>(image.size()), &p);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(r, 0u);
+    EXPECT_EQ(PlayerPetsGetMercenary(g.Game(), p, PET_KIND_MERCENARY, 1), nullptr);
+    EXPECT_EQ(Items(p), ownItems);
+    EXPECT_NE(log.find("keeps no mercenary"), std::string::npos) << log;
+    // Written again it holds no mercenary and loads.
+    const std::vector<u8> again = g.Write(p);
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(Load(exp, again), 0u);
+  }
+}
+
 TEST_F(SaveLoad, LocalGamesKeepFilesTheSwitchCanStop) {
   CharGame g({}, "Filer", 0);
   Unit* p = g.NewCharacter();

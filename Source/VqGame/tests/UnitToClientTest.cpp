@@ -6,11 +6,14 @@
 #include <algorithm>
 
 #include "Tessel/KBytes.h"
+#include "ItemKit.h"
 #include "UnitMsgKit.h"
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/UNITS/UnitPosition.h"
+#include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrIntro.h"
 #include "VqGame/UNIT/SUnitMsg.h"
 
@@ -88,6 +91,63 @@ TEST_F(UnitToClient, AMonsterIsIntroducedUnlessItIsDeadAndHidden) {
     EXPECT_EQ(ids.back(), "aa");
     // The position just sent, kept for the monster code.
     EXPECT_EQ(StatsGetUnitStat(m, 328, 0), (UnitGetX(m) + UnitGetY(m)) & 0xFFFF);
+  }
+}
+
+// A hireling's worn items come with it to the client that equips it, as
+// 0x9D action 6 naming the hireling; no other client and no ordinary monster
+// carrying an item is told.
+TEST_F(UnitToClient, AHirelingsWornItemsComeWithItToItsOwnersClient) {
+  struct Worn {
+    u32 item;
+    u8 action, ownerType;
+    u32 owner;
+  };
+  const auto worn = [&](u32 client) {
+    std::vector<Worn> out;
+    for (const auto& m : Sent(client))
+      if (m[0] == 0x9D) out.push_back({KLoad32(m.data() + 4), m[1], m[8], KLoad32(m.data() + 9)});
+    return out;
+  };
+  enum Owner { kNone, kByAi, kOnRoster };
+  const struct Case {
+    const char* what;
+    i32 cls;
+    Owner owner;
+  } cases[] = {{"a hireling of the first player", 271, kByAi},
+               {"a saved hireling on its owner's roster before its AI names the owner", 271, kOnRoster},
+               {"a hireling without an owner", 271, kNone},
+               {"an ordinary monster", -1, kByAi}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unit* m = New(UNIT_MONSTER, c.cls < 0 ? MonsterClass() : c.cls, SUNIT_CREATE_PLACE, 1, 0, true);
+    ASSERT_NE(m, nullptr);
+    if (!m->pInventory) INVENTORYAlloc(m_game->pMemPool, m);
+    if (c.owner == kByAi) AiGeneralSetOwner(m_game, m, UnitGetId(m_players[0]), UNIT_PLAYER, 0, 0);
+    if (c.owner == kOnRoster) PlayerPetsAddHireling(m_game, m_players[0], m, PET_KIND_MERCENARY, 1, 2, 3);
+    Unit* bow = srvtest::WearNew(m_game, m, "bow", 4, 1);
+    Unit* helm = srvtest::WearNew(m_game, m, "cap", 1, 1);
+    ASSERT_NE(bow, nullptr);
+    ASSERT_NE(helm, nullptr);
+    SUnitSendToClient(m_game, m, m_clients[0]);
+    const std::vector<Worn> got = worn(0);
+    if (c.cls == 271 && c.owner != kNone) {
+      ASSERT_EQ(got.size(), 2u);
+      std::vector<u32> ids;
+      for (const Worn& w : got) {
+        EXPECT_EQ(w.action, 6);
+        EXPECT_EQ(w.ownerType, UNIT_MONSTER);
+        EXPECT_EQ(w.owner, UnitGetId(m));
+        ids.push_back(w.item);
+      }
+      std::sort(ids.begin(), ids.end());
+      EXPECT_EQ(ids, (std::vector<u32>{std::min(UnitGetId(bow), UnitGetId(helm)),
+                                       std::max(UnitGetId(bow), UnitGetId(helm))}));
+    } else {
+      EXPECT_TRUE(got.empty());
+    }
+    SUnitSendToClient(m_game, m, m_clients[1]);
+    EXPECT_TRUE(worn(1).empty()) << "the other player's client";
   }
 }
 
