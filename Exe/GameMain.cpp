@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -27,6 +28,9 @@
 #include "Tessel/KReg.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqClient/CORE/ClientModule.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/SCmd.h"
+#include "VqGame/GAME/Game.h"
 #include "VqLaunch/Src/Launch.h"
 #include "VqMulti/Chat/ChatIgnoreList.h"
 #include "VqMulti/Src/MultiModule.h"
@@ -74,6 +78,53 @@ struct Running {
   bool pending = false;
 };
 Running gRunning;
+
+// VQ_TRANSPORT_TRACE=FILE: one line per message through the client's
+// transport, "FRAME c2s|s2c ID HEX", for runs that check what was sent.
+std::FILE* gTransportTrace = nullptr;
+
+void WriteTransportTrace(u32 direction, const u8* bytes, u32 length) {
+  if (!gTransportTrace || length == 0) return;
+  std::fprintf(gTransportTrace, "%u %s %02x ", ClientGetGameFrame(),
+               direction == CLIENT_TRACE_TO_SERVER ? "c2s" : "s2c", bytes[0]);
+  for (u32 i = 0; i < length; ++i) std::fprintf(gTransportTrace, "%02x", bytes[i]);
+  std::fputc('\n', gTransportTrace);
+  std::fflush(gTransportTrace);
+}
+
+// VQ_SERVER_TRACE=FILE: what a game this program hosts receives from every
+// client, "CLIENT c2s ID HEX" (the server thread writes it).
+std::FILE* gServerTrace = nullptr;
+
+void WriteServerTrace(u32 clientId, const u8* message, u32 length) {
+  if (!gServerTrace || length == 0) return;
+  std::string line = std::to_string(clientId) + " c2s ";
+  char hex[3];
+  std::snprintf(hex, sizeof(hex), "%02x", message[0]);
+  line += hex;
+  line += ' ';
+  for (u32 i = 0; i < length; ++i) {
+    std::snprintf(hex, sizeof(hex), "%02x", message[i]);
+    line += hex;
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), gServerTrace);
+  std::fflush(gServerTrace);
+}
+
+std::FILE* OpenTrace(const char* variable) {
+  const char* path = std::getenv(variable);
+  if (!path || !*path) return nullptr;
+  std::FILE* f = std::fopen(path, "w");
+  if (!f) LogPrintf("%s: cannot write %s", variable, path);
+  return f;
+}
+
+void StartTransportTrace() {
+  if (!gTransportTrace && (gTransportTrace = OpenTrace("VQ_TRANSPORT_TRACE")))
+    ClientSetTraceSink(WriteTransportTrace);
+  if (!gServerTrace && (gServerTrace = OpenTrace("VQ_SERVER_TRACE"))) SrvSetReceiveTap(WriteServerTrace);
+}
 
 void OrderedShutDown() {
   if (!gRunning.pending) return;
@@ -417,6 +468,7 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
     *fault = 0;
   }
   gCurrentMode = startMode;
+  StartTransportTrace();
 
   FileSystemStart(options->direct, 0);
   AsyncDataStart(gBackgroundLoads.load());

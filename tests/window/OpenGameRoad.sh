@@ -41,16 +41,21 @@ cp "$d/reg" "$B/config/user.reg"
 for who in ana bob; do
   echo "$who-pass-1" | "$bin/vqhall" "$d/S" account add "$who" >/dev/null || fail "no account $who"
 done
-start_game "$d/a.out" "$A" game-create.txt ""
+start_game "$d/a.out" "$A" game-create.txt "VQ_TRANSPORT_TRACE=$d/a.trace VQ_SERVER_TRACE=$d/a.host.trace"
 game=$started
 awaitin "$A" "Lobby: game created Duel type 6" 400 || fail "Ana's lobby created no game"
 awaitin "$A" "SrvJoinAct: Added to game" 400 || fail "Ana did not reach her game"
-start_game "$d/b.out" "$B" game-join.txt "VQ_FRAME_DUMP=$d/frames VQ_FRAME_DUMP_EVERY=25"
+start_game "$d/b.out" "$B" game-join.txt "VQ_FRAME_DUMP=$d/frames VQ_FRAME_DUMP_EVERY=25 VQ_TRANSPORT_TRACE=$d/b.trace"
 joiner=$started
 awaitin "$B" "Lobby: games 1" 400 || fail "Bob's list did not show the game"
 awaitin "$B" "Lobby: join Duel type 7" 300 || fail "Bob did not join Duel"
 awaitcount "$A" "SrvJoinAct: Added to game" 2 300 || fail "Bob never entered Ana's game"
+# Ana's game creates (0x67) and hosts; Bob's join request (0x68) leaves his
+# transport and reaches the game Ana hosts, from a client other than hers.
+grep -q ' c2s 67 ' "$d/a.trace" || fail "Ana's transport has no c2s 0x67"
+grep -q ' c2s 68 ' "$d/b.trace" || fail "Bob's transport has no c2s 0x68"
+awk '$1 != 0 && $2 == "c2s" && $3 == "68"' "$d/a.host.trace" | grep -q . || fail "Ana's hosted game saw no c2s 0x68 from Bob"
 sleep 3
 last=$(ls "$d/frames" 2>/dev/null | tail -n 1)
 [ -z "$last" ] || cp "$d/frames/$last" "$shots/bob-in-duel.png"
-echo "OpenGameRoad: $(logof "$A" | grep -o 'Lobby: game created.*' | head -n 1); $(logof "$B" | grep -o 'Lobby: join Duel.*' | head -n 1)"
+echo "OpenGameRoad: $(logof "$A" | grep -o 'Lobby: game created.*' | head -n 1); $(logof "$B" | grep -o 'Lobby: join Duel.*' | head -n 1); host $(awk '$2 == "c2s" && $3 == "68" {print "client " $1 " c2s 68"; exit}' "$d/a.host.trace")"

@@ -473,9 +473,17 @@ LogFileSlot* FindSlot(const char* name) {
 
 constexpr u32 kCrashDrainMs = 250;
 
+// Asked for every line, so a thread that is not the crash thread remembers
+// it: the crash thread is a new thread of its own that logs only after a
+// fault, and a forked child has none until it installs again, so a thread's
+// "no" never turns into a "yes".
 bool OnCrashThread() {
+  static thread_local bool notCrash = false;
+  if (notCrash) return false;
   const u32 crash = PlatCrashThreadId();
-  return crash != 0 && crash == PlatThreadCurrentId();
+  if (crash != 0 && crash == PlatThreadCurrentId()) return true;
+  notCrash = true;
+  return false;
 }
 
 // Tries a lock for a while; false when it stays taken.

@@ -94,6 +94,7 @@ bool JoinReply(u32 status) {
       o->joinId = static_cast<u16>(McpGetGameToken());
       startfields::SetJoinToken(o, McpGetGameHash());  // the realm game hash
       std::snprintf(o->serverIp, sizeof(o->serverIp), "%s", McpGetGameServerAddress());
+      LogPrintf("Lobby: join %s type %u address %s", o->gameName, o->gameType, o->serverIp);
       if (gLobby.client->notifyJoin) gLobby.client->notifyJoin(o->gameName, startfields::Password(o));
       gLobby.nextMode = MODE_CLIENT;
       VqWinSetCursorCel(nullptr);

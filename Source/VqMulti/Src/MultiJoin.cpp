@@ -384,6 +384,7 @@ void GameInfoShow(const void* record) {
   const u32 up = r->upTime;
   std::snprintf(text, sizeof(text), "Elapsed Time: %u:%02u:%02u", up / 3600, up % 3600 / 60, up % 60);
   Line(box, text, 4);
+  LogPrintf("Lobby: game information \"%s\"", text);
   if (r->levelDifference < 100) {
     const i32 level = r->level, d = r->levelDifference;
     if (d == 0) std::snprintf(text, sizeof(text), "Level %d", level);

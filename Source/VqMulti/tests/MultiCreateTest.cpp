@@ -3,9 +3,19 @@
 // announcement that ends the lobby for the host.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "LobbyChatFixture.h"
 #include "Corbel/Src/Module.h"
+#include "Platform/PlatThread.h"
+#include "Platform/PlatTime.h"
+#include "Tessel/KBytes.h"
 #include "Tessel/KReg.h"
+#include "VqTest.h"
+#include "net/Gh/CACHE.h"
+#include "net/Gh/GhSend.h"
+#include "net/Hall/HallOnline.h"
+#include "net/Hall/HallStore.h"
 #include "VqClient/CORE/ClientStartFields.h"
 #include "VqMulti/Src/MultiCreate.h"
 
@@ -136,6 +146,77 @@ TEST_F(MultiCreate, TheStoredDifficultyIsTakenOnlyWhenOpen) {
     EXPECT_EQ(startfields::Difficulty(&m_options), c.chosen) << "mirrored in the options";
     Close();
   }
+}
+
+// The same pane over the real online client, logged on to the local
+// service, so what the service lists is what the pane announced.
+class MultiCreateOnService : public MultiCreate {
+ protected:
+  void SetUp() override {
+    MultiCreate::SetUp();
+    std::string error;
+    ASSERT_TRUE(HallOnlineInit(m_state.Path(), 6112, &error)) << error;
+    ASSERT_TRUE(m_store.Open(m_state.Path(), &error)) << error;
+    m_shared.store = &m_store;
+    m_shared.stateDir = m_state.Path();
+    ASSERT_TRUE(m_server.Start(HallOnlineOptions{}, &error)) << error;
+    GhCacheSetPath((m_state.Path() + "/ghcache.dat").c_str());
+    GhSetServiceOverride("127.0.0.1", m_server.Port());
+    m_online = GhClientGetInterface();
+    // The connect and logon wait on the wall clock; the lobby's frames
+    // then run on the test clock again.
+    PlatTestClockEnable(false);
+    ASSERT_TRUE(m_online->connect());
+    PlatSleep(20);  // the connect's thread under way
+    ASSERT_TRUE(WaitFor([] { return !GhConnectRunning(); }));
+    ASSERT_TRUE(m_online->isConnected());
+    m_online->createAccount("ana", "Hidden42");
+    u32 code = 99;
+    ASSERT_TRUE(WaitFor([&] { return m_online->pollCreateAccount(&code) != 0; }));
+    m_online->logon("ana", "Hidden42");
+    ASSERT_TRUE(WaitFor([&] { return m_online->pollLogon() != 0; }));
+    PlatTestClockEnable(true);
+    m_client = *m_online;
+  }
+  void TearDown() override {
+    MultiCreate::TearDown();
+    if (m_online)
+      while (!m_online->disconnect()) {
+      }
+    GhSetServiceOverride(nullptr, 0);
+    m_server.Stop();
+    GhStatusShutdown();
+    GhCacheSetPath(nullptr);
+  }
+  static bool WaitFor(const std::function<bool()>& done, u32 ms = 20000) {
+    for (const u64 start = PlatMonotonicMs(); PlatMonotonicMs() - start < ms; PlatSleep(10))
+      if (done()) return true;
+    return done();
+  }
+  vqtest::TempDir m_state;
+  HallStore m_store;
+  HallOnlineShared m_shared;
+  HallOnlineServer m_server{&m_shared};
+  const GhClientInterface* m_online = nullptr;
+};
+
+TEST_F(MultiCreateOnService, AHardcoreNightmareGameIsListedWithTextFiveAndFlagsFive) {
+  m_options.charFlags = static_cast<u16>(kHardcore | (4u << 8));
+  m_options.gameType = 0;
+  startfields::SetGameFlags(&m_options, 0);
+  Fill("duel", "", {kNightmare});
+  EXPECT_NE(Log().find("Lobby: game created Duel type 6"), std::string::npos);
+  // As a hardcore character at the same progress asks for the list.
+  PlatTestClockEnable(false);
+  const u8* list = m_online->getGameList("", "", 4, 4 + 2);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(KLoad32(list), 1u) << "one game listed";
+  EXPECT_EQ(KLoad32(list + 4), 5u) << "nightmare and hardcore";
+  const char* name = reinterpret_cast<const char*>(list + 36);
+  EXPECT_STREQ(name, "Duel");
+  const char* text = name + std::strlen(name) + 1;
+  text += std::strlen(text) + 1;
+  EXPECT_EQ(text[0], '5') << text;
 }
 
 TEST(StrTitleCase, EachWordStartsUpperTheRestLower) {
