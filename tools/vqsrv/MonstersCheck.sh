@@ -10,7 +10,8 @@
 # under --nomonsters; a spawn test that changes no
 # count; a think that finds the player; the standing message; a husk's drop,
 # a thrall standing up as a husk and a gnawer's group after its kill; the
-# deep maze's fighters. Usage:
+# deep maze's fighters; the mender healing its undead ally and raising a
+# dead one. Usage:
 # MonstersCheck.sh VQSRV VQDATA
 set -eu
 vqsrv=$1
@@ -152,6 +153,27 @@ a=$(echo "$g" | awk '{ print $10 }' | cut -d, -f1)
 b=$(echo "$g" | awk '{ print $10 }' | cut -d, -f2)
 grep -q "^group $a owner 1 $a flags 0x3 followers 2 $b,1 " "$work/got" || fail "no thrall leads after the kill: $(tail -2 "$work/got")"
 grep -q "^group $b owner 1 $a " "$work/got" || fail "the other thrall follows no new leader: $(tail -2 "$work/got")"
+
+# The kit's mender heals a wounded undead ally (hit row 43 of its heal
+# missile): the skeleton beside it stands at one point of life, a player in
+# sight gives the mender its think, and within 200 frames the skeleton's
+# life is up again.
+printf 'level 21\nspawn mender %s %s\nspawn skeleton %s %s\nplayer %s %s\nstat 1 2 6 256\nshow 2\nframes 200\nshow 2\n' \
+  $ex $ey $((ex + 2)) $ey $((ex + 6)) $ey >"$work/in"
+run
+before=$(grep '^monster 2 ' "$work/got" | head -1 | sed -n 's/.* life \([0-9]*\) .*/\1/p')
+after=$(grep '^monster 2 ' "$work/got" | tail -1 | sed -n 's/.* life \([0-9]*\) .*/\1/p')
+grep -q '^[0-9]* 1 mode [0-9]* on 1 2$' "$work/got" || fail "the mender cast nothing on its ally: $(grep ' 1 mode ' "$work/got" | head -3 | tr '\n' ' ')"
+[ "${before:-0}" -eq 1 ] && [ "${after:-0}" -gt 1 ] || fail "the mender's heal: life $before, then $after"
+
+# The mender raises a dead mender beside it: the corpse stands in its
+# neutral mode again within 200 frames.
+printf 'level 21\nspawn mender %s %s\nspawn mender %s %s\nplayer %s %s\nkill 2\nframes 200\nshow 2\n' \
+  $ex $ey $((ex + 2)) $ey $((ex + 6)) $ey >"$work/in"
+run
+grep -q '^[0-9]* 2 mode 12$' "$work/got" || fail "the mender to be raised never lay dead: $(grep ' 2 mode ' "$work/got" | tr '\n' ' ')"
+grep -q '^[0-9]* 1 mode 14 on 1 2$' "$work/got" || fail "the mender cast no raise on the corpse: $(grep ' 1 mode ' "$work/got" | head -3 | tr '\n' ' ')"
+grep -q '^monster 2 class [0-9]* mode 1 ' "$work/got" || fail "the corpse did not stand up: $(tail -1 "$work/got")"
 
 # The deep maze (level 23) is populated from its 24 fighters alone, a unique
 # or champion among them (type flag 0x4 or 0x8), and every fighter's think

@@ -288,7 +288,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table skills rows 1205 record 572 ",    "table skilldesc rows 66 record 288 ",
       "table missiles rows 1189 record 420 ",   "table overlay rows 1184 record 132 ",
       "table arena rows 1 record 28 ",         "table chartemplate rows 5 record 240 ",
-      "table monsounds rows 5 record 148 ",    "table monseq rows 5 record 6 ",
+      "table monsounds rows 5 record 148 ",    "table monseq rows 13 record 6 ",
       "code misscode size ",                   "code skillscode size ",
       "code skilldesccode size ",
       "table plrtype rows 7 record 52 ",       "table plrmode rows 20 record 52 ",
@@ -346,7 +346,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   // Name keys take their names from the text beside the twin.
   EXPECT_NE(dumpB.find("index skills count 1205\n"), std::string::npos);
   EXPECT_NE(dumpA.find("index skills count 1205\n"), std::string::npos);
-  EXPECT_NE(dumpB.find("monseq sequences 2: {0 3 3} {3 2 2}\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("monseq sequences 3: {0 3 3} {3 2 2} {5 8 8}\n"), std::string::npos);
   EXPECT_NE(dumpB.find("gamble 16:"), std::string::npos);
   // The monster types: wolfkin -> beast -> creature, and fallen with three
   // equivalences; the fixed super unique numbers, the presets by act, the
