@@ -88,6 +88,7 @@ TEST_F(HireListCrossSide, ThePlayerHiresTheSecondCandidateByClicksAndItsPortrait
   ASSERT_NE(FindClientUnit(seller, UNIT_MONSTER), nullptr) << "the seller reached the client";
 
   SendResetLastMessage();
+  const std::size_t talked = m_harness.ClientTrace().size();
   SendCmdDD(0x13, UNIT_MONSTER, seller);
   StepUntil([] { return Rec().state == NPC_STATE_MENU && DialogGetCurrent(); }, 80);
   ASSERT_EQ(Rec().state, NPC_STATE_MENU);
@@ -116,8 +117,13 @@ TEST_F(HireListCrossSide, ThePlayerHiresTheSecondCandidateByClicksAndItsPortrait
   ASSERT_NE(Rec().hireList, nullptr) << "the hire list opened";
   ListBoxImplementation* list = Rec().hireList->Implementation();
   ASSERT_EQ(list->GetRowCount(), slots.size());
-  // No hireling yet in a classic game: the click asks at once.
+  // The list went out as the talk began and as the menu asked: twice, not
+  // again when the talk's transaction started.
   const std::size_t from = m_harness.ClientTrace().size();
+  std::size_t lists = 0;
+  for (std::size_t at = talked; (at = trace.find(" s2c 4f ", at)) != std::string::npos && at < from; ++at) ++lists;
+  EXPECT_EQ(lists, 2u);
+  // No hireling yet in a classic game: the click asks at once.
   ClickRow(1);
   StepUntil([] { return Rec().state == NPC_STATE_MENU && Rec().waitDialog == nullptr; }, 120);
   const std::string sent = PanelInputSentSince(m_harness.ClientTrace(), from, {0x36});

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The hire road in a real run: a saved level-9 Amazon with gold and a bow
-# clicks the act's mercenary seller, hires the first name it offers, hands it
+# clicks the act's mercenary seller, Hire and the first name of its list
+# (a frame shows the list), hires it, hands it
 # the bow and walks through the warp into the maze, the mercenary following
 # her there and killing the husks there. The offers (0x4E), the hire's answer
 # (0x2A result 5) and the mercenary's details (0x81) reach her client, so
@@ -24,9 +25,18 @@ save="$VHARUNE2_ROOT/data/save/Hirer.vqs"
 cd "$d"
 "$play" "$d/k" run --seed 7 --name Hirer --frames ${HIRE_FRAMES:-1400} --script "$s/hire.txt" \
   --requests "$s/hire.req" --server-script "$s/hire.srv" --trace t --server-trace u --log l --units n \
-  --items i --png-at ${HIRE_PNG_AT:-1300}:merc.png 2>err || fail "the run did not exit 0: $(tail -3 err)"
+  --items i --png-at ${HIRE_LIST_AT:-170}:hire.png --png-at ${HIRE_PNG_AT:-1300}:merc.png 2>err || fail "the run did not exit 0: $(tail -3 err)"
 
 grep -q ' s2c 4e ' t || fail "no offered name reached the client"
+# Her clicks opened the list and chose its first row: the request (0x36)
+# names the first candidate of the last list the server sent before it.
+grep -q ' hire offer 0 271 ' l || fail "the hire list never opened: $(grep -E 'npc state|hire' l | head -5)"
+[ -s hire.png ] || fail "no frame of the hire list was written"
+awk '$2 == "s2c" && $3 == "4f" { first = "" }
+  $2 == "s2c" && $3 == "4e" && first == "" { first = substr($4, 3, 4) }
+  $2 == "c2s" && $3 == "36" { asked = substr($4, 11, 4); exit }
+  END { exit !(asked != "" && asked == first) }' t ||
+  fail "the click asked for no first candidate: $(grep -E ' (c2s 36|s2c 4f|s2c 4e) ' t | head -8)"
 # 0x2A: kind 0, result 5, four zero bytes, then the mercenary's id.
 merc=$(awk '$2 == "s2c" && $3 == "2a" && substr($4, 5, 2) == "05" {
   h = substr($4, 15, 8); v = 0

@@ -11,6 +11,7 @@
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DATATBLS/SuperUniques.h"
 #include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/QuestRecord/QuestRecord.h"
 #include "VqCommon/WayPoint/WayPoint.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
@@ -27,6 +28,7 @@
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/Experience.h"
 #include "VqGame/PLAYER/Pets.h"
+#include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -227,6 +229,16 @@ std::string Run(KGAMEDATA* game, const std::vector<std::string>& t) {
     // A row that is not killable keeps it standing.
     if (merc->dwMode != MONMODE_DEATH && merc->dwMode != MONMODE_DEAD) return "refused " + std::to_string(id);
     return "killed " + std::to_string(id);
+  }
+  if (t[0] == "quest") {
+    // A quest step done in earlier games: the bit of the player's quest flags
+    // that the next talk's record carries to the client.
+    if (t.size() != 3 || !Number(t[1], 0, 40, &v[0]) || !Number(t[2], 0, 15, &v[1]))
+      return "error: quest takes a quest 0-40 and a bit 0-15";
+    auto* record = reinterpret_cast<QuestRecord*>(PlayerGetQuestFlags(game, player));
+    if (!record) return "none";
+    QUESTRECORDSetQuestState(record, static_cast<i32>(v[0]), static_cast<i32>(v[1]));
+    return "quest " + t[1] + " bit " + t[2];
   }
   if (t[0] == "cinematic") {
     // What an act change sends: the client plays the video and answers 0x48.

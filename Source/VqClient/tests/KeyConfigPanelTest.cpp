@@ -2,6 +2,7 @@
 // window's queue: its row lists, capturing a key into a binding, refusals,
 // separators, clearing, and cancel bringing every binding back.
 #include "NpcTownKit.h"
+#include "Corbel/Src/StringTable.h"
 #include "VqClient/UI/CmdTbl.h"
 #include "VqClient/UI/keyconfig.h"
 
@@ -42,8 +43,16 @@ TEST_F(KeyConfigPanel, TheExpansionListHas62RowsAndTheClassicOne51) {
     u32 count = 0;
     const KeyConfigRow* list = KeyConfigGetRows(&count);
     EXPECT_EQ(count, rows) << expansion;
-    for (u32 i = 0; i < count; ++i)
+    for (u32 i = 0; i < count; ++i) {
       if (!expansion) EXPECT_FALSE(list[i].command >= 44 && list[i].command <= 54) << "row " << i;
+      // The kit names every row and every key a row starts with.
+      if (list[i].command == KEY_CONFIG_SEPARATOR) continue;
+      EXPECT_NE(std::u16string(StringTableGetString(list[i].label)), u"") << "label " << list[i].label;
+      for (u32 slot : {0u, 1u})
+        if (KeyBindingIsSet(list[i].command, slot))
+          EXPECT_NE(std::u16string(KeyBindingGetKeyName(list[i].command, slot)), u"")
+              << "command " << list[i].command << " slot " << slot;
+    }
     SetUIState(UIStateKeyConfig, 1, 0);
   }
 }

@@ -260,6 +260,9 @@ i32 MonsterAIStartNpcInteraction(KGAMEDATA* game, Unit* player, Unit* npc, void*
     QUESTRECORDCopyToBuffer(quests, record, QUEST_RECORD_BYTES);
   SCmdSendQuestInfo(client, static_cast<u8>(UNIT_MONSTER), npc->dwUnitId, record, 0);
   (void)kQuestInfoId;
+  // Once as the talk begins, after the NPC's message so the client has a talk
+  // to keep the candidates in; a transaction's start (the heal) sends none.
+  NpcSendHireList(game, client, npc);
   return 0;
 }
 

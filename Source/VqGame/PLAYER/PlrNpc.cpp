@@ -605,8 +605,6 @@ void NpcFillGambleStore(KGAMEDATA* game, Unit* player, NpcProxy* proxy) {
 void NpcOnInteractStart(Unit* player, Unit* npc) {
   if (npc && npc->eType == UNIT_MONSTER && Listed(kHealers, static_cast<i32>(npc->dwClassId)))
     NpcHealPlayer(player, npc);
-  // A seller's candidates are on the client's panel before it asks.
-  if (KGAMEDATA* game = player ? SUnitGetGame(player) : nullptr) NpcSendHireList(game, SUnitGetClient(player), npc);
 }
 
 void NpcEndInteraction(Unit* player, Unit* npc) {
