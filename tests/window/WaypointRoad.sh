@@ -56,7 +56,7 @@ await "Unit points: pointer" 200 || fail "the saved character's game did not sta
 find_window waypoint
 
 # The town's waypoint (objects row 340): its last drawn box and id.
-wp_box() { log; grep "Unit points: object [0-9]* class 340 drawn" "$d/log" | tail -n 1 | awk '{ print $8, $9, $10, $11, $4 }'; }
+wp_box() { log; grep "Unit points: object [0-9]* class 340 drawn" "$d/log" | tail -n 1 | awk '{ print $9, $10, $11, $12, $5 }'; }
 await "Unit points: object [0-9]* class 340 drawn" 100 || fail "the game logged no drawn box of the town's waypoint"
 walk_into_view wp_box "the town's waypoint"
 # Real pointer moves over its box until one hovers it, then a click: the
@@ -67,9 +67,9 @@ for try in 1 2 3 4; do
   set -- $(wp_box)
   left=$1; top=$2; right=$3; bottom=$4; id=$5
   hit=""
-  for row in 2 3 4 5 6; do
+  for row in 4 5 6 3 7 2 1; do
     y=$(( top + (bottom - top) * row / 8 ))
-    for col in 2 3 4; do
+    for col in 3 2 4 1 5; do
       x=$(( left + (right - left) * col / 6 ))
       xdotool mousemove --window "$window" "$x" "$y"
       if await "Unit points: pointer $x $y " 30 &&
@@ -85,7 +85,7 @@ done
 [ -n "$opened" ] || fail "no real click on the town's waypoint opened its panel: $(wp_box)"
 await "Unit points: waypoint entry [0-9]* level 2 drawn" 30 || fail "the panel logged no usable entry of level 2"
 usable=$(count "Unit points: waypoint entry [0-9]* level [0-9]* drawn")
-set -- $(log; grep "Unit points: waypoint entry [0-9]* level 2 drawn" "$d/log" | tail -n 1 | awk '{ print $9, $10, $11, $12 }')
+set -- $(log; grep "Unit points: waypoint entry [0-9]* level 2 drawn" "$d/log" | tail -n 1 | awk '{ print $10, $11, $12, $13 }')
 [ $# -eq 4 ] || fail "the fields' entry has no box"
 # The panel seen, as a player sees it before a click.
 sleep 0.5
