@@ -35,7 +35,8 @@ for args in "new --class 7 --name X --out $work/b.vqs" "new --class 1 --name Six
   "new --class 1 --out $work/b.vqs" "new --class 1 --name X" "bogus" \
   "new --class 1 --name X --act 5 --out $work/b.vqs" "new --class 1 --name X --quests 41:1 --out $work/b.vqs" \
   "new --class 1 --name X --quests 4:12345 --out $work/b.vqs" "new --class 1 --name X --quests 4:zz --out $work/b.vqs" \
-  "new --class 1 --name X --quests 4 --out $work/b.vqs" "new --class 1 --name X --act 1 --gold 5 --out $work/b.vqs"; do
+  "new --class 1 --name X --quests 4 --out $work/b.vqs" "new --class 1 --name X --act 1 --gold 5 --out $work/b.vqs" \
+  "new --class 1 --name X --waypoints 300 --out $work/b.vqs" "new --class 1 --name X --waypoints 2, --out $work/b.vqs"; do
   set +e; "$vqsrv" "$work/data" char $args 2>/dev/null; rc=$?; set -e
   [ "$rc" -eq 1 ] || fail "char $args: exit $rc, not 1"
 done
@@ -52,6 +53,12 @@ set +e; "$vqsrv" "$work/data" char dump "$work/c.vqs" 2>/dev/null; rc=$?; set -e
 [ "$(od -An -tx1 -j 353 -N 2 "$work/q.vqs" | tr -d ' ')" = c3a5 ] || fail "new --quests: word 4 $(od -An -tx1 -j 353 -N 2 "$work/q.vqs")"
 [ "$(od -An -tx1 -j 425 -N 2 "$work/q.vqs" | tr -d ' ')" = 0180 ] || fail "new --quests: word 40"
 [ "$("$vqsrv" "$work/data" char check "$work/q.vqs")" = ok ] || fail "check of a character with quest words"
+# Waypoints found in earlier games: a level without one is refused and
+# writes nothing; the fields' and the maze's load.
+set +e; "$vqsrv" "$work/data" char new --class 0 --name Wayne --waypoints 2,3 --out "$work/w.vqs" 2>/dev/null; rc=$?; set -e
+[ "$rc" -eq 2 ] && [ ! -e "$work/w.vqs" ] || fail "new --waypoints with level 3: exit $rc"
+"$vqsrv" "$work/data" char new --class 0 --name Wayne --waypoints 2,21 --out "$work/w.vqs" || fail "new --waypoints: exit $?"
+[ "$("$vqsrv" "$work/data" char check "$work/w.vqs")" = ok ] || fail "check of a character with waypoints"
 # A new character loads as one.
 "$vqsrv" "$work/data" char new --class 3 --name Testa --out "$work/n.vqs"
 [ "$("$vqsrv" "$work/data" char check "$work/n.vqs")" = ok ] || fail "check of a new character"

@@ -13,6 +13,7 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Hireling.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemBase.h"
@@ -37,6 +38,7 @@
 #include "VqGame/ITEMS/ItemPlace.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -361,7 +363,7 @@ std::vector<u8> CharWithGoods(u8 nClass, const std::string& name, i32 gold, cons
 }
 
 std::vector<u8> CharWithQuests(u8 nClass, const std::string& name, u8 act, const std::vector<CharQuestWord>& words,
-                               std::string* why) {
+                               std::string* why, const std::vector<i32>& waypointLevels) {
   CharGame g({}, name.c_str(), nClass);
   Unit* p = g.NewCharacter();
   if (!p) return *why = "no new character of class " + Hex(nClass), std::vector<u8>{};
@@ -370,6 +372,16 @@ std::vector<u8> CharWithQuests(u8 nClass, const std::string& name, u8 act, const
   for (const CharQuestWord& w : words)
     for (i32 b = 0; b < 16; ++b)
       if (w.wBits & (1u << b)) QUESTRECORDSetQuestState(flags, w.nIndex, b);
+  if (!waypointLevels.empty()) {
+    WaypointRecord* found = PlayerGetWaypointFlags(g.Game(), p);
+    if (!found) return *why = "no waypoint record", std::vector<u8>{};
+    for (i32 level : waypointLevels) {
+      u16 field = 0;
+      if (!WaypointGetIndexFromLevel(level, &field))
+        return *why = "level " + std::to_string(level) + " has no waypoint", std::vector<u8>{};
+      WaypointActivate(found, field);
+    }
+  }
   ClientRaiseProgression(g.Client(), act, 0);
   ClientSetAct(g.Client(), act);
   u32 code = 0;

@@ -91,6 +91,7 @@ int New(const std::vector<std::string>& a) {
   bool withGoods = false;
   long act = 0;
   std::vector<CharQuestWord> words;
+  std::vector<i32> waypoints;
   bool withQuests = false;
   for (std::size_t i = 1; i < a.size(); ++i) {
     const bool more = i + 1 < a.size();
@@ -125,6 +126,9 @@ int New(const std::vector<std::string>& a) {
     } else if (a[i] == "--quests" && more) {
       if (!QuestWords(a[++i], &words)) return Bad("--quests takes Q:HEX words split by commas, Q 0 to 40, HEX up to FFFF");
       withQuests = true;
+    } else if (a[i] == "--waypoints" && more) {
+      if (!Levels(a[++i], &waypoints)) return Bad("--waypoints takes level ids 0 to 255 split by commas");
+      withQuests = true;
     } else if (a[i] == "--items" && more) {
       std::stringstream list(a[++i]);
       for (std::string code; std::getline(list, code, ',');) {
@@ -145,9 +149,9 @@ int New(const std::vector<std::string>& a) {
     return Bad("--gold and --items make a plain character, of a classic or an expansion game");
   if (withSkills && withGoods) return Bad("--skills goes without --gold and --items");
   if (withQuests && (withSkills || withGoods || flags != SAVE_CHAR_NEW))
-    return Bad("--act and --quests make a plain character of a classic game");
+    return Bad("--act, --quests and --waypoints make a plain character of a classic game");
   std::string why;
-  const std::vector<u8> image = withQuests   ? CharWithQuests(static_cast<u8>(cls), name, static_cast<u8>(act), words, &why)
+  const std::vector<u8> image = withQuests   ? CharWithQuests(static_cast<u8>(cls), name, static_cast<u8>(act), words, &why, waypoints)
                                 : withGoods  ? CharWithGoods(static_cast<u8>(cls), name, static_cast<i32>(gold), items, expansion, &why)
                                 : withSkills ? CharWithSkills(static_cast<u8>(cls), name, skills, &why)
                                              : CharHeaderOnly(static_cast<u8>(cls), name, flags & ~SAVE_CHAR_NEW);

@@ -18,9 +18,6 @@ void HandOverClear();
 // Adds a line; the stand-ins use it.
 void HandOverRecord(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// ---- client rules: a new monster ----
-void ClientMonsterApplyHirelingRecord(Unit* unit);
-
 // ---- panels and texts ----
 // The chat record: name at most 15 characters, text at most 255.
 struct ChatRecord {

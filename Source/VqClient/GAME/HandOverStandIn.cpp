@@ -67,10 +67,6 @@ void HandOverRecord(const char* format, ...) {
   gLinesStale = true;
 }
 
-void ClientMonsterApplyHirelingRecord(Unit* unit) {
-  HandOverRecord("ClientMonsterApplyHirelingRecord %s", U(unit).c_str());
-}
-
 void NpcMenuMarkClasses(const u16* classes, u32 count) {
   std::string s;
   for (u32 i = 0; i < count; ++i) s += " " + std::to_string(classes[i]);

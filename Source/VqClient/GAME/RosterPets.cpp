@@ -6,6 +6,7 @@
 #include "Corbel/Src/MemPool.h"
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/Roster.h"
+#include "VqClient/UNIT/Monster.h"
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/PlayerList.h"
@@ -164,7 +165,7 @@ void RosterPetsAddHireling(u32 petId, u32 ownerId, u32 petType, u32 monsterClass
   p->hirelingInfo[2] = 0;
   if (petType != ROSTER_PET_HIRELING) return;
   if (Unit* unit = FindClientUnit(petId, UNIT_MONSTER)) {
-    ClientMonsterApplyHirelingRecord(unit);
+    MonsterClientApplyHirelingInfo(unit, p->hirelingInfo);
     ClientUnitResetDeathFlags(unit);
     UnitSetMode(unit, 1);
   }

@@ -211,7 +211,7 @@ Unit* ClientCreateMonster(const ClientMonsterRecord* record, const u8* component
   unit = ClientUnitInsertOrReplace(unit);
   if (!unit) return nullptr;
   if (RosterPetGetType(unit->dwUnitId) == ROSTER_PET_HIRELING)
-    ClientMonsterApplyHirelingRecord(unit);
+    MonsterClientApplyHirelingInfo(unit, RosterPetGetHirelingInfo(unit->dwUnitId));
   if (MonsterGetSpecialClass(unit) != 0 && !unit->pInventory) unit->pInventory = INVENTORYAlloc(nullptr, unit);
   UnitSndAddRefs(unit, 1);
   UnitSndPlayInit(unit);

@@ -75,6 +75,9 @@ BOOL MonsterIsMinion(Unit* unit);
 BOOL MonsterIsResistantChampion(Unit* unit);
 // A monster whose class may switch its mind, neither unique nor super unique.
 BOOL MonsterClientCanConvert(Unit* unit);
+// A hireling's level, skills and name from its info: the name index (16
+// bits) and the hireling value. Nothing for a null unit or info.
+void MonsterClientApplyHirelingInfo(Unit* unit, const u32* info);
 
 // ---- the active NPC of the NPC menus ----
 void NpcMenuSetActiveNpc(Unit* unit);

@@ -22,6 +22,7 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Monster.h"
 #include "VqClient/UNIT/PlayerList.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Overlay.h"
@@ -30,6 +31,8 @@
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/RANDOM/Seed.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
@@ -170,7 +173,8 @@ TEST_F(ClientMonster, TheControlledPlayersHirelingKeepsItsUnitWhenAnnouncedAgain
   RosterPetsAdd(70, 1, ROSTER_PET_HIRELING, 0);
   Unit* hireling = Make(70, 0, m_x, m_y, 0, 1);
   ASSERT_NE(hireling, nullptr);
-  EXPECT_NE(Given().find("ClientMonsterApplyHirelingRecord 1:70"), std::string::npos);
+  EXPECT_EQ(hireling->dwFlags & 0x202u, 0x202u);
+  Given();
   Unit* again = Make(70, 1, m_x + 3, m_y, 0, 5);
   EXPECT_EQ(again, hireling);
   EXPECT_EQ(again->dwClassId, 0);
@@ -358,3 +362,68 @@ TEST_F(ClientMonster, OnlyAPlainMonsterOfASwitchingClassConverts) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HeldSkill {
+  i32 level, mode;
+  bool operator==(const HeldSkill&) const = default;
+};
+
+std::vector<std::pair<std::string, HeldSkill>> Skills(Unit* unit) {
+  std::vector<std::pair<std::string, HeldSkill>> out;
+  for (const char* name : {"Attack", "Fire Bolt"}) {
+    Skill* s = SkillsGetUnitSkill(unit, ExcelIndexGetIndexFromStr(sgtDataTables.pSkillsIndex, name, 0));
+    if (s) out.push_back({name, {SkillsGetLevel(unit, s, 0), SkillsGetSkillModeEx(s)}});
+  }
+  return out;
+}
+
+}  // namespace
+
+// The kit's act-1 scout rows (name 7700): the level rolled for the player
+// picks the row, whose skills the hireling gets at the row's levels and
+// modes, and its name is the name index's string; alike whether the
+// roster's record or the unit comes first.
+TEST_F(ClientMonster, AHirelingGetsItsRowsSkillsAndNameFromItsRosterInfo) {
+  const char16_t* arin = StringTableGetString(7700);
+  ASSERT_NE(arin, nullptr);
+  struct Case {
+    const char* what;
+    i32 playerLevel;  // the hireling rolls 5 below, up to 4 more
+    bool unitFirst;
+    std::vector<std::pair<std::string, HeldSkill>> skills;
+  };
+  const Case cases[] = {
+      {"level 3-7: the first row, its attack alone", 8, false, {{"Attack", {1, 4}}}},
+      {"the unit announced before its roster record", 8, true, {{"Attack", {1, 4}}}},
+  };
+  u32 id = 300;
+  for (const Case& c : cases) {
+    StatsSetUnitStat(m_player, STATS_LEVEL, c.playerLevel, 0);
+    ++id;
+    Unit* hireling = nullptr;
+    if (c.unitFirst) {
+      RosterPetsAdd(id, m_player->dwUnitId, ROSTER_PET_HIRELING, 271);
+      hireling = Make(id, 271, m_x + 2, m_y + 2, 0, 1);
+      ASSERT_NE(hireling, nullptr) << c.what;
+      RosterPetsAddHireling(id, m_player->dwUnitId, ROSTER_PET_HIRELING, 271, 7700, 12345);
+    } else {
+      RosterPetsAddHireling(id, m_player->dwUnitId, ROSTER_PET_HIRELING, 271, 7700, 12345);
+      hireling = Make(id, 271, m_x + 2, m_y + 2, 0, 1);
+      ASSERT_NE(hireling, nullptr) << c.what;
+    }
+    EXPECT_EQ(hireling->dwFlags & 0x202u, 0x202u) << c.what;
+    EXPECT_EQ(Skills(hireling), c.skills) << c.what;
+    const auto* data = static_cast<const MonsterData*>(hireling->uTypeData);
+    ASSERT_NE(data, nullptr) << c.what;
+    ASSERT_NE(data->wszName, nullptr) << c.what;
+    EXPECT_EQ(std::u16string(data->wszName), std::u16string(arin)) << c.what;
+  }
+  // No info, no unit: nothing happens.
+  MonsterClientApplyHirelingInfo(nullptr, nullptr);
+  Unit* plain = Make(++id, 271, m_x + 3, m_y + 3, 0, 1);
+  ASSERT_NE(plain, nullptr);
+  MonsterClientApplyHirelingInfo(plain, nullptr);
+  EXPECT_EQ(plain->dwFlags & 0x200u, 0u);
+}
