@@ -1,6 +1,8 @@
 #!/bin/sh
 # A talk with the town's seller in a real run: the click reaches the server
-# (0x13), its interaction (0x28) is answered (0x2F); Talk opens the topics,
+# (0x13), its interaction (0x28) is answered (0x2F); a new character first
+# hears the seller's greeting and task, which keys skip before the menu opens;
+# Talk opens the topics,
 # whose Introduction plays the seller's speech in its box at the top of the
 # screen, which ends by itself after about 2.5 s; the topics come back,
 # Escape returns to the menu and Leave ends the interaction (0x30).
@@ -30,19 +32,20 @@ talk=$(awk -v n="$npc" '
 steps=$(awk '$2 == "npc" && $3 == "state" { s = "npc" $4 } $2 == "speech" { s = $3 ($6 != "" ? $6 : "") }
   s != "" && s != last { printf "%s ", s; last = s } { s = "" }' "$d/l.txt")
 case "$steps" in
-  "npc1 start end0 npc0 "*) ;;
+  "start end1 start end1 npc1 start end0 npc0 "*) ;;
   *) fail "states and speech went \"$steps\"" ;;
 esac
 grep -q ' talk topics ' "$d/l.txt" || fail "the topics never opened"
 grep -q ' talk speech 1[1-3]$' "$d/l.txt" || fail "no introduction was spoken"
 
-# The speech's 325 x 122 box at the top: drawn for about 2.5 s of frames
-# (25 a second) with its lines.
+# The introduction's 325 x 122 box at the top (the last run of frames with
+# the box; the skipped speeches stood before it): drawn for about 2.5 s of
+# frames (25 a second) with its lines.
 awk '$1 == "frame" { f = $2; next }
-  /^DrawFilledRect 157 7 482 129 / { box[f] = 1 }
+  /^DrawFilledRect 157 7 482 129 / { if (!box[f]) { if (f != lastbox + 1) first = f; lastbox = f } box[f] = 1 }
   /^DrawImageRecolored/ { glyphs[f]++ }
   END {
-    for (f in box) { n++; if (glyphs[f] >= 5) lined++ }
+    for (f in box) { if (f + 0 < first) continue; n++; if (glyphs[f] >= 5) lined++ }
     if (n < 50 || n > 75) { print "the speech box stood " n + 0 " frames"; bad = 1 }
     # The last frames show only the last line leaving the band.
     if (lined * 4 < n * 3) { print "only " lined + 0 " of " n + 0 " frames drew the speech lines"; bad = 1 }

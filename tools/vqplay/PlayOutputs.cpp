@@ -5,6 +5,7 @@
 
 #include "Platform/PlatFile.h"
 #include "PlayKit.h"
+#include "PlayQuests.h"
 #include "ToolArgs.h"
 
 namespace playout {
@@ -56,6 +57,9 @@ int ParseOption(const std::vector<std::string>& args, size_t* i, std::string* wh
     if (!hasValue || (side != "server" && side != "client") || colon + 1 >= v.size())
       return *why = "--dump-level takes server:FILE or client:FILE", -1;
     gOut.dumpPath[side == "server" ? 0 : 1] = v.substr(colon + 1);
+  } else if (a == "--quests") {
+    if (!hasValue) return *why = "--quests takes a file", -1;
+    playquest::SetPath(v);
   } else if (a == "--png-at") {
     const size_t colon = v.find(':');
     long long step = 0;
@@ -80,6 +84,7 @@ bool CheckScriptFile(const std::string& path, std::string* why) {
 
 bool Open(const u32* frames, std::string* why) {
   gOut.frames = frames;
+  if (!playquest::Open(why)) return false;
   if (gOut.serverTracePath.empty()) return true;
   gOut.serverTrace = std::fopen(gOut.serverTracePath.c_str(), "w");
   if (!gOut.serverTrace) return *why = "cannot write " + gOut.serverTracePath, false;
@@ -96,6 +101,7 @@ void OnFrame(u32 steps, bool last) {
       std::fprintf(stderr, "vqplay: no frame to write to %s at step %lld\n", shot.path.c_str(), shot.step);
   }
   gOut.lastSteps = steps;
+  playquest::OnFrame(steps, last);
   if (last && !gOut.dumped) {
     gOut.dumped = true;
     if (!gOut.dumpPath[0].empty()) gOut.dumps[0] = playkit::LevelText(playkit::Side::kServer);
@@ -104,6 +110,7 @@ void OnFrame(u32 steps, bool last) {
 }
 
 void Close() {
+  playquest::Close();
   playkit::ServerTapsInstall(nullptr);
   for (const Outputs::Shot& shot : gOut.shots)
     if (!shot.written)

@@ -72,6 +72,7 @@
 #include "PlayHost.h"
 #include "PlayKit.h"
 #include "PlayOutputs.h"
+#include "PlayQuests.h"
 #include "PlayRequests.h"
 #include "PlayShop.h"
 #include "PlayWatch.h"
@@ -190,6 +191,12 @@ constexpr const char* kHelp =
     "                 rooms, from that side's act; the client's lit warps are dumped plain\n"
     "                 (display only)\n"
     "  --png-at STEP:FILE  the frame presented at game step STEP as a PNG file (repeatable)\n"
+    "  --quests FILE  at each step where one changed: STEP client quest Q status S notice K\n"
+    "                 extra E (each 0x5D the client got), STEP client states HEX (0x52's 41\n"
+    "                 statuses), STEP client record HEX (0x28's 96 bytes), STEP server quest\n"
+    "                 ID state T shown S avail V, STEP server flags HEX (the player's quest\n"
+    "                 record); at the last step end server status I S (the status 0x52\n"
+    "                 would carry) and end client status I S (the quest log's) for 0-40\n"
     "  --requests FILE  requests sent through the client's own senders (lines below)\n"
     "  --refuse-local-start  the transport refuses the in-process start\n"
     "  --check-sync   game type 0: after each game step the controlled unit's square, path\n"
@@ -223,6 +230,8 @@ constexpr const char* kHelp =
     "  ground: a run's fixture: the game drops an item of that code next to the player, as\n"
     "  a monster's death drop falls; --log gets \"ground 4 ID X Y\" or \"ground none\"\n"
     "  --log gets \"input MS step S\" for each event of the script: the game step it came at\n"
+    "quest-compare FILE: the end lines of a --quests file: prints \"agree N\" (exit 0) or\n"
+    "the first index whose server and client status differ (exit 2).\n"
     "compare: the c2s lines, the s2c system messages (ids af up) and the other s2c lines\n"
     "of both traces, each in order, frames aside: prints \"equal c2s N s2c M\" (exit 0)\n"
     "or the first line that differs (exit 2).\n"
@@ -404,6 +413,7 @@ void OnEvent(const char* line) {
 
 void OnTrace(u32 direction, const u8* bytes, u32 length) {
   if (direction == CLIENT_TRACE_FROM_SERVER && length) playkit::NoteGroundItem(bytes, length);
+  if (direction == CLIENT_TRACE_FROM_SERVER) playquest::NoteClientMessage(bytes, length);
   if (!gRun.trace || length == 0) return;
   std::fprintf(gRun.trace, "%u %s %02x ", gRun.frames, direction == CLIENT_TRACE_TO_SERVER ? "c2s" : "s2c",
                bytes[0]);
@@ -776,6 +786,7 @@ int main(int argc, char** argv) {
     return toolargs::Help(playhost::kHelp);
   }
   if (!args.empty() && args[0] == "compare") return playout::CompareMain(args);
+  if (!args.empty() && args[0] == "quest-compare") return playquest::CompareMain(args);
   const std::string command = args.size() >= 2 ? args[1] : "";
   if (command != "run" && command != "host" && command != "bot" && command != "load")
     return toolargs::Fail(kTool, "usage: vqplay DATADIR run|host|bot|load [options] (--help)");

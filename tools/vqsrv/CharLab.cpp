@@ -363,8 +363,10 @@ std::vector<u8> CharWithGoods(u8 nClass, const std::string& name, i32 gold, cons
 }
 
 std::vector<u8> CharWithQuests(u8 nClass, const std::string& name, u8 act, const std::vector<CharQuestWord>& words,
-                               std::string* why, const std::vector<i32>& waypointLevels) {
-  CharGame g({}, name.c_str(), nClass);
+                               bool expansion, std::string* why, const std::vector<i32>& waypointLevels) {
+  CharGameKind kind;
+  kind.expansion = expansion;
+  CharGame g(kind, name.c_str(), nClass);
   Unit* p = g.NewCharacter();
   if (!p) return *why = "no new character of class " + Hex(nClass), std::vector<u8>{};
   BitBuffer* flags = PlayerGetQuestFlags(g.Game(), p);

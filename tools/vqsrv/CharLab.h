@@ -80,13 +80,14 @@ std::vector<u8> CharWithGoods(u8 nClass, const std::string& name, i32 gold, cons
 std::vector<u8> CharWithSkills(u8 nClass, const std::string& name, const std::vector<i32>& levels, std::string* why);
 // A new character that reached the act (0-4) with the quest index words
 // given (bit b of a word is bit b of its index) and the waypoints of the
-// levels given found, written whole; empty with why.
+// levels given found, of a classic or an expansion game, written whole; empty
+// with why.
 struct CharQuestWord {
   i32 nIndex;
   u16 wBits;
 };
 std::vector<u8> CharWithQuests(u8 nClass, const std::string& name, u8 act, const std::vector<CharQuestWord>& words,
-                               std::string* why, const std::vector<i32>& waypointLevels = {});
+                               bool expansion, std::string* why, const std::vector<i32>& waypointLevels = {});
 // The image read as a joining client's character in a fresh game, put in its
 // act's town, stepped by the game's frame and written again; empty with why.
 std::vector<u8> CharLoadStepSave(const std::vector<u8>& image, u32 frames, std::string* why);

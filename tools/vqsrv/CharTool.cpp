@@ -148,10 +148,10 @@ int New(const std::vector<std::string>& a) {
   if (withGoods && (flags & ~(SAVE_CHAR_NEW | SAVE_CHAR_EXPANSION)))
     return Bad("--gold and --items make a plain character, of a classic or an expansion game");
   if (withSkills && withGoods) return Bad("--skills goes without --gold and --items");
-  if (withQuests && (withSkills || withGoods || flags != SAVE_CHAR_NEW))
-    return Bad("--act, --quests and --waypoints make a plain character of a classic game");
+  if (withQuests && (withSkills || withGoods || (flags & ~(SAVE_CHAR_NEW | SAVE_CHAR_EXPANSION))))
+    return Bad("--act, --quests and --waypoints make a plain character, of a classic or an expansion game");
   std::string why;
-  const std::vector<u8> image = withQuests   ? CharWithQuests(static_cast<u8>(cls), name, static_cast<u8>(act), words, &why, waypoints)
+  const std::vector<u8> image = withQuests   ? CharWithQuests(static_cast<u8>(cls), name, static_cast<u8>(act), words, expansion, &why, waypoints)
                                 : withGoods  ? CharWithGoods(static_cast<u8>(cls), name, static_cast<i32>(gold), items, expansion, &why)
                                 : withSkills ? CharWithSkills(static_cast<u8>(cls), name, skills, &why)
                                              : CharHeaderOnly(static_cast<u8>(cls), name, flags & ~SAVE_CHAR_NEW);

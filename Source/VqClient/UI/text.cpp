@@ -990,7 +990,12 @@ void BeginSpeech(u16 stringId, Unit* npc, const char16_t* given = nullptr) {
     LogPrintf("speech string %u is missing or has no line to show; no speech", stringId);
     ClearHoverRect();
     ReportSpeech("end", stringId, 1);
-    if (gSpeech.endCallback && gSpeech.endCallback(gSpeech.endArgument, 1, 0)) return;
+    if (gSpeech.endCallback && gSpeech.endCallback(gSpeech.endArgument, 1, 0)) {
+      // Nothing went on speaking (say the menu opened): the NPC no longer
+      // holds the hover, or every later click would talk to it again.
+      if (!gSpeech.speechBox) gSpeech.npcTalking = 0;
+      return;
+    }
     if (gSpeech.npcTalking) HandBackNpc();
     return;
   }

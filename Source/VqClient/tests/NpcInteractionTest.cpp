@@ -136,6 +136,16 @@ TEST_F(TextSpeech, AMissingStringStartsNoSpeechAndTheCallbackHearsItSkipped) {
   TextSetSpeechEndCallback(nullptr, nullptr);
 }
 
+TEST_F(TextSpeech, AMissingNpcStringWhoseCallbackTakesOverLeavesTheHoverFree) {
+  Unit* npc = Npc(kVendor);
+  ASSERT_NE(npc, nullptr);
+  TextSetSpeechEndCallback([](void*, u32, u32) -> i32 { return 1; }, nullptr);
+  TextStartNpcSpeech(npc, 9999, 1);
+  EXPECT_FALSE(TextIsNpcSpeechShown());
+  EXPECT_EQ(TextGetSpeakingUnit(), nullptr) << "the NPC would keep the hover after its talk";
+  TextSetSpeechEndCallback(nullptr, nullptr);
+}
+
 TEST_F(TextSpeech, ThePlayersDeathAbandonsTheNpcSpeechAndReleasesTheNpc) {
   Unit* npc = Npc(kVendor);
   ASSERT_NE(npc, nullptr);

@@ -14,6 +14,7 @@
 #include "VqCommon/QuestRecord/QuestRecord.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Text/Text.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/UnitSearch.h"
@@ -249,11 +250,20 @@ i32 MonsterAIStartNpcInteraction(KGAMEDATA* game, Unit* player, Unit* npc, void*
   NpcOnInteractStart(player, npc);
   ClientRecord* client = SUnitGetClient(player);
   if (!client) return 0;
-  // The quest scripts give no texts yet: the message names the NPC alone.
+  // The quests hear the talk begin and fill the NPC's texts (news, tasks,
+  // greetings); without them no quest speech could ever start.
   u8 info[kNpcInfoSize] = {};
   info[0] = kNpcInfoId;
   info[1] = static_cast<u8>(UNIT_MONSTER);
   std::memcpy(info + 2, &npc->dwUnitId, 4);
+  if (TextList* texts = TextAllocList(game->pMemPool)) {
+    QuestsTriggerEvent0(game, player, npc, texts);
+    TextMsgList exported{};
+    TextExportList(texts, &exported);
+    TextFreeList(texts);
+    static_assert(6 + TEXT_MSG_LIST_BYTES == kNpcInfoSize);
+    std::memcpy(info + 6, exported.abBytes, TEXT_MSG_LIST_BYTES);
+  }
   SCmdSendNpcInfo(client, info);
   u8 record[QUEST_RECORD_BYTES] = {};
   if (auto* quests = reinterpret_cast<QuestRecord*>(PlayerGetQuestFlags(game, player)))
