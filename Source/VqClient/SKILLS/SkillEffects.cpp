@@ -411,10 +411,8 @@ void WatchdogExpired(Unit* unit, i32 state, StatList*) {
   (void)state;
   if (!unit) return;
   RunFinisher(unit);
-  // Whatever ended or did not, the movement's time is up: its square goes back,
-  // and a flight whose record went to another skill or none comes down.
+  // Whatever ended or did not, the movement's time is up: its square goes back.
   ClientSkillReleaseHeldSquare(unit);
-  ClientSkillEndStrayFlight(unit);
 }
 }  // namespace
 

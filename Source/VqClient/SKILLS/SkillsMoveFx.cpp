@@ -342,19 +342,7 @@ i32 LeapDo(Unit* unit, bool attack) {
     }
     if (IsPlayer(unit)) SkillsSetFlags(used, SKILL_MOVE_STARTED);
   } else {
-    // A flight cut short (its mode ended before the arc came down) still
-    // ends on its landing point, where the server puts the unit.
-    const i32 lx = SkillsGetSkillVar1(used), ly = SkillsGetSkillVar2(used);
-    if ((flags & SKILL_MOVE_AIRBORNE) && !landed && lx && ly) {
-      i32 ux, uy;
-      Square(unit, &ux, &uy);
-      if (ux != lx || uy != ly) {
-        ClientSkillReleaseHeldSquare(unit);
-        ClientUnitSetPosition(unit, lx, ly, 0);
-      }
-      if (ParticleGetRecord(unit)) ParticleSetPosition(unit, 0, 0, 0);
-    }
-    ClientLeapRestoreCollision(unit, lx, ly);
+    ClientLeapRestoreCollision(unit, SkillsGetSkillVar1(used), SkillsGetSkillVar2(used));
     SkillsSetFlags(used, 0);
   }
   if (attack && (landed || (flags & SKILL_MOVE_DONE))) LeapStrike(unit, used);
@@ -368,10 +356,7 @@ i32 ClientLeapCheckLanding(Unit* unit, Skill* used, BOOL overlay) {
   i32 ux, uy;
   Square(unit, &ux, &uy);
   const i32 lx = SkillsGetSkillVar1(used), ly = SkillsGetSkillVar2(used);
-  // Height 0 counts once the arc has come down: the flight's first action
-  // frame still finds the particle on the ground it rises from.
-  const bool down = ParticleGetRecord(unit) ? ParticleGetHeight(unit) == 0 && !ParticleIsRunning(unit) : true;
-  const bool landed = down || (ux == lx && uy == ly);
+  const bool landed = ParticleGetHeight(unit) == 0 || (ux == lx && uy == ly);
   if (!landed) {
     i32 frame = 0;
     if (IsPlayer(unit)) {
@@ -420,19 +405,6 @@ void ClientLeapFinish(Unit* unit, i32) {
   PathChangeFootprintFlag(path, Footprint(unit));
   ClientLeapRestoreCollision(unit, 0, 0);
   if (used) SkillsSetFlags(used, 0);
-  if (ParticleGetRecord(unit)) ParticleSetPosition(unit, 0, 0, 0);
-}
-
-void ClientSkillEndStrayFlight(Unit* unit) {
-  UnitPath* path = PathOf(unit);
-  // Only the flight's bit 0 is stray: the dead keep the footprint of their corpse.
-  if (!path || !Mover(unit) || PathGetFootprintFlag(path) != 0 || ClientUnitIsDead(unit)) return;
-  ClientSkillReleaseHeldSquare(unit);
-  i32 x, y;
-  Square(unit, &x, &y);
-  ClientUnitSetPosition(unit, x, y, 0);
-  PathChangeFootprintFlag(path, Footprint(unit));
-  ClientLeapRestoreCollision(unit, 0, 0);
   if (ParticleGetRecord(unit)) ParticleSetPosition(unit, 0, 0, 0);
 }
 

@@ -59,11 +59,6 @@ void ClientLeapRestoreCollision(Unit* unit, i32 x, i32 y);
 void ClientChargeFinish(Unit* unit, i32 skill);
 void ClientWhirlFinish(Unit* unit, i32 skill);
 void ClientLeapFinish(Unit* unit, i32 skill);
-// A flight its skill record no longer follows (the record refused, cleared or
-// taken by another skill) comes down where the unit stands, with its own
-// footprint bit, block mask and path type. Nothing unless the unit, alive,
-// has the flight's bit 0.
-void ClientSkillEndStrayFlight(Unit* unit);
 // The run's restart frame of the charge: the frame before the skill
 // sequence's first frame without an event, 7 without one.
 i32 ClientChargeGetLoopFrame(Unit* unit);

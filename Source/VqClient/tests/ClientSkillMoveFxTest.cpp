@@ -7,7 +7,6 @@
 #include "ClientFxKit.h"
 #include "Corbel/Src/ExcelIndex.h"
 #include "VqClient/ENGINE/Particle.h"
-#include "VqClient/GAME/Game.h"
 #include "VqClient/SKILLS/SkillEffects.h"
 #include "VqClient/SKILLS/Skills.h"
 #include "VqClient/SKILLS/SkillsMoveFx.h"
@@ -128,59 +127,6 @@ TEST_F(ClientSkillMoveFx, TheLeapsArcRisesAndComesDown) {
   EXPECT_GT(top, 0);
   EXPECT_TRUE(fell);
   EXPECT_EQ(last, 0);
-}
-
-// A flight whose mode runs out before the arc comes down; the particle not
-// yet risen on the flight's first frame is no landing.
-TEST_F(ClientSkillMoveFx, AFlightCutShortEndsOnItsLandingWithItsOwnFootprint) {
-  m_row->nAurarangecalc = m_four;
-  m_row->nSrvdofunc = 77;
-  const i32 lx = m_x + 4, ly = m_y;
-  i32 x, y;
-  {
-    AimAt(6, 0);
-    ASSERT_EQ(SkillCltStart29(m_player, m_skill, 1), 1);
-    ASSERT_EQ(SkillCltDo43(m_player, m_skill, 1), 1);
-    if (ParticleGetRecord(m_player)) {
-      // Still on the ground it rises from: not down yet.
-      EXPECT_EQ(SkillCltDo43(m_player, m_skill, 1), 0);
-      EXPECT_EQ(SkillsGetFlags(m_used), 0x1101u);
-      EXPECT_EQ(PathGetFootprintFlag(m_path), 0);
-      ParticleUpdate(m_player);
-    }
-    // The end of the mode marks it done while it is still in the air.
-    SkillsSetFlags(m_used, SkillsGetFlags(m_used) | SKILL_MOVE_DONE);
-    EXPECT_EQ(SkillCltDo43(m_player, m_skill, 1), 1);
-    Here(&x, &y);
-    EXPECT_EQ(x, lx);
-    EXPECT_EQ(y, ly);
-    EXPECT_EQ(SkillsGetFlags(m_used), 0u);
-    EXPECT_EQ(PathGetFootprintFlag(m_path), 0x80);
-    EXPECT_EQ(PathGetBlockMask(m_path), 0x1C09);
-    EXPECT_EQ(PathGetType(m_path), 7);
-    EXPECT_NE(Bits(lx, ly, 0x80), 0);
-    if (ParticleGetRecord(m_player)) EXPECT_EQ(ParticleGetZ(m_player), 0);
-  }
-}
-
-TEST_F(ClientSkillMoveFx, AFlightWhoseRecordWentToNoSkillComesDownByTheWatchdog) {
-  m_row->nAurarangecalc = m_four;
-  m_row->nSrvdofunc = 77;
-  AimAt(6, 0);
-  ASSERT_EQ(SkillCltStart29(m_player, m_skill, 1), 1);
-  ASSERT_EQ(SkillCltDo43(m_player, m_skill, 1), 1);
-  ASSERT_EQ(PathGetFootprintFlag(m_path), 0);
-  // A start refused while it flies leaves the unit with no used skill.
-  UnitSetUsedSkill(m_player, nullptr);
-  StatsUpdateTimedLists(m_player, static_cast<i32>(ClientGetGameFrame()) + 51);
-  i32 x, y;
-  Here(&x, &y);
-  EXPECT_EQ(PathGetFootprintFlag(m_path), 0x80);
-  EXPECT_EQ(PathGetBlockMask(m_path), 0x1C09);
-  EXPECT_EQ(PathGetType(m_path), 7);
-  EXPECT_NE(Bits(x, y, 0x80), 0);
-  EXPECT_EQ(Bits(m_x + 4, m_y, 0x80), 0) << "the landing it never reached is given back";
-  UnitSetUsedSkill(m_player, m_used);
 }
 
 TEST_F(ClientSkillMoveFx, TheMovementStartsAreRefusedWhileRunningOrHeld) {
