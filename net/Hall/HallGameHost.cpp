@@ -11,7 +11,6 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Host.h"
 #include "VqGame/PLAYER/PlrSave2.h"
-#include "net/Hall/HallJoinProof.h"
 #include "net/SRC/Client.h"
 #include "net/SRC/Server.h"
 
@@ -58,34 +57,34 @@ u64 ImageExperience(const std::vector<u8>& image) {
 struct HallGameHostSlots {
   static void Log(const std::string& line) { gSelf->m_shared->Log(line); }
 
-  static u32 JoinCheck(const char* name, u32 token, u16 gameId, char* account, u32* clientToken, u32* hash, u32* fold,
-                       u32*, u32*) {
+  // The join carries the game's id and, in its token field, the hash of the
+  // realm's join reply; the grant that hash was made for names the account.
+  static u32 JoinCheck(const char* name, u32 hash, u16 gameId, char* account, u32* clientToken, u32*, u32*, u32*,
+                       u32*) {
     HallGameHost* h = gSelf;
     if (!h) return 0;
-    const std::string who = std::string("game join of ") + name + " with token " + std::to_string(token);
+    const std::string who =
+        std::string("game join of ") + name + " to game " + std::to_string(gameId) + " with hash " + std::to_string(hash);
     auto refuse = [&](const std::string& why) {
       Log(who + ": " + why + ", refused");
       return 0u;
     };
-    if (HallGameIdOfToken(token) != gameId) return refuse("the token names another game");
+    u32 token = 0, accountId = 0;
+    switch (h->m_shared->FindJoin(gameId, hash, &token, &accountId)) {
+      case HallRealmShared::JoinFound::kGranted: break;
+      case HallRealmShared::JoinFound::kUsed:
+        return refuse("the join was used already (a join through the realm gives a new one)");
+      case HallRealmShared::JoinFound::kOtherGame: return refuse("the hash is of another game's join");
+      case HallRealmShared::JoinFound::kNone: return refuse("the realm handed out no join of this game with that hash");
+    }
     HallStore* store = h->m_shared->store;
     HallAccount found;
-    bool any = false;
-    for (const std::string& a : store->ListAccounts()) {
-      HallAccount candidate;
-      if (store->FindAccount(a, &candidate) && h->m_shared->JoinHash(token, candidate.id) == *hash) {
-        found = candidate;
-        any = true;
-        break;
-      }
-    }
-    if (!any) return refuse("a forged token or hash");
-    if (HallAccountFold(found.name) != *fold) return refuse("the token was handed to another account");
+    if (!store->FindAccountById(accountId, &found)) return refuse("the join's account is gone");
     std::vector<u8> image;
     if (!store->LoadCharacter(h->m_shared->realm, found.id, name, &image))
       return refuse("account " + found.name + " has no character " + name + " in realm " + h->m_shared->realm);
     if (!h->m_shared->TakeGrant(token, found.id))
-      return refuse("the token was used already (a join through the realm gives a new one)");
+      return refuse("the join was used already (a join through the realm gives a new one)");
     KStrCopy(account, found.name.c_str(), sizeof(SrvHostJoin{}.szAccount));
     *clientToken = h->m_nextClientToken++;
     Log("game " + std::to_string(gameId) + ": " + found.name + "/" + name + " admitted");

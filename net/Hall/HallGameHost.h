@@ -1,8 +1,8 @@
 // Realm games: the game server in this process hosts them behind the outside
-// host's interface. The join check takes the token and hash that the realm's
-// join reply handed out, once per reply; the character comes from the realm
-// store and goes back to it at every save. One host a process (the game
-// server's tables are the process's own).
+// host's interface. The join check takes the game id and hash that the
+// realm's join reply handed out, once per reply; the character comes from
+// the realm store and goes back to it at every save. One host a process (the
+// game server's tables are the process's own).
 #pragma once
 
 #include <atomic>

@@ -320,9 +320,26 @@ void HallRealmShared::Grant(u32 token, u32 accountId) {
 bool HallRealmShared::TakeGrant(u32 token, u32 accountId) {
   std::lock_guard<std::mutex> hold(m_grantLock);
   auto it = m_grants.find({token, accountId});
-  if (it == m_grants.end()) return false;
-  if (--it->second == 0) m_grants.erase(it);
+  if (it == m_grants.end() || it->second == 0) return false;
+  --it->second;
   return true;
+}
+
+HallRealmShared::JoinFound HallRealmShared::FindJoin(u16 serverGameId, u32 hash, u32* token, u32* accountId) {
+  std::lock_guard<std::mutex> hold(m_grantLock);
+  JoinFound found = JoinFound::kNone;
+  for (const auto& [key, left] : m_grants) {
+    if (JoinHash(key.first, key.second) != hash) continue;
+    if ((key.first & 0xFFFF) != serverGameId) {
+      if (found == JoinFound::kNone) found = JoinFound::kOtherGame;
+      continue;
+    }
+    *token = key.first;
+    *accountId = key.second;
+    if (left) return JoinFound::kGranted;
+    found = JoinFound::kUsed;
+  }
+  return found;
 }
 
 void HallRealmShared::GameClosed(u16 serverGameId) {

@@ -117,12 +117,18 @@ struct HallRealmShared {
   // Each join reply grants its account one join of the game (any thread).
   void Grant(u32 token, u32 accountId);
   bool TakeGrant(u32 token, u32 accountId);
+  // The grant a game client's join presents: the game host's id of the game
+  // and the reply's hash, the only proof the client carries (any thread).
+  enum class JoinFound { kGranted, kUsed, kOtherGame, kNone };
+  JoinFound FindJoin(u16 serverGameId, u32 hash, u32* token, u32* accountId);
   // A game the game host closed (its thread); the realm ends it on its own.
   void GameClosed(u16 serverGameId);
   void EndClosedGames();
 
  private:
   std::mutex m_grantLock;
+  // Joins left per {token, account}; a used-up grant stays at 0 until its
+  // game ends, so a second join with it is told apart from a forged one.
   std::map<std::pair<u32, u32>, u32> m_grants;
   std::vector<u16> m_closed;
 };

@@ -2,9 +2,9 @@
 # A realm game of the local service: a character made through the realm joins
 # the game the realm hands out, plays and leaves, and its image goes back to
 # the store, where it still loads. A reused or forged join, another account's
-# join and a stored image that fails its header check are each refused with
-# a line of the service, and lose nothing: the stored character stays as it
-# was and the next good join is served.
+# join naming this character and a stored image that fails its header check
+# are each refused with a line of the service, and lose nothing: the stored
+# character stays as it was and the next good join is served.
 # usage: RealmGameCheck.sh VQHALL VQNET VQPLAY VQDATA VQSRV
 set -eu
 hall="$1"; net="$2"; play="$3"; vqdata="$4"; srv="$5"
@@ -44,10 +44,10 @@ row = db.execute("SELECT c.image FROM characters c JOIN accounts a ON a.id = c.a
 open(sys.argv[4], "wb").write(row[0] if row else b"")
 PY
 }
-bot() { # OUT TOKEN:HASH ACCOUNT SECONDS: runs the bot, "exit N" appended
+bot() { # OUT TOKEN:HASH SECONDS: runs the bot as Ana, "exit N" appended
   status=0
-  timeout 120 "$play" "$d/data" bot --connect "127.0.0.3:$gport" --realm-join "$2" --account "$3" --name Ana \
-    --seconds "$4" >"$d/$1.out" 2>"$d/$1.err" || status=$?
+  timeout 120 "$play" "$d/data" bot --connect "127.0.0.3:$gport" --realm-join "$2" --name Ana \
+    --seconds "$3" >"$d/$1.out" 2>"$d/$1.err" || status=$?
   echo "exit $status" >>"$d/$1.out"
 }
 
@@ -56,7 +56,7 @@ printf '%s\n' "$made" | grep -qx 'joined 127.0.0.3 token [1-9][0-9]* hash [0-9]*
 proof=$(printf '%s\n' "$made" | awk '/^joined /{ print $4 ":" $6 }')
 image ana Ana "$d/new.vqs"
 
-bot good "$proof" ana 6
+bot good "$proof" 6
 grep -qx 'exit 0' "$d/good.out" || fail "the realm join did not play and leave cleanly"
 grep -q '^joined 1 ' "$d/good.out" || fail "the bot did not join"
 grep -q 'game [0-9]*: ana/Ana admitted' "$d/serve.err" || fail "no line for the admitted join"
@@ -69,16 +69,16 @@ cmp -s "$d/new.vqs" "$d/played.vqs" && fail "the store still holds the new chara
 
 # Refused joins: each with its line, none touching the stored character.
 token=${proof%%:*}; hash=${proof#*:}
-bot reused "$proof" ana 5
-forged="$token:$(( (hash + 1) % 4294967296 ))"
-bot forged "$forged" ana 5
-bot account "$(join ana)" bob 5
+bot reused "$proof" 5
+forgedhash=$(( (hash + 1) % 4294967296 ))
+bot forged "$token:$forgedhash" 5
+bot account "$(join bob)" 5
 for b in reused forged account; do
   grep -qx 'exit 3' "$d/$b.out" || fail "the $b join was not refused"
 done
-grep -q "token $token: the token was used already" "$d/serve.err" || fail "no line for the reused join"
-grep -q "token $token: a forged token or hash" "$d/serve.err" || fail "no line for the forged join"
-grep -q "token $token: the token was handed to another account" "$d/serve.err" || fail "no line for bob's join"
+grep -q "hash $hash: the join was used already" "$d/serve.err" || fail "no line for the reused join"
+grep -q "hash $forgedhash: the realm handed out no join of this game" "$d/serve.err" || fail "no line for the forged join"
+grep -q "account bob has no character Ana in realm" "$d/serve.err" || fail "no line for bob's join"
 image ana Ana "$d/after.vqs"
 cmp -s "$d/played.vqs" "$d/after.vqs" || fail "a refused join changed the stored character"
 
@@ -92,7 +92,7 @@ db.execute("UPDATE characters SET image = ? WHERE name = 'Ana'", (bytes(img),))
 db.commit()
 PY
 image ana Ana "$d/broken.vqs"
-bot broken "$(join ana)" ana 5
+bot broken "$(join ana)" 5
 grep -qx 'exit 3' "$d/broken.out" || fail "a broken image was played"
 grep -q "the stored image of Ana fails its header check (its checksum does not match)" "$d/serve.err" ||
   fail "no line for the broken image"

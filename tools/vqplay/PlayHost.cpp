@@ -59,7 +59,7 @@ const char* const kHelp =
     "       vqplay DATADIR bot --connect HOST:PORT --name NAME [--seed S] [--seconds S]\n"
     "              [--from 127.0.0.X] [--trace FILE] [--roster FILE] [--script FILE]\n"
     "              [--state FILE] [--fight] [--requests FILE] [--log FILE]\n"
-    "              [--realm-join TOKEN:HASH --account A]\n"
+    "              [--realm-join TOKEN:HASH]\n"
     "       vqplay DATADIR load --hosts H --bots K --seconds S [--level L] [--fight]\n"
     "A NAME is 2 to 15 letters with at most one of ' - _ inside (else exit 1).\n"
     "host: hosts game 1 over TCP (game type 8 by default) with its own player NAME\n"
@@ -75,8 +75,9 @@ const char* const kHelp =
     "presses the first phrase's key; leaves after S seconds (30) and prints \"joined J\n"
     "steps N sent N received N\". --trace writes one line per message as run does.\n"
     "--realm-join joins the realm game of the token and hash of a realm join reply as\n"
-    "account A's character NAME (game type 3): the realm's game host keeps the\n"
-    "character, nothing is uploaded.\n"
+    "character NAME of the account the reply was made for (game type 3), sending the\n"
+    "hash as the join's token: the realm's game host keeps the character, nothing is\n"
+    "uploaded.\n"
     "--script plays the platform layer's input script (as run's, on the real clock)\n"
     "in place of the clicks and the phrases; --state writes a state line as run's\n"
     "(through the act's rooms) after each game step. --fight: every 10 steps the bot\n"
@@ -587,7 +588,6 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
   u32 from = 0;
   bool fight = false;
   long long realmToken = -1, realmHash = 0;
-  std::string account;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool has = i + 1 < args.size();
@@ -598,9 +598,6 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
           !toolargs::Number(v.substr(colon + 1), 0, 0xFFFFFFFFll, &realmHash) ||
           HallGameIdOfToken(static_cast<u32>(realmToken)) == 0)
         return toolargs::Fail(kTool, "--realm-join takes TOKEN:HASH, the numbers of a realm join reply");
-    } else if (a == "--account") {
-      if (!has || v.empty() || v.size() > 15) return toolargs::Fail(kTool, "--account takes an account name");
-      account = v;
     } else if (a == "--connect") {
       if (!has || !ParseConnect(v, &host, &port)) return toolargs::Fail(kTool, "--connect takes HOST:PORT");
     } else if (a == "--name") {
@@ -641,7 +638,6 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
   }
   if (host.empty()) return toolargs::Fail(kTool, "bot needs --connect HOST:PORT");
   const bool realm = realmToken >= 0;
-  if (realm != !account.empty()) return toolargs::Fail(kTool, "--realm-join and --account go together");
   if (!scriptPath.empty() && !playout::CheckScriptFile(scriptPath, &why)) return toolargs::Fail(kTool, why);
   if (name.empty()) return toolargs::Fail(kTool, "bot needs --name NAME");
   if (!UseOwnRoot("bot", name)) return toolargs::Fail(kTool, "no state root of its own");
@@ -685,7 +681,7 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
   char line[512];
   if (realm) {
     const u32 token = static_cast<u32>(realmToken);
-    SCmdSetRealmJoin(true, token, static_cast<u32>(realmHash), HallAccountFold(account));
+    SCmdSetRealmJoin(true, static_cast<u32>(realmHash));
     std::snprintf(line, sizeof(line), "-expand -w -gametype 3 -joinid %u -s %s -name %s -ama", HallGameIdOfToken(token),
                   host.c_str(), name.c_str());
   } else {

@@ -192,15 +192,13 @@ void BuildGameRequest(const char* gameName, u8 (&m)[46]) {
 namespace {
 struct RealmJoin {
   bool on = false;
-  u32 token = 0, proof[2] = {};
+  u32 token = 0;
 } gRealmJoin;
 }  // namespace
 
-void SCmdSetRealmJoin(bool on, u32 token, u32 proof0, u32 proof1) {
+void SCmdSetRealmJoin(bool on, u32 joinToken) {
   gRealmJoin.on = on;
-  gRealmJoin.token = token;
-  gRealmJoin.proof[0] = proof0;
-  gRealmJoin.proof[1] = proof1;
+  gRealmJoin.token = joinToken;
 }
 
 void BuildJoinGame(u16 joinId, u32 joinToken, u8 (&m)[37]) {
@@ -217,11 +215,7 @@ void BuildJoinGame(u16 joinId, u32 joinToken, u8 (&m)[37]) {
   KStore32(m + NetCMsgJoin::kBuild, SCMD_BUILD_TOKEN);
   m[NetCMsgJoin::kLanguage] = static_cast<u8>(StringTableGetLanguage());
   CopyText(m + NetCMsgJoin::kCharName, ClientGetSettings().userName, CLIENT_NAME_SIZE - 1);
-  if (gRealmJoin.on) {
-    KStore32(m + NetCMsgJoin::kToken, gRealmJoin.token);
-    KStore32(m + NetCMsgJoin::kEdition, gRealmJoin.proof[0]);
-    KStore32(m + NetCMsgJoin::kBuild, gRealmJoin.proof[1]);
-  }
+  if (gRealmJoin.on) KStore32(m + NetCMsgJoin::kToken, gRealmJoin.token);
 }
 
 void SendGameRequest(const char* gameName) {

@@ -54,9 +54,9 @@ void SendChatCmd(const ChatCommand* command);
 // Builders of the connection messages (the senders below use them).
 void BuildGameRequest(const char* gameName, u8 (&out)[46]);
 void BuildJoinGame(u16 joinId, u32 joinToken, u8 (&out)[37]);
-// A realm game's join: its token, and the two proof words its host checks,
-// sent in place of the edition and build words. Off by default.
-void SCmdSetRealmJoin(bool on, u32 token = 0, u32 proof0 = 0, u32 proof1 = 0);
+// A realm game's join token for a run without the front end that fills it
+// (the bot): sent in place of the start options' one. Off by default.
+void SCmdSetRealmJoin(bool on, u32 joinToken = 0);
 
 void SendGameRequest(const char* gameName);
 void SendJoinGame(u16 joinId, u32 joinToken);

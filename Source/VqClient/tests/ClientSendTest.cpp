@@ -236,24 +236,26 @@ TEST_F(ClientSend, TheJoinCarriesTokenGameAndName) {
   EXPECT_STREQ(reinterpret_cast<const char*>(m.data() + 21), "Joiner");
 }
 
-// A realm join sends the realm's token and its two proof words where the
-// edition and build go, and only while it is set.
-TEST_F(ClientSend, ARealmJoinCarriesItsTokenAndProofInPlaceOfTheEditionAndBuild) {
+// The bot's realm join token replaces only the token word, and only while it
+// is set: the edition and build stay the client's fixed words.
+TEST_F(ClientSend, ARealmJoinTokenReplacesOnlyTheTokenWord) {
   std::snprintf(ClientGetSettings().userName, CLIENT_NAME_SIZE, "Ana");
-  SCmdSetRealmJoin(true, 0x00020005, 0xDEADBEEF, 0x01020304);
+  SCmdSetRealmJoin(true, 0xDEADBEEF);
   SendJoinGame(5, 0x11111111);
   SCmdSetRealmJoin(false);
   SendJoinGame(5, 0x11111111);
   ASSERT_EQ(gSent.size(), 2u);
   const std::vector<u8>& realm = gSent[0];
-  EXPECT_EQ(KLoad32(realm.data() + NetCMsgJoin::kToken), 0x00020005u);
-  EXPECT_EQ(KLoad16(realm.data() + NetCMsgJoin::kGameId), 5);
-  EXPECT_EQ(KLoad32(realm.data() + NetCMsgJoin::kEdition), 0xDEADBEEFu);
-  EXPECT_EQ(KLoad32(realm.data() + NetCMsgJoin::kBuild), 0x01020304u);
-  EXPECT_STREQ(reinterpret_cast<const char*>(realm.data() + NetCMsgJoin::kCharName), "Ana");
   const std::vector<u8>& plain = gSent[1];
+  EXPECT_EQ(KLoad32(realm.data() + NetCMsgJoin::kToken), 0xDEADBEEFu);
   EXPECT_EQ(KLoad32(plain.data() + NetCMsgJoin::kToken), 0x11111111u);
-  EXPECT_EQ(KLoad32(plain.data() + NetCMsgJoin::kBuild), SCMD_BUILD_TOKEN);
+  const u32 edition = SysIsExpansionInstalled() ? SCMD_EDITION_EXPANSION : SCMD_EDITION_CLASSIC;
+  for (const std::vector<u8>* m : {&realm, &plain}) {
+    EXPECT_EQ(KLoad16(m->data() + NetCMsgJoin::kGameId), 5);
+    EXPECT_EQ(KLoad32(m->data() + NetCMsgJoin::kEdition), edition);
+    EXPECT_EQ(KLoad32(m->data() + NetCMsgJoin::kBuild), SCMD_BUILD_TOKEN);
+    EXPECT_STREQ(reinterpret_cast<const char*>(m->data() + NetCMsgJoin::kCharName), "Ana");
+  }
 }
 
 // Without an online service the version is the one a host's own join check

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -202,6 +203,66 @@ TEST_F(HallRealm, AGameHostsGamesCarryItsIdsAndEachJoinReplyGrantsOneJoin) {
   EXPECT_EQ(m_shared.games.count("g1"), 0u);
   EXPECT_FALSE(m_shared.TakeGrant(token, ana.id));
   EXPECT_EQ(Status(Ask(*s, Msg(0x04).Put(2, 2).Text("G1").Text("").b).at(0)), HALL_NO_GAME);
+}
+
+// A game client's join carries only the game host's id of the game and the
+// join reply's hash: the grant is found from those two, names its account,
+// and admits once; a wrong hash, another game's id and a grant used up or of
+// an ended game find none that admits.
+TEST_F(HallRealm, AJoinFindsItsGrantByGameIdAndHash) {
+  u16 nextId = 5;
+  m_shared.openGame = [&](const HallGame&) -> u16 { return nextId++; };
+  auto ana = LoggedOn();
+  auto bob = LoggedOn("bob");
+  auto create = [&](const std::string& name) {
+    const Bytes made =
+        Ask(*ana, Msg(0x03).Put(1, 2).Put(0, 4).Put(1, 1).Put(0, 1).Put(8, 1).Text(name).Text("").Text("d").b).at(0);
+    EXPECT_EQ(Status(made), HALL_OK);
+    return KLoad32(made.data() + 3);
+  };
+  auto join = [&](HallRealmSession& who, const std::string& name) {
+    const Bytes joined = Ask(who, Msg(0x04).Put(2, 2).Text(name).Text("").b).at(0);
+    EXPECT_EQ(Status(joined), HALL_OK);
+    return KLoad32(joined.data() + 11);
+  };
+  const u32 g1 = create("G1"), g2 = create("G2");
+  const u16 id1 = static_cast<u16>(g1), id2 = static_cast<u16>(g2);
+  const u32 anaHash = join(*ana, "G1"), bobHash = join(*bob, "G1"), anaG2 = join(*ana, "G2");
+  HallAccount a, b;
+  ASSERT_TRUE(m_store.FindAccount("ana", &a));
+  ASSERT_TRUE(m_store.FindAccount("bob", &b));
+  using F = HallRealmShared::JoinFound;
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    u16 gameId;
+    u32 hash;
+    F found;
+    u32 token, account;
+  };
+  const Case cases[] = {
+      {"ana's join of G1", [] {}, id1, anaHash, F::kGranted, g1, a.id},
+      {"bob's join of the same game", [] {}, id1, bobHash, F::kGranted, g1, b.id},
+      {"a wrong hash", [] {}, id1, anaHash ^ 1, F::kNone, 0, 0},
+      {"the realm token in place of the hash", [] {}, id1, g1, F::kNone, 0, 0},
+      {"G1's hash with G2's id", [] {}, id2, anaHash, F::kOtherGame, 0, 0},
+      {"G2's hash with G1's id", [] {}, id1, anaG2, F::kOtherGame, 0, 0},
+      {"ana's grant used", [&] { ASSERT_TRUE(m_shared.TakeGrant(g1, a.id)); }, id1, anaHash, F::kUsed, g1, a.id},
+      {"a second reply grants again", [&] { join(*ana, "G1"); }, id1, anaHash, F::kGranted, g1, a.id},
+      {"G1 ended", [&] { m_shared.GameClosed(id1); m_shared.EndClosedGames(); }, id1, anaHash, F::kNone, 0, 0},
+      {"bob's grant of G1 ended with it", [] {}, id1, bobHash, F::kNone, 0, 0},
+      {"G2 lives on", [] {}, id2, anaG2, F::kGranted, g2, a.id},
+  };
+  for (const Case& c : cases) {
+    c.before();
+    u32 token = 0, account = 0;
+    EXPECT_EQ(m_shared.FindJoin(c.gameId, c.hash, &token, &account), c.found) << c.what;
+    EXPECT_EQ(token, c.token) << c.what;
+    EXPECT_EQ(account, c.account) << c.what;
+  }
+  // A used-up grant takes no second join.
+  ASSERT_TRUE(m_shared.TakeGrant(g2, a.id));
+  EXPECT_FALSE(m_shared.TakeGrant(g2, a.id));
 }
 
 TEST_F(HallRealm, GamesAreCreatedJoinedListedAndQueuedPastTheLimit) {
