@@ -101,7 +101,12 @@ TEST_F(NpcInteractionCrossSide, TheVendorsInteractionMenuIdentifyAndSpeechCrossB
   Mark();
   SendResetLastMessage();
   SendCmdDD(0x13, UNIT_MONSTER, npc);
-  for (u32 i = 0; i < 40 && NpcMenuGetInteraction()->state == NPC_STATE_NONE; ++i) m_harness.Step(1);
+  // The vendor gives the first quest: its greeting and task play first, and
+  // the player skips them as Escape does.
+  for (u32 i = 0; i < 80 && NpcMenuGetInteraction()->state == NPC_STATE_NONE; ++i) {
+    if (TextIsSpeechActive()) TextSkipSpeech();
+    m_harness.Step(1);
+  }
   const auto in = Since("s2c");
   EXPECT_TRUE(Has(in, "27 2701" + Hex32(npc))) << "no text list";
   EXPECT_TRUE(Has(in, "28 2801" + Hex32(npc))) << "no interaction start";

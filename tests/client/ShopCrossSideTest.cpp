@@ -26,6 +26,7 @@
 #include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/npcshop.h"
 #include "VqClient/UI/shop.h"
+#include "VqClient/UI/text.h"
 #include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -89,7 +90,14 @@ class ShopCrossSide : public CrossSideGame {
   void OpenShop(u32 npc, u16 entry) {
     SendResetLastMessage();
     SendCmdDD(0x13, UNIT_MONSTER, npc);
-    StepUntil([] { return Rec().state == NPC_STATE_MENU && DialogGetCurrent(); }, 60);
+    // The vendor gives the first quest: the player skips its greeting and
+    // task as Escape does.
+    StepUntil(
+        [] {
+          if (TextIsSpeechActive()) TextSkipSpeech();
+          return Rec().state == NPC_STATE_MENU && DialogGetCurrent();
+        },
+        60);
     ASSERT_EQ(Rec().state, NPC_STATE_MENU);
     ChooseLine(StringTableGetString(entry));
     ASSERT_EQ(Rec().state, NPC_STATE_SHOP);
