@@ -127,7 +127,7 @@ for try in 1 2 3 4 5; do
   set -- $(npc_box)
   hover_in "$1" "$2" "$3" "$4" "$5" 1 >/dev/null || continue
   xdotool click 1
-  if await "Unit points: npc menu open" 80; then opened=yes; break; fi
+  if await_npc_menu 0; then opened=yes; break; fi
 done
 [ -n "$opened" ] || fail "no click on the NPC opened its menu"
 sleep 0.5; shot 06-npc-menu
@@ -135,11 +135,12 @@ sleep 0.5; shot 06-npc-menu
 # the first (Talk) opens the topics, Enter on their first (Introduction)
 # plays its speech; Escape goes back to the menu, then Down twice and Enter
 # (Leave).
+shown=$(count "Unit points: npc speech shown"); ended=$(count "Unit points: npc speech ended")
 xdotool key Return; sleep 0.5
 xdotool key Return
-await "Unit points: npc speech shown" 50 || fail "Enter on Talk's Introduction showed no speech"
+await_more "Unit points: npc speech shown" "$shown" 50 || fail "Enter on Talk's Introduction showed no speech"
 sleep 1; shot 07-npc-speech
-await "Unit points: npc speech ended" 300 || fail "the speech did not end"
+await_more "Unit points: npc speech ended" "$ended" 300 || fail "the speech did not end"
 sleep 0.5; xdotool key Escape; sleep 0.5; shot 08-npc-menu-again
 xdotool key Down; sleep 0.3; xdotool key Down; sleep 0.3; xdotool key Return
 await "Unit points: npc menu closed" 50 || fail "Enter on Leave did not close the menu"

@@ -53,7 +53,7 @@ open_npc_menu() {
     done
     [ -n "$hit" ] || continue
     xdotool click 1
-    await_more "Unit points: npc menu open" "$before" 80 && return 0
+    await_npc_menu "$before" && return 0
   done
   fail "no real click on the NPC's picture opened its menu: $(npc_box)"
 }

@@ -65,11 +65,7 @@ click_npc() {
     done
     [ -n "$hit" ] || continue
     xdotool click 1
-    # An NPC with a quest to tell speaks first: Escape skips each speech.
-    for wait in 1 2 3 4 5 6; do
-      if await_more "Unit points: npc menu open" "$menus" 20; then opened=yes; break 2; fi
-      [ "$(count 'Unit points: npc speech shown')" -gt "$(count 'Unit points: npc speech ended')" ] && xdotool key Escape
-    done
+    if await_npc_menu "$menus"; then opened=yes; break; fi
   done
 }
 # A real click at X Y.

@@ -77,6 +77,16 @@ await_more() {
     sleep 0.1
   done
 }
+# After a click on an NPC: waits until more NPC menus than COUNT opened, at
+# most 12 s. An NPC with a quest to tell speaks first; Escape skips each
+# speech, as a player would.
+await_npc_menu() {
+  for wait in 1 2 3 4 5 6; do
+    await_more "Unit points: npc menu open" "$1" 20 && return 0
+    [ "$(count 'Unit points: npc speech shown')" -gt "$(count 'Unit points: npc speech ended')" ] && xdotool key Escape
+  done
+  return 1
+}
 # The game's shown window, focused (no window manager does it): $window.
 # LABEL names the run in failures.
 find_window() {
