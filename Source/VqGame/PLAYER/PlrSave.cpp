@@ -342,44 +342,42 @@ u32 ReadItemTree(KGAMEDATA* game, const u8* bytes, u32 room, u32 version, Unit**
   return at;
 }
 
+// The list's item trees read in turn, each handed to take; 14 when one does
+// not read.
+template <typename Take>
+u32 ReadItemList(KGAMEDATA* game, const u8* bytes, u32 version, u32 room, u32* used, Take take) {
+  const u32 count = KLoad16(bytes + 2);
+  u32 at = 4;
+  for (u32 i = 0; i < count; ++i) {
+    Unit* item = nullptr;
+    ItemStreamSummary s{};
+    const u32 n = ReadItemTree(game, bytes + at, room - at, version, &item, &s);
+    if (!n) return 14;
+    at += n;
+    take(item, s);
+  }
+  if (used) *used = at;
+  return 0;
+}
+
 }  // namespace
 
 u32 PlrSaveReadItems(KGAMEDATA* game, Unit* unit, const u8* bytes, u32 version, u32 room, BOOL direct, u32* used) {
   if (version < ITEM_RECORD_OLDEST_VERSION || version > SAVE_VERSION) return version == 71 ? 14 : 1;
   if (!game || !unit || room < 4 || bytes[0] != 'J' || bytes[1] != 'M') return 14;
   if (!unit->pInventory) INVENTORYAlloc(game->pMemPool, unit);
-  const u32 count = KLoad16(bytes + 2);
-  u32 at = 4;
-  for (u32 i = 0; i < count; ++i) {
-    Unit* item = nullptr;
-    ItemStreamSummary s{};
-    const u32 n = ReadItemTree(game, bytes + at, room - at, version, &item, &s);
-    if (!n) return 14;
-    at += n;
+  return ReadItemList(game, bytes, version, room, used, [&](Unit* item, const ItemStreamSummary& s) {
     // A runeword flag without its runeword is not kept.
     const bool kept = !(ITEMSDataGetFlags(item) & kRunewordFlag) || ITEMSGetRuneWord(item);
     const bool placed = kept && (direct ? Place(game, unit, nullptr, item, s) : PlaceByModes(game, unit, item, s));
     if (!placed) RemoveItem(game, item);
-  }
-  if (used) *used = at;
-  return 0;
+  });
 }
 
 u32 PlrSaveSkipItems(KGAMEDATA* game, const u8* bytes, u32 version, u32 room, u32* used) {
   if (version < ITEM_RECORD_OLDEST_VERSION || version > SAVE_VERSION) return version == 71 ? 14 : 1;
   if (!game || room < 4 || bytes[0] != 'J' || bytes[1] != 'M') return 14;
-  const u32 count = KLoad16(bytes + 2);
-  u32 at = 4;
-  for (u32 i = 0; i < count; ++i) {
-    Unit* item = nullptr;
-    ItemStreamSummary s{};
-    const u32 n = ReadItemTree(game, bytes + at, room - at, version, &item, &s);
-    if (!n) return 14;
-    at += n;
-    RemoveItem(game, item);
-  }
-  if (used) *used = at;
-  return 0;
+  return ReadItemList(game, bytes, version, room, used, [&](Unit* item, const ItemStreamSummary&) { RemoveItem(game, item); });
 }
 
 namespace {
